@@ -2,6 +2,7 @@
 
 #include "lists/basket/CImageListEditWnd.h"
 #include "lists/edit/CEditToolThumbList.h"
+#include "lists/edit/CLayoutThumbList.h"
 
 #include "UIInterfaceMgr.h"
 
@@ -40,9 +41,11 @@ void InstallImageBoxLists()
     CThumbListSyncMgr::DestroyInstance();
     CThumbListSyncMgr::GetInstance()->Reload();
     editor::UIInterfaceMgr::SetImageBoxListFactory([](int kind) -> std::unique_ptr<editor::IImageBoxList> {
-        if (kind != editor::IImageBoxList::kEditToolList)
-            return nullptr;
-        return std::make_unique<CEditToolThumbList>(*CThumbListSyncMgr::GetInstance());
+        if (kind == editor::IImageBoxList::kEditToolList)
+            return std::make_unique<CEditToolThumbList>(*CThumbListSyncMgr::GetInstance());
+        if (kind == editor::IImageBoxList::kLayoutList)
+            return std::make_unique<CLayoutThumbList>(*CThumbListSyncMgr::GetInstance());
+        return nullptr;
     });
     editor::UIInterfaceMgr::SetBasketWindowFactory([]() -> std::unique_ptr<editor::IBasketWindow> {
         return std::make_unique<CImageListEditWnd>(*CThumbListSyncMgr::GetInstance());

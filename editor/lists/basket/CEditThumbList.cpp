@@ -1,9 +1,12 @@
 #include "lists/basket/CEditThumbList.h"
 
+#include "lists/basket/ThumbListMenu.h"
 #include "lists/edit/EditListRules.h"
 #include "lists/loader/ThumbnailLoader.h"
 
 #include "UIInterfaceMgr.h"
+#include "db/FavoriteDb.h"
+#include "db/MruDb.h"
 #include "common/files/AppFolders.h"
 #include "common/text/AppText.h"
 #include "content/bitmap/BitmapThumbnailOps.h"
@@ -15,6 +18,10 @@
 #include "content/folders/PidlUtil.h"
 #include "suitelists/CThumbView.h"
 #include "suitelists/ContentPath.h"
+#include "suitelists/DragOut.h"
+#include "suitelists/RenameName.h"
+#include "ole2.h"
+#include "oleidl.h"
 #include "winuser.h"
 
 #include <algorithm>
@@ -22,6 +29,9 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace editorlists {
@@ -169,12 +179,32 @@ LRESULT CEditThumbList::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
                 ::PostMessageW(self, kThumbnailReadyMessage, static_cast<WPARAM>(content->GetId()), 0);
         });
     m_sync.AddListener(this);
+    OleInitialize(nullptr);
+    m_dropTarget = new CIDropTarget(m_hWnd);
+    m_dropTarget->AddRef();
+    if (RegisterDragDrop(m_hWnd, m_dropTarget) == S_OK) {
+        FORMATETC format { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
+        m_dropTarget->AddFormat(format);
+    } else {
+        m_dropTarget->Release();
+        m_dropTarget = nullptr;
+    }
+    m_renameEdit = std::make_unique<CListRenameEdit>();
+    RECT none {};
+    if (!m_renameEdit->Create(m_hWnd, none, u"", WS_CHILD | WS_CLIPSIBLINGS | WS_BORDER | ES_AUTOHSCROLL | ES_CENTER, 0, 1))
+        m_renameEdit.reset();
     return 0;
 }
 
 LRESULT CEditThumbList::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
     m_sync.RemoveListener(this);
+    if (m_dropTarget) {
+        RevokeDragDrop(m_hWnd);
+        m_dropTarget->Release();
+        m_dropTarget = nullptr;
+    }
+    OleUninitialize();
     if (m_thumbnailCookie) {
         CZPContentObserver::Instance().Unhook(m_thumbnailCookie);
         m_thumbnailCookie = 0;
@@ -496,6 +526,7 @@ LRESULT CEditThumbList::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
     else
         SetCapture();
     m_mouseState = hit ? 1 : 0;
+    m_pressPoint = point;
     if (!hit)
         TellNoSelection();
     else
@@ -532,6 +563,173 @@ LRESULT CEditThumbList::OnMouseWheel(UINT message, WPARAM wParam, LPARAM lParam,
     ScreenToClient(&cursor);
     UpdateHover(cursor);
     Invalidate(FALSE);
+    return 0;
+}
+
+LRESULT CEditThumbList::OnRButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
+{
+    if (!m_view)
+        return 0;
+    const POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+    CBaseLocalView* hit = m_view->HitTest(point);
+    if (hit) {
+        if (!hit->IsSelected()) {
+            ClearSelection(1);
+            SelectIndex(hit->GetIndex());
+        }
+    } else {
+        ClearSelection(1);
+    }
+    Invalidate(FALSE);
+    SetFocus();
+    if (hit)
+        TellSelection(hit->GetIndex());
+    else
+        TellNoSelection();
+    // Shown only for marked photos.
+    std::vector<std::u16string> marked;
+    GetSelectedPaths(marked);
+    if (marked.empty())
+        return 0;
+    ThumbMenuState state;
+    state.marked = static_cast<int>(marked.size());
+    state.anyCloud = GetModifiedCloudCount() > 0 && GetSelectedModifiedCount() > 0;
+    HMENU menu = BuildThumbListMenu(state);
+    POINT screen = point;
+    ClientToScreen(&screen);
+    const UINT chosen = m_menuChooser
+        ? m_menuChooser(menu, screen)
+        : static_cast<UINT>(TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, screen.x, screen.y, 0, m_hWnd, nullptr));
+    DestroyMenu(menu);
+    // A greyed item sends nothing, whatever chose it.
+    const bool enabled = chosen != 0 && !ThumbListMenuGreyed(state).count(chosen);
+    if (const int command = enabled ? ThumbListMenuCommand(chosen) : 0)
+        editor::UIInterfaceMgr::SendEditCommand(command);
+    return 0;
+}
+
+LRESULT CEditThumbList::OnMouseMoveDrag(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled)
+{
+    CThumbList::OnMouseMove(message, wParam, lParam, handled);
+    const POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+    if (m_mouseState != 1 || !(wParam & MK_LBUTTON) || !m_view || m_view->IsRubberBandActive())
+        return 0;
+    if (std::abs(point.x - m_pressPoint.x) <= kDragDistance && std::abs(point.y - m_pressPoint.y) <= kDragDistance)
+        return 0;
+    m_mouseState = 2;
+    StartDrag();
+    m_mouseState = 0;
+    return 0;
+}
+
+LRESULT CEditThumbList::OnKeyDownRename(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+{
+    if (wParam != VK_F2) {
+        handled = FALSE;
+        return 0;
+    }
+    RenameSelected();
+    return 0;
+}
+
+bool CEditThumbList::IsRenaming() const
+{
+    return m_renameEdit && m_renameEdit->IsOpen();
+}
+
+void CEditThumbList::EndRename()
+{
+    if (IsRenaming())
+        m_renameEdit->Commit();
+}
+
+void CEditThumbList::RenameSelected()
+{
+    const int index = GetFirstSelectedIndex();
+    CBaseLocalView* item = m_view ? m_view->GetItem(index) : nullptr;
+    const std::u16string path = PathAt(index);
+    if (!item || path.empty() || !m_renameEdit)
+        return;
+    EnsureVisible(index);
+    const RECT name = item->GetNameRect();
+    // An 18-pixel band 8 px below the name row's top, over the written name.
+    const RECT band { name.left, name.top + 8, name.right, name.top + 8 + 18 };
+    const std::u16string oldName = path.substr(path.find_last_of(u"/\\") + 1);
+    const size_t dot = oldName.rfind(u'.');
+    const std::u16string stem = dot == std::u16string::npos || dot == 0 ? oldName : oldName.substr(0, dot);
+    m_renameEdit->Open(band, stem, [this, path, oldName](bool commit, const std::u16string& text) {
+        if (m_hWnd && (!::GetFocus() || ::GetFocus() == m_renameEdit->m_hWnd))
+            SetFocus();
+        if (!commit)
+            return;
+        const RenameCheck check = CheckRenameComponent(text);
+        if (check.verdict != RenameVerdict::Ok) {
+            MessageBeep(MB_ICONWARNING);
+            return;
+        }
+        const std::u16string full = WithOldExtension(check.name, oldName);
+        if (full != oldName && !RenamePhoto(IndexOfPath(path), full))
+            MessageBeep(MB_ICONWARNING);
+    });
+}
+
+bool CEditThumbList::RenamePhoto(int index, const std::u16string& newName)
+{
+    const std::u16string from = PathAt(index);
+    const RenameCheck check = CheckRenameComponent(newName);
+    if (from.empty() || check.verdict != RenameVerdict::Ok || check.name != newName)
+        return false;
+    const size_t slash = from.find_last_of(u"/\\");
+    const std::u16string to = (slash == std::u16string::npos ? std::u16string() : from.substr(0, slash + 1)) + newName;
+    if (to == from)
+        return false;
+    // Never over another file: the name must be free.
+    if (::renameat2(AT_FDCWD, Utf8(from).c_str(), AT_FDCWD, Utf8(to).c_str(), RENAME_NOREPLACE) != 0)
+        return false;
+    // The photo's favourite and recent-files rows belong to it, not to its old name.
+    FavoriteDb favorites;
+    favorites.Rename(from, to);
+    MruDb recent;
+    if (recent.Open())
+        recent.Rename(from, to);
+    m_sync.RenamePath(from, to);
+    SelectPaths({ to }, 1);
+    if (const int at = IndexOfPath(to); at >= 0)
+        EnsureVisible(at);
+    // The toolbars show the photo under its new name.
+    NotifySelectionChanged();
+    return true;
+}
+
+LRESULT CEditThumbList::OnDragEnter(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    auto* event = reinterpret_cast<DropTargetEvent*>(wParam);
+    m_dropAccepted = m_folder && event && AcceptsDrop(suitelists::DroppedFiles(event->pDataObject));
+    if (event && event->pdwEffect)
+        *event->pdwEffect = m_dropAccepted ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    return 0;
+}
+
+LRESULT CEditThumbList::OnDragOver(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    auto* event = reinterpret_cast<DropTargetEvent*>(wParam);
+    if (event && event->pdwEffect)
+        *event->pdwEffect = m_dropAccepted ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    return 0;
+}
+
+LRESULT CEditThumbList::OnDrop(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    auto* event = reinterpret_cast<DropTargetEvent*>(wParam);
+    if (!event)
+        return 0;
+    // The files stay where they are: the source is told nothing was copied or moved.
+    if (event->pdwEffect)
+        *event->pdwEffect = DROPEFFECT_NONE;
+    const std::vector<std::u16string> files = suitelists::DroppedFiles(event->pDataObject);
+    if (m_dropAccepted && AcceptsDrop(files))
+        m_sync.AddFiles(files, 1);
+    m_dropAccepted = false;
     return 0;
 }
 

@@ -9,10 +9,13 @@
 #include "lists/framework/CThumbList.h"
 #include "lists/sync/CThumbListSyncMgr.h"
 
+#include "common/dragdrop/CIDropTarget.h"
 #include "content/folders/ContentRefPtr.h"
 #include "suitelists/CFolderView.h"
+#include "suitelists/CListRenameEdit.h"
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -57,7 +60,13 @@ public:
     MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnLButtonDblClk)
     MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheel)
     MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
+    MESSAGE_HANDLER(WM_RBUTTONDOWN, OnRButtonDown)
+    MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMoveDrag)
+    MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDownRename)
     MESSAGE_HANDLER(kThumbnailReadyMessage, OnThumbnailReady)
+    MESSAGE_HANDLER(WM_DROPTARGET_DRAGENTER, OnDragEnter)
+    MESSAGE_HANDLER(WM_DROPTARGET_DRAGOVER, OnDragOver)
+    MESSAGE_HANDLER(WM_DROPTARGET_DROP, OnDrop)
     CHAIN_MSG_MAP(CThumbList)
     END_MSG_MAP()
 
@@ -67,6 +76,20 @@ public:
     HWND CreateList(HWND parent, const RECT& rect, UINT id);
     // What a double click or the edit button runs (the command 32776); none: nothing happens.
     void SetCommandSink(std::function<void(int)> sink) { m_commandSink = std::move(sink); }
+
+    // Chooses from the right-click menu at a screen point: the chosen id, 0 for none. Unset: the
+    // menu is tracked on the screen.
+    using MenuChooser = std::function<UINT(HMENU menu, POINT screen)>;
+    void SetMenuChooser(MenuChooser chooser) { m_menuChooser = std::move(chooser); }
+
+    // Opens the name edit over the first selected photo's name (the name without its extension).
+    void RenameSelected();
+    bool IsRenaming() const;
+    // Commits an open name edit.
+    void EndRename() override;
+    // Renames the photo at `index` on disk to `newName` (one name in the same folder, never over
+    // another file) and moves its place in the set; false when nothing was renamed.
+    bool RenamePhoto(int index, const std::u16string& newName);
 
     // The background thumbnail loader (not owned); none: the cells show what their photos have.
     void SetLoader(CZPCacheManager* loader) { m_loader = loader; }
@@ -82,6 +105,8 @@ public:
     void RequestVisibleThumbnails(int force) override;
     void OnItemSizeChanged() override;
     int GetListKind() const override { return kListKind; }
+    // The set's path of the photo (the one the synchroniser knows).
+    std::u16string ItemPath(int index) const override { return PathAt(index); }
 
     // IBaseThumbList
     void GetSelectedPaths(std::vector<std::u16string>& paths) override;
@@ -114,6 +139,13 @@ private:
     LRESULT OnMouseWheel(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnLButtonDown(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnThumbnailReady(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnRButtonDown(UINT, WPARAM, LPARAM, BOOL&);
+    // Files dragged from other programs: taken as a copy when one of them is an editable photo.
+    LRESULT OnDragEnter(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDragOver(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDrop(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnMouseMoveDrag(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnKeyDownRename(UINT, WPARAM, LPARAM, BOOL&);
 
     void ReloadKeepingSelection();
     // The selection told to the listeners: the photo at `index` (-1: none).
@@ -130,6 +162,10 @@ private:
     std::vector<editor::IEditListFileChangeListener*> m_fileListeners;
     std::mutex m_listenerLock;
     int m_thumbnailCookie { 0 };
+    MenuChooser m_menuChooser;
+    CIDropTarget* m_dropTarget { nullptr };
+    bool m_dropAccepted { false };
+    std::unique_ptr<CListRenameEdit> m_renameEdit;
     CZPCacheManager* m_loader { nullptr };
 };
 

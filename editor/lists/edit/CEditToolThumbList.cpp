@@ -5,7 +5,9 @@
 #include "UIInterfaceMgr.h"
 #include "common/windows/WindowGeometry.h"
 #include "content/bitmap/CZPLeadBitmap.h"
+#include "gdiplus.h"
 #include "scroll/ListScroll.h"
+#include "suitelists/CThumbImageCache.h"
 #include "wingdi.h"
 #include "winuser.h"
 
@@ -18,7 +20,17 @@ namespace {
 constexpr int kThumbBox = 100;
 constexpr int kPictureInset = 4;
 constexpr int kSelectionWidth = 2;
-constexpr int kMarkSize = 8;
+// The list pictures of the strip's cells: the edited mark and the remove button's four states.
+constexpr int kEditMarkImage = 24;
+constexpr int kCloseButtonImage = 26;
+constexpr int kCloseButtonStates = 4;
+
+Gdiplus::Image* ListImage(int index)
+{
+    CThumbImageCache& cache = CThumbImageCache::GetInstance();
+    cache.Load();
+    return cache.GetImage(index);
+}
 
 void Fill(HDC dc, const RECT& rect, COLORREF colour)
 {
@@ -71,6 +83,16 @@ int StripLayout::HitTest(int x, int contentY, int count) const
     if (index >= count || contentY >= CellRect(index).bottom)
         return -1;
     return index;
+}
+
+RECT StripCloseButtonRect(const RECT& picture, int frameWidth, int imageHeight)
+{
+    return { picture.right - frameWidth - 2, picture.top + 3, picture.right - 2, picture.top + 3 + imageHeight };
+}
+
+POINT StripEditMarkOrigin(const RECT& picture)
+{
+    return { picture.left + 3, picture.top + 3 };
 }
 
 CEditToolThumbList::CEditToolThumbList(CThumbListSyncMgr& sync)
@@ -132,6 +154,8 @@ void CEditToolThumbList::Reload(bool keepSelection)
             m_listed.begin(), m_listed.end(), [&](const EditEntry& entry) { return entry.path == cached.first; });
     });
     m_selected = -1;
+    m_hover = -1;
+    m_pressed = -1;
     SelectPaths(StillListed(selected, m_listed), 0);
     Relayout();
 }
@@ -184,8 +208,10 @@ int CEditToolThumbList::GetSelectedModifiedCount()
     return m_selected >= 0 && m_listed[m_selected].state == kStateModified ? 1 : 0;
 }
 
-void CEditToolThumbList::RemovePhoto(const std::u16string& path)
+void CEditToolThumbList::RemovePhoto(const std::u16string& pathToRemove)
 {
+    // A copy: the caller's string may be one of the listed entries, which the removal reloads.
+    const std::u16string path = pathToRemove;
     editor::IImageEditWindow* window = editor::UIInterfaceMgr::GetImageEditWindow();
     if (!window)
         return;
@@ -338,10 +364,26 @@ LRESULT CEditToolThumbList::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
             const RECT picture = FitSizeIntoRect(bitmap->GetWidth(), bitmap->GetHeight(), box);
             bitmap->Draw(dc, nullptr, nullptr, &picture, nullptr, 1);
         }
-        if (m_listed[i].state == kStateModified)
-            Fill(dc, { cell.right - kMarkSize, cell.top, cell.right, cell.top + kMarkSize }, kModifiedMark);
-        if (i == m_selected)
+        if (IsFramed(i))
             Frame(dc, cell, kSelection, kSelectionWidth);
+        if (m_listed[i].state == kStateModified || i == m_hover) {
+            Gdiplus::Graphics graphics(dc);
+            Gdiplus::Image* mark = m_listed[i].state == kStateModified ? ListImage(kEditMarkImage) : nullptr;
+            if (mark) {
+                const POINT at = StripEditMarkOrigin(cell);
+                graphics.DrawImage(mark, static_cast<int>(at.x), static_cast<int>(at.y),
+                    static_cast<int>(mark->GetWidth()), static_cast<int>(mark->GetHeight()));
+            }
+            Gdiplus::Image* button = i == m_hover ? ListImage(kCloseButtonImage) : nullptr;
+            if (button) {
+                const int frame = static_cast<int>(button->GetWidth()) / kCloseButtonStates;
+                const RECT box = StripCloseButtonRect(cell, frame, static_cast<int>(button->GetHeight()));
+                // The second state lights the button while the mouse is on it.
+                const int state = PtInRect(&box, m_mouse) ? 1 : 0;
+                graphics.DrawImage(button, Gdiplus::Rect(box.left, box.top, frame, box.bottom - box.top),
+                    state * frame, 0, frame, box.bottom - box.top, Gdiplus::UnitPixel);
+            }
+        }
     }
 
     BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
@@ -358,16 +400,100 @@ LRESULT CEditToolThumbList::OnSize(UINT, WPARAM, LPARAM, BOOL&)
     return 0;
 }
 
+int CEditToolThumbList::CellAt(POINT client) const
+{
+    RECT rect {};
+    ::GetClientRect(m_hWnd, &rect);
+    return StripLayout { rect.right - rect.left }.HitTest(client.x, client.y + m_offset, static_cast<int>(m_listed.size()));
+}
+
+RECT CEditToolThumbList::ClientCellRect(int index) const
+{
+    RECT rect {};
+    ::GetClientRect(m_hWnd, &rect);
+    RECT cell = StripLayout { rect.right - rect.left }.CellRect(index);
+    OffsetRect(&cell, 0, -m_offset);
+    return cell;
+}
+
+RECT CEditToolThumbList::CloseButtonOf(int index) const
+{
+    Gdiplus::Image* button = ListImage(kCloseButtonImage);
+    if (!button || index < 0 || index >= static_cast<int>(m_listed.size()))
+        return {};
+    return StripCloseButtonRect(ClientCellRect(index), static_cast<int>(button->GetWidth()) / kCloseButtonStates,
+        static_cast<int>(button->GetHeight()));
+}
+
+void CEditToolThumbList::OnCellPressed(int index)
+{
+    Select(index, true);
+}
+
 LRESULT CEditToolThumbList::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
     SetFocus();
-    RECT client {};
-    GetClientRect(&client);
-    const int x = GET_X_LPARAM(lParam);
-    const int y = GET_Y_LPARAM(lParam);
-    const int index = StripLayout { client.right - client.left }.HitTest(x, y + m_offset, static_cast<int>(m_listed.size()));
-    if (index >= 0)
-        Select(index, true);
+    const POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+    const int index = CellAt(point);
+    m_pressed = -1;
+    if (index < 0)
+        return 0;
+    // The remove button shows only on the hovered cell, and only there it takes a click.
+    const RECT close = index == m_hover ? CloseButtonOf(index) : RECT {};
+    if (PtInRect(&close, point)) {
+        RemovePhoto(m_listed[static_cast<size_t>(index)].path);
+        return 0;
+    }
+    m_pressed = index;
+    m_pressPoint = point;
+    SetCapture();
+    OnCellPressed(index);
+    return 0;
+}
+
+LRESULT CEditToolThumbList::OnLButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&)
+{
+    const int pressed = m_pressed;
+    m_pressed = -1;
+    if (::GetCapture() == m_hWnd)
+        ReleaseCapture();
+    if (pressed >= 0 && CellAt({ GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) }) == pressed)
+        OnCellReleased(pressed);
+    return 0;
+}
+
+void CEditToolThumbList::SetHover(int index, POINT point)
+{
+    if (index == m_hover && index < 0)
+        return;
+    const int before = m_hover;
+    m_hover = index;
+    m_mouse = point;
+    if (before >= 0 && before != index) {
+        const RECT cell = ClientCellRect(before);
+        InvalidateRect(&cell, FALSE);
+    }
+    if (index >= 0) {
+        const RECT cell = ClientCellRect(index);
+        InvalidateRect(&cell, FALSE);
+    }
+}
+
+LRESULT CEditToolThumbList::OnMouseMove(UINT, WPARAM, LPARAM lParam, BOOL&)
+{
+    const POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+    SetHover(CellAt(point), point);
+    TRACKMOUSEEVENT track {};
+    track.cbSize = sizeof track;
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = m_hWnd;
+    TrackMouseEvent(&track);
+    return 0;
+}
+
+LRESULT CEditToolThumbList::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&)
+{
+    SetHover(-1, { -1, -1 });
     return 0;
 }
 

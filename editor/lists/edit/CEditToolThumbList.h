@@ -31,6 +31,12 @@ struct StripLayout {
     int HitTest(int x, int contentY, int count) const;
 };
 
+// The remove button a hovered cell shows at its top right: one frame of a strip of four button
+// states `frameWidth` wide, 2 px in from the picture's right and 3 px down from its top.
+RECT StripCloseButtonRect(const RECT& picture, int frameWidth, int imageHeight);
+// The mark of an edited photo at the picture's top left, 3 px in.
+POINT StripEditMarkOrigin(const RECT& picture);
+
 class CEditToolThumbList : public CWindowImpl<CEditToolThumbList>,
                            public editor::IImageBoxList,
                            public editor::IBaseThumbList,
@@ -41,7 +47,6 @@ public:
 
     static constexpr COLORREF kBackground = RGB(237, 237, 237);
     static constexpr COLORREF kSelection = RGB(38, 132, 214);
-    static constexpr COLORREF kModifiedMark = RGB(255, 138, 0);
     // Posted to itself: remove the first selected photo.
     static constexpr UINT kRemoveSelectedMessage = 2025;
 
@@ -50,6 +55,9 @@ public:
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
     MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
+    MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
+    MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
+    MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
     MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheel)
     MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
     MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
@@ -92,28 +100,56 @@ public:
     void Reload(bool keepSelection);
     int GetSelectedIndex() const { return m_selected; }
     int GetScrollOffset() const { return m_offset; }
+    // The cell under the mouse (-1: none), which shows its remove button.
+    int GetHoverIndex() const { return m_hover; }
+    // The remove button of a listed cell in client coordinates; empty without the button's picture.
+    RECT CloseButtonOf(int index) const;
+
+protected:
+    // A press on a cell away from its remove button: the strip selects and opens the photo.
+    virtual void OnCellPressed(int index);
+    // A release on the cell the press was on, when the press did not become a drag.
+    virtual void OnCellReleased(int) { }
+    // Framed in blue: the selected photo in the strip.
+    virtual bool IsFramed(int index) const { return index == m_selected; }
+    // The cell under a client point; -1 when none.
+    int CellAt(POINT client) const;
+    RECT ClientCellRect(int index) const;
+
+    CThumbListSyncMgr& m_sync;
+    std::vector<EditEntry> m_listed;
+    int m_selected { -1 };
+    int m_pressed { -1 };
+    POINT m_pressPoint {};
 
 private:
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnLButtonDown(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnMouseWheel(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnKeyDown(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnRemoveSelected(UINT, WPARAM, LPARAM, BOOL&);
 
+protected:
+    // The hover and, in subclasses, a drag from the pressed cell.
+    virtual LRESULT OnMouseMove(UINT, WPARAM, LPARAM, BOOL&);
     void Select(int index, bool open);
     void EnsureVisible(int index);
     void OpenInEditWindow(const std::u16string& path);
     const BitmapPtr& Thumbnail(const std::u16string& path);
+
+private:
+    void SetHover(int index, POINT point);
     int ClientHeight() const;
 
-    CThumbListSyncMgr& m_sync;
-    std::vector<EditEntry> m_listed;
     std::map<std::u16string, BitmapPtr> m_thumbnails;
-    int m_selected { -1 };
     int m_offset { 0 };
+    int m_hover { -1 };
+    POINT m_mouse { -1, -1 };
 };
 
 } // namespace editorlists

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include "oleidl.h"
 
 namespace editorlists {
 
@@ -31,38 +32,9 @@ ListGeometry ComputeListGeometry(int position, int height, const RECT& client)
     return g;
 }
 
-std::vector<uint8_t> BuildDropFiles(const std::vector<std::u16string>& paths)
+DWORD DragOutEffects(bool anyInArchive)
 {
-    size_t characters = 0;
-    for (const std::u16string& path : paths)
-        if (!path.empty())
-            characters += path.size() + 1;
-    if (characters == 0)
-        return {};
-    constexpr size_t kHeader = 20;
-    std::vector<uint8_t> block(kHeader + (characters + 1) * sizeof(char16_t), 0);
-    const uint32_t filesOffset = kHeader;
-    const uint32_t wide = 1;
-    std::memcpy(block.data(), &filesOffset, 4); // pFiles; point 0,0 and fNC 0 stay zero
-    std::memcpy(block.data() + 16, &wide, 4); // fWide
-    size_t at = kHeader;
-    for (const std::u16string& path : paths) {
-        if (path.empty())
-            continue;
-        std::memcpy(block.data() + at, path.data(), path.size() * sizeof(char16_t));
-        at += (path.size() + 1) * sizeof(char16_t);
-    }
-    return block;
-}
-
-RECT CountBadgeRect(const RECT& around, int count, int leftWidth, int rightWidth)
-{
-    const int digits = static_cast<int>(std::to_string(count).size());
-    const int width = leftWidth + rightWidth + 3 + 3 + 11 * digits;
-    constexpr int kHeight = 17;
-    const int x = around.left + ((around.right - around.left) - width) / 2;
-    const int y = around.top + ((around.bottom - around.top) - kHeight) / 2;
-    return { x, y, x + width, y + kHeight };
+    return anyInArchive ? DROPEFFECT_NONE : DROPEFFECT_COPY;
 }
 
 CThumbList::~CThumbList()
@@ -147,6 +119,7 @@ void CThumbList::Relayout()
     m_view->SetViewRect(g.viewRect);
     m_view->Layout();
     RequestVisibleThumbnails(0);
+    EndRename();
 }
 
 void CThumbList::SetScrollPosition(int position)
@@ -258,6 +231,42 @@ void CThumbList::EnsureVisible(int index)
         Relayout();
         Invalidate(FALSE);
     }
+}
+
+HBITMAP CThumbList::CreateDragImage(int* drawnCount) const
+{
+    if (!m_view)
+        return nullptr;
+    return suitelists::ComposeDragImage(m_hWnd, *m_view, drawnCount);
+}
+
+std::u16string CThumbList::ItemPath(int index) const
+{
+    CBaseLocalView* item = m_view ? m_view->GetItem(index) : nullptr;
+    return item ? item->GetPath() : std::u16string();
+}
+
+DWORD CThumbList::StartDrag()
+{
+    if (!m_dragOut || !m_view)
+        return DROPEFFECT_NONE;
+    std::vector<std::u16string> paths;
+    bool inArchive = false;
+    for (int i = m_view->GetFirstSelected(); i >= 0; i = m_view->GetNextSelected(i)) {
+        CBaseLocalView* item = m_view->GetItem(i);
+        if (!item || item->GetViewType() == kViewUpFolder)
+            continue;
+        inArchive = inArchive || item->GetViewType() == kViewArchivePhoto;
+        paths.push_back(ItemPath(i));
+    }
+    HBITMAP image = CreateDragImage();
+    if (::GetCapture() == m_hWnd)
+        ReleaseCapture();
+    KillTimer(kAutoScrollTimer);
+    const DWORD effect = suitelists::DragFilesOut(paths, DragOutEffects(inArchive), image, suitelists::kDragHotSpot);
+    if (image)
+        DeleteObject(image);
+    return effect;
 }
 
 void CThumbList::ClearViews()

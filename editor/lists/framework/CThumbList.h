@@ -7,6 +7,7 @@
 
 #include "atlwin.h"
 #include "suitelists/CFolderView.h"
+#include "suitelists/DragOut.h"
 
 #include <cstdint>
 #include <string>
@@ -26,14 +27,12 @@ struct ListGeometry {
 // `height` is the folder view's content height, `client` the list's client rectangle.
 ListGeometry ComputeListGeometry(int position, int height, const RECT& client);
 
-// The CF_HDROP block a drag of these paths carries: a 20-byte header (file list at offset 20,
-// wide names) and each path NUL-terminated, then a final NUL. Empty paths are left out; no
-// paths give an empty block.
-std::vector<uint8_t> BuildDropFiles(const std::vector<std::u16string>& paths);
+using suitelists::CountBadgeRect;
 
-// The count badge of a drag image: centred in `around`, 17 high, as wide as both end pieces,
-// 3 px of padding on each side and 11 px per digit.
-RECT CountBadgeRect(const RECT& around, int count, int leftWidth, int rightWidth);
+// What a drag out of the lists offers: copy only, since the lists show photos the edit set and
+// the collage point at (a receiver that moved them would leave both pointing at nothing); nothing
+// when a photo inside an archive is among them, as it is no file another program could take.
+DWORD DragOutEffects(bool anyInArchive);
 
 void FillSolid(HDC dc, const RECT& rect, COLORREF colour);
 
@@ -44,7 +43,9 @@ public:
     static constexpr UINT kSelectionChangedMessage = CFolderView::kSelectionChangedMessage;
     static constexpr UINT_PTR kAutoScrollTimer = 8000;
     static constexpr UINT kAutoScrollMs = 50;
-    static constexpr COLORREF kDragImageKey = RGB(47, 59, 57);
+    static constexpr COLORREF kDragImageKey = suitelists::kDragImageKey;
+    // How far a press on a photo must move before the photo is dragged.
+    static constexpr int kDragDistance = 10;
 
     BEGIN_MSG_MAP(CThumbList)
     MESSAGE_HANDLER(WM_VSCROLL, OnVScroll)
@@ -88,6 +89,15 @@ public:
     virtual void NotifySelectionChanged() { }
     virtual void OnItemSizeChanged() { }
     virtual int GetListKind() const { return 0; }
+    // Commits an open in-place name edit: laying the list out again ends it.
+    virtual void EndRename() { }
+    // The file an item stands for (its content's path).
+    virtual std::u16string ItemPath(int index) const;
+    // Drags the selected photos out as files; the effect the receiver took.
+    virtual DWORD StartDrag();
+    void SetDragOut(int enabled) { m_dragOut = enabled; }
+    // The drag picture of the selection; null when nothing selected can be drawn.
+    HBITMAP CreateDragImage(int* drawnCount = nullptr) const;
 
     // The model side.
     int GetItemCount() const;
@@ -136,6 +146,8 @@ protected:
     int m_contentHeight { 0 };
     int m_mouseState { 0 };
     int m_showNames { 0 };
+    int m_dragOut { 1 };
+    POINT m_pressPoint {};
     COLORREF m_background { RGB(255, 255, 255) };
 };
 

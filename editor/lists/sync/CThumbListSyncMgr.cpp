@@ -156,6 +156,18 @@ int CThumbListSyncMgr::RemoveFiles(const std::vector<std::u16string>& paths)
     return 1;
 }
 
+void CThumbListSyncMgr::RenamePath(const std::u16string& oldPath, const std::u16string& newPath)
+{
+    EditEntry* entry = Find(oldPath);
+    if (!entry || oldPath == newPath || Find(newPath))
+        return;
+    entry->path = newPath;
+    m_db->RemoveEditable(oldPath);
+    m_db->AddEditable(newPath);
+    Notify([](IThumbListSyncListener& listener) { listener.OnListReloaded(); });
+    NoticeToViewer();
+}
+
 void CThumbListSyncMgr::RemoveAll()
 {
     std::vector<std::u16string> modified;

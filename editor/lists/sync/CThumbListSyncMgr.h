@@ -74,6 +74,9 @@ public:
     // 1 done; 0 when the user kept photos whose edits are not saved.
     int RemoveFiles(const std::vector<std::u16string>& paths);
     void RemoveAll();
+    // A photo of the set was renamed on disk: its entry keeps its place and state under the new
+    // path, and its row follows. Lists reload; the viewer is told.
+    void RenamePath(const std::u16string& oldPath, const std::u16string& newPath);
     void Clear() { m_entries.clear(); }
 
     void SetState(const std::u16string& path, int state);

@@ -11,7 +11,22 @@
 #include "content/folders/CZPContentBase.h"
 #include "content/folders/CZPFolder.h"
 #include "suitelists/CThumbView.h"
+#include "EditCommandIds.h"
+#include "db/FavoriteDb.h"
+#include "db/MruDb.h"
+#include "common/dragdrop/CIDataObject.h"
+#include "common/dragdrop/CIDropSource.h"
+#include "common/dragdrop/CIDropTarget.h"
+#include "lists/basket/ThumbListMenu.h"
+#include "ole2.h"
+#include "oleidl.h"
+#include "suitelists/DragOut.h"
+#include "userdropfiles.h"
+#include "suitelists/CThumbImageCache.h"
+#include "winuseredit.h"
 #include "winuserdlg.h"
+#include "xamlui/ZipManager.h"
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +188,23 @@ TEST_F(BasketListTest, ShowsTheSetAsCellsOnTheBasketGround)
         EXPECT_TRUE(NearShown(ShownColour(m_list, c.x, c.y), m_colours[static_cast<size_t>(i)]))
             << std::hex << ShownColour(m_list, c.x, c.y);
     }
+}
+
+TEST_F(BasketListTest, EachCellWritesItsNameUnderThePicture)
+{
+    XamlUi::ZipManager::ReleaseInstance();
+    ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(GLIMMORA_PACKAGE_DIR u"/GlimmoraApp.zip"));
+    CThumbImageCache::GetInstance().Unload();
+    m_list.Invalidate(FALSE);
+    PumpAndPaint();
+    // The name row under the picture.
+    const RECT name = m_list.GetFolderView()->GetItem(0)->GetNameRect();
+    ASSERT_GT(name.bottom, name.top);
+    int written = 0;
+    for (int y = name.top; y < name.bottom + 6; ++y)
+        for (int x = name.left; x < name.right; ++x)
+            written += ShownColour(m_list, x, y) != 0xBABABAu;
+    EXPECT_GT(written, 20);
 }
 
 TEST_F(BasketListTest, ClickSelectsAndTellsTheToolbars)
@@ -451,6 +483,303 @@ TEST_F(BasketScreenTest, EditingTheSelectionSwitchesToTheEditWindow)
     EXPECT_EQ(editor::UIInterfaceMgr::GetCurrentAreaId(), editor::UIInterfaceMgr::kEditWindowId);
     m_screen.ShowArea(editor::UIInterfaceMgr::kBasketWindowId);
     EXPECT_TRUE(m_screen.IsWindowVisible());
+}
+
+std::vector<std::u16string> SetNames(const CThumbListSyncMgr& sync)
+{
+    std::vector<std::u16string> names;
+    for (const EditEntry& entry : sync.GetEntries())
+        names.push_back(std::filesystem::path(entry.path).filename().u16string());
+    return names;
+}
+
+// What the OLE loop was given.
+struct DragSeen {
+    int calls { 0 };
+    DWORD okEffects { 0 };
+    std::vector<std::u16string> files;
+};
+
+void WatchDrags(DragSeen& seen)
+{
+    suitelists::SetDragLoopForTests([&seen](IDataObject* data, DWORD ok) -> DWORD {
+        ++seen.calls;
+        seen.okEffects = ok;
+        FORMATETC format { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
+        STGMEDIUM medium {};
+        if (data->GetData(&format, &medium) == S_OK) {
+            seen.files = user::ReadDropFiles(medium.hGlobal);
+            ReleaseStgMedium(&medium);
+        }
+        return DROPEFFECT_NONE;
+    });
+}
+
+struct EditCommandsWatched {
+    std::vector<int> ids;
+    EditCommandsWatched()
+    {
+        editor::UIInterfaceMgr::SetEditCommandHandler([this](int id, int) {
+            ids.push_back(id);
+            return 1;
+        });
+    }
+    ~EditCommandsWatched()
+    {
+        editor::UIInterfaceMgr::SetEditCommandHandler(nullptr);
+        suitelists::SetDragLoopForTests(nullptr);
+    }
+};
+
+TEST_F(BasketListTest, APressMovedMoreThanTenPixelsDragsTheSelectedPhotos)
+{
+    EditCommandsWatched watched;
+    DragSeen seen;
+    WatchDrags(seen);
+    const POINT at = CentreOf(1);
+    m_list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    m_list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x + 10, at.y - 10));
+    EXPECT_EQ(seen.calls, 0); // 10 px is still a click
+    m_list.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(at.x + 30, at.y)); // the button is no longer held
+    EXPECT_EQ(seen.calls, 0);
+    m_list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x, at.y + 11));
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(seen.okEffects, static_cast<DWORD>(DROPEFFECT_COPY));
+    EXPECT_EQ(seen.files, std::vector<std::u16string> { m_paths[1] });
+    m_list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y + 11));
+    // The photo stays where it is and in the set.
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(m_paths[1])));
+    EXPECT_EQ(m_sync.GetEntries().size(), 3u);
+
+    // A press on nothing drags nothing.
+    m_list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 60));
+    m_list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(60, 60));
+    m_list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(60, 60));
+    EXPECT_EQ(seen.calls, 1);
+
+    // Two selected photos: the picture stacks both; all of them go.
+    m_list.SelectIndexes({ 0, 2 }, 1);
+    int drawn = 0;
+    HBITMAP image = m_list.CreateDragImage(&drawn);
+    EXPECT_EQ(drawn, 2);
+    ASSERT_NE(image, nullptr);
+    DeleteObject(image);
+    m_list.StartDrag();
+    EXPECT_EQ(seen.files, (std::vector<std::u16string> { m_paths[0], m_paths[2] }));
+    m_list.SetDragOut(0);
+    m_list.StartDrag();
+    EXPECT_EQ(seen.calls, 2);
+}
+
+TEST_F(BasketListTest, ARightPressSelectsThePhotoAndItsMenuSendsTheEditCommand)
+{
+    EditCommandsWatched watched;
+    std::vector<int>& commands = watched.ids;
+    std::vector<std::set<UINT>> greyedSeen;
+    UINT answer = 32815;
+    m_list.SetMenuChooser([&](HMENU menu, POINT) {
+        std::set<UINT> greyed;
+        for (const ThumbMenuItem& item : ThumbListMenuItems())
+            if (item.id && (GetMenuState(menu, item.id, MF_BYCOMMAND) & MF_GRAYED))
+                greyed.insert(item.id);
+        greyedSeen.push_back(greyed);
+        return answer;
+    });
+    m_list.SelectIndexes({ 0, 2 }, 1);
+    // On a photo outside the selection: that photo alone, then the menu.
+    const POINT blue = CentreOf(1);
+    m_list.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(blue.x, blue.y));
+    std::vector<std::u16string> selected;
+    m_list.GetSelectedPaths(selected);
+    EXPECT_EQ(selected, std::vector<std::u16string> { m_paths[1] });
+    ASSERT_EQ(greyedSeen.size(), 1u);
+    EXPECT_EQ(greyedSeen[0], (std::set<UINT> { 32940 }));
+    EXPECT_EQ(commands, std::vector<int> { editor::kCmdRemoveSelectedThumb });
+
+    // On a photo of a multiple selection: the selection stays; save-as is greyed and sends nothing.
+    m_list.SelectIndexes({ 0, 1 }, 1);
+    answer = 32787;
+    m_list.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(blue.x, blue.y));
+    EXPECT_EQ(m_list.GetSelectedCount(), 2);
+    ASSERT_EQ(greyedSeen.size(), 2u);
+    EXPECT_EQ(greyedSeen[1], (std::set<UINT> { 32787, 32940 }));
+    EXPECT_EQ(commands.size(), 1u);
+
+    // On nothing: the selection is cleared and no menu shows.
+    m_list.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 60));
+    EXPECT_EQ(m_list.GetSelectedCount(), 0);
+    EXPECT_EQ(greyedSeen.size(), 2u);
+}
+
+TEST_F(BasketListTest, RenameKeepsThePhotoInItsFolderAndItsPlaceInTheSet)
+{
+    int notices = 0;
+    m_sync.SetNotice([&notices] { ++notices; });
+    m_sync.SetState(m_paths[1], kStateModified);
+    {
+        FavoriteRecord star;
+        star.path = m_paths[1];
+        star.important = 3;
+        star.tag = u"바다";
+        ASSERT_TRUE(FavoriteDb().Save(star));
+        MruDb recent;
+        ASSERT_TRUE(recent.Open());
+        ASSERT_TRUE(recent.Enqueue(m_paths[1]));
+        ASSERT_TRUE(recent.Enqueue(m_paths[2]));
+    }
+    ASSERT_TRUE(m_list.RenamePhoto(1, u"사진 it's.jpg"));
+    const std::filesystem::path renamed = tempDir() / u"사진 it's.jpg";
+    EXPECT_TRUE(std::filesystem::exists(renamed));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(m_paths[1])));
+    EXPECT_EQ(SetNames(m_sync), (std::vector<std::u16string> { u"red.jpg", u"사진 it's.jpg", u"green.jpg" }));
+    EXPECT_EQ(m_sync.GetState(renamed.u16string()), kStateModified);
+    // Its favourite and recent-files rows moved with it.
+    const FavoriteRecord moved = FavoriteDb().Get(renamed.u16string());
+    EXPECT_EQ(moved.important, 3);
+    EXPECT_EQ(moved.tag, u"바다");
+    EXPECT_FALSE(FavoriteDb().Exists(m_paths[1]));
+    {
+        MruDb recent;
+        ASSERT_TRUE(recent.Open());
+        std::vector<std::u16string> listed;
+        for (const StoredPath& row : recent.GetList())
+            listed.push_back(row.path);
+        EXPECT_NE(std::find(listed.begin(), listed.end(), renamed.u16string()), listed.end());
+        EXPECT_EQ(std::find(listed.begin(), listed.end(), m_paths[1]), listed.end());
+        EXPECT_NE(std::find(listed.begin(), listed.end(), m_paths[2]), listed.end());
+    }
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(m_list.PathAt(1), renamed.u16string());
+    ASSERT_FALSE(m_told.names.empty());
+    EXPECT_EQ(m_told.names.back(), u"사진 it's.jpg"); // the bottom toolbar shows the new name
+    std::vector<std::u16string> selected;
+    m_list.GetSelectedPaths(selected);
+    EXPECT_EQ(selected, std::vector<std::u16string> { renamed.u16string() });
+    // The table follows: a fresh read finds the new name and not the old one.
+    CThumbListSyncMgr fresh;
+    fresh.Reload();
+    std::vector<std::u16string> stored;
+    fresh.GetAllPaths(stored);
+    EXPECT_NE(std::find(stored.begin(), stored.end(), renamed.u16string()), stored.end());
+    EXPECT_EQ(std::find(stored.begin(), stored.end(), m_paths[1]), stored.end());
+
+    // Never another folder, never over another file, never a dot name or an empty one.
+    for (const std::u16string bad : { u"../out.jpg", u"sub/out.jpg", u"..", u".", u"", u"green.jpg", u" red.jpg" }) {
+        SCOPED_TRACE(std::string(bad.begin(), bad.end()));
+        EXPECT_FALSE(m_list.RenamePhoto(0, bad));
+    }
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(m_paths[0])));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(m_paths[2])));
+    EXPECT_EQ(m_sync.GetEntries().size(), 3u);
+}
+
+TEST_F(BasketListTest, F2OpensTheNameEditAndEnterRenamesWithTheOldExtension)
+{
+    // Without a selection, and for other keys, no edit opens.
+    m_list.SendMessage(WM_KEYDOWN, VK_F2, 0);
+    EXPECT_FALSE(m_list.IsRenaming());
+    m_list.SelectIndexes({ 2 }, 1);
+    m_list.SendMessage(WM_KEYDOWN, VK_F3, 0);
+    EXPECT_FALSE(m_list.IsRenaming());
+    m_list.SendMessage(WM_KEYDOWN, VK_F2, 0);
+    ASSERT_TRUE(m_list.IsRenaming());
+    HWND edit = ::GetFocus();
+    ASSERT_NE(edit, nullptr);
+    // An 18-pixel band 8 px below the top of the name's row.
+    const RECT name = m_list.GetFolderView()->GetItem(2)->GetNameRect();
+    RECT placed {};
+    ::GetWindowRect(edit, &placed);
+    ::MapWindowPoints(nullptr, m_list, reinterpret_cast<POINT*>(&placed), 2);
+    EXPECT_EQ(placed.top, name.top + 8);
+    EXPECT_EQ(placed.bottom - placed.top, 18);
+    EXPECT_EQ(placed.left, name.left);
+    WCHAR text[64] {};
+    ::GetWindowTextW(edit, text, 64);
+    EXPECT_EQ(std::u16string(text), u"green"); // without its extension
+    // The whole stem is selected, so typing replaces it.
+    DWORD from = 1, to = 0;
+    ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(from, 0u);
+    EXPECT_EQ(to, 5u);
+    ::SetWindowTextW(edit, u"초록");
+    ::SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0); // Enter commits
+    PumpAndPaint();
+    EXPECT_FALSE(m_list.IsRenaming());
+    EXPECT_EQ(::GetFocus(), m_list.m_hWnd); // the keys go back to the list
+    EXPECT_TRUE(std::filesystem::exists(tempDir() / u"초록.jpg"));
+    EXPECT_EQ(SetNames(m_sync).back(), u"초록.jpg");
+}
+
+// A drag from another program carrying these files, as the drop target hands it to the list.
+class FilesDrag {
+public:
+    explicit FilesDrag(const std::vector<std::u16string>& files)
+    {
+        m_source = new CIDropSource();
+        m_source->AddRef();
+        m_data = new CIDataObject(m_source);
+        m_data->AddRef();
+        FORMATETC format { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
+        STGMEDIUM medium {};
+        medium.tymed = TYMED_HGLOBAL;
+        medium.hGlobal = user::MakeDropFiles(files);
+        m_data->SetData(&format, &medium, TRUE);
+    }
+    ~FilesDrag()
+    {
+        m_data->Release();
+        m_source->Release();
+    }
+    DWORD Send(HWND list, UINT message, bool withData = true)
+    {
+        DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+        DropTargetEvent event { withData ? m_data : nullptr, 0, { 50, 50 }, &effect };
+        ::SendMessageW(list, message, reinterpret_cast<WPARAM>(&event), 0);
+        return effect;
+    }
+
+private:
+    CIDropSource* m_source { nullptr };
+    CIDataObject* m_data { nullptr };
+};
+
+TEST_F(BasketListTest, FilesDroppedFromOutsideJoinTheSetWhenOneIsAnEditablePhoto)
+{
+    const std::filesystem::path jpeg = tempDir() / "dropped.jpg";
+    const std::filesystem::path psd = tempDir() / "layers.psd";
+    const std::filesystem::path tif = tempDir() / "pages.TIF";
+    phototest::WritePhoto(jpeg, 30, 30, phototest::kRed, phototest::kRed);
+    for (const auto& path : { psd, tif })
+        std::filesystem::copy_file(jpeg, path);
+
+    FilesDrag layered({ tif.u16string(), psd.u16string() });
+    EXPECT_EQ(layered.Send(m_list, WM_DROPTARGET_DRAGENTER), static_cast<DWORD>(DROPEFFECT_NONE));
+    EXPECT_EQ(layered.Send(m_list, WM_DROPTARGET_DRAGOVER, false), static_cast<DWORD>(DROPEFFECT_NONE));
+    EXPECT_EQ(layered.Send(m_list, WM_DROPTARGET_DROP), static_cast<DWORD>(DROPEFFECT_NONE));
+    EXPECT_EQ(m_sync.GetEntries().size(), 3u);
+
+    FilesDrag mixed({ psd.u16string(), jpeg.u16string() });
+    EXPECT_EQ(mixed.Send(m_list, WM_DROPTARGET_DRAGENTER), static_cast<DWORD>(DROPEFFECT_COPY));
+    EXPECT_EQ(mixed.Send(m_list, WM_DROPTARGET_DRAGOVER, false), static_cast<DWORD>(DROPEFFECT_COPY));
+    ::SendMessageW(m_list, WM_DROPTARGET_DRAGOVER, 0, 0); // no record: nothing to write
+    // The source is never told its files were taken: they stay where they are.
+    EXPECT_EQ(mixed.Send(m_list, WM_DROPTARGET_DROP), static_cast<DWORD>(DROPEFFECT_NONE));
+    EXPECT_EQ(SetNames(m_sync), (std::vector<std::u16string> { u"dropped.jpg", u"red.jpg", u"blue.jpg", u"green.jpg" }));
+    EXPECT_TRUE(std::filesystem::exists(jpeg));
+    PumpAndPaint();
+    EXPECT_EQ(m_list.GetItemCount(), 4);
+
+    // Events without their record change nothing.
+    ::SendMessageW(m_list, WM_DROPTARGET_DRAGENTER, 0, 0);
+    ::SendMessageW(m_list, WM_DROPTARGET_DROP, 0, 0);
+    EXPECT_EQ(m_sync.GetEntries().size(), 4u);
+
+    // A drop without an accepted enter adds nothing.
+    const std::filesystem::path other = tempDir() / "other.jpg";
+    phototest::WritePhoto(other, 30, 30, phototest::kRed, phototest::kRed);
+    FilesDrag late({ other.u16string() });
+    late.Send(m_list, WM_DROPTARGET_DROP);
+    EXPECT_EQ(m_sync.GetEntries().size(), 4u);
 }
 
 } // namespace

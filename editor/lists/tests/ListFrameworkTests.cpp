@@ -47,32 +47,6 @@ TEST(ListGeometryTest, ClampsThePositionAndLaysTheViewOutOverTheContent)
     }
 }
 
-std::u16string NamesOf(const std::vector<uint8_t>& block)
-{
-    std::u16string names((block.size() - 20) / 2, u'\0');
-    std::memcpy(names.data(), block.data() + 20, names.size() * 2);
-    return names;
-}
-
-TEST(DropFilesTest, HeaderThenEachPathWithItsNulThenAFinalNul)
-{
-    const std::vector<std::u16string> paths { u"/사진/it's.jpg", u"", u"/b.png" };
-    const std::vector<uint8_t> block = BuildDropFiles(paths);
-    // 12 + 1 and 6 + 1 characters, the final NUL, two bytes each, after 20 bytes of header.
-    ASSERT_EQ(block.size(), 20u + (13 + 7 + 1) * 2);
-    uint32_t words[5] {};
-    std::memcpy(words, block.data(), 20);
-    EXPECT_EQ(words[0], 20u); // the names start after the header
-    EXPECT_EQ(words[1], 0u); // point 0,0
-    EXPECT_EQ(words[2], 0u);
-    EXPECT_EQ(words[3], 0u); // not a non-client point
-    EXPECT_EQ(words[4], 1u); // wide names
-    EXPECT_EQ(NamesOf(block), std::u16string(u"/사진/it's.jpg\0/b.png\0\0", 21));
-
-    EXPECT_TRUE(BuildDropFiles({}).empty());
-    EXPECT_TRUE(BuildDropFiles({ u"" }).empty());
-}
-
 TEST(CountBadgeTest, SizedByTheDigitsAndCentred)
 {
     struct Case {

@@ -1,11 +1,18 @@
 #include "lists/edit/CEditToolThumbList.h"
+#include "lists/ImageBoxLists.h"
+#include "lists/edit/CLayoutThumbList.h"
 
 #include "PhotoFiles.h"
 #include "TempEnv.h"
 #include "UIInterfaceMgr.h"
 #include "WindowPump.h"
 #include "common/files/AppFolders.h"
+#include "gdiplus.h"
+#include "oleidl.h"
+#include "suitelists/CThumbImageCache.h"
+#include "suitelists/DragOut.h"
 #include "winuserdlg.h"
+#include "xamlui/ZipManager.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +155,34 @@ protected:
         PumpAndPaint();
     }
 
+    void OpenPackage()
+    {
+        XamlUi::ZipManager::ReleaseInstance();
+        ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(GLIMMORA_PACKAGE_DIR u"/GlimmoraApp.zip"));
+        CThumbImageCache::GetInstance().Unload();
+        CThumbImageCache::GetInstance().Load();
+        ASSERT_NE(CThumbImageCache::GetInstance().GetImage(24), nullptr);
+        ASSERT_NE(CThumbImageCache::GetInstance().GetImage(26), nullptr);
+    }
+    // The pixels where a cell shows the edited mark.
+    std::vector<uint32_t> MarkPlace(const RECT& cell)
+    {
+        Gdiplus::Image* mark = CThumbImageCache::GetInstance().GetImage(24);
+        const POINT at = StripEditMarkOrigin(cell);
+        std::vector<uint32_t> pixels;
+        for (int y = at.y; y < at.y + static_cast<int>(mark->GetHeight()); ++y)
+            for (int x = at.x; x < at.x + static_cast<int>(mark->GetWidth()); ++x)
+                pixels.push_back(ShownColour(m_strip, x, y));
+        return pixels;
+    }
+    void Hover(int x, int y)
+    {
+        // The frame lies at the screen's origin: the pointer is really there, so no leave follows.
+        SetCursorPos(x, y);
+        m_strip.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        PumpAndPaint();
+    }
+
     CThumbListSyncMgr m_sync;
     std::vector<std::u16string> m_paths;
     FakeEditWindow m_editWindow;
@@ -224,10 +259,18 @@ TEST_F(PhotoStripTest, AddedPhotosSelectTheFirstAndOpenTheFirstAdded)
 
 TEST_F(PhotoStripTest, FollowsEditsModesAndRemovalsOfTheSet)
 {
+    OpenPackage();
+    const std::vector<uint32_t> bare = MarkPlace({ 10, 97, 95, 182 });
+    const std::vector<uint32_t> other = MarkPlace({ 10, 10, 95, 95 });
     m_sync.SetState(m_paths[1], kStateModified);
     PumpAndPaint();
-    EXPECT_EQ(ShownColour(m_strip, 93, 98), 0xFF8A00u); // the modified mark at the cell's corner
-    EXPECT_EQ(ShownColour(m_strip, 93, 11), 0xFFFFFFu); // none on the unedited photo
+    // The edited mark at the picture's top left, 3 px in; none on the unedited photo.
+    EXPECT_NE(MarkPlace({ 10, 97, 95, 182 }), bare);
+    EXPECT_EQ(MarkPlace({ 10, 10, 95, 95 }), other);
+    m_sync.SetState(m_paths[1], kStateNormal);
+    PumpAndPaint();
+    EXPECT_EQ(MarkPlace({ 10, 97, 95, 182 }), bare);
+    m_sync.SetState(m_paths[1], kStateModified);
 
     // The selected photo is edited: edited-only keeps it selected and opens nothing more.
     Click(52, 139);
@@ -295,6 +338,250 @@ TEST_F(PhotoStripTest, RemovingSeveralPhotosOpensTheFirstLeft)
     m_strip.RemovePhotos({ m_paths[1] });
     m_strip.RemovePhoto(m_paths[1]);
     EXPECT_EQ(m_strip.GetPaths(), std::vector<std::u16string> { m_paths[1] });
+}
+
+TEST(StripBadgeTest, TheRemoveButtonSitsAtThePicturesTopRight)
+{
+    const RECT close = StripCloseButtonRect({ 10, 97, 95, 182 }, 18, 17);
+    EXPECT_EQ(close.left, 75);
+    EXPECT_EQ(close.top, 100);
+    EXPECT_EQ(close.right, 93);
+    EXPECT_EQ(close.bottom, 117);
+    const POINT mark = StripEditMarkOrigin({ 10, 97, 95, 182 });
+    EXPECT_EQ(mark.x, 13);
+    EXPECT_EQ(mark.y, 100);
+}
+
+TEST_F(PhotoStripTest, TheHoveredCellShowsItsRemoveButtonWhichRemovesThePhoto)
+{
+    OpenPackage();
+    Gdiplus::Image* button = CThumbImageCache::GetInstance().GetImage(26);
+    const int frame = static_cast<int>(button->GetWidth()) / 4;
+    const RECT close = StripCloseButtonRect({ 10, 97, 95, 182 }, frame, static_cast<int>(button->GetHeight()));
+    const POINT centre { (close.left + close.right) / 2, (close.top + close.bottom) / 2 };
+
+    auto buttonPixels = [&] {
+        std::vector<uint32_t> pixels;
+        for (int y = close.top; y < close.bottom; ++y)
+            for (int x = close.left; x < close.right; ++x)
+                pixels.push_back(ShownColour(m_strip, x, y));
+        return pixels;
+    };
+    const std::vector<uint32_t> bareButton = buttonPixels();
+    Hover(52, 52); // over the first cell: the second shows no button
+    EXPECT_EQ(m_strip.GetHoverIndex(), 0);
+    EXPECT_EQ(buttonPixels(), bareButton);
+    Hover(20, 150); // over the second cell, off the button
+    EXPECT_EQ(m_strip.GetHoverIndex(), 1);
+    const std::vector<uint32_t> shown = buttonPixels();
+    EXPECT_NE(shown, bareButton);
+    Hover(centre.x, centre.y); // on the button: its lit state
+    EXPECT_NE(buttonPixels(), shown);
+    EXPECT_EQ(m_strip.CloseButtonOf(1).left, close.left);
+
+    m_strip.SendMessage(WM_MOUSELEAVE, 0, 0);
+    PumpAndPaint();
+    EXPECT_EQ(m_strip.GetHoverIndex(), -1);
+    EXPECT_EQ(buttonPixels(), bareButton);
+
+    // A click where the button would be does not remove a photo that shows no button.
+    Click(centre.x, centre.y);
+    EXPECT_EQ(m_strip.GetPaths().size(), 3u);
+    EXPECT_EQ(m_strip.GetSelectedIndex(), 1);
+    Click(52, 52);
+    m_editWindow.loaded.clear();
+    Hover(centre.x, centre.y);
+    Click(centre.x, centre.y);
+    EXPECT_EQ(m_strip.GetPaths(), (std::vector<std::u16string> { m_paths[0], m_paths[2] }));
+    EXPECT_EQ(m_editWindow.closed, std::vector<std::u16string> { u"blue.jpg" });
+}
+
+// The collage as its photo list uses it: where each photo was put or taken out.
+class FakeLayout : public editor::ILayout {
+public:
+    std::vector<std::u16string> put;
+    std::vector<std::u16string> removed;
+
+    void OpenLayout(const std::vector<std::u16string>&) override { }
+    void SetCellLineValue(int) override { }
+    void SetBackgroundColor(COLORREF) override { }
+    void SetBackgroundSkin(const std::u16string&) override { }
+    void SetCellLineWidth(int) override { }
+    void SetCellLineFlag(bool) override { }
+    void SetCellLineColor(COLORREF) override { }
+    void ApplyTemplate(const std::u16string&) override { }
+    void ClearCells() override { }
+    void PutPhoto(const std::u16string& path) override { put.push_back(std::filesystem::path(path).filename().u16string()); }
+    void FillCells(const std::vector<std::u16string>&) override { }
+    void RotateSelectedCell(int) override { }
+    void SetSelectedCellValue(int) override { }
+    void ClearCellAt(POINT) override { }
+    void RemovePhoto(const std::u16string& path) override
+    {
+        removed.push_back(std::filesystem::path(path).filename().u16string());
+    }
+    bool IsSelectedCellEmpty() override { return true; }
+    int GetFilledCellCount() override { return 0; }
+    void ExcludeSelectedPhoto() override { }
+    void ApplyLayout() override { }
+    bool IsLayoutModified() override { return false; }
+};
+
+class FakeTools : public editor::IEditToolWnd {
+public:
+    int mode { kCollageMode };
+    void SetCollageMode(int on) override { mode = on; }
+    int GetToolMode() override { return mode; }
+    void OpenCollage(const std::vector<std::u16string>&) override { }
+};
+
+class LayoutListTest : public PhotoStripTest {
+protected:
+    void SetUp() override
+    {
+        PhotoStripTest::SetUp();
+        editor::UIInterfaceMgr::EditWindowParts parts;
+        parts.window = &m_editWindow;
+        parts.layout = &m_layout;
+        parts.editToolWnd = &m_tools;
+        editor::UIInterfaceMgr::SetEditWindowParts(parts);
+        ASSERT_NE(m_list.Create(m_frame, { 0, 0, 105, 200 }, WS_CHILD | WS_VISIBLE), nullptr);
+        m_strip.ShowWindow(SW_HIDE);
+        PumpAndPaint();
+    }
+    void TearDown() override
+    {
+        suitelists::SetDragLoopForTests(nullptr);
+        m_list.DestroyWindow();
+        PhotoStripTest::TearDown();
+    }
+    void ClickList(int x, int y)
+    {
+        m_list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        m_list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        PumpAndPaint();
+    }
+    std::vector<std::u16string> Used() const
+    {
+        std::vector<std::u16string> names;
+        std::vector<std::u16string> paths;
+        m_list.GetUsedPaths(paths);
+        for (const std::u16string& path : paths)
+            names.push_back(std::filesystem::path(path).filename().u16string());
+        return names;
+    }
+
+    FakeLayout m_layout;
+    FakeTools m_tools;
+    CLayoutThumbList m_list { m_sync };
+};
+
+TEST_F(LayoutListTest, AClickPutsAPhotoInOrTakesItOutAndTheFrameFollowsTheCollage)
+{
+    EXPECT_EQ(m_list.GetLayoutThumbList(), static_cast<editor::ILayoutThumbList*>(&m_list));
+    ClickList(52, 139);
+    EXPECT_EQ(m_layout.put, std::vector<std::u16string> { u"blue.jpg" });
+    EXPECT_TRUE(Used().empty()); // until the collage says so
+    EXPECT_EQ(ShownColour(m_list, 10, 100), 0xFFFFFFu);
+    m_list.SetPhotoUsed(m_paths[1], true);
+    PumpAndPaint();
+    EXPECT_EQ(Used(), std::vector<std::u16string> { u"blue.jpg" });
+    EXPECT_EQ(ShownColour(m_list, 10, 100), 0x2684D6u); // framed
+    EXPECT_TRUE(m_editWindow.loaded.empty()); // the collage list opens nothing for editing
+
+    ClickList(52, 139);
+    EXPECT_EQ(m_layout.removed, std::vector<std::u16string> { u"blue.jpg" });
+    ClickList(52, 52); // the first photo too
+    EXPECT_EQ(m_layout.put, (std::vector<std::u16string> { u"blue.jpg", u"red.jpg" }));
+    m_list.SetPhotoUsed(m_paths[1], false);
+    EXPECT_TRUE(Used().empty());
+
+    // Its selection is the used photos; a path it does not list marks nothing.
+    m_list.SelectIndexes({ 0, 2, 7 }, 1);
+    EXPECT_EQ(Used(), (std::vector<std::u16string> { u"red.jpg", u"green.jpg" }));
+    EXPECT_EQ(m_list.GetSelectedCount(), 2);
+    std::vector<int> indexes;
+    m_list.GetSelectedIndexes(indexes);
+    EXPECT_EQ(indexes, (std::vector<int> { 0, 2 }));
+    m_list.SetPhotoUsed(u"/nowhere.jpg", true);
+    EXPECT_EQ(m_list.GetSelectedCount(), 2);
+    std::vector<std::u16string> unused;
+    m_list.GetUnusedPaths(unused, 50);
+    EXPECT_EQ(unused, std::vector<std::u16string> { m_paths[1] });
+    unused.clear();
+    m_list.GetUnusedPaths(unused, 1);
+    EXPECT_TRUE(unused.empty());
+    m_list.SetAllPhotosUsed(true);
+    EXPECT_EQ(m_list.GetSelectedCount(), 3);
+    m_list.SetAllPhotosUsed(false);
+    EXPECT_EQ(m_list.GetSelectedCount(), 0);
+}
+
+TEST_F(LayoutListTest, ReloadsKeepTheMarksOfThePhotosStillListed)
+{
+    m_list.SetPhotoUsed(m_paths[0], true);
+    m_list.SetPhotoUsed(m_paths[2], true);
+    const std::filesystem::path added = tempDir() / "added.jpg";
+    phototest::WritePhoto(added, 30, 30, phototest::kRed, phototest::kRed);
+    // The synchroniser reads its table again after an addition: the list reloads with it.
+    m_sync.AddFiles({ added.u16string() }, 1);
+    EXPECT_EQ(m_list.GetPaths().size(), 4u);
+    EXPECT_EQ(Used(), (std::vector<std::u16string> { u"red.jpg", u"green.jpg" }));
+    EXPECT_TRUE(m_layout.put.empty());
+    m_sync.RemoveFiles({ m_paths[0] });
+    EXPECT_EQ(m_list.GetPaths().size(), 3u);
+    EXPECT_EQ(Used(), std::vector<std::u16string> { u"green.jpg" });
+
+    // While the edit tools are shown too: the collage, opened later, finds the set as it is.
+    m_tools.mode = editor::IEditToolWnd::kEditMode;
+    m_sync.RemoveFiles({ m_paths[2] });
+    EXPECT_EQ(m_list.GetPaths().size(), 2u);
+    EXPECT_TRUE(Used().empty());
+}
+
+TEST_F(LayoutListTest, APressMovedMoreThanTenPixelsDragsThePhotoAndPutsNothing)
+{
+    int drags = 0;
+    std::vector<DWORD> effects;
+    suitelists::SetDragLoopForTests([&](IDataObject*, DWORD ok) -> DWORD {
+        ++drags;
+        effects.push_back(ok);
+        return DROPEFFECT_NONE;
+    });
+    m_list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(52, 52));
+    m_list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(62, 62));
+    EXPECT_EQ(drags, 0);
+    m_list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(63, 52));
+    EXPECT_EQ(drags, 1);
+    EXPECT_EQ(effects, std::vector<DWORD> { static_cast<DWORD>(DROPEFFECT_COPY) });
+    m_list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(63, 52));
+    EXPECT_TRUE(m_layout.put.empty());
+    // Moved off its cell, a press drags nothing.
+    m_list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(52, 52));
+    m_list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(52, 96));
+    m_list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(52, 96));
+    EXPECT_EQ(drags, 1);
+    EXPECT_TRUE(m_layout.put.empty());
+}
+
+TEST_F(PhotoStripTest, TheImageBoxGetsTheStripForKindZeroAndTheCollageListForKindOne)
+{
+    InstallImageBoxLists();
+    const editor::ImageBoxListFactory& factory = editor::UIInterfaceMgr::GetImageBoxListFactory();
+    ASSERT_TRUE(factory);
+    std::unique_ptr<editor::IImageBoxList> strip = factory(editor::IImageBoxList::kEditToolList);
+    std::unique_ptr<editor::IImageBoxList> collage = factory(editor::IImageBoxList::kLayoutList);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(collage, nullptr);
+    EXPECT_EQ(strip->GetLayoutThumbList(), nullptr);
+    EXPECT_NE(collage->GetLayoutThumbList(), nullptr);
+    EXPECT_EQ(factory(2), nullptr);
+    strip.reset();
+    collage.reset();
+    editor::UIInterfaceMgr::SetImageBoxListFactory(nullptr);
+    editor::UIInterfaceMgr::SetBasketWindowFactory(nullptr);
+    editor::UIInterfaceMgr::SetListCommandHandler(nullptr);
+    CThumbListSyncMgr::DestroyInstance();
 }
 
 } // namespace

@@ -42,6 +42,16 @@ public:
     void Draw(HDC dc, int left, int top, int right, int bottom, LPCWSTR text, int selected) override;
 };
 
+// Where the editing cell's label puts its marks and its text: the marks (each 3 px from what
+// follows) and the text as one line centred in the label's row, or from its left edge when the
+// line is wider than the row.
+struct EditNameLine {
+    int editX { 0 }; // the being-edited mark's left (when shown)
+    int cloudX { 0 }; // the cloud mark's left (when shown)
+    RECT text {}; // what is left for the name
+};
+EditNameLine LayOutEditName(const RECT& row, int textWidth, int editWidth, int cloudWidth, bool editing, bool cloud);
+
 // The label of the editing photo cell, with its editing and cloud marks.
 class CEditNameView : public CBaseNameView {
 public:

@@ -19,6 +19,7 @@
 #include "thumbs/lists/DropEffect.h"
 #include "thumbs/lists/ListPaths.h"
 #include "scroll/ListScroll.h"
+#include "suitelists/DragOut.h"
 #include "thumbs/lists/RenameName.h"
 #include "thumbs/views/CFolderView.h"
 #include "userdropfiles.h"
@@ -80,40 +81,6 @@ void Fill(HDC dc, const RECT& rect, COLORREF colour)
     HBRUSH brush = CreateSolidBrush(colour);
     FillRect(dc, &rect, brush);
     DeleteObject(brush);
-}
-
-constexpr LPCWSTR kBadgeLeft = u"/Assets/Images/Main/DragAndDrop/bg_number_l_01.png";
-constexpr LPCWSTR kBadgeMiddle = u"/Assets/Images/Main/DragAndDrop/bg_number_m_01.png";
-constexpr LPCWSTR kBadgeRight = u"/Assets/Images/Main/DragAndDrop/bg_number_r_01.png";
-constexpr RECT kDragImageRect { 0, 0, 112, 105 };
-constexpr RECT kDragThumbRect { 12, 12, 100, 100 };
-constexpr POINT kDragHotSpot { 56, 95 };
-constexpr int kMaxDragPictures = 4;
-
-// The count badge centred on a rectangle; nothing when one of its pictures is missing.
-void DrawCountBadge(HDC dc, const RECT& around, int count)
-{
-    XamlUi::ZipManager* zip = XamlUi::ZipManager::GetInstance();
-    Gdiplus::Image* left = zip ? zip->GetImage(kBadgeLeft) : nullptr;
-    Gdiplus::Image* middle = zip ? zip->GetImage(kBadgeMiddle) : nullptr;
-    Gdiplus::Image* right = zip ? zip->GetImage(kBadgeRight) : nullptr;
-    if (!left || !middle || !right)
-        return;
-    const std::u16string text = win32::FromUtf8(std::to_string(count));
-    const int leftWidth = static_cast<int>(left->GetWidth());
-    const int rightWidth = static_cast<int>(right->GetWidth());
-    const int width = 11 * static_cast<int>(text.size()) + leftWidth + rightWidth + 6;
-    const int height = 17;
-    const int x = (around.left + around.right) / 2 - width / 2;
-    const int y = (around.top + around.bottom) / 2 - height / 2;
-    Gdiplus::Graphics graphics(dc);
-    graphics.DrawImage(left, x, y, leftWidth, height);
-    graphics.DrawImage(middle, x + leftWidth, y, width - leftWidth - rightWidth, height);
-    graphics.DrawImage(right, x + width - rightWidth, y, rightWidth, height);
-    RECT badge { x, y, x + width, y + height };
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(255, 255, 255));
-    DrawTextW(dc, text.c_str(), -1, &badge, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
 } // namespace
@@ -531,38 +498,7 @@ void CThumbList::DrawList(HDC dc, const RECT& client)
 
 HBITMAP CThumbList::CreateDragImage(int* drawnCount)
 {
-    std::vector<CBaseLocalView*> items;
-    int selected = 0;
-    for (int i = m_view->GetFirstSelected(); i >= 0; i = m_view->GetNextSelected(i)) {
-        CBaseLocalView* item = m_view->GetItem(i);
-        if (!item || item->GetViewType() == kViewUpFolder)
-            continue;
-        ++selected;
-        if (static_cast<int>(items.size()) < kMaxDragPictures)
-            items.push_back(item);
-    }
-    if (drawnCount)
-        *drawnCount = static_cast<int>(items.size());
-    if (items.empty())
-        return nullptr;
-    HDC screen = ::GetDC(m_hWnd);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, kDragImageRect.right, kDragImageRect.bottom);
-    ::ReleaseDC(m_hWnd, screen);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    Fill(memory, kDragImageRect, kDragImageKey);
-    // Last to first, each one 3 px further right and higher, so they look stacked.
-    const int n = static_cast<int>(items.size());
-    RECT last {};
-    for (int k = 0; k < n; ++k) {
-        CBaseLocalView* item = items[static_cast<size_t>(n - 1 - k)];
-        last = item->DrawDragImage(memory, kDragThumbRect, 3 + 3 * k, 3 * (n - 1) - 3 * k);
-    }
-    if (n > 1)
-        DrawCountBadge(memory, last, selected);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    return bitmap;
+    return suitelists::ComposeDragImage(m_hWnd, *m_view, drawnCount);
 }
 
 LRESULT CThumbList::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
@@ -922,15 +858,7 @@ namespace {
 
 std::vector<std::u16string> FilesOf(IDataObject* data)
 {
-    if (!data)
-        return {};
-    FORMATETC format { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
-    STGMEDIUM medium {};
-    if (data->GetData(&format, &medium) != S_OK)
-        return {};
-    std::vector<std::u16string> files = user::ReadDropFiles(medium.hGlobal);
-    ReleaseStgMedium(&medium);
-    return files;
+    return suitelists::DroppedFiles(data);
 }
 
 } // namespace
@@ -1271,28 +1199,14 @@ void CThumbList::BeginDrag()
         m_pressState = 0;
         return;
     }
-    auto* source = new CIDropSource();
-    source->AddRef();
-    auto* data = new CIDataObject(source);
-    data->AddRef();
-    FORMATETC format { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
-    STGMEDIUM medium {};
-    medium.tymed = TYMED_HGLOBAL;
-    medium.hGlobal = user::MakeDropFiles(paths);
-    data->SetData(&format, &medium, TRUE);
-    CDragSourceHelper helper;
     HBITMAP image = CreateDragImage();
-    if (image)
-        helper.InitializeFromBitmap(image, kDragHotSpot, data, kDragImageKey);
     if (::GetCapture() == m_hWnd)
         ReleaseCapture();
     KillTimer(kAutoScrollTimer);
-    DWORD effect = DROPEFFECT_NONE;
-    DoDragDrop(data, source, inArchive ? DROPEFFECT_NONE : DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
+    const DWORD effect = suitelists::DragFilesOut(
+        paths, inArchive ? DROPEFFECT_NONE : DROPEFFECT_COPY | DROPEFFECT_MOVE, image, suitelists::kDragHotSpot);
     if (image)
         DeleteObject(image);
-    data->Release();
-    source->Release();
     m_pressState = 0;
     if (effect == DROPEFFECT_MOVE && m_folder) {
         int32_t removeMissing = 1;

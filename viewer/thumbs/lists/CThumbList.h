@@ -6,6 +6,7 @@
 
 #include "atlwin.h"
 #include "thumbs/lists/CBaseList.h"
+#include "suitelists/DragOut.h"
 
 #include <functional>
 #include <memory>
@@ -38,7 +39,7 @@ public:
     static constexpr UINT kDragLeaveMessage = 1057;
     static constexpr UINT kDropMessage = 1058;
     static constexpr int kNameHeight = 22;
-    static constexpr COLORREF kDragImageKey = 0x393B2F;
+    static constexpr COLORREF kDragImageKey = suitelists::kDragImageKey;
 
     CThumbList();
     ~CThumbList() override;

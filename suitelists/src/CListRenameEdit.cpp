@@ -1,6 +1,6 @@
-#include "thumbs/lists/CListRenameEdit.h"
+#include "suitelists/CListRenameEdit.h"
 
-#include "thumbs/lists/RenameName.h"
+#include "suitelists/RenameName.h"
 #include "winuseredit.h"
 
 #include <vector>

@@ -1,11 +1,13 @@
-#include "QuickEditRows.h"
+#include "lists/rows/QuickEditRows.h"
+
+#include "lists/rows/RowTips.h"
 
 #include "commctrl.h"
 #include "wingdi.h"
 
 #include <algorithm>
 
-namespace editor::panels {
+namespace editorlists {
 
 namespace {
 
@@ -67,10 +69,7 @@ HFONT CQuickRowList::Font()
 
 LRESULT CQuickRowList::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
-    m_tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-        CW_USEDEFAULT, m_hWnd, nullptr, nullptr, nullptr);
-    if (m_tip)
-        ::SendMessageW(m_tip, TTM_SETMAXTIPWIDTH, 0, kTipWidth);
+    m_tip = CreateRowTip(m_hWnd);
     OnTipsChanged();
     return 0;
 }
@@ -221,10 +220,7 @@ LRESULT CQuickRowList::OnSize(UINT, WPARAM, LPARAM, BOOL&)
 
 LRESULT CQuickRowList::OnMouse(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled)
 {
-    if (m_tip) {
-        MSG relayed { m_hWnd, message, wParam, lParam, 0, {} };
-        ::SendMessageW(m_tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
-    }
+    RelayToTip(m_tip, m_hWnd, message, wParam, lParam);
     if (message == WM_MOUSEMOVE)
         OnMouseMoved({ GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) });
     handled = FALSE;
@@ -235,6 +231,8 @@ LRESULT CQuickRowList::OnLButtonDown(UINT message, WPARAM wParam, LPARAM lParam,
 {
     const POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
     const int row = RowAt(point.y);
+    if (!TakesPress(row))
+        return 0;
     m_selected = row;
     Invalidate(FALSE);
     OnPress(row, point, message, wParam, lParam);
@@ -264,21 +262,10 @@ std::u16string CQuickEditMakeList::TipOf(const QuickEditMakeRow& row)
 
 void CQuickEditMakeList::OnTipsChanged()
 {
-    if (!m_tip)
-        return;
-    TTTOOLINFOW existing = Tool(m_hWnd, 0);
-    while (::SendMessageW(m_tip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&existing))) {
-        ::SendMessageW(m_tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&existing));
-        existing = Tool(m_hWnd, 0);
-    }
-    for (int i = 0; i < RowCount(); ++i) {
-        std::u16string text = TipOf(m_rows[static_cast<size_t>(i)]);
-        TTTOOLINFOW tool = Tool(m_hWnd, static_cast<UINT_PTR>(i) + 1);
-        tool.rect = RowRect(i);
-        tool.lpszText = text.data();
-        ::SendMessageW(m_tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    }
-    ActivateTip(::SendMessageW(m_tip, TTM_GETTOOLCOUNT, 0, 0) > 0);
+    std::vector<std::pair<RECT, std::u16string>> tools;
+    for (int i = 0; i < RowCount(); ++i)
+        tools.emplace_back(RowRect(i), TipOf(m_rows[static_cast<size_t>(i)]));
+    ResetRowTips(m_tip, m_hWnd, tools);
 }
 
 void CQuickEditMakeList::PaintRow(HDC dc, int i, const RECT& rect)
@@ -419,4 +406,4 @@ void CQuickEditList::OnMouseMoved(POINT point)
         ActivateTip(false);
 }
 
-} // namespace editor::panels
+} // namespace editorlists

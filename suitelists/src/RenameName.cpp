@@ -1,4 +1,4 @@
-#include "thumbs/lists/RenameName.h"
+#include "suitelists/RenameName.h"
 
 #include "edit/RenameRules.h"
 #include "winutf.h"

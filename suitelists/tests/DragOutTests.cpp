@@ -1,0 +1,85 @@
+#include "suitelists/DragOut.h"
+
+#include "suitelists/CBaseNameView.h"
+#include "suitelists/CFolderView.h"
+#include "suitelists/CThumbView.h"
+
+#include "content/folders/CZPFolder.h"
+#include "wingdi.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A cell whose drag picture is a 50 × 50 square of its colour, placed as the drag picture asks.
+class ColourCell : public CBaseLocalView {
+public:
+    explicit ColourCell(COLORREF colour, int type = kViewLocalPhoto) : m_colour(colour), m_type(type) { }
+    void Draw(HDC) override { }
+    int GetViewType() const override { return m_type; }
+    RECT DrawDragImage(HDC dc, const RECT& drag, int x, int y) override
+    {
+        const RECT square { drag.left + x, drag.bottom - y - 50, drag.left + x + 50, drag.bottom - y };
+        HBRUSH brush = CreateSolidBrush(m_colour);
+        FillRect(dc, &square, brush);
+        DeleteObject(brush);
+        return square;
+    }
+
+private:
+    COLORREF m_colour;
+    int m_type;
+};
+
+COLORREF PixelOf(HBITMAP bitmap, int x, int y)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    const COLORREF colour = GetPixel(dc, x, y);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return colour;
+}
+
+TEST(DragImageTest, TheFirstSelectedLiesOnTopOfAtMostFourStackedPictures)
+{
+    CBaseLocalFolderView view;
+    const COLORREF colours[] = { RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0), RGB(0, 255, 255) };
+    view.AddItem(std::make_unique<ColourCell>(RGB(9, 9, 9), kViewUpFolder)); // never dragged
+    for (COLORREF colour : colours)
+        view.AddItem(std::make_unique<ColourCell>(colour));
+    int drawn = -1;
+    EXPECT_EQ(suitelists::ComposeDragImage(nullptr, view, &drawn), nullptr);
+    EXPECT_EQ(drawn, 0);
+
+    view.SelectAll();
+    HBITMAP image = suitelists::ComposeDragImage(nullptr, view, &drawn);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(drawn, 4);
+    BITMAP info {};
+    GetObjectW(image, sizeof info, &info);
+    EXPECT_EQ(info.bmWidth, 112);
+    EXPECT_EQ(info.bmHeight, 105);
+    // The first selected photo: 12 px right, on the drag area's bottom; the fourth: 3 px right
+    // and 9 px up, under the others.
+    EXPECT_EQ(PixelOf(image, 72, 98), colours[0]);
+    EXPECT_EQ(PixelOf(image, 16, 42), colours[3]);
+    EXPECT_EQ(PixelOf(image, 22, 90), colours[1]); // the second: 9 px right, 3 px up
+    EXPECT_EQ(PixelOf(image, 19, 93), colours[2]); // the third: 6 px right, 6 px up
+    EXPECT_EQ(PixelOf(image, 2, 2), suitelists::kDragImageKey); // see-through around them
+    DeleteObject(image);
+
+    // One photo: drawn 3 px right, no badge.
+    view.ClearSelection(0);
+    view.GetItem(3)->SetSelected(1);
+    image = suitelists::ComposeDragImage(nullptr, view, &drawn);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(PixelOf(image, 15, 98), colours[2]);
+    EXPECT_EQ(PixelOf(image, 14, 98), suitelists::kDragImageKey);
+    DeleteObject(image);
+}
+
+} // namespace
