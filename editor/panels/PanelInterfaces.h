@@ -4,6 +4,7 @@
 // (editor/shell); the panels reach them through PanelHub at the moment of use and do nothing
 // when one is missing. Only what the panels alone use is declared here.
 
+#include "lists/font/FontListNotify.h"
 #include "wingdi.h"
 
 #include "CutPanelInterfaces.h"
@@ -91,12 +92,8 @@ public:
     virtual IEditThumbList* GetEditThumbList() { return nullptr; }
 };
 
-// The face chosen in a font list.
-class IFontListNotify {
-public:
-    virtual ~IFontListNotify() = default;
-    virtual void OnFontSelected(const std::u16string& face) = 0;
-};
+// The face chosen in a font list: the photo lists' own notice.
+using IFontListNotify = editorlists::IFontListNotify;
 
 // The font list drop-down of the photo lists as the text panels use it: made on the first
 // click of a font button, anchored to (and owned by) that button, then shown on every click.

@@ -8,6 +8,7 @@
 #include "StartParameters.h"
 #include "UIInterfaceMgr.h"
 #include "account/CTallyoManager.h"
+#include "lists/font/CFontListWnd.h"
 #include "tools/canvas/COutfocusShapeTool.h"
 #include "tools/canvas/ToolFactory.h"
 #include "tools/collage/CLayoutTool.h"
@@ -18,6 +19,26 @@
 
 namespace editor {
 namespace {
+
+// The font buttons' drop-down: the photo lists' pop-up, made for the panel that asks.
+class FontListPopup final : public panels::IFontList {
+public:
+    ~FontListPopup() override
+    {
+        if (m_popup.m_hWnd)
+            m_popup.DestroyWindow();
+    }
+    bool Create(HWND anchor, const std::u16string& face, panels::IFontListNotify* listener) override
+    {
+        return m_popup.Create(anchor, face, listener) != nullptr;
+    }
+    void SetOwnerWindow(HWND owner) override { m_popup.SetOwnerWindow(owner); }
+    void Show() override { m_popup.Show(); }
+    void Hide() override { m_popup.Hide(); }
+
+private:
+    editorlists::CFontListWnd m_popup;
+};
 
 std::unique_ptr<ISideBarPage> MakePage(int tab)
 {
@@ -212,6 +233,7 @@ void InstallEditorPlugIns()
     PlugIns& p = Instance();
     panels::PanelHub::SetHost(&p.host);
     panels::PanelHub::SetStatistics(&p.statistics);
+    panels::PanelHub::SetFontListFactory([] { return std::make_unique<FontListPopup>(); });
     UIInterfaceMgr::SetSideBarPageFactory(MakePage);
     UIInterfaceMgr::SetSideBarPopupFactory(panels::MakeSideBarPopup);
     UIInterfaceMgr::SetToolFactory(&p.factory);
@@ -228,6 +250,7 @@ void UninstallEditorPlugIns()
     UIInterfaceMgr::SetToolFactory(nullptr);
     UIInterfaceMgr::SetSideBarPopupFactory(nullptr);
     UIInterfaceMgr::SetSideBarPageFactory(nullptr);
+    panels::PanelHub::SetFontListFactory(nullptr);
     panels::PanelHub::SetStatistics(nullptr);
     panels::PanelHub::SetHost(nullptr);
 }

@@ -11,6 +11,8 @@
 #include "PhotoFixtures.h"
 #include "StartParameters.h"
 #include "UIInterfaceMgr.h"
+#include "PanelHub.h"
+#include "lists/font/CFontListWnd.h"
 #include "WindowPump.h"
 #include "tools/canvas/CTextTool.h"
 #include "tools/canvas/ToolManager.h"
@@ -198,6 +200,54 @@ TEST_F(PlugInsTest, AQuickEditMadeFromTheHistoryReplaysOnThePhoto)
     EXPECT_EQ(shown(u"KelvoEditorQuickEditDropDown"), nullptr);
     EXPECT_EQ(Position(), m_steps + 2);
     ObjectManager::CQuickEditMgr::GetInstance().Delete(u"빠른편집 1");
+}
+
+// The panels' font buttons open the photo lists' font drop-down, and its choice comes back.
+TEST_F(PlugInsTest, TheFontButtonsOpenTheListsFontDropDown)
+{
+    struct Chosen : panels::IFontListNotify {
+        std::vector<std::u16string> faces;
+        void OnFontSelected(const std::u16string& face) override { faces.push_back(face); }
+    } chosen;
+    HWND anchor = CreateWindowExW(
+        0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 40, 20, 80, 20, nullptr, nullptr, nullptr, nullptr);
+    {
+        std::unique_ptr<panels::IFontList> list = panels::PanelHub::MakeFontList();
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->Create(anchor, u"나눔", &chosen));
+        list->Show();
+        glimmora::test::PumpAndPaint();
+        HWND shown = FindWindowW(u"KelvoEditorFontList", nullptr);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(IsWindowVisible(shown));
+        RECT below {}, button {};
+        GetWindowRect(shown, &below);
+        GetWindowRect(anchor, &button);
+        EXPECT_GE(below.top, button.bottom) << "under its button";
+        // A click on the first row hands its face to the panel and hides the drop-down.
+        POINT at { below.left + 30, below.top + 10 };
+        HWND rows = WindowFromPoint(at);
+        ASSERT_NE(rows, nullptr);
+        ASSERT_NE(rows, shown) << "the rows lie over the drop-down's frame";
+        ScreenToClient(rows, &at);
+        SendMessageW(rows, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        SendMessageW(rows, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        glimmora::test::PumpAndPaint();
+        ASSERT_EQ(chosen.faces.size(), 1u);
+        EXPECT_FALSE(chosen.faces[0].empty());
+        EXPECT_FALSE(IsWindowVisible(shown));
+        list->Show();
+        glimmora::test::PumpAndPaint();
+        EXPECT_TRUE(IsWindowVisible(shown));
+        list->Hide();
+        glimmora::test::PumpAndPaint();
+        EXPECT_FALSE(IsWindowVisible(shown));
+    }
+    EXPECT_EQ(FindWindowW(u"KelvoEditorFontList", nullptr), nullptr) << "gone with the panel's list";
+    DestroyWindow(anchor);
+    UninstallEditorPlugIns();
+    EXPECT_EQ(panels::PanelHub::MakeFontList(), nullptr);
+    InstallEditorPlugIns();
 }
 
 TEST_F(PlugInsTest, StartedFromTheToolbarTheDecorateTabOpensTextAndShape)

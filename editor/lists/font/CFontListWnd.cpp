@@ -231,7 +231,7 @@ void CFontListWnd::OnListClicked(UINT, WPARAM, LPARAM, BOOL&)
     if (index < 0 || index >= static_cast<int>(m_faces.size()))
         return;
     m_selected = index;
-    ShowWindow(SW_HIDE);
+    Hide();
     if (m_listener)
         m_listener->OnFontSelected(m_faces[static_cast<size_t>(index)]);
 }

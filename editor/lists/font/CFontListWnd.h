@@ -6,6 +6,7 @@
 // panel; Esc and the focus leaving the pop-up hide it too. A face chosen once stays selected on
 // later showings.
 
+#include "lists/font/FontListNotify.h"
 #include "lists/framework/CThumbList.h"
 #include "lists/rows/RowViews.h"
 
@@ -17,12 +18,6 @@
 #include <vector>
 
 namespace editorlists {
-
-class IFontListNotify {
-public:
-    virtual ~IFontListNotify() = default;
-    virtual void OnFontSelected(const std::u16string& faceName) = 0;
-};
 
 class IFontListEvent {
 public:

@@ -99,13 +99,15 @@ TEST_F(FontListTest, AChoiceHidesThePopUpTellsThePanelAndStaysSelected)
     ClickRow(3);
     EXPECT_EQ(m_chosen.faces, std::vector<std::u16string> { u"Courier" });
     EXPECT_FALSE(m_popup.IsWindowVisible());
+    EXPECT_FALSE(m_popup.IsShown());
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(m_popup.GetList().RowAt(i)->GetFlag(), i <= 3 ? 1 : 0) << i;
-    m_popup.Hide();
 
-    // Shown again: the chosen face, not the panel's, is the selected row.
+    // Shown again by the next click of the font button: the chosen face, not the panel's, is
+    // the selected row.
     m_popup.Show();
     PumpAndPaint();
+    EXPECT_TRUE(m_popup.IsWindowVisible());
     EXPECT_EQ(m_popup.GetSelectedIndex(), 3);
     EXPECT_EQ(m_popup.GetList().GetFirstSelectedIndex(), 3);
 
