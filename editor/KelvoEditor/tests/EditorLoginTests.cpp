@@ -216,6 +216,11 @@ TEST_F(EditorLoginTest, SigningOutElsewhereSignsOutHereAndTellsOnlyTheViewers)
     ASSERT_TRUE(otherEditor.Start(SUITE_TESTPEER, m_suite, "KelvoEditor", "VeloraBrushwell"));
     MakeLogin();
     ASSERT_EQ(m_login->Manager().LoginWithCookie("SID=mine"), 1);
+    // Signed in elsewhere: the login here stands and its user is shown.
+    m_shown.clear();
+    m_login->OnLoginChanged(0);
+    EXPECT_TRUE(m_login->IsLoggedIn());
+    EXPECT_EQ(m_shown, std::vector<std::u16string> { u"kim" });
     PostFrom(m_impostor, glimmora::test::kPeerSignedOut);
     EXPECT_FALSE(m_login->IsLoggedIn());
     EXPECT_EQ(m_login->Manager().GetCookie(), "") << "wiped";
