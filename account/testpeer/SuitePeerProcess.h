@@ -96,9 +96,20 @@ public:
     void Stop()
     {
         if (m_pid > 0) {
+            // A display backend may turn SIGTERM into a quit request the stand-in never reads:
+            // it gets two seconds, then SIGKILL.
             kill(m_pid, SIGTERM);
             int status = 0;
-            waitpid(m_pid, &status, 0);
+            bool ended = false;
+            for (int i = 0; i < 200 && !ended; ++i) {
+                ended = waitpid(m_pid, &status, WNOHANG) == m_pid;
+                if (!ended)
+                    usleep(10000);
+            }
+            if (!ended) {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, &status, 0);
+            }
             m_pid = -1;
         }
         if (m_out >= 0) {

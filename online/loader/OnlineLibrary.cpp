@@ -91,6 +91,15 @@ public:
     }
     bool IsInCacheFolder(const std::u16string& path) override { return m_inner->IsInCacheFolder(path); }
     void Deliver(unsigned message, uintptr_t argument) override { m_inner->Deliver(message, argument); }
+    std::u16string FullSizePath(const std::u16string& thumbPath) override { return m_inner->FullSizePath(thumbPath); }
+    bool DownloadFullSize(const std::u16string& thumbPath, online::IDriveDownloadListener* listener) override
+    {
+        return m_inner->DownloadFullSize(thumbPath, listener);
+    }
+    void ForgetDownloadListener(online::IDriveDownloadListener* listener) override
+    {
+        m_inner->ForgetDownloadListener(listener);
+    }
 
 private:
     RelayedCloudDrive() = default;

@@ -7,16 +7,38 @@
 #include "api/filemgr/CStoviaFileMgr.h"
 #include "api/framework/ResponseNotifier.h"
 #include "api/records/Responses.h"
+#include "api/transfer/IFileTransferSendListener.h"
 
 #include "common/files/AppFolders.h"
 #include "winreg.h"
 #include "winutf.h"
 
 #include <atomic>
+#include <map>
+#include <memory>
 
 namespace {
 
 std::atomic<bool> g_open { false };
+
+// The loader keeps the listener it was given until the download ends, so the program's
+// listener is reached through one of these, which outlives a forgotten listener.
+class DownloadRelay final : public IFileTransferSendListener {
+public:
+    explicit DownloadRelay(online::IDriveDownloadListener* target)
+        : m_target(target)
+    {
+    }
+    void OnTransferProgress(int32_t state, std::u16string path, int64_t total, int64_t done) override
+    {
+        if (m_target)
+            m_target->OnDownloadProgress(state, path, total, done);
+    }
+    void Forget() { m_target = nullptr; }
+
+private:
+    online::IDriveDownloadListener* m_target;
+};
 
 class ModuleCloudDrive final : public online::ICloudDrive {
 public:
@@ -74,6 +96,32 @@ public:
         return CPhotoAlbumApi::GetInstance()->RequestEventPossible(&reply) && reply.possible != 0;
     }
 
+    std::u16string FullSizePath(const std::u16string& thumbPath) override
+    {
+        return IsOpen() ? CStoviaFileMgr::GetInstance()->ThumbPathToOrgPath(thumbPath) : std::u16string();
+    }
+
+    bool DownloadFullSize(const std::u16string& thumbPath, online::IDriveDownloadListener* listener) override
+    {
+        if (!listener || FullSizePath(thumbPath).empty())
+            return false;
+        std::unique_ptr<DownloadRelay>& relay = m_relays[listener];
+        if (!relay)
+            relay = std::make_unique<DownloadRelay>(listener);
+        return CStoviaFileMgr::GetInstance()->DownloadOrgFile(thumbPath, relay.get(), true) == 1;
+    }
+
+    void ForgetDownloadListener(online::IDriveDownloadListener* listener) override
+    {
+        auto found = m_relays.find(listener);
+        if (found == m_relays.end())
+            return;
+        found->second->Forget();
+        // Kept: the loader may still hold it until its download ends.
+        m_forgotten.push_back(std::move(found->second));
+        m_relays.erase(found);
+    }
+
     std::u16string DriveRoot() override
     {
         return IsOpen() ? CStoviaFileMgr::GetInstance()->GetDriveRoot(CStoviaFileMgr::kThumb) : std::u16string();
@@ -128,6 +176,8 @@ private:
 
     bool m_started { false };
     bool m_open { false };
+    std::map<online::IDriveDownloadListener*, std::unique_ptr<DownloadRelay>> m_relays;
+    std::vector<std::unique_ptr<DownloadRelay>> m_forgotten;
 };
 
 } // namespace

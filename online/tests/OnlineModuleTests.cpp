@@ -322,6 +322,16 @@ TEST_F(OnlineCloudDriveTest, SignsInMirrorsAFolderAndRelaysTheThumbnailsEnd)
     EXPECT_TRUE(drive->IsInCacheFolder(root + u"/a.jpg"));
     EXPECT_FALSE(drive->IsInCacheFolder(u"/tmp/a.jpg"));
     EXPECT_EQ(drive->ToDisplayPath(root + u"/trip"), u"Stovia/trip");
+    // A thumbnail's full-size file lies in the mirror's Org branch; other paths have none.
+    EXPECT_EQ(std::filesystem::path(win32::ToUtf8(drive->FullSizePath(root + u"/trip/a.jpg"))),
+        m_env.dataHome() / "Velora" / "Glimmora" / "Stovia" / "kim" / "Org" / "Stovia" / "trip" / "a.jpg");
+    EXPECT_EQ(drive->FullSizePath(u"/tmp/a.jpg"), u"");
+    struct NoProgress : online::IDriveDownloadListener {
+        void OnDownloadProgress(int, const std::u16string&, int64_t, int64_t) override { ++calls; }
+        int calls { 0 };
+    } listener;
+    EXPECT_FALSE(drive->DownloadFullSize(u"/tmp/a.jpg", &listener));
+    drive->ForgetDownloadListener(&listener);
 
     std::filesystem::create_directories(rootPath);
     std::vector<online::DriveEntry> entries;
@@ -347,6 +357,9 @@ TEST_F(OnlineCloudDriveTest, SignsInMirrorsAFolderAndRelaysTheThumbnailsEnd)
     EXPECT_FALSE(drive->IsOpen());
     EXPECT_EQ(drive->DriveRoot(), u"");
     EXPECT_FALSE(drive->SyncFolder(root, entries));
+    EXPECT_EQ(drive->FullSizePath(root + u"/a.jpg"), u"") << "signed out";
+    EXPECT_FALSE(drive->DownloadFullSize(root + u"/a.jpg", &listener));
+    EXPECT_EQ(listener.calls, 0);
     drive.reset();
     online::ResetModuleForTests();
 }

@@ -26,6 +26,7 @@ namespace {
 using glimmora::test::LoopbackServer;
 using glimmora::test::SuitePeerProcess;
 
+constexpr LPCWSTR kTestMainClass = u"EditorLoginTestMain";
 editor::IEditorLogin* g_routed = nullptr;
 int g_notices = 0; // 2026 the main window received
 
@@ -85,13 +86,14 @@ protected:
             WNDCLASSEXW wc {};
             wc.cbSize = sizeof wc;
             wc.lpfnWndProc = MainProc;
-            wc.lpszClassName = kEditorWindowClass;
+            // A class of its own: the program's tests register the editor's real main-window class.
+            wc.lpszClassName = kTestMainClass;
             ASSERT_NE(RegisterClassExW(&wc), 0);
             registered = true;
         }
         ASSERT_TRUE(user::JoinChannel());
         m_main = CreateWindowExW(
-            0, kEditorWindowClass, u"editor", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+            0, kTestMainClass, u"editor", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_main, nullptr);
         m_suite = root() / "suite";
     }
@@ -216,6 +218,11 @@ TEST_F(EditorLoginTest, SigningOutElsewhereSignsOutHereAndTellsOnlyTheViewers)
     ASSERT_TRUE(otherEditor.Start(SUITE_TESTPEER, m_suite, "KelvoEditor", "VeloraBrushwell"));
     MakeLogin();
     ASSERT_EQ(m_login->Manager().LoginWithCookie("SID=mine"), 1);
+    // Signed in elsewhere: the login here stands and its user is shown.
+    m_shown.clear();
+    m_login->OnLoginChanged(0);
+    EXPECT_TRUE(m_login->IsLoggedIn());
+    EXPECT_EQ(m_shown, std::vector<std::u16string> { u"kim" });
     PostFrom(m_impostor, glimmora::test::kPeerSignedOut);
     EXPECT_FALSE(m_login->IsLoggedIn());
     EXPECT_EQ(m_login->Manager().GetCookie(), "") << "wiped";

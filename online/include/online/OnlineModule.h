@@ -65,6 +65,14 @@ struct DriveSignIn {
 // and there handed to ICloudDrive::Deliver. Called from any thread; false when not taken.
 using NoticeRelay = bool (*)(void* context, unsigned message, uintptr_t argument);
 
+// Progress of a full-size download, on the user-interface thread (through Deliver): state 0
+// running, 1 stopped, 2 done; the file's bytes in all and so far.
+class IDriveDownloadListener {
+public:
+    virtual ~IDriveDownloadListener() = default;
+    virtual void OnDownloadProgress(int state, const std::u16string& localPath, int64_t total, int64_t done) = 0;
+};
+
 // The cloud drive as the programs use it: the drive's sign-in through the album client, and
 // its local mirror (a Thumb tree of thumbnails under "<data>/Stovia/<user>/"). One per
 // process; every call on the user-interface thread.
@@ -91,6 +99,13 @@ public:
     // Whether the album service lets the signed-in user take part in the current event;
     // false while signed out or when it cannot be asked.
     virtual bool EventPossible() = 0;
+    // The full-size file of a thumbnail of the mirror (its "Org" branch); "" for any other path.
+    virtual std::u16string FullSizePath(const std::u16string& thumbPath) = 0;
+    // Downloads that full-size file, telling `listener` (which must stay until it is forgotten);
+    // false when nothing was started (signed out, not a thumbnail, gone from the drive).
+    virtual bool DownloadFullSize(const std::u16string& thumbPath, IDriveDownloadListener* listener) = 0;
+    // No more progress for `listener`.
+    virtual void ForgetDownloadListener(IDriveDownloadListener* listener) = 0;
 };
 
 enum class DriveUpload {

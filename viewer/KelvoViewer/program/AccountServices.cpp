@@ -16,10 +16,12 @@
 #include "login/LoginSharing.h"
 #include "ViewerStartup.h"
 #include "browse/cloud/IStoviaPaneDrive.h"
+#include "imageview/layers/CloudPhotoSource.h"
 #include "login/StoviaNotices.h"
 #include "winuser.h"
 #include "winutf.h"
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -214,6 +216,58 @@ private:
     account::CUpdateCheck m_check;
 };
 
+// The image view's cloud photos: full-size files of the open drive's mirror, one download
+// listener per view layer.
+class DownloadProgress : public online::IDriveDownloadListener {
+public:
+    void OnDownloadProgress(int state, const std::u16string&, int64_t total, int64_t done) override
+    {
+        if (progress)
+            progress(state, total, done);
+    }
+    CloudPhotoSource::Progress progress;
+};
+
+std::map<const void*, std::unique_ptr<DownloadProgress>>& DownloadListeners()
+{
+    static std::map<const void*, std::unique_ptr<DownloadProgress>> listeners;
+    return listeners;
+}
+
+online::ICloudDrive* OpenDriveForPhotos()
+{
+    online::ICloudDrive* drive = account::OpenedCloudDrive();
+    return drive && drive->IsOpen() ? drive : nullptr;
+}
+
+CloudPhotoSource ImageViewCloudSource()
+{
+    CloudPhotoSource source;
+    source.fullSizePath = [](const std::u16string& path) {
+        online::ICloudDrive* drive = OpenDriveForPhotos();
+        return drive ? drive->FullSizePath(path) : std::u16string();
+    };
+    source.download = [](const std::u16string& thumb, const void* owner, CloudPhotoSource::Progress progress) {
+        online::ICloudDrive* drive = OpenDriveForPhotos();
+        if (!drive)
+            return false;
+        std::unique_ptr<DownloadProgress>& listener = DownloadListeners()[owner];
+        if (!listener)
+            listener = std::make_unique<DownloadProgress>();
+        listener->progress = std::move(progress);
+        return drive->DownloadFullSize(thumb, listener.get());
+    };
+    source.forget = [](const void* owner) {
+        auto found = DownloadListeners().find(owner);
+        if (found == DownloadListeners().end())
+            return;
+        if (online::ICloudDrive* drive = account::OpenedCloudDrive())
+            drive->ForgetDownloadListener(found->second.get());
+        DownloadListeners().erase(found);
+    };
+    return source;
+}
+
 AccountSavedLoginStore& SavedStore()
 {
     static AccountSavedLoginStore store;
@@ -236,10 +290,12 @@ void InstallAccountServices()
     SetSavedLoginStore(&SavedStore());
     SetClickCodeSender([](int kind, int entry) { account::CTallyoManager::GetInstance().Send(kind, entry); });
     importsend::InstallCloudBackup();
+    SetCloudPhotoSource(ImageViewCloudSource());
 }
 
 void RemoveAccountServices()
 {
+    SetCloudPhotoSource({});
     importsend::RemoveCloudBackup();
     SetClickCodeSender({});
     SetSavedLoginStore(nullptr);

@@ -1,5 +1,7 @@
 #include "imageview/layers/CVirtualViewLayer.h"
 
+#include "imageview/layers/CloudPhotoSource.h"
+
 #include "common/settings/CZPRegData.h"
 #include "content/bitmap/IZPBitmap.h"
 #include "imageview/fit/CZPVPhotoCalcRect.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -60,7 +63,11 @@ CVirtualViewLayer::CVirtualViewLayer(IVirtualBaseLayer* parent)
     SetParentLayer(parent);
 }
 
-CVirtualViewLayer::~CVirtualViewLayer() = default;
+CVirtualViewLayer::~CVirtualViewLayer()
+{
+    if (const auto& forget = GetCloudPhotoSource().forget)
+        forget(this);
+}
 
 void CVirtualViewLayer::Init(CZPVPageView* pageView)
 {
@@ -88,12 +95,70 @@ void CVirtualViewLayer::SetContent(int index, IZPContentBase* content, int fitKi
         m_pageView->SelectLayer(this, 0);
         RefreshLayout(0);
     }
+    ShowCloudFullSize(index);
     MarkDirty();
+}
+
+void CVirtualViewLayer::ShowCloudFullSize(int index)
+{
+    m_cloudFullSize.clear();
+    const CloudPhotoSource& cloud = GetCloudPhotoSource();
+    if (!cloud.fullSizePath || !m_image)
+        return;
+    // Contents name their files with '\\' separators; the drive's mirror is a Linux folder.
+    std::u16string thumb = m_image->GetFilePath();
+    std::replace(thumb.begin(), thumb.end(), u'\\', u'/');
+    const std::u16string full = thumb.empty() ? std::u16string() : cloud.fullSizePath(thumb);
+    if (full.empty())
+        return;
+    m_cloudFullSize = full;
+    if (LoadCloudFullSize(index, full))
+        return;
+    // The thumbnail stays shown until the full-size file is there.
+    if (cloud.download
+        && cloud.download(thumb, this, [this, index, full](int state, int64_t total, int64_t done) {
+               OnCloudProgress(index, full, state, total, done);
+           }))
+        m_pageView->SetProgress(1);
+}
+
+bool CVirtualViewLayer::LoadCloudFullSize(int index, const std::u16string& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(path), error))
+        return false;
+    BitmapPtr bitmap = CreateBitmapObject(kZPBitmapLead);
+    const int rotate = m_pageView && m_pageView->Settings() ? m_pageView->Settings()->GetAutoRotate() : 1;
+    if (!bitmap || !bitmap->LoadFile(path.c_str(), rotate))
+        return false;
+    SetBitmap(index, bitmap);
+    return true;
+}
+
+void CVirtualViewLayer::OnCloudProgress(int index, const std::u16string& path, int state, int64_t total, int64_t done)
+{
+    // Another photo is shown now: its own download speaks for it.
+    if (!m_image || !m_pageView || m_image->GetIndex() != index || m_cloudFullSize != path)
+        return;
+    const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 0;
+    if (state == 2 && percent >= 100) {
+        m_pageView->SetProgress(99);
+        LoadCloudFullSize(index, path);
+        m_pageView->SetProgress(100);
+    } else if (state == 1) {
+        m_pageView->SetProgress(100);
+    } else if (percent >= 1) {
+        m_pageView->SetProgress(percent);
+    }
 }
 
 void CVirtualViewLayer::SetBitmap(int index, const BitmapPtr& bitmap)
 {
     if (!m_image || !bitmap)
+        return;
+    // The cloud photo's full-size file is shown: a late thumbnail does not replace it.
+    if (!m_cloudFullSize.empty() && m_image->GetFilePath() == m_cloudFullSize && m_image->HasPhoto()
+        && bitmap->GetFilePath() != m_cloudFullSize)
         return;
     m_image->SetBitmap(index, bitmap);
     m_loadFailed = false;

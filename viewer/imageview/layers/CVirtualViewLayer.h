@@ -96,4 +96,11 @@ protected:
     // A carried scroll position waiting for the photo's pixels.
     POINT m_pendingScroll { -1, -1 };
     bool m_loadFailed { false };
+
+private:
+    // A cloud drive thumbnail is replaced by its full-size file, downloaded when missing.
+    void ShowCloudFullSize(int index);
+    bool LoadCloudFullSize(int index, const std::u16string& path);
+    void OnCloudProgress(int index, const std::u16string& path, int state, int64_t total, int64_t done);
+    std::u16string m_cloudFullSize;
 };

@@ -23,6 +23,7 @@
 #include "common/controls/CZPControlBase.h"
 #include "imageview/toolwnd/CImageViewToolWnd.h"
 #include "imageview/layers/CVirtualViewLayer.h"
+#include "imageview/layers/CloudPhotoSource.h"
 #include "imageview/page/CZPVFullScreenImagePageView.h"
 #include "imageview/page/CZPVImageObj.h"
 #include "imageview/page/CZPVImagePageView.h"
@@ -1542,6 +1543,92 @@ TEST_F(ImageViewWindowTest, ADroppedPhotoThatDoesNotOpenLeavesTheNextOneItsTurn)
     CZPFolder* folder = page.GetFirstFolder();
     ASSERT_TRUE(folder);
     EXPECT_EQ(page.GetSelectedIndex(), folder->IndexOfName(u"b_small.png"));
+}
+
+// A photo of the cloud drive's mirror is its thumbnail; its full-size file is shown in its place,
+// at once when it is there, else once its download has finished.
+TEST_F(ImageViewWindowTest, ACloudThumbnailGivesWayToItsFullSizeFile)
+{
+    const auto mirror = tempDir() / "mirror";
+    auto write = [](const std::filesystem::path& path, int width, int height) {
+        std::filesystem::create_directories(path.parent_path());
+        LTBITMAP bitmap = Halves(width, height);
+        const bool written = Write(path, bitmap, FILE_PNG, 24, 6);
+        LtFreeBitmap(&bitmap);
+        return written;
+    };
+    ASSERT_TRUE(write(mirror / "Thumb" / "a" / "p1.png", 120, 90));
+    ASSERT_TRUE(write(mirror / "Org" / "a" / "p1.png", 640, 480));
+    ASSERT_TRUE(write(mirror / "Thumb" / "b" / "p2.png", 120, 90));
+    std::vector<std::u16string> asked;
+    std::vector<CloudPhotoSource::Progress> downloads;
+    std::vector<const void*> forgotten;
+    const std::u16string thumbRoot = W(mirror / "Thumb") + u"/";
+    SetCloudPhotoSource({
+        [&](const std::u16string& path) {
+            return path.rfind(thumbRoot, 0) == 0 ? W(mirror / "Org") + u"/" + path.substr(thumbRoot.size()) : u"";
+        },
+        [&](const std::u16string& thumb, const void*, CloudPhotoSource::Progress progress) {
+            asked.push_back(thumb);
+            downloads.push_back(std::move(progress));
+            return true;
+        },
+        [&](const void* owner) { forgotten.push_back(owner); },
+    });
+    // The source goes before this test's records do, whichever way the test ends.
+    struct Uninstall {
+        ~Uninstall() { SetCloudPhotoSource({}); }
+    } uninstall;
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
+    CZPVImagePageView& page = *window->GetPageView();
+
+    ASSERT_TRUE(page.OpenPath(W(mirror / "Thumb" / "a" / "p1.png")));
+    ASSERT_TRUE(WaitForPhoto(page, 0));
+    CZPVImageObj* image = page.MainLayer()->GetImageObject();
+    EXPECT_EQ(image->PhotoWidth(), 640) << "the full-size file, not the thumbnail";
+    EXPECT_EQ(image->GetFilePath(), W(mirror / "Org" / "a" / "p1.png"));
+    EXPECT_TRUE(asked.empty());
+
+    ASSERT_TRUE(page.OpenPath(W(mirror / "Thumb" / "b" / "p2.png")));
+    ASSERT_TRUE(WaitForPhoto(page, 0));
+    image = page.MainLayer()->GetImageObject();
+    EXPECT_EQ(image->PhotoWidth(), 120) << "the thumbnail until the download ends";
+    ASSERT_EQ(asked, std::vector<std::u16string> { W(mirror / "Thumb" / "b" / "p2.png") });
+    EXPECT_EQ(page.GetProgress(), 1);
+    struct Step {
+        int state;
+        int64_t done;
+        int progress;
+    };
+    // Below 1 % nothing changes; 99 % while the file loads, then done.
+    for (const Step& step : { Step { 0, 5, 1 }, Step { 0, 500, 50 }, Step { 0, 999, 99 } }) {
+        downloads[0](step.state, 1000, step.done);
+        EXPECT_EQ(page.GetProgress(), step.progress) << step.done;
+    }
+    ASSERT_TRUE(write(mirror / "Org" / "b" / "p2.png", 320, 240));
+    downloads[0](2, 1000, 1000);
+    EXPECT_EQ(page.GetProgress(), -1);
+    EXPECT_EQ(image->PhotoWidth(), 320);
+    // A thumbnail decoded late does not take the full-size file's place.
+    WaitForPhoto(page, 0);
+    Flush();
+    EXPECT_EQ(page.MainLayer()->GetImageObject()->PhotoWidth(), 320);
+    Screenshot(window->GetParent(), "imageview-cloud-fullsize.png");
+    // 320 × 240 at its own size in the middle: red left half, green right half.
+    EXPECT_TRUE(Near(PagePixel(page, 420, 300), kRed));
+    EXPECT_TRUE(Near(PagePixel(page, 580, 300), kGreen));
+    EXPECT_TRUE(Near(PagePixel(page, 320, 300), kBackground, 2));
+
+    // A stopped download ends the progress and leaves the thumbnail; without a source no photo
+    // is a cloud photo.
+    ASSERT_TRUE(write(mirror / "Thumb" / "b" / "p3.png", 120, 90));
+    ASSERT_TRUE(page.OpenPath(W(mirror / "Thumb" / "b" / "p3.png")));
+    ASSERT_TRUE(WaitForPhoto(page, 1));
+    ASSERT_EQ(downloads.size(), 2u);
+    downloads[1](1, 0, 0);
+    EXPECT_EQ(page.GetProgress(), -1);
+    EXPECT_EQ(page.MainLayer()->GetImageObject()->PhotoWidth(), 120);
 }
 
 } // namespace

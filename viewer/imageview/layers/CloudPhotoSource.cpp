@@ -1,0 +1,21 @@
+#include "imageview/layers/CloudPhotoSource.h"
+
+namespace {
+
+CloudPhotoSource& Source()
+{
+    static CloudPhotoSource source;
+    return source;
+}
+
+} // namespace
+
+void SetCloudPhotoSource(CloudPhotoSource source)
+{
+    Source() = std::move(source);
+}
+
+const CloudPhotoSource& GetCloudPhotoSource()
+{
+    return Source();
+}
