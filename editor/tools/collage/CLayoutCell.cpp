@@ -421,6 +421,29 @@ void CLayoutCell::SetSpacing(int spacing)
     CLayoutCellProperty::Default().spacing = spacing;
 }
 
+HBITMAP CLayoutCell::CreateDragImage(SIZE size, COLORREF ground) const
+{
+    if (!m_bitmap || size.cx <= 0 || size.cy <= 0)
+        return nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP picture = CreateCompatibleBitmap(screen, size.cx, size.cy);
+    ReleaseDC(nullptr, screen);
+    if (!picture)
+        return nullptr;
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(memory, picture);
+    {
+        Gdiplus::Graphics graphics(memory);
+        Gdiplus::SolidBrush fill(Opaque(ground));
+        graphics.FillRectangle(&fill, 0, 0, INT(size.cx), INT(size.cy));
+        graphics.DrawImage(m_bitmap.get(), Gdiplus::Rect(0, 0, size.cx, size.cy), 0, 0, INT(m_bitmap->GetWidth()),
+            INT(m_bitmap->GetHeight()), Gdiplus::UnitPixel);
+    }
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    return picture;
+}
+
 void CLayoutCell::Draw(Gdiplus::Graphics* graphics, bool final)
 {
     if (!graphics)
@@ -555,7 +578,7 @@ bool CLayoutCell::OnLButtonDown(UINT, POINT point)
         const RECT close = GetCloseButtonRect();
         if (PtInRect(&move, point)) {
             if (m_owner)
-                m_owner->BeginCellMove(*this);
+                m_owner->BeginCellMove(*this, point);
             return true;
         }
         if (PtInRect(&close, point)) {

@@ -2,6 +2,7 @@
 
 #include "content/bitmap/CZPGdiplusBitmap.h"
 #include "tools/canvas/ToolManager.h"
+#include "tools/collage/CCellDragImage.h"
 #include "tools/collage/CLayoutCell.h"
 #include "tools/collage/CLayoutProperty.h"
 #include "tools/collage/CLayoutTool.h"
@@ -11,6 +12,7 @@
 #include "xamlui/ZipManager.h"
 
 #include "gdiplus.h"
+#include "usertest_paint.h"
 #include "wingdi.h"
 
 #include <filesystem>
@@ -54,7 +56,7 @@ protected:
     }
 
     // A two-cell collage (left cell: a 400 × 300 photo, right: `second`) driven by the bar.
-    CLayoutTool* Start(Bar& bar, const std::u16string& second)
+    CLayoutTool* Start(Bar& bar, const std::u16string& second, HWND canvasWindow = nullptr)
     {
         std::vector<std::u16string> photos { Photo("big.png", 400, 300) };
         if (!second.empty())
@@ -62,7 +64,7 @@ protected:
         auto* tool = new CLayoutTool(canvas.get(), u"2\\layout_0.json", photos);
         tool->SetCellBar(&bar);
         bar.SetCanvasWindow(host);
-        manager = std::make_unique<ToolManager>(*canvas, nullptr);
+        manager = std::make_unique<ToolManager>(*canvas, canvasWindow);
         manager->AddTool(tool);
         return tool;
     }
@@ -501,6 +503,73 @@ TEST_F(CollageCellBarTest, AnEmptyCellShowsItsPictureAboveTheCaption)
     rows = rowsOfMark({ 0, 0, pw + gap, 300 }, inner);
     ASSERT_EQ(inner.right - inner.left, pw);
     EXPECT_TRUE(rows.empty());
+}
+
+TEST_F(CollageCellBarTest, DraggingAPhotoShowsItsPictureCentredOnThePointer)
+{
+    // Left half red; the right half see-through above and of the window colour below.
+    const COLORREF key = GetSysColor(COLOR_WINDOW);
+    auto surface = MakeFilled(400, 300, 0xFFFF0000);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 200; x < 400; ++x)
+            *surface->GetPixel(x, y) = y < 150 ? 0u : 0xFF000000u | (GetRValue(key) << 16) | (GetGValue(key) << 8) | GetBValue(key);
+    CLSID png {};
+    ASSERT_TRUE(CZPGdiplusBitmap::EncoderFor(75, &png));
+    const std::u16string marked = win32::FromUtf8((root() / "marked.png").string());
+    ToGdiplusBitmap(*surface)->Save(marked.c_str(), &png);
+
+    // The canvas is not at the screen's corner: the picture follows screen points.
+    SetWindowPos(host, nullptr, 30, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Bar& bar = MakeBar();
+    CLayoutTool* tool = Start(bar, marked, host);
+    CLayoutCell& from = *tool->GetCells()[1];
+    const RECT inner = from.GetInnerScreenRect();
+    Click({ (inner.left + inner.right) / 2, (inner.top + inner.bottom) / 2 });
+    ASSERT_EQ(tool->GetCurrentCell(), &from);
+    const auto centredOn = [&](POINT client) {
+        POINT screen = client;
+        ClientToScreen(host, &screen);
+        return std::vector<LONG> { screen.x - 55, screen.y - 52, screen.x + 55, screen.y + 53 };
+    };
+    const auto windowRect = [](HWND w) {
+        RECT r {};
+        GetWindowRect(w, &r);
+        return std::vector<LONG> { r.left, r.top, r.right, r.bottom };
+    };
+    EXPECT_EQ(tool->GetDragImageWindow(), nullptr);
+    const RECT move = from.GetMoveButtonRect();
+    const POINT grip { move.left + 4, move.top + 6 };
+    manager->OnLButtonDown(MK_LBUTTON, grip);
+    ASSERT_TRUE(tool->IsMovingCell());
+    HWND image = tool->GetDragImageWindow();
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(IsWindowVisible(image));
+    EXPECT_EQ(windowRect(image), centredOn(grip));
+    EXPECT_NE(GetActiveWindow(), image);
+    // The whole photo stretched over 110 × 105: red up to the middle column, the ground
+    // through its see-through part, and nothing where it has the window colour.
+    for (POINT p : { POINT { 0, 0 }, POINT { 52, 104 }, POINT { 20, 50 } })
+        EXPECT_EQ(user::test::ShownPixel(image, p.x, p.y), 0xFFFF0000u) << p.x << "," << p.y;
+    for (POINT p : { POINT { 58, 0 }, POINT { 109, 49 } })
+        EXPECT_EQ(user::test::ShownPixel(image, p.x, p.y), 0xFF2F3B39u) << p.x << "," << p.y;
+    for (POINT p : { POINT { 58, 55 }, POINT { 109, 104 } })
+        EXPECT_EQ(user::test::ShownPixel(image, p.x, p.y) >> 24, 0u) << p.x << "," << p.y;
+    // It follows the pointer, and goes when the photo is let go.
+    const RECT to = tool->GetCells()[0]->GetInnerScreenRect();
+    const POINT over { (to.left + to.right) / 2, (to.top + to.bottom) / 2 };
+    manager->OnMouseMove(MK_LBUTTON, over);
+    EXPECT_EQ(tool->GetDragImageWindow(), image);
+    EXPECT_EQ(windowRect(image), centredOn(over));
+    manager->OnLButtonUp(0, over);
+    EXPECT_EQ(tool->GetDragImageWindow(), nullptr);
+    EXPECT_FALSE(IsWindow(image));
+    EXPECT_EQ(tool->GetCells()[0]->GetPhotoPath(), marked);
+    // An empty cell has no picture to drag.
+    tool->GetCells()[1]->RemovePhoto(false);
+    EXPECT_EQ(tool->GetCells()[1]->CreateDragImage({ CCellDragImage::kWidth, CCellDragImage::kHeight }, CCellDragImage::kGround), nullptr);
+    CCellDragImage none;
+    EXPECT_FALSE(none.Begin(nullptr, { 0, 0 }));
+    EXPECT_EQ(none.GetWindow(), nullptr);
 }
 
 } // namespace
