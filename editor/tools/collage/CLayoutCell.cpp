@@ -30,6 +30,30 @@ constexpr char16_t kEmptyPicture[] = u"/Assets/Images/editor/Layout/cell/body_no
 constexpr char16_t kMoveStrip[] = u"/Assets/Images/editor/Layout/cell/btn_body_move_01.png";
 constexpr char16_t kCloseStrip[] = u"/Assets/Images/editor/Layout/cell/btn_body_close_01.png";
 constexpr int kStripFrames = 4;
+constexpr char16_t kPhotoCursor[] = u"/Assets/Images/editor/Layout/cell/cursor_photo.png";
+constexpr char16_t kPanCursor[] = u"/Assets/Images/editor/Layout/cell/cursor_pan.png";
+
+// A cursor made of a package picture, its hot spot at the centre; null without the picture.
+HCURSOR MakePackageCursor(const char16_t* key)
+{
+    ATL::CImage* picture = XamlUi::ZipManager::GetInstance()->GetCImage(key);
+    if (!picture || picture->IsNull())
+        return nullptr;
+    const int width = picture->GetWidth(), height = picture->GetHeight();
+    HBITMAP mask = CreateBitmap(width, height, 1, 1, nullptr);
+    ICONINFO info { FALSE, DWORD(width / 2), DWORD(height / 2), mask, static_cast<HBITMAP>(*picture) };
+    HCURSOR cursor = CreateIconIndirect(&info);
+    DeleteObject(mask);
+    return cursor;
+}
+
+// Made once and shared by every cell; the system's look stands in while the package lacks it.
+HCURSOR SharedCursor(HCURSOR& made, const char16_t* key, LPCWSTR fallback)
+{
+    if (!made)
+        made = MakePackageCursor(key);
+    return made ? made : LoadCursorW(nullptr, fallback);
+}
 
 // Tooltip tools get ids no other cell uses.
 int NextTipId()
@@ -99,6 +123,18 @@ CLayoutCell::CLayoutCell(CWorkspace* workspace, ILyaoutManager* owner, const REC
     SetResizable(false);
     SetCanvasRect(canvasRect);
     SetPhoto(path, true);
+}
+
+HCURSOR CLayoutCell::GetPhotoCursor()
+{
+    static HCURSOR made = nullptr;
+    return SharedCursor(made, kPhotoCursor, IDC_HAND);
+}
+
+HCURSOR CLayoutCell::GetPanCursor()
+{
+    static HCURSOR made = nullptr;
+    return SharedCursor(made, kPanCursor, IDC_SIZEALL);
 }
 
 CLayoutCell::~CLayoutCell()
@@ -589,6 +625,7 @@ bool CLayoutCell::OnLButtonDown(UINT, POINT point)
     }
     m_panning = true;
     m_last = point;
+    SetCursor(GetPanCursor());
     if (m_window)
         SetCapture(m_window);
     return true;
@@ -630,6 +667,7 @@ bool CLayoutCell::OnLButtonUp(UINT, POINT point)
     if (!m_panning)
         return false;
     PanTo(point);
+    SetCursor(GetPhotoCursor());
     m_panning = false;
     ReleaseCapture();
     return true;
@@ -649,7 +687,7 @@ bool CLayoutCell::OnSetCursor(POINT point)
         return true;
     }
     if (m_shown && PtInRect(&inner, point)) {
-        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        SetCursor(m_panning ? GetPanCursor() : GetPhotoCursor());
         return true;
     }
     return false;

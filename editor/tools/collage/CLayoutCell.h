@@ -108,6 +108,11 @@ public:
     // on `ground`. Null for an empty cell.
     HBITMAP CreateDragImage(SIZE size, COLORREF ground) const;
 
+    // The program's cursors over a photo and while it is panned, made once of the package's
+    // pictures (the system's hand and four-arrow while the package lacks them).
+    static HCURSOR GetPhotoCursor();
+    static HCURSOR GetPanCursor();
+
     // Into the image (final) or on the canvas.
     void Draw(Gdiplus::Graphics* graphics, bool final);
 

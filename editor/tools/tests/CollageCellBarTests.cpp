@@ -572,5 +572,108 @@ TEST_F(CollageCellBarTest, DraggingAPhotoShowsItsPictureCentredOnThePointer)
     EXPECT_EQ(none.GetWindow(), nullptr);
 }
 
+TEST_F(CollageCellBarTest, ThePhotoAndPanningCursorsAreThePackagesHands)
+{
+    Bar& bar = MakeBar();
+    CLayoutTool* tool = Start(bar, u"", host);
+    CLayoutCell& cell = *tool->GetCells()[0];
+    const RECT inner = cell.GetInnerScreenRect();
+    const POINT middle { (inner.left + inner.right) / 2, (inner.top + inner.bottom) / 2 };
+    Click(middle);
+    ASSERT_EQ(tool->GetCurrentCell(), &cell);
+    const HCURSOR photo = CLayoutCell::GetPhotoCursor(), pan = CLayoutCell::GetPanCursor();
+    const HCURSOR hand = LoadCursorW(nullptr, IDC_HAND), arrows = LoadCursorW(nullptr, IDC_SIZEALL);
+    const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    ASSERT_NE(photo, nullptr);
+    ASSERT_NE(pan, nullptr);
+    for (HCURSOR system : { hand, arrows, arrow }) {
+        EXPECT_NE(photo, system);
+        EXPECT_NE(pan, system);
+    }
+    EXPECT_NE(photo, pan);
+    EXPECT_EQ(CLayoutCell::GetPhotoCursor(), photo); // made once
+
+    // Cursors, not icons, 16 × 16 with the hot spot at the centre.
+    for (HCURSOR cursor : { photo, pan }) {
+        ICONINFO info {};
+        ASSERT_TRUE(GetIconInfo(cursor, &info));
+        EXPECT_FALSE(info.fIcon);
+        EXPECT_EQ(info.xHotspot, 8u);
+        EXPECT_EQ(info.yHotspot, 8u);
+        BITMAP colour {};
+        ASSERT_TRUE(GetObjectW(info.hbmColor, sizeof colour, &colour));
+        EXPECT_EQ(colour.bmWidth, 16);
+        EXPECT_EQ(colour.bmHeight, 16);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+    }
+    // By pixels on a red ground: the ground shows around the hand, its palm is white inside a
+    // black outline, and only the open hand has its middle finger up.
+    const auto pixel = [](HCURSOR cursor, int x, int y) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HDC screen = GetDC(nullptr);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 16);
+        ReleaseDC(nullptr, screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        RECT all { 0, 0, 16, 16 };
+        FillRect(dc, &all, red);
+        DeleteObject(red);
+        DrawIconEx(dc, 0, 0, cursor, 16, 16, 0, nullptr, DI_NORMAL);
+        const COLORREF c = GetPixel(dc, x, y);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        return c;
+    };
+    for (HCURSOR cursor : { photo, pan }) {
+        EXPECT_EQ(pixel(cursor, 0, 0), RGB(255, 0, 0));
+        EXPECT_EQ(pixel(cursor, 15, 15), RGB(255, 0, 0));
+        EXPECT_EQ(pixel(cursor, 8, 12), RGB(255, 255, 255));
+        EXPECT_EQ(pixel(cursor, 3, 12), RGB(0, 0, 0));
+        EXPECT_EQ(pixel(cursor, 8, 14), RGB(0, 0, 0));
+    }
+    EXPECT_EQ(pixel(photo, 7, 2), RGB(255, 255, 255));
+    EXPECT_EQ(pixel(pan, 7, 2), RGB(255, 0, 0));
+
+    // The cursor set on hover: hand and four arrows over the buttons, the photo cursor over the
+    // photo, none of the cell's in the gap outside it.
+    const RECT close = cell.GetCloseButtonRect(), move = cell.GetMoveButtonRect();
+    const struct {
+        POINT at;
+        bool set;
+        HCURSOR cursor;
+    } hovers[] = {
+        { { close.left, close.top }, true, hand },
+        { { close.right - 1, close.bottom - 1 }, true, hand },
+        { { move.left, move.top }, true, arrows },
+        { { move.right - 1, move.bottom - 1 }, true, arrows },
+        { middle, true, photo },
+        { { inner.left, inner.top }, true, photo },
+        { { inner.right - 1, inner.bottom - 1 }, true, photo },
+        { { inner.left - 1, middle.y }, false, arrow },
+        { { middle.x, inner.bottom }, false, arrow },
+    };
+    for (const auto& h : hovers) {
+        SetCursor(arrow);
+        EXPECT_EQ(manager->OnSetCursor(h.at), h.set) << h.at.x << "," << h.at.y;
+        EXPECT_EQ(GetCursor(), h.cursor) << h.at.x << "," << h.at.y;
+    }
+    // Panning: the panning cursor from the press to the release, then the photo cursor again.
+    SetCursor(arrow);
+    manager->OnLButtonDown(MK_LBUTTON, middle);
+    EXPECT_EQ(GetCursor(), pan);
+    SetCursor(arrow);
+    EXPECT_TRUE(manager->OnSetCursor({ middle.x + 3, middle.y }));
+    EXPECT_EQ(GetCursor(), pan);
+    manager->OnLButtonUp(0, { middle.x + 3, middle.y });
+    EXPECT_EQ(GetCursor(), photo);
+    // Without a photo the cell sets no cursor.
+    cell.RemovePhoto(false);
+    SetCursor(arrow);
+    EXPECT_FALSE(manager->OnSetCursor(middle));
+    EXPECT_EQ(GetCursor(), arrow);
+}
+
 } // namespace
 } // namespace editor::tools::test
