@@ -36,8 +36,9 @@ bool CCellDragImage::Begin(HBITMAP picture, POINT screen)
         return false;
     RegisterClassOnce();
     POINT at = TopLeftFor(screen);
-    // Mouse-transparent and never active: the canvas keeps the capture and the focus.
-    m_window = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_TRANSPARENT | WS_EX_NOACTIVATE,
+    // Never active: the canvas keeps the capture and the focus. Not WS_EX_TRANSPARENT: the
+    // window layer never maps a click-through layered window on a display.
+    m_window = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE,
         kClass, u"", WS_POPUP, at.x, at.y, kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
     bool shown = false;
     if (m_window) {

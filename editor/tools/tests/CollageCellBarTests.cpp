@@ -546,6 +546,8 @@ TEST_F(CollageCellBarTest, DraggingAPhotoShowsItsPictureCentredOnThePointer)
     EXPECT_TRUE(IsWindowVisible(image));
     EXPECT_EQ(windowRect(image), centredOn(grip));
     EXPECT_NE(GetActiveWindow(), image);
+    // A click-through layered window is never mapped on a display.
+    EXPECT_EQ(GetWindowLongW(image, GWL_EXSTYLE) & WS_EX_TRANSPARENT, 0);
     // The whole photo stretched over 110 × 105: red up to the middle column, the ground
     // through its see-through part, and nothing where it has the window colour.
     for (POINT p : { POINT { 0, 0 }, POINT { 52, 104 }, POINT { 20, 50 } })
