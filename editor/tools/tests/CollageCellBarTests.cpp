@@ -566,6 +566,15 @@ TEST_F(CollageCellBarTest, DraggingAPhotoShowsItsPictureCentredOnThePointer)
     EXPECT_EQ(tool->GetDragImageWindow(), nullptr);
     EXPECT_FALSE(IsWindow(image));
     EXPECT_EQ(tool->GetCells()[0]->GetPhotoPath(), marked);
+    // No picture of no size; a picture of its own shows.
+    CLayoutCell& filled = *tool->GetCells()[0];
+    for (SIZE none : { SIZE { 0, 105 }, SIZE { 110, 0 }, SIZE { -1, 105 } })
+        EXPECT_EQ(filled.CreateDragImage(none, CCellDragImage::kGround), nullptr) << none.cx << "x" << none.cy;
+    {
+        CCellDragImage own;
+        EXPECT_TRUE(own.Begin(filled.CreateDragImage({ 110, 105 }, CCellDragImage::kGround), { 300, 300 }));
+        EXPECT_NE(own.GetWindow(), nullptr);
+    }
     // An empty cell has no picture to drag.
     tool->GetCells()[1]->RemovePhoto(false);
     EXPECT_EQ(tool->GetCells()[1]->CreateDragImage({ CCellDragImage::kWidth, CCellDragImage::kHeight }, CCellDragImage::kGround), nullptr);
