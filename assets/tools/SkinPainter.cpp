@@ -1415,6 +1415,24 @@ void PaintFigureTile(Canvas& c, int number)
     }
 }
 
+// A hand cursor on a clear ground: "open" over a photo, "grab" (fingers folded) while the photo
+// is panned. Black outline, white inside, so it shows on light and dark photos alike.
+void PaintHandCursor(Canvas& c, const std::string& glyph)
+{
+    const bool grab = glyph == "grab";
+    const double k = c.width / 16.0;
+    std::vector<std::array<double, 4>> parts = grab
+        ? std::vector<std::array<double, 4>> { { 3, 4, 6, 10 }, { 6, 4, 9, 10 }, { 9, 4, 12, 10 }, { 12, 5, 15, 10 },
+              { 3, 7, 15, 15 }, { 1, 8, 4, 12 } }
+        : std::vector<std::array<double, 4>> { { 3, 1, 6, 10 }, { 6, 0, 9, 10 }, { 9, 1, 12, 10 }, { 12, 3, 15, 10 },
+              { 3, 7, 15, 15 }, { 0, 6, 4, 11 } };
+    const Rgba black { 0, 0, 0, 0xFF };
+    for (const auto& p : parts)
+        c.RoundRect(p[0] * k, p[1] * k, p[2] * k, p[3] * k, 1.0 * k, black);
+    for (const auto& p : parts)
+        c.RoundRect(p[0] * k + 1, p[1] * k + 1, p[2] * k - 1, p[3] * k - 1, 0, kWhite);
+}
+
 // A tile of a side-bar panel's grid: a small landscape (sky, hill, sun) in a look that varies
 // with the number in its name, so neighbouring tiles differ. "frame" puts it in a band of the
 // matching frame's colour, "filter" tints it, "label" is a title strip of a name's length.
@@ -1727,6 +1745,8 @@ Canvas Paint(const ImagePlan& s)
         PaintPictogram(c, s.glyph);
     } else if (const ScrollLook* scroll = ScrollLookOf(s.style)) {
         PaintScrollPiece(c, Lower(std::filesystem::path(s.key).stem().string()), s.frames, *scroll);
+    } else if (s.style == "cursor") {
+        PaintHandCursor(c, s.glyph);
     } else if (s.style == "paneltile") {
         PaintPanelTile(c, s.key, s.glyph, s.frames);
     } else if (s.style == "framepiece") {

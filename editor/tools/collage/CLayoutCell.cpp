@@ -30,6 +30,30 @@ constexpr char16_t kEmptyPicture[] = u"/Assets/Images/editor/Layout/cell/body_no
 constexpr char16_t kMoveStrip[] = u"/Assets/Images/editor/Layout/cell/btn_body_move_01.png";
 constexpr char16_t kCloseStrip[] = u"/Assets/Images/editor/Layout/cell/btn_body_close_01.png";
 constexpr int kStripFrames = 4;
+constexpr char16_t kPhotoCursor[] = u"/Assets/Images/editor/Layout/cell/cursor_photo.png";
+constexpr char16_t kPanCursor[] = u"/Assets/Images/editor/Layout/cell/cursor_pan.png";
+
+// A cursor made of a package picture, its hot spot at the centre; null without the picture.
+HCURSOR MakePackageCursor(const char16_t* key)
+{
+    ATL::CImage* picture = XamlUi::ZipManager::GetInstance()->GetCImage(key);
+    if (!picture || picture->IsNull())
+        return nullptr;
+    const int width = picture->GetWidth(), height = picture->GetHeight();
+    HBITMAP mask = CreateBitmap(width, height, 1, 1, nullptr);
+    ICONINFO info { FALSE, DWORD(width / 2), DWORD(height / 2), mask, static_cast<HBITMAP>(*picture) };
+    HCURSOR cursor = CreateIconIndirect(&info);
+    DeleteObject(mask);
+    return cursor;
+}
+
+// Made once and shared by every cell; the system's look stands in while the package lacks it.
+HCURSOR SharedCursor(HCURSOR& made, const char16_t* key, LPCWSTR fallback)
+{
+    if (!made)
+        made = MakePackageCursor(key);
+    return made ? made : LoadCursorW(nullptr, fallback);
+}
 
 // Tooltip tools get ids no other cell uses.
 int NextTipId()
@@ -99,6 +123,18 @@ CLayoutCell::CLayoutCell(CWorkspace* workspace, ILyaoutManager* owner, const REC
     SetResizable(false);
     SetCanvasRect(canvasRect);
     SetPhoto(path, true);
+}
+
+HCURSOR CLayoutCell::GetPhotoCursor()
+{
+    static HCURSOR made = nullptr;
+    return SharedCursor(made, kPhotoCursor, IDC_HAND);
+}
+
+HCURSOR CLayoutCell::GetPanCursor()
+{
+    static HCURSOR made = nullptr;
+    return SharedCursor(made, kPanCursor, IDC_SIZEALL);
 }
 
 CLayoutCell::~CLayoutCell()
@@ -421,6 +457,29 @@ void CLayoutCell::SetSpacing(int spacing)
     CLayoutCellProperty::Default().spacing = spacing;
 }
 
+HBITMAP CLayoutCell::CreateDragImage(SIZE size, COLORREF ground) const
+{
+    if (!m_bitmap || size.cx <= 0 || size.cy <= 0)
+        return nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP picture = CreateCompatibleBitmap(screen, size.cx, size.cy);
+    ReleaseDC(nullptr, screen);
+    if (!picture)
+        return nullptr;
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(memory, picture);
+    {
+        Gdiplus::Graphics graphics(memory);
+        Gdiplus::SolidBrush fill(Opaque(ground));
+        graphics.FillRectangle(&fill, 0, 0, INT(size.cx), INT(size.cy));
+        graphics.DrawImage(m_bitmap.get(), Gdiplus::Rect(0, 0, size.cx, size.cy), 0, 0, INT(m_bitmap->GetWidth()),
+            INT(m_bitmap->GetHeight()), Gdiplus::UnitPixel);
+    }
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    return picture;
+}
+
 void CLayoutCell::Draw(Gdiplus::Graphics* graphics, bool final)
 {
     if (!graphics)
@@ -555,7 +614,7 @@ bool CLayoutCell::OnLButtonDown(UINT, POINT point)
         const RECT close = GetCloseButtonRect();
         if (PtInRect(&move, point)) {
             if (m_owner)
-                m_owner->BeginCellMove(*this);
+                m_owner->BeginCellMove(*this, point);
             return true;
         }
         if (PtInRect(&close, point)) {
@@ -566,6 +625,7 @@ bool CLayoutCell::OnLButtonDown(UINT, POINT point)
     }
     m_panning = true;
     m_last = point;
+    SetCursor(GetPanCursor());
     if (m_window)
         SetCapture(m_window);
     return true;
@@ -607,6 +667,7 @@ bool CLayoutCell::OnLButtonUp(UINT, POINT point)
     if (!m_panning)
         return false;
     PanTo(point);
+    SetCursor(GetPhotoCursor());
     m_panning = false;
     ReleaseCapture();
     return true;
@@ -626,7 +687,7 @@ bool CLayoutCell::OnSetCursor(POINT point)
         return true;
     }
     if (m_shown && PtInRect(&inner, point)) {
-        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        SetCursor(m_panning ? GetPanCursor() : GetPhotoCursor());
         return true;
     }
     return false;

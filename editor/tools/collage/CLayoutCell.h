@@ -23,8 +23,8 @@ class ILyaoutManager {
 public:
     virtual ~ILyaoutManager() = default;
     virtual int CountCellsShowing(const std::u16string& path) const = 0;
-    // The move button was pressed: the photo is being dragged to another cell.
-    virtual void BeginCellMove(CLayoutCell& /*cell*/) { }
+    // The move button was pressed at a client point: the photo is being dragged to another cell.
+    virtual void BeginCellMove(CLayoutCell& /*cell*/, POINT /*point*/) { }
 };
 
 struct CLayoutCellProperty {
@@ -103,6 +103,15 @@ public:
     HWND GetTooltip() const { return m_tip; }
     static constexpr char16_t kMoveTip[] = u"사진을 끌어와 위치 변경하기";
     static constexpr char16_t kCloseTip[] = u"레이아웃에서 사진 제외하기";
+
+    // The picture a drag of the photo shows: the photo stretched over a new bitmap of `size`
+    // on `ground`. Null for an empty cell.
+    HBITMAP CreateDragImage(SIZE size, COLORREF ground) const;
+
+    // The program's cursors over a photo and while it is panned, made once of the package's
+    // pictures (the system's hand and four-arrow while the package lacks them).
+    static HCURSOR GetPhotoCursor();
+    static HCURSOR GetPanCursor();
 
     // Into the image (final) or on the canvas.
     void Draw(Gdiplus::Graphics* graphics, bool final);

@@ -388,11 +388,14 @@ void CLayoutTool::OnFilesDropped(const std::vector<std::u16string>& files, POINT
     Invalidate();
 }
 
-void CLayoutTool::BeginCellMove(CLayoutCell& cell)
+void CLayoutTool::BeginCellMove(CLayoutCell& cell, POINT point)
 {
     m_moving = &cell;
-    if (m_window)
-        SetCapture(m_window);
+    if (!m_window)
+        return;
+    SetCapture(m_window);
+    ClientToScreen(m_window, &point);
+    m_dragImage.Begin(cell.CreateDragImage({ CCellDragImage::kWidth, CCellDragImage::kHeight }, CCellDragImage::kGround), point);
 }
 
 void CLayoutTool::UpdateDropHover(POINT point)
@@ -426,6 +429,9 @@ bool CLayoutTool::OnLButtonDown(UINT flags, POINT point)
 bool CLayoutTool::OnMouseMove(UINT flags, POINT point)
 {
     if (m_moving) {
+        POINT screen = point;
+        if (m_window && ClientToScreen(m_window, &screen))
+            m_dragImage.MoveTo(screen);
         UpdateDropHover(point);
         return true;
     }
@@ -437,6 +443,7 @@ bool CLayoutTool::OnLButtonUp(UINT flags, POINT point)
     if (m_moving) {
         CLayoutCell* from = m_moving;
         m_moving = nullptr;
+        m_dragImage.End();
         ReleaseCapture();
         UpdateDropHover({ -1, -1 });
         CLayoutCell* target = CellAtPoint(point);

@@ -10,6 +10,7 @@
 // nothing.
 
 #include "tools/canvas/CShapeTool.h"
+#include "tools/collage/CCellDragImage.h"
 #include "tools/collage/CLayoutCell.h"
 
 #include <memory>
@@ -71,10 +72,12 @@ public:
     void OnFilesDropped(const std::vector<std::u16string>& files, POINT point);
     // The in-process drag of a cell's photo (started by its move button).
     bool IsMovingCell() const { return m_moving != nullptr; }
+    // The window of the picture that follows the pointer during that drag (null otherwise).
+    HWND GetDragImageWindow() const { return m_dragImage.GetWindow(); }
 
     // ILyaoutManager.
     int CountCellsShowing(const std::u16string& path) const override;
-    void BeginCellMove(CLayoutCell& cell) override;
+    void BeginCellMove(CLayoutCell& cell, POINT point) override;
 
     // The canvas tool's slots.
     bool HitTest(const POINT&) override { return true; }
@@ -114,6 +117,7 @@ private:
     CLayoutCell* m_current { nullptr };
     CLayoutCell* m_dropHover { nullptr };
     CLayoutCell* m_moving { nullptr };
+    CCellDragImage m_dragImage;
     ICellPropertyBar* m_bar { nullptr };
     std::unique_ptr<ICellPropertyBar> m_ownBar;
 };

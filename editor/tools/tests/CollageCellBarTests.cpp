@@ -2,6 +2,7 @@
 
 #include "content/bitmap/CZPGdiplusBitmap.h"
 #include "tools/canvas/ToolManager.h"
+#include "tools/collage/CCellDragImage.h"
 #include "tools/collage/CLayoutCell.h"
 #include "tools/collage/CLayoutProperty.h"
 #include "tools/collage/CLayoutTool.h"
@@ -11,6 +12,7 @@
 #include "xamlui/ZipManager.h"
 
 #include "gdiplus.h"
+#include "usertest_paint.h"
 #include "wingdi.h"
 
 #include <filesystem>
@@ -54,7 +56,7 @@ protected:
     }
 
     // A two-cell collage (left cell: a 400 × 300 photo, right: `second`) driven by the bar.
-    CLayoutTool* Start(Bar& bar, const std::u16string& second)
+    CLayoutTool* Start(Bar& bar, const std::u16string& second, HWND canvasWindow = nullptr)
     {
         std::vector<std::u16string> photos { Photo("big.png", 400, 300) };
         if (!second.empty())
@@ -62,7 +64,7 @@ protected:
         auto* tool = new CLayoutTool(canvas.get(), u"2\\layout_0.json", photos);
         tool->SetCellBar(&bar);
         bar.SetCanvasWindow(host);
-        manager = std::make_unique<ToolManager>(*canvas, nullptr);
+        manager = std::make_unique<ToolManager>(*canvas, canvasWindow);
         manager->AddTool(tool);
         return tool;
     }
@@ -501,6 +503,187 @@ TEST_F(CollageCellBarTest, AnEmptyCellShowsItsPictureAboveTheCaption)
     rows = rowsOfMark({ 0, 0, pw + gap, 300 }, inner);
     ASSERT_EQ(inner.right - inner.left, pw);
     EXPECT_TRUE(rows.empty());
+}
+
+TEST_F(CollageCellBarTest, DraggingAPhotoShowsItsPictureCentredOnThePointer)
+{
+    // Left half red; the right half see-through above and of the window colour below.
+    const COLORREF key = GetSysColor(COLOR_WINDOW);
+    auto surface = MakeFilled(400, 300, 0xFFFF0000);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 200; x < 400; ++x)
+            *surface->GetPixel(x, y) = y < 150 ? 0u : 0xFF000000u | (GetRValue(key) << 16) | (GetGValue(key) << 8) | GetBValue(key);
+    CLSID png {};
+    ASSERT_TRUE(CZPGdiplusBitmap::EncoderFor(75, &png));
+    const std::u16string marked = win32::FromUtf8((root() / "marked.png").string());
+    ToGdiplusBitmap(*surface)->Save(marked.c_str(), &png);
+
+    // The canvas is not at the screen's corner: the picture follows screen points.
+    SetWindowPos(host, nullptr, 30, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Bar& bar = MakeBar();
+    CLayoutTool* tool = Start(bar, marked, host);
+    CLayoutCell& from = *tool->GetCells()[1];
+    const RECT inner = from.GetInnerScreenRect();
+    Click({ (inner.left + inner.right) / 2, (inner.top + inner.bottom) / 2 });
+    ASSERT_EQ(tool->GetCurrentCell(), &from);
+    const auto centredOn = [&](POINT client) {
+        POINT screen = client;
+        ClientToScreen(host, &screen);
+        return std::vector<LONG> { screen.x - 55, screen.y - 52, screen.x + 55, screen.y + 53 };
+    };
+    const auto windowRect = [](HWND w) {
+        RECT r {};
+        GetWindowRect(w, &r);
+        return std::vector<LONG> { r.left, r.top, r.right, r.bottom };
+    };
+    EXPECT_EQ(tool->GetDragImageWindow(), nullptr);
+    const RECT move = from.GetMoveButtonRect();
+    const POINT grip { move.left + 4, move.top + 6 };
+    manager->OnLButtonDown(MK_LBUTTON, grip);
+    ASSERT_TRUE(tool->IsMovingCell());
+    HWND image = tool->GetDragImageWindow();
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(IsWindowVisible(image));
+    EXPECT_EQ(windowRect(image), centredOn(grip));
+    EXPECT_NE(GetActiveWindow(), image);
+    // A click-through layered window is never mapped on a display.
+    EXPECT_EQ(GetWindowLongW(image, GWL_EXSTYLE) & WS_EX_TRANSPARENT, 0);
+    // The whole photo stretched over 110 × 105: red up to the middle column, the ground
+    // through its see-through part, and nothing where it has the window colour.
+    for (POINT p : { POINT { 0, 0 }, POINT { 52, 104 }, POINT { 20, 50 } })
+        EXPECT_EQ(user::test::ShownPixel(image, p.x, p.y), 0xFFFF0000u) << p.x << "," << p.y;
+    for (POINT p : { POINT { 58, 0 }, POINT { 109, 49 } })
+        EXPECT_EQ(user::test::ShownPixel(image, p.x, p.y), 0xFF2F3B39u) << p.x << "," << p.y;
+    for (POINT p : { POINT { 58, 55 }, POINT { 109, 104 } })
+        EXPECT_EQ(user::test::ShownPixel(image, p.x, p.y) >> 24, 0u) << p.x << "," << p.y;
+    // It follows the pointer, and goes when the photo is let go.
+    const RECT to = tool->GetCells()[0]->GetInnerScreenRect();
+    const POINT over { (to.left + to.right) / 2, (to.top + to.bottom) / 2 };
+    manager->OnMouseMove(MK_LBUTTON, over);
+    EXPECT_EQ(tool->GetDragImageWindow(), image);
+    EXPECT_EQ(windowRect(image), centredOn(over));
+    manager->OnLButtonUp(0, over);
+    EXPECT_EQ(tool->GetDragImageWindow(), nullptr);
+    EXPECT_FALSE(IsWindow(image));
+    EXPECT_EQ(tool->GetCells()[0]->GetPhotoPath(), marked);
+    // No picture of no size; a picture of its own shows.
+    CLayoutCell& filled = *tool->GetCells()[0];
+    for (SIZE none : { SIZE { 0, 105 }, SIZE { 110, 0 }, SIZE { -1, 105 } })
+        EXPECT_EQ(filled.CreateDragImage(none, CCellDragImage::kGround), nullptr) << none.cx << "x" << none.cy;
+    {
+        CCellDragImage own;
+        EXPECT_TRUE(own.Begin(filled.CreateDragImage({ 110, 105 }, CCellDragImage::kGround), { 300, 300 }));
+        EXPECT_NE(own.GetWindow(), nullptr);
+    }
+    // An empty cell has no picture to drag.
+    tool->GetCells()[1]->RemovePhoto(false);
+    EXPECT_EQ(tool->GetCells()[1]->CreateDragImage({ CCellDragImage::kWidth, CCellDragImage::kHeight }, CCellDragImage::kGround), nullptr);
+    CCellDragImage none;
+    EXPECT_FALSE(none.Begin(nullptr, { 0, 0 }));
+    EXPECT_EQ(none.GetWindow(), nullptr);
+}
+
+TEST_F(CollageCellBarTest, ThePhotoAndPanningCursorsAreThePackagesHands)
+{
+    Bar& bar = MakeBar();
+    CLayoutTool* tool = Start(bar, u"", host);
+    CLayoutCell& cell = *tool->GetCells()[0];
+    const RECT inner = cell.GetInnerScreenRect();
+    const POINT middle { (inner.left + inner.right) / 2, (inner.top + inner.bottom) / 2 };
+    Click(middle);
+    ASSERT_EQ(tool->GetCurrentCell(), &cell);
+    const HCURSOR photo = CLayoutCell::GetPhotoCursor(), pan = CLayoutCell::GetPanCursor();
+    const HCURSOR hand = LoadCursorW(nullptr, IDC_HAND), arrows = LoadCursorW(nullptr, IDC_SIZEALL);
+    const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    ASSERT_NE(photo, nullptr);
+    ASSERT_NE(pan, nullptr);
+    for (HCURSOR system : { hand, arrows, arrow }) {
+        EXPECT_NE(photo, system);
+        EXPECT_NE(pan, system);
+    }
+    EXPECT_NE(photo, pan);
+    EXPECT_EQ(CLayoutCell::GetPhotoCursor(), photo); // made once
+
+    // Cursors, not icons, 16 × 16 with the hot spot at the centre.
+    for (HCURSOR cursor : { photo, pan }) {
+        ICONINFO info {};
+        ASSERT_TRUE(GetIconInfo(cursor, &info));
+        EXPECT_FALSE(info.fIcon);
+        EXPECT_EQ(info.xHotspot, 8u);
+        EXPECT_EQ(info.yHotspot, 8u);
+        BITMAP colour {};
+        ASSERT_TRUE(GetObjectW(info.hbmColor, sizeof colour, &colour));
+        EXPECT_EQ(colour.bmWidth, 16);
+        EXPECT_EQ(colour.bmHeight, 16);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+    }
+    // By pixels on a red ground: the ground shows around the hand, its palm is white inside a
+    // black outline, and only the open hand has its middle finger up.
+    const auto pixel = [](HCURSOR cursor, int x, int y) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HDC screen = GetDC(nullptr);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 16);
+        ReleaseDC(nullptr, screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        RECT all { 0, 0, 16, 16 };
+        FillRect(dc, &all, red);
+        DeleteObject(red);
+        DrawIconEx(dc, 0, 0, cursor, 16, 16, 0, nullptr, DI_NORMAL);
+        const COLORREF c = GetPixel(dc, x, y);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        return c;
+    };
+    for (HCURSOR cursor : { photo, pan }) {
+        EXPECT_EQ(pixel(cursor, 0, 0), RGB(255, 0, 0));
+        EXPECT_EQ(pixel(cursor, 15, 15), RGB(255, 0, 0));
+        EXPECT_EQ(pixel(cursor, 8, 12), RGB(255, 255, 255));
+        EXPECT_EQ(pixel(cursor, 3, 12), RGB(0, 0, 0));
+        EXPECT_EQ(pixel(cursor, 8, 14), RGB(0, 0, 0));
+    }
+    EXPECT_EQ(pixel(photo, 7, 2), RGB(255, 255, 255));
+    EXPECT_EQ(pixel(pan, 7, 2), RGB(255, 0, 0));
+
+    // The cursor set on hover: hand and four arrows over the buttons, the photo cursor over the
+    // photo, none of the cell's in the gap outside it.
+    const RECT close = cell.GetCloseButtonRect(), move = cell.GetMoveButtonRect();
+    const struct {
+        POINT at;
+        bool set;
+        HCURSOR cursor;
+    } hovers[] = {
+        { { close.left, close.top }, true, hand },
+        { { close.right - 1, close.bottom - 1 }, true, hand },
+        { { move.left, move.top }, true, arrows },
+        { { move.right - 1, move.bottom - 1 }, true, arrows },
+        { middle, true, photo },
+        { { inner.left, inner.top }, true, photo },
+        { { inner.right - 1, inner.bottom - 1 }, true, photo },
+        { { inner.left - 1, middle.y }, false, arrow },
+        { { middle.x, inner.bottom }, false, arrow },
+    };
+    for (const auto& h : hovers) {
+        SetCursor(arrow);
+        EXPECT_EQ(manager->OnSetCursor(h.at), h.set) << h.at.x << "," << h.at.y;
+        EXPECT_EQ(GetCursor(), h.cursor) << h.at.x << "," << h.at.y;
+    }
+    // Panning: the panning cursor from the press to the release, then the photo cursor again.
+    SetCursor(arrow);
+    manager->OnLButtonDown(MK_LBUTTON, middle);
+    EXPECT_EQ(GetCursor(), pan);
+    SetCursor(arrow);
+    EXPECT_TRUE(manager->OnSetCursor({ middle.x + 3, middle.y }));
+    EXPECT_EQ(GetCursor(), pan);
+    manager->OnLButtonUp(0, { middle.x + 3, middle.y });
+    EXPECT_EQ(GetCursor(), photo);
+    // Without a photo the cell sets no cursor.
+    cell.RemovePhoto(false);
+    SetCursor(arrow);
+    EXPECT_FALSE(manager->OnSetCursor(middle));
+    EXPECT_EQ(GetCursor(), arrow);
 }
 
 } // namespace

@@ -553,6 +553,8 @@ TEST_F(CollageTest, DropsFromOutsideNeedAnExistingFileAndMovesSwapCells)
     const POINT grip { move.left + 5, move.top + 5 };
     manager.OnLButtonDown(MK_LBUTTON, grip);
     EXPECT_TRUE(tool->IsMovingCell());
+    // Without a canvas window there is no screen point for a drag picture.
+    EXPECT_EQ(tool->GetDragImageWindow(), nullptr);
     manager.OnMouseMove(MK_LBUTTON, { 300, 300 });
     EXPECT_TRUE(tool->GetCells()[0]->HasDropHighlight());
     manager.OnLButtonUp(0, { 300, 300 });
