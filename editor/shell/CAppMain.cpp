@@ -1,7 +1,6 @@
 #include "CAppMain.h"
 
 #include "CMainAccelerator.h"
-#include "account/CLoginManager.h"
 #include "account/CTallyoManager.h"
 #include "EditorFrameRules.h"
 #include "EditorInstance.h"
@@ -115,6 +114,7 @@ int CAppMain::Ask(const std::u16string& text, const std::u16string& caption, UIN
 
 LRESULT CAppMain::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
+    GetEditorLogin().Attach(m_hWnd);
     SaveServices services;
     services.ask = [this](HWND, const std::u16string& text, const std::u16string& caption, UINT style) {
         return Ask(text, caption, style);
@@ -208,6 +208,7 @@ LRESULT CAppMain::OnClose(UINT, WPARAM, LPARAM, BOOL&)
 
 LRESULT CAppMain::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
 {
+    GetEditorLogin().Detach();
     UIInterfaceMgr::SetEditCommandHandler({});
     m_switcher.Unregister();
     m_switcher.DestroyWindows();
@@ -331,8 +332,7 @@ void CAppMain::ShowMainMenu()
     MainMenuState state;
     state.collageMode = m_edit.GetToolMode() != IEditToolWnd::kEditMode;
     // Without the editor's login the editor is signed out.
-    const account::CLoginManager* login = UIInterfaceMgr::GetLoginManager();
-    const std::vector<MenuItem> items = MainMenuItems(login && login->IsLoggedIn());
+    const std::vector<MenuItem> items = MainMenuItems(GetEditorLogin().IsLoggedIn());
     const std::set<UINT> greyed = MainMenuGreyed(state);
     const UINT chosen = m_options.chooseMenu ? m_options.chooseMenu(items, greyed, corner)
                                              : ShowEditorMenu(m_hWnd, items, greyed, corner, TPM_RIGHTBUTTON);
@@ -366,14 +366,14 @@ void CAppMain::RunMainMenuCommand(UINT command)
 
 void CAppMain::SignIn()
 {
-    if (account::CLoginManager* login = UIInterfaceMgr::GetLoginManager())
-        login->Login(m_hWnd);
+    if (GetEditorLogin().CanLogin())
+        GetEditorLogin().Login(m_hWnd);
 }
 
 void CAppMain::SignOut()
 {
-    account::CLoginManager* login = UIInterfaceMgr::GetLoginManager();
-    if (!login)
+    IEditorLogin& login = GetEditorLogin();
+    if (!login.CanLogin())
         return;
     // Edited photos of the cloud drive can no longer be saved there once signed out.
     if (editorlists::CThumbListSyncMgr::GetInstance()->HasModifiedCloudPhotos()) {
@@ -392,7 +392,25 @@ void CAppMain::SignOut()
         default: return;
         }
     }
-    login->Logout();
+    login.Logout();
+}
+
+LRESULT CAppMain::OnLoginRequest(UINT, WPARAM, LPARAM lParam, BOOL&)
+{
+    GetEditorLogin().OnLoginRequest(lParam);
+    return 0;
+}
+
+LRESULT CAppMain::OnLoginChanged(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    GetEditorLogin().OnLoginChanged(wParam);
+    return 0;
+}
+
+LRESULT CAppMain::OnEventNotice(UINT, WPARAM, LPARAM, BOOL&)
+{
+    GetEditorLogin().OnEventNotice();
+    return 0;
 }
 
 bool CAppMain::RunCommand(UINT command)
@@ -431,8 +449,10 @@ BOOL CAppMain::PreTranslateMessage(MSG* message)
 LRESULT CAppMain::OnCopyData(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
 {
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-    // Only a second editor start's command line is taken, and only from a suite program: a
-    // login text needs the account part, which asks for it first, and nothing else comes here.
+    // A login handed over by a suite program goes to the editor's login, which checks the sender.
+    if (GetEditorLogin().OnCopyData(wParam, data))
+        return 1;
+    // Otherwise only a second editor start's command line is taken, and only from a suite program.
     const HWND sender = reinterpret_cast<HWND>(wParam);
     if (!data || data->dwData != kForwardedCommandLineKind || !data->lpData
         || !IsSuiteProgramWindow(sender, m_options.suiteFolder))

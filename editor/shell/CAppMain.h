@@ -8,7 +8,9 @@
 #include "CImageEditWnd.h"
 #include "CMainWndSwitcher.h"
 #include "PlugInWindows.h"
+#include "EditorLogin.h"
 #include "EditorMenus.h"
+#include "common/windows/SuiteWindows.h"
 #include "popup/CWndShadow.h"
 #include "atlapp.h"
 #include "atlwin.h"
@@ -85,7 +87,9 @@ public:
     MESSAGE_HANDLER(WM_EDITOR_COLLAGE_HANDOVER, OnHandOver)
     MESSAGE_HANDLER(WM_EDITOR_EDIT_HANDOVER, OnHandOver)
     MESSAGE_HANDLER(WM_EDITOR_LIST_CHANGED, OnListChanged)
-    MESSAGE_HANDLER(WM_EDITOR_LOGIN_REQUEST, OnIgnored)
+    MESSAGE_HANDLER(WM_EDITOR_LOGIN_REQUEST, OnLoginRequest)
+    MESSAGE_HANDLER(WM_SUITE_LOGIN_CHANGED, OnLoginChanged)
+    MESSAGE_HANDLER(WM_EDITOR_EVENT_NOTICE, OnEventNotice)
     MESSAGE_HANDLER(WM_EDITOR_ALBUM_DOWNLOAD, OnIgnored)
     END_MSG_MAP()
 
@@ -144,6 +148,9 @@ private:
     LRESULT OnListChanged(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnHandOver(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnIgnored(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT OnLoginRequest(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnLoginChanged(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEventNotice(UINT, WPARAM, LPARAM, BOOL&);
 
     void Layout();
     bool IsMaximized() const;

@@ -1,5 +1,7 @@
 #include "EditorProgram.h"
 
+#include "EditorLogin.h"
+
 #include "common/log/EditorLogFlag.h"
 
 #include "imaging/GdiplusCodecs.h"
@@ -126,6 +128,10 @@ bool CEditorProgram::Start(const std::vector<std::u16string>& arguments, const s
     editorlists::InstallImageBoxLists();
     // The side bar's panels and the canvas tools.
     InstallEditorPlugIns();
+    // The portal login, shared with the suite's other programs.
+    EditorLogin::Options login;
+    login.suiteFolder = options.suiteFolder;
+    InstallEditorLogin(std::make_unique<EditorLogin>(std::move(login)));
 
     m_loopAdded = EditorModule().AddMessageLoop(&m_loop);
     std::u16string title = XamlUi::ZipManager::GetInstance()->GetString(u"DLG_TITLE");
@@ -163,6 +169,7 @@ void CEditorProgram::Shutdown()
             m_main->DestroyWindow();
         m_main.reset();
     }
+    RemoveEditorLogin();
     UninstallEditorPlugIns();
     // The lists' thumbnail loader ends here, while the shell's allocator its folders go back to
     // is still there (not at exit).

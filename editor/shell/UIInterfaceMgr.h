@@ -17,10 +17,6 @@
 
 #include <functional>
 
-namespace account {
-class CLoginManager;
-}
-
 namespace editor {
 
 class UIInterfaceMgr {
@@ -150,10 +146,6 @@ public:
     static void SetBasketWindowFactory(BasketWindowFactory f) { State().basketFactory = std::move(f); }
     static const BasketWindowFactory& GetBasketWindowFactory() { return State().basketFactory; }
 
-    // The portal login of the editor (the account part's login manager), registered by the
-    // editor's login while it exists; without one the editor is signed out.
-    static void SetLoginManager(account::CLoginManager* manager) { State().login = manager; }
-    static account::CLoginManager* GetLoginManager() { return State().login; }
 
     // Edit commands: the edit control registers its handler; a sender never learns the result.
     using EditCommandHandler = std::function<int(int id, int argument)>;
@@ -184,7 +176,6 @@ private:
         BasketWindowFactory basketFactory;
         EditCommandHandler commands;
         EditCommandHandler listCommands;
-        account::CLoginManager* login { nullptr };
     };
     static Hub& State()
     {

@@ -14,6 +14,12 @@ namespace fs = std::filesystem;
 
 class ImageFileInfoTest : public EditorTest {
 protected:
+    // Automatic rotation on, as a new user has it, whatever an earlier test left.
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        CRegDataMgr::GetInstance()->SetAutoRotate(0, 1);
+    }
     void TearDown() override
     {
         CRegDataMgr::GetInstance()->SetAutoRotate(0, 1);

@@ -7,6 +7,7 @@
 #include "CLayoutBottomToolbar.h"
 #include "EditorTestSupport.h"
 #include "PhotoFixtures.h"
+#include "EditorLogin.h"
 #include "UIInterfaceMgr.h"
 #include "ZoomSlider.h"
 #include "db/EditorDb.h"
@@ -498,9 +499,17 @@ TEST_F(ToolbarTest, TheCursorReadOutFollowsThePointerAndGoesToZeroWhenItLeavesTh
     CWorkspace* canvas = m_edit.GetWorkspace();
     ASSERT_NE(canvas, nullptr);
     const HWND window = m_edit.Canvas().m_hWnd;
-    // The image point under a client point, as the canvas works it out.
-    const POINT inside = canvas->CursorImagePoint({ 300, 280 });
-    SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(300, 280));
+    // A client point over the photo, away from its edges, and the image point under it as the
+    // canvas works it out.
+    RECT client {};
+    GetClientRect(window, &client);
+    POINT at { -1, -1 }, inside { -1, -1 };
+    for (int y = 0; y < client.bottom && at.x < 0; y += 2)
+        for (int x = 0; x < client.right && at.x < 0; x += 2)
+            if (const POINT p = canvas->CursorImagePoint({ x, y }); p.x > 10 && p.y > 10 && p.x < 54 && p.y < 38)
+                at = { x, y }, inside = p;
+    ASSERT_GE(at.x, 0) << "the photo is on the canvas";
+    SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
     ASSERT_GT(inside.x, 0);
     ASSERT_GT(inside.y, 0);
     const std::string expected = std::to_string(inside.x) + " x " + std::to_string(inside.y);
@@ -1000,9 +1009,24 @@ TEST_F(MainMenuWindowTest, SignInAndOutGoThroughTheEditorsLoginAndWithoutOneOnly
         std::make_unique<RecordingLoginServices>(dialogOwners), &secrets);
     LoginEvents events;
     login.AddLoginListener(&events);
-    UIInterfaceMgr::SetLoginManager(&login);
+    // The editor's login over this manager, as the program installs its own.
+    class ManagerLogin final : public IEditorLogin {
+    public:
+        explicit ManagerLogin(account::CLoginManager& manager)
+            : m_manager(manager)
+        {
+        }
+        bool CanLogin() override { return true; }
+        bool IsLoggedIn() override { return m_manager.IsLoggedIn(); }
+        int Login(HWND owner) override { return m_manager.Login(owner); }
+        void Logout() override { m_manager.Logout(); }
+
+    private:
+        account::CLoginManager& m_manager;
+    };
+    InstallEditorLogin(std::make_unique<ManagerLogin>(login));
     struct Unregister {
-        ~Unregister() { UIInterfaceMgr::SetLoginManager(nullptr); }
+        ~Unregister() { RemoveEditorLogin(); }
     } unregister;
 
     m_main->SendMessage(WM_COMMAND, MAKEWPARAM(kCommandMenu, 0), 0);

@@ -88,6 +88,9 @@ struct FakeDrive : online::ICloudDrive {
     bool IsInCacheFolder(const std::u16string& path) override { return !root.empty() && path.rfind(root, 0) == 0; }
     void Deliver(unsigned, uintptr_t) override { }
     bool EventPossible() override { return false; }
+    std::u16string FullSizePath(const std::u16string&) override { return {}; }
+    bool DownloadFullSize(const std::u16string&, online::IDriveDownloadListener*) override { return false; }
+    void ForgetDownloadListener(online::IDriveDownloadListener*) override { }
     std::u16string root;
     bool open { false };
 };
