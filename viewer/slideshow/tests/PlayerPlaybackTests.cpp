@@ -198,8 +198,11 @@ TEST_F(PlaybackTest, FormatsAreToldByTheirFirstBytes)
     };
     for (const auto& c : cases) {
         const std::vector<uint8_t> bytes(c.bytes.begin(), c.bytes.end());
-        EXPECT_EQ(PictureExtensionFor(bytes), c.picture) << c.bytes;
-        EXPECT_EQ(MusicExtensionFor(bytes), c.music) << c.bytes;
+        std::string shown;
+        for (uint8_t b : bytes)
+            shown += std::to_string(b) + " ";
+        EXPECT_EQ(PictureExtensionFor(bytes), c.picture) << shown;
+        EXPECT_EQ(MusicExtensionFor(bytes), c.music) << shown;
     }
 }
 
