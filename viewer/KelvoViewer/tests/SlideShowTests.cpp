@@ -78,6 +78,14 @@ TEST_F(SlideShowViewerTest, StartsFromTheBrowserPausesResumesAndEndsWithEscape)
     // The current photo loads, the show starts and its frames reach the page.
     ASSERT_TRUE(m_driver.PumpUntil([&] { return page->Runner().FramesRendered() >= 21; }, 30000));
     EXPECT_EQ(page->Runner().RunningThemeId(), 10);
+    // Menu states: the slideshow item answers the view-mode question; music repeat follows its setting.
+    CZPRegData& settings = CViewerApplication::GetInstance()->GetViewerView()->GetViewerModel()->GetSettings();
+    EXPECT_EQ(window->GetMenuItemState(32890), 32872u);
+    settings.SetSlideshowMusicRepeat(0, 1);
+    EXPECT_EQ(window->GetMenuItemState(32880), UINT(MF_CHECKED));
+    settings.SetSlideshowMusicRepeat(0, 0);
+    EXPECT_EQ(window->GetMenuItemState(32880), 0u);
+    EXPECT_EQ(window->GetMenuItemState(32871), 0u);
     // The notice shows over the starting show; it fades out (faster here than its timer would)
     // and is then gone.
     ASSERT_NE(page->Notice(), nullptr);
