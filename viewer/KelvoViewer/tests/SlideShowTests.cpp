@@ -140,6 +140,15 @@ TEST_F(SlideShowViewerTest, StartsFromTheBrowserPausesResumesAndEndsWithEscape)
     EXPECT_NEAR(GetGValue(centre), middle[1], 2);
     ASSERT_TRUE(Shot(window->m_hWnd, "slideshow-1-paused.png"));
 
+    // Message 1039 passes on CCmdSetSlideShow with 1 (the play box has not paused the show): it
+    // runs again; then it is held once more for the command's own check below.
+    SendMessageW(page->m_hWnd, slideshow::CSlidePageView::kPauseRequestMessage, 0, 0);
+    m_driver.PumpUntilIdle();
+    EXPECT_FALSE(page->IsPaused());
+    EXPECT_EQ(window->IsPlaying(), 1);
+    ControlBaseBroadcast(view->GetViewerControl(), kSetSlideShow, 0);
+    EXPECT_TRUE(page->IsPaused());
+
     // With 1 it runs again.
     ControlBaseBroadcast(view->GetViewerControl(), kSetSlideShow, 1);
     EXPECT_FALSE(page->IsPaused());

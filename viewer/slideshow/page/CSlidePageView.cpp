@@ -553,6 +553,13 @@ LRESULT CSlidePageView::OnBarClicked(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     return 0;
 }
 
+LRESULT CSlidePageView::OnPauseRequest(UINT, WPARAM, LPARAM, BOOL&)
+{
+    if (!m_pauseRequested)
+        SendToControl(kSetSlideShow, 1);
+    return 0;
+}
+
 LRESULT CSlidePageView::OnBarToggled(UINT, WPARAM wParam, LPARAM, BOOL& handled)
 {
     if (!m_bar) {

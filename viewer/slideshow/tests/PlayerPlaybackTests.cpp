@@ -280,6 +280,14 @@ TEST_F(PlaybackTest, ThemeArtComesFromTheShowsFiles)
     RemoveUnpacked(out);
 }
 
+TEST_F(PlaybackTest, AShowWithoutPhotosOpensNoWindow)
+{
+    UnpackedShow none;
+    ShowPlayer player(none, PlayerOptions { 48, 32, {} });
+    EXPECT_FALSE(player.Open());
+    EXPECT_EQ(player.Window(), nullptr);
+}
+
 TEST_F(PlaybackTest, EscapeEndsTheShowAndItsMusic)
 {
     auto shared = std::make_shared<slidetest::FakeSink::Shared>();
