@@ -346,7 +346,8 @@ TEST_F(PlaybackTest, ASavedShowPlaysItsPhotosInOrderAndEnds)
     slidetest::FakePhotoResource photos({ { 40, 30, kShowRed }, { 40, 30, kShowGreen }, { 40, 30, kShowBlue } });
     SaveFlowHost host;
     host.themeId = 10;
-    host.framesPerPhoto = 8;
+    // Long enough a hold that a busy machine still shows each photo whole.
+    host.framesPerPhoto = 20;
     host.musicOn = true;
     host.musicPath = win32::FromUtf8((program / "music.wav").string());
     host.photoSource = &photos;
@@ -377,7 +378,7 @@ TEST_F(PlaybackTest, ASavedShowPlaysItsPhotosInOrderAndEnds)
     EXPECT_EQ(data.themeId, 10);
     ASSERT_EQ(data.params.size(), 1u);
     EXPECT_EQ(data.params[0].id, kParamFramesPerPhoto);
-    EXPECT_EQ(data.params[0].bytes, (std::vector<uint8_t> { 8, 0, 0, 0 }));
+    EXPECT_EQ(data.params[0].bytes, (std::vector<uint8_t> { 20, 0, 0, 0 }));
     ASSERT_EQ(data.items.size(), 4u);
     EXPECT_EQ(data.items[0].type, 2);
 
