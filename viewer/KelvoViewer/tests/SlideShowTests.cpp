@@ -11,6 +11,7 @@
 #include "ViewerCommandIds.h"
 #include "ViewerWindowTypes.h"
 #include "common/controls/CZPControlBase.h"
+#include "imageview/overlay/CZPBitmapCheckBox.h"
 #include "slideshow/page/CSlidePageView.h"
 #include "slideshow/window/CSlideShowWnd.h"
 #include "thumbs/tests/ThumbsTestSupport.h"
@@ -207,6 +208,25 @@ TEST_F(SlideShowViewerTest, StartsFromTheBrowserPausesResumesAndEndsWithEscape)
     ::ReleaseDC(page->m_hWnd, dc);
     EXPECT_GT(white, 10);
     ASSERT_TRUE(Shot(window->m_hWnd, "slideshow-2-bar.png"));
+
+    // The theme dialog holds the show and shows the play box paused; cancel leaves it so, OK
+    // plays the chosen theme (index 1, Carousel) and the box shows playing again.
+    page->BeginThemeChoice();
+    m_driver.PumpUntilIdle();
+    EXPECT_TRUE(page->IsPaused());
+    EXPECT_TRUE(page->IsPauseRequested());
+    EXPECT_FALSE(bar->Bar().PlayBox()->IsChecked());
+    page->EndThemeChoice(false, 5);
+    m_driver.PumpUntilIdle();
+    EXPECT_TRUE(page->IsPaused());
+    EXPECT_EQ(page->CurrentThemeIndex(), 0);
+    page->BeginThemeChoice();
+    page->EndThemeChoice(true, 1);
+    m_driver.PumpUntilIdle();
+    EXPECT_FALSE(page->IsPaused());
+    EXPECT_FALSE(page->IsPauseRequested());
+    EXPECT_TRUE(bar->Bar().PlayBox()->IsChecked());
+    ASSERT_TRUE(m_driver.PumpUntil([&] { return page->Runner().RunningThemeId() == 11; }, 30000));
 
     // Esc closes the show: back to the list, the thread ended.
     m_driver.SendKey(VK_ESCAPE);

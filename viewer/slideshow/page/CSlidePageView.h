@@ -56,7 +56,10 @@ public:
     void SetMusicOn(bool on);
     // The bar's music button: the music dialog, then the chosen music plays.
     void ChooseMusic();
-    // The bar's theme button: the theme dialog, then the chosen theme applied.
+    // The bar's theme button: the show paused while the theme dialog is open; on OK the chosen
+    // theme applied and the show running again, on cancel the show left paused.
+    void BeginThemeChoice();
+    void EndThemeChoice(bool chosen, int index);
     void ChooseTheme();
     // Stores "SlideshowTheme" (through the bar when there is one) and restarts a running show.
     void ApplyTheme(int index);
