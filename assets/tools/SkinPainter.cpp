@@ -1642,7 +1642,11 @@ void PaintThemeTile(Canvas& c, int number)
     }
     case 8: // KenBurns: a slow zoom and pan over one photo
         TilePhoto(c, w * 0.1, h * 0.12, w * 0.8, h * 0.76, 4, 1.0, 0);
-        c.Box(w * 0.42, h * 0.3, w * 0.82, h * 0.72, 0, Rgba { 0, 0, 0, 0 }, kWhite);
+        // The part the camera moves to: a white outline.
+        c.RoundRect(w * 0.42, h * 0.3, w * 0.82, h * 0.3 + 1.5, 0, kWhite);
+        c.RoundRect(w * 0.42, h * 0.72 - 1.5, w * 0.82, h * 0.72, 0, kWhite);
+        c.RoundRect(w * 0.42, h * 0.3, w * 0.42 + 1.5, h * 0.72, 0, kWhite);
+        c.RoundRect(w * 0.82 - 1.5, h * 0.3, w * 0.82, h * 0.72, 0, kWhite);
         break;
     case 9: // PhotoHanging: prints clipped on a line
         for (int x = 0; x < c.width; ++x)

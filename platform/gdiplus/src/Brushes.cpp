@@ -620,6 +620,19 @@ Status ImageAttributes::Reset(ColorAdjustType)
 
 void ImageAttributes::Apply(uint32_t* pixels, size_t count) const
 {
+    // A matrix that maps each channel on its own (opacity, brightness) becomes four tables of
+    // the same sums: the slideshow fades every pixel of every frame through one.
+    bool diagonal = m_hasMatrix;
+    for (int k = 0; k < 4 && diagonal; ++k)
+        for (int c = 0; c < 4 && diagonal; ++c)
+            diagonal = k == c || m_matrix.m[k][c] == 0.0f;
+    uint8_t table[4][256];
+    if (diagonal) {
+        for (int c = 0; c < 4; ++c)
+            for (int v = 0; v < 256; ++v)
+                table[c][v] = static_cast<uint8_t>(
+                    std::lround(std::clamp(v / 255.0 * m_matrix.m[c][c] + 1.0 * m_matrix.m[4][c], 0.0, 1.0) * 255));
+    }
     for (size_t i = 0; i < count; ++i) {
         uint32_t p = detail::Unpremultiply(pixels[i]);
         int b = p & 0xFF;
@@ -634,7 +647,12 @@ void ImageAttributes::Apply(uint32_t* pixels, size_t count) const
                 continue;
             }
         }
-        if (m_hasMatrix) {
+        if (diagonal) {
+            r = table[0][r];
+            g = table[1][g];
+            b = table[2][b];
+            a = table[3][a];
+        } else if (m_hasMatrix) {
             // Row vector [r g b a 1] times the matrix, on values in 0..1.
             double in[5] = { r / 255.0, g / 255.0, b / 255.0, a / 255.0, 1.0 };
             double out[4];

@@ -927,3 +927,41 @@ TEST_F(GdiplusTest, LayeredPictureFromEdgesAndCornersStaysPremultiplied)
     DeleteDC(dc);
     DeleteObject(dib);
 }
+
+// A matrix that maps each channel on its own gives what the full row-times-matrix sum gives:
+// the same matrix with one negligible cross term takes the full sum, pixel for pixel.
+TEST(ImageAttributesTest, ChannelWiseMatricesMatchTheFullSum)
+{
+    const struct {
+        float scale[4];
+        float shift[4];
+    } cases[] = {
+        { { 1, 1, 1, 0.5f }, { 0, 0, 0, 0 } }, // fade
+        { { 1, 1, 1, 0.3333f }, { 0, 0, 0, 0 } },
+        { { 0.8f, 1.2f, 0.5f, 1 }, { 0.1f, -0.05f, 0.2f, 0 } }, // brightness and tint
+        { { 1, 1, 1, 1 }, { 0, 0, 0, -0.25f } },
+        { { 2, 0, 1, 0.75f }, { 0, 0.5f, 0, 0.1f } },
+    };
+    std::vector<uint32_t> pixels;
+    for (uint32_t a = 0; a < 256; a += 5)
+        for (uint32_t v : { 0u, 1u, 17u, 128u, 200u, 255u })
+            pixels.push_back(a << 24 | (v * a / 255) << 16 | ((255 - v) * a / 255) << 8 | ((v * 7 % 256) * a / 255));
+    for (const auto& c : cases) {
+        ColorMatrix m {};
+        for (int k = 0; k < 4; ++k) {
+            m.m[k][k] = c.scale[k];
+            m.m[4][k] = c.shift[k];
+        }
+        m.m[4][4] = 1;
+        ImageAttributes channelWise;
+        channelWise.SetColorMatrix(&m);
+        m.m[0][1] = 1e-30f;
+        ImageAttributes full;
+        full.SetColorMatrix(&m);
+        std::vector<uint32_t> a = pixels, b = pixels;
+        channelWise.Apply(a.data(), a.size());
+        full.Apply(b.data(), b.size());
+        EXPECT_EQ(a, b) << c.scale[3];
+        EXPECT_NE(a, pixels);
+    }
+}

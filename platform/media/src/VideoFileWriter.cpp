@@ -665,14 +665,21 @@ bool ProbeMediaFile(const std::string& path, ProbedFile* out, std::string* error
             ++decoded;
             out->frameWidth = frame->width;
             out->frameHeight = frame->height;
-            out->firstFrame.assign(size_t(frame->width) * size_t(frame->height) * 4, 0);
+            const size_t row = size_t(frame->width) * 4;
+            out->firstFrame.assign(row * size_t(frame->height), 0);
             std::unique_ptr<SwsContext, SwsDeleter> toBgra(Scale().sws_getContext(frame->width, frame->height,
                 AVPixelFormat(frame->format), frame->width, frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
                 nullptr, nullptr));
-            uint8_t* dst[1] = { out->firstFrame.data() };
-            const int dstStride[1] = { frame->width * 4 };
+            // The scaler's vector code writes past the end of a row: it gets rows of a 64-byte
+            // multiple and a spare row, and the picture is copied out of them.
+            const size_t stride = (row + 63) / 64 * 64;
+            std::vector<uint8_t> scaled(stride * (size_t(frame->height) + 1), 0);
+            uint8_t* dst[1] = { scaled.data() };
+            const int dstStride[1] = { int(stride) };
             if (toBgra)
                 Scale().sws_scale(toBgra.get(), frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+            for (int y = 0; y < frame->height; ++y)
+                std::memcpy(out->firstFrame.data() + size_t(y) * row, scaled.data() + size_t(y) * stride, row);
         }
         Codec().av_packet_unref(pkt.get());
     }

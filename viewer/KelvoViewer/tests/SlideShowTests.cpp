@@ -11,6 +11,7 @@
 #include "ViewerCommandIds.h"
 #include "ViewerWindowTypes.h"
 #include "common/controls/CZPControlBase.h"
+#include "imageview/overlay/CZPBitmapCheckBox.h"
 #include "slideshow/page/CSlidePageView.h"
 #include "slideshow/window/CSlideShowWnd.h"
 #include "thumbs/tests/ThumbsTestSupport.h"
@@ -78,6 +79,14 @@ TEST_F(SlideShowViewerTest, StartsFromTheBrowserPausesResumesAndEndsWithEscape)
     // The current photo loads, the show starts and its frames reach the page.
     ASSERT_TRUE(m_driver.PumpUntil([&] { return page->Runner().FramesRendered() >= 21; }, 30000));
     EXPECT_EQ(page->Runner().RunningThemeId(), 10);
+    // Menu states: the slideshow item answers the view-mode question; music repeat follows its setting.
+    CZPRegData& settings = CViewerApplication::GetInstance()->GetViewerView()->GetViewerModel()->GetSettings();
+    EXPECT_EQ(window->GetMenuItemState(32890), 32872u);
+    settings.SetSlideshowMusicRepeat(0, 1);
+    EXPECT_EQ(window->GetMenuItemState(32880), UINT(MF_CHECKED));
+    settings.SetSlideshowMusicRepeat(0, 0);
+    EXPECT_EQ(window->GetMenuItemState(32880), 0u);
+    EXPECT_EQ(window->GetMenuItemState(32871), 0u);
     // The notice shows over the starting show; it fades out (faster here than its timer would)
     // and is then gone.
     ASSERT_NE(page->Notice(), nullptr);
@@ -131,6 +140,15 @@ TEST_F(SlideShowViewerTest, StartsFromTheBrowserPausesResumesAndEndsWithEscape)
     EXPECT_NEAR(GetRValue(centre), middle[2], 2);
     EXPECT_NEAR(GetGValue(centre), middle[1], 2);
     ASSERT_TRUE(Shot(window->m_hWnd, "slideshow-1-paused.png"));
+
+    // Message 1039 passes on CCmdSetSlideShow with 1 (the play box has not paused the show): it
+    // runs again; then it is held once more for the command's own check below.
+    SendMessageW(page->m_hWnd, slideshow::CSlidePageView::kPauseRequestMessage, 0, 0);
+    m_driver.PumpUntilIdle();
+    EXPECT_FALSE(page->IsPaused());
+    EXPECT_EQ(window->IsPlaying(), 1);
+    ControlBaseBroadcast(view->GetViewerControl(), kSetSlideShow, 0);
+    EXPECT_TRUE(page->IsPaused());
 
     // With 1 it runs again.
     ControlBaseBroadcast(view->GetViewerControl(), kSetSlideShow, 1);
@@ -190,6 +208,25 @@ TEST_F(SlideShowViewerTest, StartsFromTheBrowserPausesResumesAndEndsWithEscape)
     ::ReleaseDC(page->m_hWnd, dc);
     EXPECT_GT(white, 10);
     ASSERT_TRUE(Shot(window->m_hWnd, "slideshow-2-bar.png"));
+
+    // The theme dialog holds the show and shows the play box paused; cancel leaves it so, OK
+    // plays the chosen theme (index 1, Carousel) and the box shows playing again.
+    page->BeginThemeChoice();
+    m_driver.PumpUntilIdle();
+    EXPECT_TRUE(page->IsPaused());
+    EXPECT_TRUE(page->IsPauseRequested());
+    EXPECT_FALSE(bar->Bar().PlayBox()->IsChecked());
+    page->EndThemeChoice(false, 5);
+    m_driver.PumpUntilIdle();
+    EXPECT_TRUE(page->IsPaused());
+    EXPECT_EQ(page->CurrentThemeIndex(), 0);
+    page->BeginThemeChoice();
+    page->EndThemeChoice(true, 1);
+    m_driver.PumpUntilIdle();
+    EXPECT_FALSE(page->IsPaused());
+    EXPECT_FALSE(page->IsPauseRequested());
+    EXPECT_TRUE(bar->Bar().PlayBox()->IsChecked());
+    ASSERT_TRUE(m_driver.PumpUntil([&] { return page->Runner().RunningThemeId() == 11; }, 30000));
 
     // Esc closes the show: back to the list, the thread ended.
     m_driver.SendKey(VK_ESCAPE);

@@ -174,9 +174,33 @@ void CSlidePageView::ChooseTheme()
 {
     if (m_saving)
         return;
+    BeginThemeChoice();
     int index = CurrentThemeIndex();
-    if (CDlgSlideShowTheme::Choose(m_hWnd, index))
-        ApplyTheme(index);
+    const bool chosen = CDlgSlideShowTheme::Choose(m_hWnd, index);
+    EndThemeChoice(chosen, index);
+}
+
+void CSlidePageView::BeginThemeChoice()
+{
+    // The show holds while the dialog is open, and the play box says so.
+    if (m_bar)
+        m_bar->Bar().SetPlayBox(true);
+    if (!m_pauseRequested) {
+        SendToControl(kSetSlideShow, 0);
+        m_pauseRequested = true;
+    }
+}
+
+void CSlidePageView::EndThemeChoice(bool chosen, int index)
+{
+    // Cancelled, the show stays paused.
+    if (!chosen)
+        return;
+    m_pauseRequested = false;
+    ApplyTheme(index);
+    SendToControl(kStartSlideShowNow, 1);
+    if (m_bar)
+        m_bar->Bar().SetPlayBox(false);
 }
 
 int CSlidePageView::CurrentThemeIndex()
@@ -550,6 +574,13 @@ LRESULT CSlidePageView::OnBarClicked(UINT, WPARAM wParam, LPARAM, BOOL& handled)
         handled = FALSE;
         break;
     }
+    return 0;
+}
+
+LRESULT CSlidePageView::OnPauseRequest(UINT, WPARAM, LPARAM, BOOL&)
+{
+    if (!m_pauseRequested)
+        SendToControl(kSetSlideShow, 1);
     return 0;
 }
 

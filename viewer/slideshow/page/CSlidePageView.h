@@ -21,6 +21,9 @@ class CSlidePageView : public CZPVPageView {
 public:
     // Posted by the render thread when a frame is ready (one at a time).
     static constexpr UINT kFrameReadyMessage = WM_APP + 0x1A1;
+    // Sent from outside the slideshow: passed on as CCmdSetSlideShow with 1, unless the play box
+    // has paused the show.
+    static constexpr UINT kPauseRequestMessage = 1039;
     // The bar's fade and the cursor's idle check; the interval buttons' repeats.
     static constexpr UINT_PTR kBarTimer = 2307;
     static constexpr UINT_PTR kIncreaseTimer = 1000;
@@ -53,7 +56,10 @@ public:
     void SetMusicOn(bool on);
     // The bar's music button: the music dialog, then the chosen music plays.
     void ChooseMusic();
-    // The bar's theme button: the theme dialog, then the chosen theme applied.
+    // The bar's theme button: the show paused while the theme dialog is open; on OK the chosen
+    // theme applied and the show running again, on cancel the show left paused.
+    void BeginThemeChoice();
+    void EndThemeChoice(bool chosen, int index);
     void ChooseTheme();
     // Stores "SlideshowTheme" (through the bar when there is one) and restarts a running show.
     void ApplyTheme(int index);
@@ -91,6 +97,7 @@ public:
     MESSAGE_HANDLER(kNotifyButtonPressed, OnBarPressed)
     MESSAGE_HANDLER(kNotifyButtonClicked, OnBarClicked)
     MESSAGE_HANDLER(kNotifyCheckClicked, OnBarToggled)
+    MESSAGE_HANDLER(kPauseRequestMessage, OnPauseRequest)
     CHAIN_MSG_MAP(CZPVPageView)
     END_MSG_MAP()
 
@@ -120,6 +127,7 @@ private:
     LRESULT OnBarPressed(UINT, WPARAM wParam, LPARAM, BOOL& handled);
     LRESULT OnBarClicked(UINT, WPARAM wParam, LPARAM, BOOL& handled);
     LRESULT OnBarToggled(UINT, WPARAM wParam, LPARAM, BOOL& handled);
+    LRESULT OnPauseRequest(UINT, WPARAM, LPARAM, BOOL&);
     void ShowCursorAgain();
 
     SlideShowRunner m_runner;

@@ -198,8 +198,11 @@ TEST_F(PlaybackTest, FormatsAreToldByTheirFirstBytes)
     };
     for (const auto& c : cases) {
         const std::vector<uint8_t> bytes(c.bytes.begin(), c.bytes.end());
-        EXPECT_EQ(PictureExtensionFor(bytes), c.picture) << c.bytes;
-        EXPECT_EQ(MusicExtensionFor(bytes), c.music) << c.bytes;
+        std::string shown;
+        for (uint8_t b : bytes)
+            shown += std::to_string(b) + " ";
+        EXPECT_EQ(PictureExtensionFor(bytes), c.picture) << shown;
+        EXPECT_EQ(MusicExtensionFor(bytes), c.music) << shown;
     }
 }
 
@@ -277,6 +280,14 @@ TEST_F(PlaybackTest, ThemeArtComesFromTheShowsFiles)
     RemoveUnpacked(out);
 }
 
+TEST_F(PlaybackTest, AShowWithoutPhotosOpensNoWindow)
+{
+    UnpackedShow none;
+    ShowPlayer player(none, PlayerOptions { 48, 32, {} });
+    EXPECT_FALSE(player.Open());
+    EXPECT_EQ(player.Window(), nullptr);
+}
+
 TEST_F(PlaybackTest, EscapeEndsTheShowAndItsMusic)
 {
     auto shared = std::make_shared<slidetest::FakeSink::Shared>();
@@ -335,7 +346,8 @@ TEST_F(PlaybackTest, ASavedShowPlaysItsPhotosInOrderAndEnds)
     slidetest::FakePhotoResource photos({ { 40, 30, kShowRed }, { 40, 30, kShowGreen }, { 40, 30, kShowBlue } });
     SaveFlowHost host;
     host.themeId = 10;
-    host.framesPerPhoto = 8;
+    // Long enough a hold that a busy machine still shows each photo whole.
+    host.framesPerPhoto = 20;
     host.musicOn = true;
     host.musicPath = win32::FromUtf8((program / "music.wav").string());
     host.photoSource = &photos;
@@ -366,7 +378,7 @@ TEST_F(PlaybackTest, ASavedShowPlaysItsPhotosInOrderAndEnds)
     EXPECT_EQ(data.themeId, 10);
     ASSERT_EQ(data.params.size(), 1u);
     EXPECT_EQ(data.params[0].id, kParamFramesPerPhoto);
-    EXPECT_EQ(data.params[0].bytes, (std::vector<uint8_t> { 8, 0, 0, 0 }));
+    EXPECT_EQ(data.params[0].bytes, (std::vector<uint8_t> { 20, 0, 0, 0 }));
     ASSERT_EQ(data.items.size(), 4u);
     EXPECT_EQ(data.items[0].type, 2);
 

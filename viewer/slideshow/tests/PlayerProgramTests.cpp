@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 using namespace slideshow;
@@ -177,4 +179,15 @@ TEST(PlayerProgram, DamagedOrMissingShowsAreRefused)
     }
     ShowData data;
     EXPECT_EQ(ReadShowData((dir.path / "absent").string(), &data), ShowDataError::Unreadable);
+}
+
+// Wrong arguments are refused before the show is read, with status 2.
+TEST(PlayerProgram, WrongArgumentsEndWithStatusTwo)
+{
+    for (const char* args : { "--size 0x10", "--size 10x", "--size 16385x10", "--bogus", "--size" }) {
+        const std::string command = std::string("'") + KELVOSHOW_PLAYER + "' " + args + " > /dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << args;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << args;
+    }
 }

@@ -143,6 +143,17 @@ void CSlideShowWnd::OnShowChanged(int* shown, int*)
     }
 }
 
+UINT CSlideShowWnd::GetMenuItemState(int id)
+{
+    if (id == kViewModeQuery)
+        return kSlideShowCommand;
+    if (id == kMusicRepeatCommand) {
+        CViewerModel* model = GetView() ? GetView()->GetViewerModel() : nullptr;
+        return model && model->GetSettings().GetSlideshowMusicRepeat() ? MF_CHECKED : 0;
+    }
+    return 0;
+}
+
 int CSlideShowWnd::TranslateInput(MSG* message)
 {
     return message && m_input && m_input->HandleMessage(*message) ? 1 : 0;

@@ -24,6 +24,7 @@ public:
     // The radio-group question of the view-mode items and the slideshow item's command.
     static constexpr int kViewModeQuery = 32890;
     static constexpr int kSlideShowCommand = 32872;
+    static constexpr int kMusicRepeatCommand = 32880;
     // The content loader's notification slot of the slideshow page.
     static constexpr int kLoaderSlot = 2;
 
@@ -36,7 +37,8 @@ public:
     int TranslateInput(MSG* message) override;
     IImageViewContent* GetImageViewContent() override;
 
-    UINT GetMenuItemState(int id) override { return id == kViewModeQuery ? kSlideShowCommand : 0; }
+    // 32890 answers the slideshow item; the music-repeat item is checked while the music repeats.
+    UINT GetMenuItemState(int id) override;
     int IsPlaying() const override { return m_playing; }
     void PauseShow(bool pause) override;
     void ApplyInterval() override;
