@@ -849,6 +849,8 @@ void CThumbnailWnd::SetViewStyle(int style)
         UnhookFileChangeListener();
     else
         HookFileChangeListener();
+    if (m_toolEvent)
+        m_toolEvent->SetListTitle(CollectionTitle(style));
     // A list without a folder raises nothing; the strip must still stop describing the last one.
     if (m_list->GetShownFolder())
         m_list->FireSelectContentChanged();
@@ -860,13 +862,16 @@ void CThumbnailWnd::SetViewStyle(int style)
     m_listStyle = style;
     // The header shows a collection as one plain item (and records it in the history); for a
     // folder list it only learns the style, the folder itself comes from the tree.
-    if (CDirInfoView* header = GetHeader()) {
-        UiTextTable* texts = UiTextTable::GetInstance();
-        const std::u16string name = style == kListRecent ? texts->GetText(u"DIRINFOVIEW_RECENT_TEXT")
-            : style == kListImportant                    ? texts->GetText(u"DIRINFOVIEW_IMPORTANT_TEXT")
-                                                         : std::u16string();
-        header->SetListStyle(style, name);
-    }
+    if (CDirInfoView* header = GetHeader())
+        header->SetListStyle(style, CollectionTitle(style));
+}
+
+std::u16string CThumbnailWnd::CollectionTitle(int style)
+{
+    UiTextTable* texts = UiTextTable::GetInstance();
+    return style == kListRecent ? texts->GetText(u"DIRINFOVIEW_RECENT_TEXT")
+        : style == kListImportant ? texts->GetText(u"DIRINFOVIEW_IMPORTANT_TEXT")
+                                  : std::u16string();
 }
 
 void CThumbnailWnd::SwitchList(CThumbList* next)

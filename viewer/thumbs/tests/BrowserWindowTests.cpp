@@ -16,6 +16,7 @@
 #include "browse/address/CDirInfoView.h"
 #include "browse/history/NavHistory.h"
 #include "UiTextTable.h"
+#include "common/text/AppText.h"
 #include "login/LoginSharing.h"
 #include "imageview/info/CItemInfoView.h"
 #include "shlobj.h"
@@ -639,6 +640,58 @@ TEST_F(BrowserWindowTest, TheToolWindowDescribesTheListShown)
     Pump();
     EXPECT_EQ(ComposeToolWndTexts(tool->Description()).first, u"5 개의 항목");
     EXPECT_GT(whitePixels(), 0);
+}
+
+// A collection is described by its own title, not by the name of the folder gathering it, and
+// with the size of the photos it holds.
+TEST_F(BrowserWindowTest, TheToolWindowNamesACollectionByItsTitleWithItsSize)
+{
+    LoadThumbnails();
+    CThumbViewToolWnd* tool = m_browser->GetToolWnd();
+    ASSERT_NE(tool, nullptr);
+    UiTextTable::SetTextSource([](std::u16string_view id) -> std::u16string {
+        return id == u"DIRINFOVIEW_RECENT_TEXT" ? u"최근 본 사진" : std::u16string();
+    });
+    const auto kb = [&](std::initializer_list<const char*> names) {
+        uintmax_t bytes = 0;
+        for (const char* name : names)
+            bytes += std::filesystem::file_size(m_folder / name);
+        return FormatFileSizeText(bytes, 1);
+    };
+    std::vector<std::u16string> paths;
+    SetCollectionSource(kListRecent, [&paths] { return paths; });
+    struct Case {
+        const char* what;
+        std::vector<const char*> photos;
+        std::u16string first;
+        std::u16string second;
+    };
+    const Case cases[] = {
+        { "empty", {}, u"최근 본 사진 (0 KB)", u"용량 0 KB" },
+        { "one photo", { "c_blue.png" }, u"최근 본 사진 (" + kb({ "c_blue.png" }) + u")", u"용량 " + kb({ "c_blue.png" }) },
+        { "two photos", { "a_red.jpg", "c_blue.png" }, u"2 개의 항목", u"용량 " + kb({ "a_red.jpg", "c_blue.png" }) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        paths.clear();
+        for (const char* name : c.photos)
+            paths.push_back(W(m_folder / name));
+        m_browser->SetViewStyle(kListLocal);
+        m_browser->SetViewStyle(kListRecent);
+        Pump();
+        ASSERT_EQ(m_browser->GetList()->GetItemCount(), static_cast<int>(c.photos.size()));
+        const ToolWndTexts texts = ComposeToolWndTexts(tool->Description());
+        EXPECT_EQ(texts.first, c.first);
+        EXPECT_EQ(texts.second, c.second);
+    }
+    // Back on the folder list the folder's own name returns.
+    m_browser->SetViewStyle(kListLocal);
+    Pump();
+    m_list->UnselectAll(1);
+    m_list->FireSelectContentChanged();
+    EXPECT_EQ(tool->Description().name, W(m_folder.filename()));
+    SetCollectionSource(kListRecent, nullptr);
+    UiTextTable::SetTextSource(nullptr);
 }
 
 // The list's own photos released anywhere but on a folder cell stay where they are: on another
