@@ -270,6 +270,58 @@ TEST_F(BrowserWindowTest, ShowsTheFolderAsThumbnailsAndNames)
         user::WriteWindowPng(m_frame->GetHwnd(), std::string(dir) + "/browser.png");
 }
 
+// A photo's cell is cut from the middle of its thumbnail to the cell's shape. The test photos
+// carry a dark stripe over their top eighth: a landscape photo keeps what the centred cut leaves
+// of it at the top of its picture, a portrait photo loses it, and no photo shows dark at its foot.
+TEST_F(BrowserWindowTest, ACellIsCutFromTheMiddleOfItsPhoto)
+{
+    LoadThumbnails();
+    const auto dark = [](uint32_t p) { return std::max({ Red(p), Green(p), Blue(p) }) < 60; };
+    struct Case {
+        const char16_t* name;
+        SIZE photo;
+        bool (*colour)(uint32_t);
+    };
+    const Case cases[] = {
+        { u"a_red.jpg", { 400, 300 }, [](uint32_t p) { return Red(p) > 180 && Green(p) < 90; } },
+        { u"b_green.jpg", { 300, 400 }, [](uint32_t p) { return Green(p) > 160 && Red(p) < 90; } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(win32::ToUtf8(c.name));
+        const RECT cell = m_list->ClientItemRect(IndexOf(c.name));
+        const int x = (cell.left + cell.right) / 2;
+        const auto pixel = [&](int px, int py) { return user::test::SurfacePixel(m_list->m_hWnd, px, py); };
+        int top = -1, bottom = -1;
+        for (int y = cell.top; y < cell.top + m_list->GetPictureHeight(); ++y) {
+            const uint32_t p = pixel(x, y);
+            if (top < 0 && (dark(p) || c.colour(p)))
+                top = y;
+            if (c.colour(p))
+                bottom = y;
+        }
+        ASSERT_GE(top, 0);
+        ASSERT_GT(bottom, top);
+        const int middle = (top + bottom) / 2;
+        int left = -1, right = -1;
+        for (int px = cell.left; px < cell.right; ++px)
+            if (c.colour(pixel(px, middle))) {
+                left = left < 0 ? px : left;
+                right = px;
+            }
+        const double width = right - left + 1, height = bottom - top + 1;
+        int band = 0;
+        while (dark(pixel(x, top + band)))
+            ++band;
+        // The stripe's rows of the photo, less what the centred cut takes off its top, at the
+        // picture's scale; nothing when the cut lies below it.
+        const double shownHeight = c.photo.cy * width / c.photo.cx; // the photo at the picture's width
+        const double cutTop = std::max(0.0, (shownHeight - height) / 2);
+        const double expected = std::max(0.0, (c.photo.cy / 8.0) * width / c.photo.cx - cutTop);
+        EXPECT_NEAR(band, expected, 3.0) << "picture " << width << " x " << height;
+        EXPECT_TRUE(c.colour(pixel(x, bottom))) << std::hex << pixel(x, bottom);
+    }
+}
+
 TEST_F(BrowserWindowTest, KeysAndMouseMoveTheSelectionAndEnterOpensThePhoto)
 {
     LoadThumbnails();
