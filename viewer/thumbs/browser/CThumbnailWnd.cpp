@@ -384,8 +384,15 @@ void CThumbnailWnd::RequestFolderAt(const BrowserFolderRequest& request, bool po
 LRESULT CThumbnailWnd::OnFolderRequest(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
     std::unique_ptr<BrowserFolderRequest> request(reinterpret_cast<BrowserFolderRequest*>(lParam));
-    if (request)
-        ApplyFolderRequest(*request);
+    if (!request)
+        return 0;
+    ApplyFolderRequest(*request);
+    // Whoever asked (a photo window, a menu) had the keyboard; it goes back to the list, and the
+    // header learns the list it stands over again.
+    if (m_list && m_list->m_hWnd)
+        m_list->SetFocus();
+    if (CDirInfoView* header = GetHeader())
+        header->SetListStyle(m_listStyle, std::u16string());
     return 0;
 }
 

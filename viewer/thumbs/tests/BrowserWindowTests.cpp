@@ -1711,6 +1711,26 @@ TEST_F(BrowserFolderInfoTest, UpdatingTheSummaryRepaintsTheHeaderWithoutDrawingI
     EXPECT_EQ(pixel(200, 2), middle);
 }
 
+// A posted folder request gives the keyboard back to the list and the header the list's style.
+TEST_F(BrowserFolderInfoTest, AFolderRequestFocusesTheListAndTellsTheHeaderItsStyle)
+{
+    CDirInfoView* header = m_browser->GetHeader();
+    ASSERT_NE(header, nullptr);
+    header->SetListStyle(CDirInfoView::kListStyleRecent, std::u16string());
+    header->SetFocus();
+    ASSERT_NE(GetFocus(), m_list->m_hWnd);
+    BrowserFolderRequest request;
+    request.folder = ContentRefPtr<CZPFolder>::Adopt(
+        m_model->GetContentManager().CreateFolderForPath(W(m_folder / "여행").c_str()));
+    ASSERT_TRUE(request.folder);
+    m_browser->RequestFolderAt(request, true);
+    Pump();
+    EXPECT_EQ(NativePathUtf8(m_list->GetCurrentFolder()->GetPath()), (m_folder / "여행").string());
+    EXPECT_EQ(GetFocus(), m_list->m_hWnd);
+    EXPECT_EQ(header->GetListStyle(), m_browser->GetViewStyle());
+    EXPECT_EQ(header->GetListStyle(), CDirInfoView::kListStyleLocal);
+}
+
 // The My PC pane hears every style asked for (its buttons mark it), the current one too.
 TEST_F(BrowserFolderInfoTest, ThePanesHearEveryListStyleAskedFor)
 {
