@@ -1719,6 +1719,10 @@ TEST_F(BrowserFolderInfoTest, AFolderRequestFocusesTheListAndTellsTheHeaderItsSt
     header->SetListStyle(CDirInfoView::kListStyleRecent, std::u16string());
     header->SetFocus();
     ASSERT_NE(GetFocus(), m_list->m_hWnd);
+    // A request message without its record changes nothing.
+    ::SendMessageW(m_browser->m_hWnd, CThumbnailWnd::kFolderRequestMessage, 0, 0);
+    EXPECT_NE(GetFocus(), m_list->m_hWnd);
+    EXPECT_EQ(header->GetListStyle(), CDirInfoView::kListStyleRecent);
     BrowserFolderRequest request;
     request.folder = ContentRefPtr<CZPFolder>::Adopt(
         m_model->GetContentManager().CreateFolderForPath(W(m_folder / "여행").c_str()));
