@@ -104,6 +104,8 @@ public:
     void SendVeloraMail();
     void SendDefaultMail();
     void PixelPicker();
+    // Starts the picker program at `program`; the application closes it at its end.
+    void StartPixelPicker(const std::u16string& program, const std::u16string& parameters = {});
     void Login();
     void Logout();
     void Environment();

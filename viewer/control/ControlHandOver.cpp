@@ -61,12 +61,17 @@ void CViewerControl::PixelPicker()
         SetForegroundWindow(picker);
         return;
     }
-    const std::u16string program = ProgramFolder() + u"/Huepicker";
+    StartPixelPicker(ProgramFolder() + u"/Huepicker");
+}
+
+void CViewerControl::StartPixelPicker(const std::u16string& program, const std::u16string& parameters)
+{
     SHELLEXECUTEINFOW info {};
     info.cbSize = sizeof info;
     info.fMask = SEE_MASK_NOCLOSEPROCESS;
     info.lpVerb = u"open";
     info.lpFile = program.c_str();
+    info.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
     info.nShow = SW_SHOW;
     if (ShellExecuteExW(&info) && info.hProcess) {
         g_startedPicker = GetProcessId(info.hProcess);

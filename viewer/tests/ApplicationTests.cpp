@@ -5,10 +5,16 @@
 #include "common/controls/CZPControlBase.h"
 #include "FakeWindows.h"
 #include "UiTextTable.h"
+#include "processthreadsapi.h"
+#include "userchannel.h"
+#include "winutf.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -134,6 +140,72 @@ TEST_F(ViewerApplicationTest, GettersAnswerNullBeforeInitialiseAndTheTriadAfter)
     EXPECT_EQ(GetAppViewerControl(), nullptr);
     CViewerApplication::DestroyInstance();
 }
+
+#ifdef PICKER_STANDIN
+// The colour picker this run started is closed at the end; a picker of the same caption that
+// the user started some other way stays open.
+TEST_F(ViewerApplicationTest, TheEndClosesOnlyThePickerThisRunStarted)
+{
+    user::LeaveChannel();
+    ASSERT_TRUE(user::JoinChannel());
+    constexpr char16_t kCaption[] = u"픽셀정보 보기";
+    UiTextTable::SetTextSource([&](std::u16string_view id) -> std::u16string {
+        return id == u"VIEW_PIXELINFO" ? kCaption : std::u16string();
+    });
+    // The stand-in's runtime keeps memory to its end; the leak check is for this process.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string savedAsan = asan ? asan : "";
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    const auto await = [](const char16_t* caption, bool present) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < until) {
+            if ((FindWindowW(u"#32770", caption) != nullptr) == present)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
+    const std::u16string program = win32::FromUtf8(PICKER_STANDIN);
+    for (const bool startedHere : { true, false }) {
+        SCOPED_TRACE(startedHere ? "started by this run" : "started elsewhere");
+        FakeFactories factories;
+        CViewerApplication* application = CViewerApplication::GetInstance();
+        ASSERT_EQ(application->Initialize(), 1);
+        SHELLEXECUTEINFOW info {};
+        info.cbSize = sizeof info;
+        info.fMask = SEE_MASK_NOCLOSEPROCESS;
+        info.lpFile = program.c_str();
+        const std::u16string arguments = std::u16string(u"\"") + kCaption + u"\"";
+        info.lpParameters = arguments.c_str();
+        if (startedHere) {
+            application->GetViewerControl()->StartPixelPicker(program, arguments);
+        } else {
+            ASSERT_TRUE(ShellExecuteExW(&info));
+        }
+        ASSERT_TRUE(await(kCaption, true));
+        const HWND picker = FindWindowW(u"#32770", kCaption);
+        application->Terminate();
+        CViewerApplication::DestroyInstance();
+        if (startedHere) {
+            EXPECT_TRUE(await(kCaption, false));
+        } else {
+            // Handled after anything the end posted before it.
+            PostMessageW(picker, WM_USER + 1, 0, 0);
+            EXPECT_TRUE(await(u"done", true));
+            PostMessageW(picker, WM_CLOSE, 0, 0);
+            EXPECT_TRUE(await(u"done", false));
+            DWORD code = 0;
+            WaitForSingleObject(info.hProcess, INFINITE);
+            GetExitCodeProcess(info.hProcess, &code);
+            EXPECT_EQ(code, 2u);
+            CloseHandle(info.hProcess);
+        }
+    }
+    setenv("ASAN_OPTIONS", savedAsan.c_str(), 1);
+    UiTextTable::SetTextSource(nullptr);
+    user::LeaveChannel();
+}
+#endif
 
 class ViewTest : public ViewerTest {
 protected:

@@ -95,6 +95,7 @@ public:
     // The tree is about to leave the list's folder: its selected item goes into the history.
     void RememberListSelection();
     void SetListStyle(int style, const std::u16string& path);
+    int GetListStyle() const { return m_listStyle; }
     void SetSortCommand(int command);
     // The list's sort key (the content model's) becomes the sort button's current item.
     void SetSortType(int kind);

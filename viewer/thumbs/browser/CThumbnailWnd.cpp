@@ -384,8 +384,15 @@ void CThumbnailWnd::RequestFolderAt(const BrowserFolderRequest& request, bool po
 LRESULT CThumbnailWnd::OnFolderRequest(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
     std::unique_ptr<BrowserFolderRequest> request(reinterpret_cast<BrowserFolderRequest*>(lParam));
-    if (request)
-        ApplyFolderRequest(*request);
+    if (!request)
+        return 0;
+    ApplyFolderRequest(*request);
+    // Whoever asked (a photo window, a menu) had the keyboard; it goes back to the list, and the
+    // header learns the list it stands over again.
+    if (m_list && m_list->m_hWnd)
+        m_list->SetFocus();
+    if (CDirInfoView* header = GetHeader())
+        header->SetListStyle(m_listStyle, std::u16string());
     return 0;
 }
 
@@ -849,6 +856,8 @@ void CThumbnailWnd::SetViewStyle(int style)
         UnhookFileChangeListener();
     else
         HookFileChangeListener();
+    if (m_toolEvent)
+        m_toolEvent->SetListTitle(CollectionTitle(style));
     // A list without a folder raises nothing; the strip must still stop describing the last one.
     if (m_list->GetShownFolder())
         m_list->FireSelectContentChanged();
@@ -860,13 +869,16 @@ void CThumbnailWnd::SetViewStyle(int style)
     m_listStyle = style;
     // The header shows a collection as one plain item (and records it in the history); for a
     // folder list it only learns the style, the folder itself comes from the tree.
-    if (CDirInfoView* header = GetHeader()) {
-        UiTextTable* texts = UiTextTable::GetInstance();
-        const std::u16string name = style == kListRecent ? texts->GetText(u"DIRINFOVIEW_RECENT_TEXT")
-            : style == kListImportant                    ? texts->GetText(u"DIRINFOVIEW_IMPORTANT_TEXT")
-                                                         : std::u16string();
-        header->SetListStyle(style, name);
-    }
+    if (CDirInfoView* header = GetHeader())
+        header->SetListStyle(style, CollectionTitle(style));
+}
+
+std::u16string CThumbnailWnd::CollectionTitle(int style)
+{
+    UiTextTable* texts = UiTextTable::GetInstance();
+    return style == kListRecent ? texts->GetText(u"DIRINFOVIEW_RECENT_TEXT")
+        : style == kListImportant ? texts->GetText(u"DIRINFOVIEW_IMPORTANT_TEXT")
+                                  : std::u16string();
 }
 
 void CThumbnailWnd::SwitchList(CThumbList* next)

@@ -221,6 +221,8 @@ private:
     void ShowFolder(CZPFolder* folder);
     // Moves the selection's first index and the folder over to another list and shows it.
     void SwitchList(CThumbList* list);
+    // The title a collection list goes by (empty for folder lists).
+    static std::u16string CollectionTitle(int style);
     void RestoreSettings();
     void SaveSettings();
     // The folder the list shows, kept as the place the next start without a path opens.

@@ -16,6 +16,7 @@
 #include "browse/address/CDirInfoView.h"
 #include "browse/history/NavHistory.h"
 #include "UiTextTable.h"
+#include "common/text/AppText.h"
 #include "login/LoginSharing.h"
 #include "imageview/info/CItemInfoView.h"
 #include "shlobj.h"
@@ -267,6 +268,58 @@ TEST_F(BrowserWindowTest, ShowsTheFolderAsThumbnailsAndNames)
     EXPECT_EQ(background & 0xFFFFFF, 0xDDE0E6u);
     if (const char* dir = std::getenv("THUMBS_SCREENSHOT_DIR"))
         user::WriteWindowPng(m_frame->GetHwnd(), std::string(dir) + "/browser.png");
+}
+
+// A photo's cell is cut from the middle of its thumbnail to the cell's shape. The test photos
+// carry a dark stripe over their top eighth: a landscape photo keeps what the centred cut leaves
+// of it at the top of its picture, a portrait photo loses it, and no photo shows dark at its foot.
+TEST_F(BrowserWindowTest, ACellIsCutFromTheMiddleOfItsPhoto)
+{
+    LoadThumbnails();
+    const auto dark = [](uint32_t p) { return std::max({ Red(p), Green(p), Blue(p) }) < 60; };
+    struct Case {
+        const char16_t* name;
+        SIZE photo;
+        bool (*colour)(uint32_t);
+    };
+    const Case cases[] = {
+        { u"a_red.jpg", { 400, 300 }, [](uint32_t p) { return Red(p) > 180 && Green(p) < 90; } },
+        { u"b_green.jpg", { 300, 400 }, [](uint32_t p) { return Green(p) > 160 && Red(p) < 90; } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(win32::ToUtf8(c.name));
+        const RECT cell = m_list->ClientItemRect(IndexOf(c.name));
+        const int x = (cell.left + cell.right) / 2;
+        const auto pixel = [&](int px, int py) { return user::test::SurfacePixel(m_list->m_hWnd, px, py); };
+        int top = -1, bottom = -1;
+        for (int y = cell.top; y < cell.top + m_list->GetPictureHeight(); ++y) {
+            const uint32_t p = pixel(x, y);
+            if (top < 0 && (dark(p) || c.colour(p)))
+                top = y;
+            if (c.colour(p))
+                bottom = y;
+        }
+        ASSERT_GE(top, 0);
+        ASSERT_GT(bottom, top);
+        const int middle = (top + bottom) / 2;
+        int left = -1, right = -1;
+        for (int px = cell.left; px < cell.right; ++px)
+            if (c.colour(pixel(px, middle))) {
+                left = left < 0 ? px : left;
+                right = px;
+            }
+        const double width = right - left + 1, height = bottom - top + 1;
+        int band = 0;
+        while (dark(pixel(x, top + band)))
+            ++band;
+        // The stripe's rows of the photo, less what the centred cut takes off its top, at the
+        // picture's scale; nothing when the cut lies below it.
+        const double shownHeight = c.photo.cy * width / c.photo.cx; // the photo at the picture's width
+        const double cutTop = std::max(0.0, (shownHeight - height) / 2);
+        const double expected = std::max(0.0, (c.photo.cy / 8.0) * width / c.photo.cx - cutTop);
+        EXPECT_NEAR(band, expected, 3.0) << "picture " << width << " x " << height;
+        EXPECT_TRUE(c.colour(pixel(x, bottom))) << std::hex << pixel(x, bottom);
+    }
 }
 
 TEST_F(BrowserWindowTest, KeysAndMouseMoveTheSelectionAndEnterOpensThePhoto)
@@ -639,6 +692,58 @@ TEST_F(BrowserWindowTest, TheToolWindowDescribesTheListShown)
     Pump();
     EXPECT_EQ(ComposeToolWndTexts(tool->Description()).first, u"5 개의 항목");
     EXPECT_GT(whitePixels(), 0);
+}
+
+// A collection is described by its own title, not by the name of the folder gathering it, and
+// with the size of the photos it holds.
+TEST_F(BrowserWindowTest, TheToolWindowNamesACollectionByItsTitleWithItsSize)
+{
+    LoadThumbnails();
+    CThumbViewToolWnd* tool = m_browser->GetToolWnd();
+    ASSERT_NE(tool, nullptr);
+    UiTextTable::SetTextSource([](std::u16string_view id) -> std::u16string {
+        return id == u"DIRINFOVIEW_RECENT_TEXT" ? u"최근 본 사진" : std::u16string();
+    });
+    const auto kb = [&](std::initializer_list<const char*> names) {
+        uintmax_t bytes = 0;
+        for (const char* name : names)
+            bytes += std::filesystem::file_size(m_folder / name);
+        return FormatFileSizeText(bytes, 1);
+    };
+    std::vector<std::u16string> paths;
+    SetCollectionSource(kListRecent, [&paths] { return paths; });
+    struct Case {
+        const char* what;
+        std::vector<const char*> photos;
+        std::u16string first;
+        std::u16string second;
+    };
+    const Case cases[] = {
+        { "empty", {}, u"최근 본 사진 (0 KB)", u"용량 0 KB" },
+        { "one photo", { "c_blue.png" }, u"최근 본 사진 (" + kb({ "c_blue.png" }) + u")", u"용량 " + kb({ "c_blue.png" }) },
+        { "two photos", { "a_red.jpg", "c_blue.png" }, u"2 개의 항목", u"용량 " + kb({ "a_red.jpg", "c_blue.png" }) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        paths.clear();
+        for (const char* name : c.photos)
+            paths.push_back(W(m_folder / name));
+        m_browser->SetViewStyle(kListLocal);
+        m_browser->SetViewStyle(kListRecent);
+        Pump();
+        ASSERT_EQ(m_browser->GetList()->GetItemCount(), static_cast<int>(c.photos.size()));
+        const ToolWndTexts texts = ComposeToolWndTexts(tool->Description());
+        EXPECT_EQ(texts.first, c.first);
+        EXPECT_EQ(texts.second, c.second);
+    }
+    // Back on the folder list the folder's own name returns.
+    m_browser->SetViewStyle(kListLocal);
+    Pump();
+    m_list->UnselectAll(1);
+    m_list->FireSelectContentChanged();
+    EXPECT_EQ(tool->Description().name, W(m_folder.filename()));
+    SetCollectionSource(kListRecent, nullptr);
+    UiTextTable::SetTextSource(nullptr);
 }
 
 // The list's own photos released anywhere but on a folder cell stay where they are: on another
@@ -1604,6 +1709,30 @@ TEST_F(BrowserFolderInfoTest, UpdatingTheSummaryRepaintsTheHeaderWithoutDrawingI
     EXPECT_EQ(header->GetFolderSummaryCountText(), u"123456");
     EXPECT_EQ(pixel(3, 3), band);
     EXPECT_EQ(pixel(200, 2), middle);
+}
+
+// A posted folder request gives the keyboard back to the list and the header the list's style.
+TEST_F(BrowserFolderInfoTest, AFolderRequestFocusesTheListAndTellsTheHeaderItsStyle)
+{
+    CDirInfoView* header = m_browser->GetHeader();
+    ASSERT_NE(header, nullptr);
+    header->SetListStyle(CDirInfoView::kListStyleRecent, std::u16string());
+    header->SetFocus();
+    ASSERT_NE(GetFocus(), m_list->m_hWnd);
+    // A request message without its record changes nothing.
+    ::SendMessageW(m_browser->m_hWnd, CThumbnailWnd::kFolderRequestMessage, 0, 0);
+    EXPECT_NE(GetFocus(), m_list->m_hWnd);
+    EXPECT_EQ(header->GetListStyle(), CDirInfoView::kListStyleRecent);
+    BrowserFolderRequest request;
+    request.folder = ContentRefPtr<CZPFolder>::Adopt(
+        m_model->GetContentManager().CreateFolderForPath(W(m_folder / "여행").c_str()));
+    ASSERT_TRUE(request.folder);
+    m_browser->RequestFolderAt(request, true);
+    Pump();
+    EXPECT_EQ(NativePathUtf8(m_list->GetCurrentFolder()->GetPath()), (m_folder / "여행").string());
+    EXPECT_EQ(GetFocus(), m_list->m_hWnd);
+    EXPECT_EQ(header->GetListStyle(), m_browser->GetViewStyle());
+    EXPECT_EQ(header->GetListStyle(), CDirInfoView::kListStyleLocal);
 }
 
 // The My PC pane hears every style asked for (its buttons mark it), the current one too.

@@ -460,6 +460,18 @@ LRESULT CThumbViewToolWnd::OnBasketNotice(UINT, WPARAM wParam, LPARAM, BOOL&)
 
 // ---- CThumbViewToolWndEvent ----
 
+std::u16string CThumbViewToolWndEvent::FolderTitle(CZPFolder* folder) const
+{
+    if (!m_listTitle.empty())
+        return m_listTitle;
+    // An archive by its own name; a folder as the shell names it, or by its own name when the
+    // shell cannot.
+    WCHAR display[520] {};
+    if (folder->GetKind() != kKindArchive && folder->GetDisplayName(display) && display[0])
+        return display;
+    return folder->GetName() ? folder->GetName() : u"";
+}
+
 void CThumbViewToolWndEvent::DescribeFolder(CZPFolder* folder, int index)
 {
     if (!folder->IsLoaded()) {
@@ -471,7 +483,7 @@ void CThumbViewToolWndEvent::DescribeFolder(CZPFolder* folder, int index)
     d.itemCount = folder->GetCountOfKind(kKindPhoto) + folder->GetCountOfKind(kKindFolder)
         + folder->GetCountOfKind(kKindArchivePhoto) + folder->GetCountOfKind(kKindArchive);
     d.bytes = static_cast<uint64_t>(std::max<int64_t>(folder->GetFileSize(), 0));
-    d.name = folder->GetName() ? folder->GetName() : u"";
+    d.name = FolderTitle(folder);
     d.onCloudDrive = IsInCloudCacheFolder(folder->GetPath() ? folder->GetPath() : u"");
     d.unreadable = IsFolderUnreadable(folder);
     m_window.SetPath(folder->GetParentPath());

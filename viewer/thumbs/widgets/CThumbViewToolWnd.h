@@ -178,13 +178,19 @@ public:
     void OnFolderChanged(CZPFolder* folder);
 
     int GetItemCount() const { return m_itemCount; }
+    // A collection list (recent, important) is no folder the user knows: its folder is
+    // described by this title instead of the name of the folder gathering it. Empty for
+    // folder lists.
+    void SetListTitle(std::u16string title) { m_listTitle = std::move(title); }
 
 private:
     void DescribeFolder(CZPFolder* folder, int index);
+    std::u16string FolderTitle(CZPFolder* folder) const;
 
     CThumbViewToolWnd& m_window;
     int m_itemCount { 0 };
     uint64_t m_bytes { 0 };
+    std::u16string m_listTitle;
 };
 
 // Whether a path lies in the cloud drive's local cache folder; false until the cloud drive
