@@ -21,6 +21,8 @@
 #include "ObjectManager/CHistoryAllManager.h"
 #include "db/EditorDb.h"
 #include "UIInterfaceMgr.h"
+#include "EditorLogin.h"
+#include "common/windows/SuiteWindows.h"
 
 #include <filesystem>
 
@@ -61,6 +63,33 @@ protected:
     std::vector<std::u16string> m_asked;
     int m_answer { IDYES };
 };
+
+// The program brings its portal login and hands it the login that another window offers: a
+// window that is no suite program gets nothing taken, and no command line is run from it.
+TEST_F(EditorProgramTest, TheProgramsLoginTakesTheLoginMessagesAndEndsWithIt)
+{
+    ASSERT_TRUE(Start({}));
+    glimmora::test::PumpAndPaint();
+    IEditorLogin& login = GetEditorLogin();
+    EXPECT_TRUE(login.CanLogin());
+    EXPECT_FALSE(login.IsLoggedIn());
+    HWND stranger = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    std::u16string offered = u"SID=stolen";
+    offered.resize(kSuiteLoginChars);
+    COPYDATASTRUCT data { kSuiteLoginCopyKind, static_cast<DWORD>(offered.size() * sizeof(char16_t)), offered.data() };
+    const HWND main = m_program.MainWindow()->m_hWnd;
+    EXPECT_EQ(SendMessageW(main, WM_COPYDATA, reinterpret_cast<WPARAM>(stranger), reinterpret_cast<LPARAM>(&data)), 1)
+        << "a login message is the login's, taken or refused";
+    glimmora::test::PumpAndPaint();
+    EXPECT_FALSE(login.IsLoggedIn());
+    // Another program signing out, and a request for the login while signed out: nothing happens.
+    SendMessageW(main, WM_SUITE_LOGIN_CHANGED, 1, 0);
+    SendMessageW(main, WM_EDITOR_LOGIN_REQUEST, 0, reinterpret_cast<LPARAM>(stranger));
+    EXPECT_FALSE(login.IsLoggedIn());
+    DestroyWindow(stranger);
+    m_program.Shutdown();
+    EXPECT_FALSE(GetEditorLogin().CanLogin()) << "the login goes with the program";
+}
 
 TEST_F(EditorProgramTest, AddStartShowsTheRotatedPhotoUprightInTheCanvasArea)
 {
