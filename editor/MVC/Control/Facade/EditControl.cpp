@@ -6,6 +6,7 @@
 #include "common/shell/AppShell.h"
 #include "lists/edit/ThumbListInterfaces.h"
 #include "shellfileop.h"
+#include "suitelists/CZPClipboardUtil.h"
 #include "fileapi.h"
 #include "handleapi.h"
 #include "print/CDlgPrint.h"
@@ -40,7 +41,6 @@ bool IsListCommand(int id)
     case kCmdRemoveAllThumb:
     case kCmdShowEdit:
     case kCmdShowEditList:
-    case kCmdCopyFiles:
     case kCmdShowEditedImage: return true;
     default: return false;
     }
@@ -96,6 +96,7 @@ int CEditControl::Handle(int id, int argument)
     case kCmdPrint: Print(); break;
     case kCmdShowViewer: ShowViewer(); break;
     case kCmdCopyTarget: CopyTarget(); break;
+    case kCmdCopyFiles: CopyFiles(); break;
     case kCmdOpenExplorer: OpenExplorer(); break;
     case kCmdCopyAndSaveImage:
         if (m_services.saveAsDialog) {
@@ -235,6 +236,21 @@ void CEditControl::CopyTarget()
     copy.pTo = to.c_str();
     copy.fFlags = FOF_NOCONFIRMMKDIR;
     SHFileOperationW(&copy);
+}
+
+void CEditControl::CopyFiles()
+{
+    if (UIInterfaceMgr::GetCurrentAreaId() != UIInterfaceMgr::kBasketWindowId)
+        return;
+    IBaseThumbList* list = UIInterfaceMgr::GetBaseThumbList();
+    if (!list)
+        return;
+    std::vector<std::u16string> paths;
+    list->GetSelectedPaths(paths);
+    if (paths.empty())
+        return;
+    // Always a copy: the editor never cuts photos out of the basket.
+    CZPClipboardUtil::SetFiles(paths, false);
 }
 
 void CEditControl::OpenExplorer()
