@@ -46,6 +46,14 @@ bool IsListCommand(int id)
     }
 }
 
+// The photo basket's list while the basket is shown, else null.
+IBaseThumbList* ShownBasketList()
+{
+    if (UIInterfaceMgr::GetCurrentAreaId() != UIInterfaceMgr::kBasketWindowId)
+        return nullptr;
+    return UIInterfaceMgr::GetBaseThumbList();
+}
+
 } // namespace
 
 const CRTTI CEditControl::s_class { "CEditControl", &CZPControlBase::s_class };
@@ -208,9 +216,7 @@ void CEditControl::Print()
 
 void CEditControl::CopyTarget()
 {
-    if (UIInterfaceMgr::GetCurrentAreaId() != UIInterfaceMgr::kBasketWindowId)
-        return;
-    IBaseThumbList* list = UIInterfaceMgr::GetBaseThumbList();
+    IBaseThumbList* list = ShownBasketList();
     if (!list)
         return;
     const std::u16string folder = m_services.chooseFolder ? m_services.chooseFolder(m_owner) : BrowseForFolder(m_owner, nullptr);
@@ -240,9 +246,7 @@ void CEditControl::CopyTarget()
 
 void CEditControl::CopyFiles()
 {
-    if (UIInterfaceMgr::GetCurrentAreaId() != UIInterfaceMgr::kBasketWindowId)
-        return;
-    IBaseThumbList* list = UIInterfaceMgr::GetBaseThumbList();
+    IBaseThumbList* list = ShownBasketList();
     if (!list)
         return;
     std::vector<std::u16string> paths;
