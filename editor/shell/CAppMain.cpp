@@ -8,6 +8,8 @@
 #include "MVC/Control/Facade/EditControl.h"
 #include "PaintHelpers.h"
 #include "StartParameters.h"
+#include "CImageEditToolbar.h"
+#include "UIInterfaceMgr.h"
 #include "common/registry/CRegistry.h"
 #include "common/windows/SuiteWindows.h"
 #include "db/EditorDb.h"
@@ -30,6 +32,8 @@ constexpr LPCWSTR kPlacementKey = u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Env
 constexpr LPCWSTR kPlacementValue = u"SaveEditWindowPos";
 constexpr LPCWSTR kCloseCaption = u"Glimmora 편집기 닫기";
 constexpr LPCWSTR kCloseQuestion = u"편집 중인 사진이 있습니다.\n편집 중인 사진을 저장하시겠습니까?";
+constexpr LPCWSTR kLayoutCaption = u"레이아웃 만들기";
+constexpr LPCWSTR kLayoutQuestion = u"작업 중인 레이아웃이 있습니다.\n작업 중인 레이아웃을 저장하시겠습니까?";
 constexpr LPCWSTR kLogoutCaption = u"Velora 로그아웃";
 constexpr LPCWSTR kLogoutQuestion = u"편집 중인 Stovia 사진이 있습니다.\n편집 중인 사진을 저장하시겠습니까?";
 
@@ -186,20 +190,48 @@ bool CAppMain::OpenNewestEditable()
     return false;
 }
 
-bool CAppMain::MayLeaveCurrentWork()
+bool CAppMain::MayLeaveCurrentWork(bool closing)
 {
-    if (!m_edit.IsModified())
+    constexpr UINT kStyle = MB_ICONQUESTION | MB_YESNOCANCEL;
+    IEditToolWnd* tools = UIInterfaceMgr::GetEditToolWnd();
+    ILayout* layout = UIInterfaceMgr::GetLayout();
+    if (m_switcher.GetCurrentId() == CMainWndSwitcher::kEditId && tools
+        && tools->GetToolMode() == IEditToolWnd::kCollageMode && layout && layout->IsLayoutModified()) {
+        const int answer = Ask(kLayoutQuestion, kLayoutCaption, kStyle);
+        if (answer == IDCANCEL)
+            return false;
+        if (answer == IDYES)
+            layout->ApplyLayout();
+        CImageEditToolbar::ClearCollageMarks();
+        if (!closing)
+            return true;
+    }
+    // The shown photo counts too: its edits are not in the list's states until it is left.
+    editorlists::CThumbListSyncMgr* sync = editorlists::CThumbListSyncMgr::GetInstance();
+    if (!sync->AnyModified() && !m_edit.IsModified())
         return true;
-    switch (Ask(kCloseQuestion, kCloseCaption, MB_ICONQUESTION | MB_YESNOCANCEL)) {
+    switch (Ask(kCloseQuestion, kCloseCaption, kStyle)) {
     case IDNO: return true;
-    case IDYES: return m_facade->Save() == SaveResult::Saved;
+    case IDYES:
+        if (m_edit.IsModified() && m_facade->Save() != SaveResult::Saved)
+            return false;
+        if (sync->AnyModified()) {
+            if (m_options.saveAllModified) {
+                m_options.saveAllModified();
+            } else {
+                CDlgSaveAs dialog;
+                dialog.SetSaveAllModified(1);
+                dialog.DoModal(::GetActiveWindow());
+            }
+        }
+        return true;
     default: return false;
     }
 }
 
 LRESULT CAppMain::OnClose(UINT, WPARAM, LPARAM, BOOL&)
 {
-    if (!MayLeaveCurrentWork())
+    if (!MayLeaveCurrentWork(true))
         return 0;
     ShowWindow(SW_HIDE);
     DestroyWindow();
@@ -494,7 +526,7 @@ LRESULT CAppMain::OnHasItems(UINT, WPARAM, LPARAM lParam, BOOL&)
 LRESULT CAppMain::OnHandOver(UINT, WPARAM, LPARAM, BOOL&)
 {
     // The viewer put the photos into table editable first; the newest is opened.
-    if (MayLeaveCurrentWork())
+    if (MayLeaveCurrentWork(false))
         OpenNewestEditable();
     return 0;
 }

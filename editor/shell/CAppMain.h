@@ -66,6 +66,9 @@ public:
         // The save-as dialog saving every modified cloud-drive photo before a sign-out (the
         // editor's dialog when empty).
         std::function<void()> saveCloudPhotos;
+        // The save-as dialog in its save-all-modified mode, run when the user keeps the edits on
+        // closing (the editor's dialog when empty).
+        std::function<void()> saveAllModified;
     };
 
     BEGIN_MSG_MAP(CAppMain)
@@ -155,7 +158,8 @@ private:
     void Layout();
     bool IsMaximized() const;
     // Asks to save modified photos; false when the user cancelled.
-    bool MayLeaveCurrentWork();
+    // closing: the photo question follows the collage question (a hand-over asks one of them).
+    bool MayLeaveCurrentWork(bool closing);
     // Shows the newest photo of table editable that can be opened; false when there is none.
     bool OpenNewestEditable();
     // The portal sign-in and sign-out of the main menu.

@@ -58,6 +58,9 @@ public:
     void StartEditing();
     void StartCollage();
 
+    // Frees every photo of the collage list for a new layout.
+    static void ClearCollageMarks();
+
 private:
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
@@ -72,8 +75,6 @@ private:
     int Ask(const std::u16string& text, const std::u16string& caption);
     // False when the user cancelled; saves the collage on Yes.
     bool ConfirmLeaveCollage(const std::u16string& text);
-    void ClearCollageMarks();
-
     CImageButton m_viewer, m_basket, m_edit, m_collage;
     AskUser m_ask;
     std::function<void(int, int)> m_sendClick;

@@ -7,6 +7,7 @@
 #include "WindowPump.h"
 #include "imaging/GdiplusCodecs.h"
 #include "lists/edit/ThumbListInterfaces.h"
+#include "suitelists/CZPClipboardUtil.h"
 #include "workspace/CSurface.h"
 #include "workspace/CWorkspace.h"
 
@@ -91,9 +92,8 @@ TEST_F(EditControlTest, OnlyTheFifteenIdsAreCommandsAndListCommandsGoToTheLists)
     for (int id : { 1, 2, 6, 7, 12, 13, 14, 15 })
         EXPECT_EQ(control.Handle(id, id == 15 ? 1 : 0), 1);
     control.Handle(kCmdRemoveSelectedImage, 0);
-    // Copying to a folder and showing the file manager are the control's own.
-    EXPECT_EQ(listed, (std::vector<std::pair<int, int>> {
-                          { 1, 0 }, { 2, 0 }, { 6, 0 }, { 13, 0 }, { 14, 0 }, { 15, 1 } }));
+    // Copying to a folder or to the clipboard and showing the file manager are the control's own.
+    EXPECT_EQ(listed, (std::vector<std::pair<int, int>> { { 1, 0 }, { 2, 0 }, { 6, 0 }, { 13, 0 }, { 15, 1 } }));
     EXPECT_TRUE(m_asked.empty());
     EXPECT_TRUE(m_started.empty());
 }
@@ -283,6 +283,49 @@ TEST_F(EditControlTest, TheBasketsSelectionIsCopiedToAChosenFolderAndShownInTheF
     UIInterfaceMgr::SetCurrentAreaId(UIInterfaceMgr::kEditWindowId);
     control.Handle(kCmdCopyTarget, 0);
     EXPECT_EQ(asked, 2);
+}
+
+TEST_F(EditControlTest, CommandFourteenPutsTheBasketsSelectionOnTheClipboardAsACopy)
+{
+    const fs::path from = tempDir() / "basket";
+    fs::create_directories(from);
+    const std::u16string a = (from / "a.jpg").u16string(), b = (from / "b.jpg").u16string(),
+                         older = (from / "older.jpg").u16string();
+    PlainBasket basket;
+    UIInterfaceMgr::SetBasketWindow(&basket);
+    UIInterfaceMgr::SetCurrentAreaId(UIInterfaceMgr::kBasketWindowId);
+    struct Restore {
+        ~Restore()
+        {
+            CZPClipboardUtil::Clear(nullptr);
+            UIInterfaceMgr::SetBasketWindow(nullptr);
+            UIInterfaceMgr::SetCurrentAreaId(UIInterfaceMgr::kEditWindowId);
+        }
+    } restore;
+    CEditControl control(m_facade, &m_edit, nullptr, "", m_services);
+    const auto clipboard = [] {
+        std::vector<std::u16string> files;
+        CZPClipboardUtil::GetFiles(nullptr, files);
+        return files;
+    };
+    // A cut left on the clipboard by someone else.
+    CZPClipboardUtil::SetFiles({ older }, true);
+    ASSERT_EQ(CZPClipboardUtil::GetDropEffect(nullptr), CZPClipboardUtil::kEffectMove);
+
+    EXPECT_EQ(control.Handle(kCmdCopyFiles, 0), 1);
+    EXPECT_EQ(clipboard(), std::vector<std::u16string> { older }) << "nothing selected: the clipboard is kept";
+
+    basket.list.paths = { a, b };
+    EXPECT_EQ(control.Handle(kCmdCopyFiles, 0), 1);
+    EXPECT_EQ(clipboard(), (std::vector<std::u16string> { a, b }));
+    EXPECT_EQ(CZPClipboardUtil::GetDropEffect(nullptr), CZPClipboardUtil::kEffectCopy) << "never a cut";
+
+    // In the photo-edit window the basket's selection is not the one to copy.
+    CZPClipboardUtil::SetFiles({ older }, true);
+    UIInterfaceMgr::SetCurrentAreaId(UIInterfaceMgr::kEditWindowId);
+    EXPECT_EQ(control.Handle(kCmdCopyFiles, 0), 1);
+    EXPECT_EQ(clipboard(), std::vector<std::u16string> { older });
+    EXPECT_EQ(CZPClipboardUtil::GetDropEffect(nullptr), CZPClipboardUtil::kEffectMove);
 }
 
 } // namespace

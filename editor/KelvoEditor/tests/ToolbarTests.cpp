@@ -891,12 +891,21 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
+        MakeMain();
+    }
+    void MakeMain()
+    {
         CAppMain::Options options;
         options.ask = [this](HWND, const std::u16string& text, const std::u16string& caption, UINT) {
             asked.push_back(text + u"|" + caption);
-            return askAnswer;
+            if (answers.empty())
+                return askAnswer;
+            const int next = answers.front();
+            answers.erase(answers.begin());
+            return next;
         };
         options.saveCloudPhotos = [this] { ++cloudSaves; };
+        options.saveAllModified = [this] { ++allSaves; };
         options.chooseMenu = [this](std::span<const MenuItem> items, const std::set<UINT>& greyed, POINT at) {
             shownItems = items.size();
             shownIds.clear();
@@ -927,7 +936,10 @@ protected:
     std::unique_ptr<CAppMain> m_main;
     std::vector<std::u16string> asked;
     int askAnswer { IDNO };
+    // Answers taken in turn before askAnswer.
+    std::vector<int> answers;
     int cloudSaves { 0 };
+    int allSaves { 0 };
     std::vector<UINT> shownIds;
     size_t shownItems { 0 };
     std::set<UINT> shownGreyed;
@@ -936,6 +948,85 @@ protected:
     std::vector<Click> clicks;
     std::vector<int> commands;
 };
+
+TEST_F(MainMenuWindowTest, ClosingAsksAboutTheCollageThenAboutEveryModifiedPhoto)
+{
+    constexpr char16_t kLayout[] = u"작업 중인 레이아웃이 있습니다.\n작업 중인 레이아웃을 저장하시겠습니까?|레이아웃 만들기";
+    constexpr char16_t kPhotos[] = u"편집 중인 사진이 있습니다.\n편집 중인 사진을 저장하시겠습니까?|Glimmora 편집기 닫기";
+    const fs::path photo = tempDir() / "photos" / "edited.jpg";
+    fs::create_directories(photo.parent_path());
+    WriteJpeg(photo, 20, 20, 1);
+    const std::u16string edited = photo.u16string();
+    struct Row {
+        const char* name;
+        int area;
+        int mode;
+        bool layoutModified;
+        bool photoModified;
+        std::vector<int> answers;
+        std::vector<std::u16string> asks;
+        bool applied;
+        bool marksCleared;
+        int saves;
+        bool closed;
+        UINT message { WM_CLOSE };
+    };
+    const std::vector<Row> rows {
+        { "nothing modified", 1, 1, false, false, {}, {}, false, false, 0, true },
+        { "collage yes", 1, 1, true, false, { IDYES }, { kLayout }, true, true, 0, true },
+        { "collage no", 1, 1, true, false, { IDNO }, { kLayout }, false, true, 0, true },
+        { "collage cancel", 1, 1, true, false, { IDCANCEL }, { kLayout }, false, false, 0, false },
+        { "collage yes, photos yes", 1, 1, true, true, { IDYES, IDYES }, { kLayout, kPhotos }, true, true, 1, true },
+        { "collage no, photos cancel", 1, 1, true, true, { IDNO, IDCANCEL }, { kLayout, kPhotos }, false, true, 0,
+            false },
+        { "photos yes", 1, 0, false, true, { IDYES }, { kPhotos }, false, false, 1, true },
+        { "photos no", 1, 0, false, true, { IDNO }, { kPhotos }, false, false, 0, true },
+        { "photos cancel", 1, 0, false, true, { IDCANCEL }, { kPhotos }, false, false, 0, false },
+        { "layout edits outside collage mode", 1, 0, true, false, {}, {}, false, false, 0, true },
+        { "collage edits behind the basket", 0, 1, true, true, { IDNO }, { kPhotos }, false, false, 0, true },
+        // A hand-over asks about the collage or, without one, about the photos.
+        { "hand-over, collage yes", 1, 1, true, true, { IDYES }, { kLayout }, true, true, 0, false,
+            WM_EDITOR_EDIT_HANDOVER },
+        { "hand-over, photos yes", 1, 0, false, true, { IDYES }, { kPhotos }, false, false, 1, false,
+            WM_EDITOR_EDIT_HANDOVER },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        // Each row starts from a fresh editor and edit set.
+        if (m_main->m_hWnd)
+            m_main->DestroyWindow();
+        m_main.reset();
+        editorlists::CThumbListSyncMgr::DestroyInstance();
+        MakeMain();
+        FakeLayoutParts layout;
+        layout.mode = r.mode;
+        layout.modified = r.layoutModified;
+        FakeBoxList layoutList;
+        layoutList.paths = { u"/p/a.jpg" };
+        const UIInterfaceMgr::EditWindowParts before = UIInterfaceMgr::EditParts();
+        UIInterfaceMgr::EditParts().layout = &layout;
+        UIInterfaceMgr::EditParts().editToolWnd = &layout;
+        UIInterfaceMgr::EditParts().layoutList = &layoutList;
+        editorlists::CThumbListSyncMgr* sync = editorlists::CThumbListSyncMgr::GetInstance();
+        sync->SetNotice([] { });
+        sync->AddFiles({ edited }, 0);
+        sync->SetState(edited, r.photoModified ? editorlists::kStateModified : editorlists::kStateNormal);
+        m_main->Switcher().ShowWindowById(r.area);
+        ASSERT_EQ(sync->AnyModified(), r.photoModified);
+        asked.clear();
+        answers = r.answers;
+        allSaves = 0;
+
+        m_main->SendMessage(r.message);
+        EXPECT_EQ(asked, r.asks);
+        EXPECT_EQ(layout.calls, r.applied ? std::vector<std::string> { "apply" } : std::vector<std::string> {});
+        EXPECT_EQ(layoutList.marks.marks.size(), r.marksCleared ? 1u : 0u);
+        EXPECT_EQ(allSaves, r.saves);
+        EXPECT_EQ(!m_main->m_hWnd, r.closed);
+        // A closed editor took its own parts with it.
+        UIInterfaceMgr::EditParts() = m_main->m_hWnd ? before : UIInterfaceMgr::EditWindowParts {};
+    }
+}
 
 TEST_F(MainMenuWindowTest, TheMenuButtonOpensTheMainMenuUnderItAndRunsTheChoice)
 {

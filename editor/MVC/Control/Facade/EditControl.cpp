@@ -6,6 +6,7 @@
 #include "common/shell/AppShell.h"
 #include "lists/edit/ThumbListInterfaces.h"
 #include "shellfileop.h"
+#include "suitelists/CZPClipboardUtil.h"
 #include "fileapi.h"
 #include "handleapi.h"
 #include "print/CDlgPrint.h"
@@ -40,10 +41,17 @@ bool IsListCommand(int id)
     case kCmdRemoveAllThumb:
     case kCmdShowEdit:
     case kCmdShowEditList:
-    case kCmdCopyFiles:
     case kCmdShowEditedImage: return true;
     default: return false;
     }
+}
+
+// The photo basket's list while the basket is shown, else null.
+IBaseThumbList* ShownBasketList()
+{
+    if (UIInterfaceMgr::GetCurrentAreaId() != UIInterfaceMgr::kBasketWindowId)
+        return nullptr;
+    return UIInterfaceMgr::GetBaseThumbList();
 }
 
 } // namespace
@@ -96,6 +104,7 @@ int CEditControl::Handle(int id, int argument)
     case kCmdPrint: Print(); break;
     case kCmdShowViewer: ShowViewer(); break;
     case kCmdCopyTarget: CopyTarget(); break;
+    case kCmdCopyFiles: CopyFiles(); break;
     case kCmdOpenExplorer: OpenExplorer(); break;
     case kCmdCopyAndSaveImage:
         if (m_services.saveAsDialog) {
@@ -207,9 +216,7 @@ void CEditControl::Print()
 
 void CEditControl::CopyTarget()
 {
-    if (UIInterfaceMgr::GetCurrentAreaId() != UIInterfaceMgr::kBasketWindowId)
-        return;
-    IBaseThumbList* list = UIInterfaceMgr::GetBaseThumbList();
+    IBaseThumbList* list = ShownBasketList();
     if (!list)
         return;
     const std::u16string folder = m_services.chooseFolder ? m_services.chooseFolder(m_owner) : BrowseForFolder(m_owner, nullptr);
@@ -235,6 +242,19 @@ void CEditControl::CopyTarget()
     copy.pTo = to.c_str();
     copy.fFlags = FOF_NOCONFIRMMKDIR;
     SHFileOperationW(&copy);
+}
+
+void CEditControl::CopyFiles()
+{
+    IBaseThumbList* list = ShownBasketList();
+    if (!list)
+        return;
+    std::vector<std::u16string> paths;
+    list->GetSelectedPaths(paths);
+    if (paths.empty())
+        return;
+    // Always a copy: the editor never cuts photos out of the basket.
+    CZPClipboardUtil::SetFiles(paths, false);
 }
 
 void CEditControl::OpenExplorer()

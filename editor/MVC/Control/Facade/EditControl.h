@@ -76,6 +76,8 @@ private:
     void ShowViewer();
     // The photo basket's selection copied into a chosen folder.
     void CopyTarget();
+    // The photo basket's selection on the clipboard, to be pasted as a copy.
+    void CopyFiles();
     // The file manager at the current list's first selected photo.
     void OpenExplorer();
     // The shown canvas flattened into a temporary JPEG; empty when it cannot be written.

@@ -1,6 +1,6 @@
-#include "CZPClipboardUtil.h"
+#include "suitelists/CZPClipboardUtil.h"
 
-#include "CShellFileOp.h"
+#include "suitelists/CShellFileOp.h"
 #include "userdropfiles.h"
 #include "winmem.h"
 #include "winstring.h"
