@@ -28,8 +28,8 @@ packages=(
   libswresample-dev
   # tools the programs and tests call
   xvfb xauth librsvg2-bin zip unzip xdg-utils iproute2 file
-  # a private session bus for the desktop-portal tests
-  dbus-daemon
+  # a private session bus for the desktop-portal tests, and a keyring daemon on it for the keyring's
+  dbus-daemon gnome-keyring
   # the real-display tests: a plain window manager, X input and screen reads
   openbox xdotool libxtst-dev
   # printed PDF pages read back by the tests

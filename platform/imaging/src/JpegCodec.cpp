@@ -660,8 +660,8 @@ int DecodeJpegInto(const uint8_t* data, size_t size, int32_t bits, int order, LT
     return reader.Decode(bits, order, 0, 0, vp, callback, user, info, bitmap);
 }
 
-int DecodeJpegScaledMemory(
-    const uint8_t* data, size_t size, unsigned denom, int32_t bits, int order, int chunks, LTBITMAP* out)
+int DecodeJpegScaledMemory(const uint8_t* data, size_t size, unsigned denom, int32_t bits, int order, int chunks,
+    LTBITMAP* out, size_t window)
 {
     Decompressor d;
     if (setjmp(d.err.jump))
@@ -675,7 +675,7 @@ int DecodeJpegScaledMemory(
     if (r != LT_SUCCESS)
         return r;
     const size_t offset = size_t(d.cinfo.src->next_input_byte - data);
-    r = DecodeJpegScaled(d.cinfo, data + offset, size - offset, denom, chunks, &bitmap);
+    r = DecodeJpegScaled(d.cinfo, data + offset, size - offset, denom, chunks, &bitmap, window);
     if (r == LT_SUCCESS)
         *out = std::move(bitmap);
     return r;

@@ -9,10 +9,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -37,6 +40,14 @@ constexpr int kMinCores = 4;
 // Pieces per core: threads that finish early take more, so one thread the system holds back
 // does not hold up the picture.
 constexpr int kChunksPerCore = 4;
+// The data read and unstuffed a step: the scan is decoded in windows of this size, never held
+// whole, so an open's memory is the pictures' and little more.
+constexpr size_t kWindowBytes = size_t(512) << 10;
+// A window's pieces are no smaller than this, so that speculation finds its step in each.
+constexpr size_t kMinPieceBytes = size_t(16) << 10;
+// MCUs that start this close to the end of the data held wait for the next window: an MCU of six
+// blocks takes at most about 1.5 KB, damaged or not.
+constexpr size_t kMarginBytes = size_t(8) << 10;
 
 constexpr uint8_t kNatural[64] = { 0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18, 11, 4, 5, 12, 19, 26, 33, 40, 48, 41,
     34, 27, 20, 13, 6, 7, 14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, 58, 59, 52, 45,
@@ -403,29 +414,6 @@ bool DecodeMcu(const Layout& l, BitReader& bits, int32_t* pred, int64_t mcu, con
     return true;
 }
 
-// Runs work(i) for every i below count on up to `threads` threads (this one included), each
-// taking the next index. Waiting threads block rather than spin, which matters on a busy
-// machine; a thread that cannot be had leaves its share to the others.
-template <typename Work> void ForEachOnThreads(int64_t count, int threads, const Work& work)
-{
-    std::atomic<int64_t> next { 0 };
-    auto run = [&] {
-        for (int64_t i; (i = next.fetch_add(1)) < count;)
-            work(i);
-    };
-    std::vector<std::thread> helpers;
-    for (int64_t t = 1; t < std::min<int64_t>(threads, count); ++t) {
-        try {
-            helpers.emplace_back(run);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    run();
-    for (std::thread& t : helpers)
-        t.join();
-}
-
 int Cores()
 {
     return int(std::max(1u, std::thread::hardware_concurrency()));
@@ -510,100 +498,139 @@ bool BuildLayout(const jpeg_decompress_struct& c, unsigned denom, Layout* l)
     return true;
 }
 
-// The scan's data without stuffed zeros, cut at restart markers, ending at the first other
-// marker; followed by kPadding zero bytes.
-struct CleanScan {
-    std::vector<uint8_t, win32::PixelAllocator<uint8_t>> bytes; // huge pages: few page faults
-    size_t length { 0 };
-    std::vector<size_t> segments; // starts of the restart intervals
+// What a window's data unstuffs to.
+struct Unstuffed {
+    size_t kept { 0 };
+    bool ended { false }; // a marker other than a restart ends the scan here
+    std::vector<size_t> restarts; // offsets in the output
 };
 
-// A piece of the scan's data, unstuffed on a thread of its own.
-struct UnstuffPiece {
-    size_t begin { 0 };
-    size_t end { 0 };
-    size_t kept { 0 }; // bytes written
-    size_t stop { SIZE_MAX }; // where a marker other than a restart ends the scan
-    std::vector<size_t> restarts; // offsets in the piece's output
-};
-
-// One piece of the data: counts (out null) or copies what is kept. Each rule looks at a byte
-// and its neighbours only, so pieces are independent: a pair 0xFF xx that straddles two
-// pieces belongs to the first.
-void UnstuffWalk(const uint8_t* data, size_t size, bool restarts, UnstuffPiece* piece, uint8_t* out)
+// Unstuffs `size` bytes of `data` in place (0xFF 0x00 becomes 0xFF, fill bytes and restart
+// markers go), ending at any other marker. One pass at memory speed: the output never
+// overtakes the input.
+Unstuffed Unstuff(uint8_t* data, size_t size, bool restarts)
 {
-    size_t i = piece->begin, o = 0;
-    if (i > 0 && i < piece->end && data[i - 1] == 0xFF && data[i] != 0xFF)
-        ++i;
-    while (i < piece->end) {
-        const auto* ff = static_cast<const uint8_t*>(std::memchr(data + i, 0xFF, piece->end - i));
-        const size_t run = ff ? size_t(ff - (data + i)) : piece->end - i;
-        if (out)
-            std::memmove(out + o, data + i, run); // in place, out + o is at or before data + i
+    Unstuffed result;
+    size_t i = 0, o = 0;
+    while (i < size) {
+        const auto* ff = static_cast<const uint8_t*>(std::memchr(data + i, 0xFF, size - i));
+        const size_t run = ff ? size_t(ff - (data + i)) : size - i;
+        if (o != i)
+            std::memmove(data + o, data + i, run);
         o += run;
         i += run;
         if (!ff)
             break;
         if (i + 1 >= size) {
-            piece->stop = i;
+            result.ended = true;
             break;
         }
         const uint8_t next = data[i + 1];
         if (next == 0) {
-            if (out)
-                out[o] = 0xFF;
-            ++o;
+            data[o++] = 0xFF;
             i += 2;
         } else if (next == 0xFF) {
             ++i; // fill byte before a marker
         } else if (restarts && next >= JPEG_RST0 && next <= JPEG_RST0 + 7) {
-            if (!out)
-                piece->restarts.push_back(o);
+            result.restarts.push_back(o);
             i += 2;
         } else {
-            piece->stop = i;
+            result.ended = true;
             break;
         }
     }
-    piece->kept = o;
+    result.kept = o;
+    return result;
 }
 
-// Unstuffs `data` into scan->bytes; with data being scan->bytes itself (read there from the
-// file), in place: the pieces are then copied in order, each to where its output starts,
-// which is never past what it reads.
-void Unstuff(const uint8_t* data, size_t size, bool restarts, int pieces, int threads, CleanScan* scan)
-{
-    const bool inPlace = !scan->bytes.empty() && data == scan->bytes.data();
-    pieces = int(std::clamp<size_t>(size_t(std::max(pieces, 1)), 1, std::max<size_t>(size, 1)));
-    std::vector<UnstuffPiece> p(static_cast<size_t>(pieces));
-    for (int k = 0; k < pieces; ++k) {
-        p[size_t(k)].begin = size * size_t(k) / size_t(pieces);
-        p[size_t(k)].end = size * size_t(k + 1) / size_t(pieces);
+// Threads kept for a whole decode, which goes through the scan a window at a time: each step
+// hands them indices to work on. Waiting threads block rather than spin, which matters on a
+// busy machine; a thread that cannot be had leaves its share to the others.
+class Team {
+public:
+    explicit Team(int threads)
+    {
+        for (int t = 1; t < threads; ++t) {
+            try {
+                m_helpers.emplace_back([this] { Serve(); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
     }
-    ForEachOnThreads(pieces, threads, [&](int64_t k) { UnstuffWalk(data, size, restarts, &p[size_t(k)], nullptr); });
-    // The scan ends in the first piece that meets a marker; later pieces are not the scan's.
-    size_t used = 0, length = 0;
-    std::vector<size_t> offsets;
-    scan->segments.assign(1, 0);
-    while (used < p.size()) {
-        const UnstuffPiece& piece = p[used++];
-        offsets.push_back(length);
-        for (size_t r : piece.restarts)
-            scan->segments.push_back(length + r);
-        length += piece.kept;
-        if (piece.stop != SIZE_MAX)
-            break;
+    ~Team()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_helpers)
+            t.join();
     }
-    if (!inPlace)
-        scan->bytes.resize(length + kPadding);
-    uint8_t* out = scan->bytes.data();
-    ForEachOnThreads(int64_t(used), inPlace ? 1 : threads, [&](int64_t k) {
-        UnstuffPiece piece = p[size_t(k)];
-        UnstuffWalk(data, size, restarts, &piece, out + offsets[size_t(k)]);
-    });
-    std::memset(out + length, 0, kPadding);
-    scan->length = length;
-}
+    Team(const Team&) = delete;
+    Team& operator=(const Team&) = delete;
+
+    // Runs work(i) for every i below count, on the team and this thread.
+    template <typename Work> void ForEach(int64_t count, const Work& work)
+    {
+        const std::function<void(int64_t)> job = work;
+        const int helpers = int(std::min<int64_t>(int64_t(m_helpers.size()), std::max<int64_t>(count - 1, 0)));
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_job = &job;
+            m_count = count;
+            m_next = 0;
+            m_wanted = helpers;
+            m_busy = helpers;
+            ++m_generation;
+        }
+        if (helpers > 0)
+            m_wake.notify_all();
+        Run(job, count);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [this] { return m_busy == 0; });
+        m_job = nullptr;
+    }
+
+private:
+    void Run(const std::function<void(int64_t)>& job, int64_t count)
+    {
+        for (int64_t i; (i = m_next.fetch_add(1)) < count;)
+            job(i);
+    }
+    void Serve()
+    {
+        uint64_t seen = 0;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (true) {
+            m_wake.wait(lock, [&] { return m_quit || (m_generation != seen && m_wanted > 0); });
+            if (m_quit)
+                return;
+            seen = m_generation;
+            --m_wanted;
+            const std::function<void(int64_t)>* job = m_job;
+            const int64_t count = m_count;
+            lock.unlock();
+            Run(*job, count);
+            lock.lock();
+            if (--m_busy == 0)
+                m_done.notify_one();
+        }
+    }
+
+    std::vector<std::thread> m_helpers;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    const std::function<void(int64_t)>* m_job { nullptr };
+    int64_t m_count { 0 };
+    std::atomic<int64_t> m_next { 0 };
+    uint64_t m_generation { 0 };
+    int m_wanted { 0 };
+    int m_busy { 0 };
+    bool m_quit { false };
+};
 
 struct Mark {
     uint64_t bit;
@@ -644,20 +671,23 @@ void Speculate(const Layout& l, const uint8_t* data, uint64_t begin, uint64_t st
     }
 }
 
-// Where pieces decoded side by side start: the true state at the first MCU start of each piece
-// that the true decoder shares with the speculative one.
-bool FindStarts(const Layout& l, const CleanScan& scan, int chunks, int threads, std::vector<Start>* starts)
+// Where pieces of the bits from `first` up to `stop` decoded side by side start: the true
+// state at the first MCU start of each piece that the true decoder shares with the
+// speculative one. `end` is where the data held ends.
+bool FindStarts(const Layout& l, const uint8_t* data, const Start& first, uint64_t stop, uint64_t end, int chunks,
+    Team& team, std::vector<Start>* starts)
 {
-    const uint8_t* data = scan.bytes.data();
-    const uint64_t end = uint64_t(scan.length) * 8;
     const int64_t total = l.Mcus();
     std::vector<Marks> marks(static_cast<size_t>(chunks));
-    auto boundary = [&](int i) { return uint64_t(scan.length) * uint64_t(i) / uint64_t(chunks) * 8; };
-    ForEachOnThreads(chunks - 1, threads, [&](int64_t k) {
+    // Allocated here, so that the team's threads take no memory of their own.
+    for (Marks& m : marks)
+        m.first.reserve(kKeptMarks);
+    auto boundary = [&](int i) { return first.bit + (stop - first.bit) * uint64_t(i) / uint64_t(chunks); };
+    team.ForEach(chunks - 1, [&](int64_t k) {
         const int i = int(k) + 1;
         Speculate(l, data, boundary(i), boundary(i + 1), end, &marks[size_t(i)]);
     });
-    Start t { 0, 0, { 0, 0, 0 } };
+    Start t = first;
     starts->assign(1, t);
     for (int i = 1; i < chunks; ++i) {
         const Marks& m = marks[size_t(i)];
@@ -721,11 +751,13 @@ bool WantsThreadedDecode(const jpeg_decompress_struct& header, size_t size, unsi
 
 namespace {
 
-// The decode, with `unstuff` making the scan's clean bytes (of `size` bytes of data) in the
-// pieces and on the threads given.
-template <typename MakeScan>
-int DecodeScan(const jpeg_decompress_struct& header, size_t size, unsigned denom, int chunks, LTBITMAP* out,
-    const MakeScan& unstuff)
+// The decode, with `read(dst, n, at)` giving the n bytes of data from `at` (false when they
+// cannot be had). The data is read, unstuffed and decoded a window at a time, so that the
+// scan is never held whole; `window` is the bytes read a step (0: kWindowBytes), more when a
+// restart interval does not fit in one.
+template <typename Read>
+int DecodeScan(const jpeg_decompress_struct& header, size_t size, unsigned denom, int chunks, size_t window,
+    LTBITMAP* out, const Read& read)
 {
     Layout l;
     if (!out || !out->Data || !BuildLayout(header, denom, &l))
@@ -737,80 +769,155 @@ int DecodeScan(const jpeg_decompress_struct& header, size_t size, unsigned denom
         || (channels != 3 && channels != 4 && !(channels == 1 && l.count == 1)))
         return LTERR_NOT_SUPPORTED;
     const Output target { out, channels, out->Order == ORDER_RGB };
-    // Pieces of the data worked on side by side: a few per free core for a large scan. Threads
+    // Pieces of a window worked on side by side: a few per free core, none very small. Threads
     // that must wait for cores others hold make the decode later than libjpeg alone.
     int threads = Cores();
-    if (chunks <= 0) {
+    const bool chosen = chunks > 0;
+    if (!chosen) {
         threads = FreeCores();
         if (threads < kMinCores || size / kMinChunkBytes < size_t(kMinCores))
             return LTERR_NOT_SUPPORTED;
-        chunks = int(std::min<size_t>(size / kMinChunkBytes, size_t(threads) * kChunksPerCore));
     }
-    CleanScan scan;
-    if (!unstuff(l.restartInterval > 0, chunks, threads, &scan))
-        return LTERR_FILE_READ;
+    window = std::max<size_t>(window ? window : kWindowBytes, 1);
+    auto piecesFor = [&](size_t bytes) {
+        return chosen ? chunks : int(std::clamp<size_t>(bytes / kMinPieceBytes, 1, size_t(threads) * kChunksPerCore));
+    };
+    Team team(threads);
     const int64_t total = l.Mcus();
-    const uint64_t endBits = uint64_t(scan.length) * 8;
-    // Pieces decoded side by side: the restart intervals, or pieces found by speculation.
-    std::vector<Start> starts;
-    std::vector<uint64_t> limits; // bit each piece must not pass
-    if (l.restartInterval > 0) {
-        const int64_t intervals = (total + l.restartInterval - 1) / l.restartInterval;
-        if (int64_t(scan.segments.size()) != intervals)
-            return LTERR_BAD_DATA;
-        for (int64_t k = 0; k < intervals; ++k) {
-            starts.push_back({ uint64_t(scan.segments[size_t(k)]) * 8, k * l.restartInterval, { 0, 0, 0 } });
-            limits.push_back(k + 1 < intervals ? uint64_t(scan.segments[size_t(k + 1)]) * 8 : endBits);
+    const bool restarts = l.restartInterval > 0;
+    std::vector<uint8_t> buffer;
+    buffer.reserve(std::min<size_t>(window, size) + kMarginBytes + kPadding);
+    size_t held = 0; // clean bytes at the buffer's start
+    uint64_t taken = 0; // data bytes read and unstuffed
+    bool ended = false;
+    std::vector<size_t> segments(1, 0); // restart intervals' starts in the buffer, from t's on
+    Start t { 0, 0, { 0, 0, 0 } };
+    while (t.mcu < total) {
+        if (!ended) {
+            const size_t want = size_t(std::min<uint64_t>(window, size - taken));
+            try {
+                // Exactly what is needed: a doubled vector would hold twice the window.
+                if (buffer.capacity() < held + want + kPadding)
+                    buffer.reserve(held + want + kPadding);
+                buffer.resize(held + want + kPadding);
+            } catch (const std::bad_alloc&) {
+                return LTERR_FILE_READ;
+            }
+            uint8_t* raw = buffer.data() + held;
+            if (want > 0 && !read(raw, want, taken))
+                return LTERR_FILE_READ;
+            // A 0xFF at the window's end pairs with the next window's first byte: keep it for then.
+            size_t use = want;
+            if (taken + want < size)
+                while (use > 0 && raw[use - 1] == 0xFF)
+                    --use;
+            if (use == 0 && want > 0)
+                return LTERR_BAD_DATA; // a window of fill bytes is no scan
+            const Unstuffed u = Unstuff(raw, use, restarts);
+            for (size_t r : u.restarts)
+                segments.push_back(held + r);
+            held += u.kept;
+            taken += use;
+            ended = u.ended || taken >= size;
+            std::memset(buffer.data() + held, 0, kPadding);
         }
-    } else {
-        if (!FindStarts(l, scan, chunks, threads, &starts))
+        const uint8_t* data = buffer.data();
+        const uint64_t endBits = uint64_t(held) * 8;
+        // Pieces decoded side by side: restart intervals whose end is held, or pieces found by
+        // speculation among the MCUs starting before the last kMarginBytes held.
+        std::vector<Start> starts;
+        std::vector<uint64_t> limits; // bit each piece must not pass
+        uint64_t stopBits = endBits;
+        size_t keepFrom = 0; // the buffer's bytes still needed after this window
+        if (restarts) {
+            const int64_t first = t.mcu / l.restartInterval;
+            const size_t whole = ended ? segments.size() : segments.size() - 1;
+            for (size_t k = 0; k < whole; ++k) {
+                starts.push_back({ uint64_t(segments[k]) * 8, (first + int64_t(k)) * l.restartInterval, { 0, 0, 0 } });
+                limits.push_back(k + 1 < segments.size() ? uint64_t(segments[k + 1]) * 8 : endBits);
+            }
+            const int64_t intervals = (total + l.restartInterval - 1) / l.restartInterval;
+            if (first + int64_t(whole) > intervals || (ended && first + int64_t(whole) < intervals))
+                return LTERR_BAD_DATA; // more or fewer intervals than the picture has
+            if (starts.empty()) {
+                window *= 2; // an interval larger than a window
+                continue;
+            }
+            keepFrom = ended ? held : segments.back();
+        } else {
+            if (!ended) {
+                stopBits = held > kMarginBytes ? uint64_t(held - kMarginBytes) * 8 : 0;
+                if (t.bit >= stopBits) {
+                    window *= 2;
+                    continue;
+                }
+            }
+            if (!FindStarts(l, data, t, stopBits, endBits, piecesFor(size_t((stopBits - t.bit) / 8)), team, &starts))
+                return LTERR_BAD_DATA;
+            for (size_t u = 0; u < starts.size(); ++u)
+                limits.push_back(u + 1 < starts.size() ? starts[u + 1].bit : endBits);
+        }
+        std::atomic<bool> failed { false };
+        Start next = t;
+        team.ForEach(int64_t(starts.size()), [&](int64_t k) {
+            const size_t u = size_t(k);
+            const Start& s = starts[u];
+            const bool lastPiece = u + 1 == starts.size();
+            const int64_t last = restarts ? std::min(s.mcu + l.restartInterval, total)
+                : lastPiece                 ? total
+                                            : starts[u + 1].mcu;
+            BitReader bits(data, s.bit);
+            int32_t pred[3] = { s.dc[0], s.dc[1], s.dc[2] };
+            bool ok = true;
+            int64_t mcu = s.mcu;
+            // The last speculative piece goes on while its MCUs start before the margin: each
+            // ends within the data held, which is what the window's next step starts from.
+            for (; ok && mcu < last && (restarts || !lastPiece || bits.Pos() < stopBits); ++mcu)
+                ok = DecodeMcu(l, bits, pred, mcu, target) && bits.Pos() <= limits[u];
+            // A speculative piece must end exactly where the next one was found to start.
+            if (!ok || (!restarts && !lastPiece && bits.Pos() != limits[u]))
+                failed = true;
+            if (!restarts && lastPiece)
+                next = { bits.Pos(), mcu, { pred[0], pred[1], pred[2] } };
+        });
+        if (failed)
             return LTERR_BAD_DATA;
-        for (size_t u = 0; u < starts.size(); ++u)
-            limits.push_back(u + 1 < starts.size() ? starts[u + 1].bit : endBits);
+        if (restarts) {
+            t.mcu = std::min(t.mcu - t.mcu % l.restartInterval + int64_t(starts.size()) * l.restartInterval, total);
+            segments.erase(segments.begin(), segments.begin() + int64_t(starts.size()));
+            for (size_t& s : segments)
+                s -= keepFrom;
+            if (segments.empty())
+                segments.push_back(0);
+        } else {
+            t = next;
+            keepFrom = size_t(t.bit / 8);
+            t.bit -= uint64_t(keepFrom) * 8;
+        }
+        if (t.mcu < total && ended)
+            return LTERR_BAD_DATA; // the data ran out before the picture
+        std::memmove(buffer.data(), buffer.data() + keepFrom, held - keepFrom);
+        held -= keepFrom;
     }
-    const uint8_t* data = scan.bytes.data();
-    std::atomic<bool> failed { false };
-    ForEachOnThreads(int64_t(starts.size()), threads, [&](int64_t k) {
-        const size_t u = size_t(k);
-        const Start& s = starts[u];
-        const int64_t last = u + 1 < starts.size() ? starts[u + 1].mcu : total;
-        BitReader bits(data, s.bit);
-        int32_t pred[3] = { s.dc[0], s.dc[1], s.dc[2] };
-        bool ok = true;
-        for (int64_t mcu = s.mcu; ok && mcu < last; ++mcu)
-            ok = DecodeMcu(l, bits, pred, mcu, target) && bits.Pos() <= limits[u];
-        // A speculative piece must end exactly where the next one was found to start.
-        if (!ok || (l.restartInterval == 0 && u + 1 < starts.size() && bits.Pos() != limits[u]))
-            failed = true;
-    });
-    return failed ? LTERR_BAD_DATA : LT_SUCCESS;
+    return LT_SUCCESS;
 }
 
 } // namespace
 
 int DecodeJpegScaled(const jpeg_decompress_struct& header, const uint8_t* entropy, size_t size, unsigned denom,
-    int chunks, LTBITMAP* out)
+    int chunks, LTBITMAP* out, size_t window)
 {
-    return DecodeScan(header, size, denom, chunks, out, [&](bool restarts, int pieces, int threads, CleanScan* scan) {
-        Unstuff(entropy, size, restarts, pieces, threads, scan);
+    return DecodeScan(header, size, denom, chunks, window, out, [&](uint8_t* dst, size_t n, uint64_t at) {
+        std::memcpy(dst, entropy + at, n);
         return true;
     });
 }
 
 int DecodeJpegScaledFile(const jpeg_decompress_struct& header, int fd, uint64_t offset, size_t size, unsigned denom,
-    int chunks, LTBITMAP* out)
+    int chunks, LTBITMAP* out, size_t window)
 {
-    return DecodeScan(header, size, denom, chunks, out, [&](bool restarts, int pieces, int threads, CleanScan* scan) {
-        try {
-            scan->bytes.resize(size + kPadding);
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        uint8_t* data = scan->bytes.data();
-        if (ReadAt(fd, data, size, offset) != LT_SUCCESS)
-            return false;
-        Unstuff(data, size, restarts, pieces, threads, scan);
-        return true;
+    return DecodeScan(header, size, denom, chunks, window, out, [&](uint8_t* dst, size_t n, uint64_t at) {
+        return ReadAt(fd, dst, n, offset + at) == LT_SUCCESS;
     });
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #define XMD_H
 #include <jpeglib.h>
 
@@ -129,10 +131,11 @@ std::vector<uint8_t> Packed(const LTBITMAP& b, int channels)
     return out;
 }
 
-std::vector<uint8_t> Scaled(const std::vector<uint8_t>& file, unsigned denom, int chunks, int bits = 24)
+std::vector<uint8_t> Scaled(
+    const std::vector<uint8_t>& file, unsigned denom, int chunks, int bits = 24, size_t window = 0)
 {
     LTBITMAP b;
-    const int r = imaging::DecodeJpegScaledMemory(file.data(), file.size(), denom, bits, ORDER_BGR, chunks, &b);
+    const int r = imaging::DecodeJpegScaledMemory(file.data(), file.size(), denom, bits, ORDER_BGR, chunks, &b, window);
     EXPECT_EQ(r, LT_SUCCESS);
     if (r != LT_SUCCESS)
         return {};
@@ -140,7 +143,7 @@ std::vector<uint8_t> Scaled(const std::vector<uint8_t>& file, unsigned denom, in
 }
 
 // The same from a file, read into the decoder's own buffer and unstuffed there.
-std::vector<uint8_t> ScaledFromFile(const std::vector<uint8_t>& file, unsigned denom, int chunks)
+std::vector<uint8_t> ScaledFromFile(const std::vector<uint8_t>& file, unsigned denom, int chunks, size_t window = 0)
 {
     std::FILE* f = std::tmpfile();
     if (!f || std::fwrite(file.data(), 1, file.size(), f) != file.size() || std::fflush(f) != 0) {
@@ -160,10 +163,12 @@ std::vector<uint8_t> ScaledFromFile(const std::vector<uint8_t>& file, unsigned d
     LtInitBitmap(&b, int32_t((c.image_width + denom - 1) / denom), int32_t((c.image_height + denom - 1) / denom), 24);
     int r = LtAllocateBitmap(&b, TYPE_CONV);
     EXPECT_EQ(r, LT_SUCCESS);
-    // A file shorter than the scan said is a read error, not a picture.
-    EXPECT_EQ(imaging::DecodeJpegScaledFile(c, fileno(f), offset, file.size() - offset + 100, denom, chunks, &b),
-        LTERR_FILE_READ);
-    r = imaging::DecodeJpegScaledFile(c, fileno(f), offset, file.size() - offset, denom, chunks, &b);
+    r = imaging::DecodeJpegScaledFile(c, fileno(f), offset, file.size() - offset, denom, chunks, &b, window);
+    // A file cut short after it was measured: a read error, not a picture.
+    if (ftruncate(fileno(f), off_t(offset + (file.size() - offset) / 2)) == 0) {
+        EXPECT_EQ(imaging::DecodeJpegScaledFile(c, fileno(f), offset, file.size() - offset, denom, chunks, &b, window),
+            LTERR_FILE_READ);
+    }
     jpeg_destroy_decompress(&c);
     std::fclose(f);
     EXPECT_EQ(r, LT_SUCCESS);
@@ -263,6 +268,46 @@ TEST(JpegScaledDecode, RestartMarkersGiveTheSamePixels)
     }
 }
 
+// The scan is read and decoded a window at a time: windows of any size, splitting MCUs,
+// stuffed bytes, markers and restart intervals anywhere, give the pixels of one whole read.
+TEST(JpegScaledDecode, WindowsOfAnySizeGiveTheSamePixels)
+{
+    const Picture picture = MakePicture(517, 389, 3, 13);
+    struct Row {
+        const char* name;
+        EncodeOptions encode;
+    };
+    EncodeOptions everyMcu { 2, 2 }, everyRow { 2, 2 }, longer { 2, 2 };
+    everyMcu.restartMcus = 1;
+    everyRow.restartMcus = 33;
+    longer.restartMcus = 400; // an interval larger than the smaller windows
+    const Row rows[] = { { "4:2:0", { 2, 2 } }, { "4:4:4, low quality", { 1, 1, 20 } },
+        { "restart every MCU", everyMcu }, { "restart every row", everyRow }, { "restart every 400", longer } };
+    // One byte; below and on either side of the 8 KB kept back for MCUs near a window's end.
+    const size_t windows[] = { 1, 777, 8191, 8192, 8193, 20000 };
+    for (const Row& row : rows) {
+        const std::vector<uint8_t> file = Encode(picture, row.encode);
+        const std::vector<uint8_t> whole = Scaled(file, 4, 1);
+        ASSERT_FALSE(whole.empty());
+        for (size_t window : windows)
+            for (int chunks : { 1, 5 }) {
+                SCOPED_TRACE(std::string(row.name) + " window " + std::to_string(window) + " in "
+                    + std::to_string(chunks));
+                EXPECT_EQ(Scaled(file, 4, chunks, 24, window), whole);
+                EXPECT_EQ(ScaledFromFile(file, 4, chunks, window), whole);
+            }
+    }
+    // A cut file is refused however it is windowed.
+    const std::vector<uint8_t> file = Encode(picture, { 2, 2 });
+    const std::vector<uint8_t> cut(file.begin(), file.begin() + long(file.size() * 2 / 3));
+    for (size_t window : windows) {
+        LTBITMAP b;
+        EXPECT_EQ(imaging::DecodeJpegScaledMemory(cut.data(), cut.size(), 4, 24, ORDER_BGR, 3, &b, window),
+            LTERR_BAD_DATA)
+            << window;
+    }
+}
+
 TEST(JpegScaledDecode, ThirtyTwoBitsHaveOpaqueAlpha)
 {
     const std::vector<uint8_t> file = Encode(MakePicture(64, 48, 3, 3), {});
@@ -326,8 +371,9 @@ TEST(JpegScaledDecode, RandomDamageStaysInBounds)
                 broken.resize(from + next() % (file.size() - from));
             for (int chunks : { 1, 3, 6 }) {
                 LTBITMAP b;
-                const int result
-                    = imaging::DecodeJpegScaledMemory(broken.data(), broken.size(), 4, 24, ORDER_BGR, chunks, &b);
+                const size_t window = chunks == 3 ? 5000 : 0; // windowed, and the scan in one read
+                const int result = imaging::DecodeJpegScaledMemory(
+                    broken.data(), broken.size(), 4, 24, ORDER_BGR, chunks, &b, window);
                 EXPECT_TRUE(result == LT_SUCCESS || result == LTERR_BAD_DATA || result == LTERR_NOT_SUPPORTED)
                     << "round " << round << " in " << chunks << ": " << result;
             }

@@ -192,6 +192,19 @@ TEST_F(PrinterDCTest, FileDestinationWithoutOutputGoesToDocumentsUnderAFreeName)
     EXPECT_EQ(ReadFile(docs / "여름.pdf"), "old") << "an existing file is never replaced";
     EXPECT_TRUE(fs::exists(docs / "여름 (2).pdf"));
     EXPECT_TRUE(fs::exists(docs / "여름 (3).pdf"));
+
+    // A name that starts with its only dot keeps it; a name without one is kept whole.
+    for (const char16_t* title : { u".사진", u"사진 없음" }) {
+        HDC dc = print::CreatePrinterDC(print::kFileDestination, &m);
+        DOCINFOW info;
+        info.lpszDocName = title;
+        ASSERT_GT(StartDocW(dc, &info), 0);
+        StartPage(dc);
+        EndPage(dc);
+        ASSERT_GT(EndDoc(dc), 0);
+        print::DeletePrinterDC(dc);
+        EXPECT_TRUE(fs::exists(docs / (win32::ToUtf8(title) + ".pdf"))) << win32::ToUtf8(title);
+    }
 }
 
 TEST_F(PrinterDCTest, PrinterReceivesThePdfWithCopiesAndColourMode)
@@ -205,6 +218,8 @@ TEST_F(PrinterDCTest, PrinterReceivesThePdfWithCopiesAndColourMode)
     ASSERT_GT(StartDocW(dc, &info), 0);
     StartPage(dc);
     FillRect(dc, { 0, 0, 100, 100 }, RGB(255, 0, 0));
+    FillRect(dc, { 100, 0, 200, 100 }, RGB(0, 200, 0));
+    FillRect(dc, { 200, 0, 300, 100 }, RGB(0, 0, 240));
     EndPage(dc);
     ASSERT_GT(EndDoc(dc), 0);
     print::DeletePrinterDC(dc);
@@ -226,7 +241,18 @@ TEST_F(PrinterDCTest, PrinterReceivesThePdfWithCopiesAndColourMode)
     uint8_t r = GetRValue(px), g = GetGValue(px), b = GetBValue(px);
     EXPECT_EQ(r, g);
     EXPECT_EQ(g, b) << "black and white pages are grey";
-    EXPECT_LT(r, 200);
+    // Luma of 0.299, 0.587 and 0.114, rounded: each primary chosen so that a weight one
+    // thousandth off changes its grey.
+    struct Grey {
+        int x;
+        uint8_t expected;
+    };
+    for (const Grey& grey : { Grey { 10, 76 }, Grey { 110, 117 }, Grey { 210, 27 } }) {
+        const COLORREF at = page.At(grey.x, 10);
+        EXPECT_EQ(GetRValue(at), grey.expected) << "at x " << grey.x;
+        EXPECT_EQ(GetGValue(at), grey.expected) << "at x " << grey.x;
+        EXPECT_EQ(GetBValue(at), grey.expected) << "at x " << grey.x;
+    }
 }
 
 TEST_F(PrinterDCTest, FailuresAreReportedAndLeaveNoFiles)
@@ -258,6 +284,13 @@ TEST_F(PrinterDCTest, FailuresAreReportedAndLeaveNoFiles)
     std::u16string missing = win32::FromUtf8((root() / "없음" / "a.pdf").string());
     info.lpszOutput = missing.c_str();
     EXPECT_EQ(StartDocW(dc, &info), SP_ERROR);
+    // A document given up half way leaves nothing; the DC can start another.
+    info.lpszOutput = outW.c_str();
+    ASSERT_GT(StartDocW(dc, &info), 0);
+    StartPage(dc);
+    EXPECT_EQ(AbortDoc(dc), 1);
+    EXPECT_FALSE(fs::exists(out.string() + ".part"));
+    EXPECT_EQ(AbortDoc(nullptr), SP_ERROR);
     // An abandoned document is dropped with its DC.
     info.lpszOutput = outW.c_str();
     ASSERT_GT(StartDocW(dc, &info), 0);

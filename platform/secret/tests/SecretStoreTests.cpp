@@ -5,10 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include <gio/gio.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -91,6 +100,123 @@ TEST_F(LibSecretStoreTest, ABusThatNeverAnswersTimesOut)
     EXPECT_EQ(value, u"untouched");
 }
 
+// A session bus and a keyring daemon of our own, its keyring unlocked, in the test's private
+// folders: the real Secret Service the store talks to on a desktop.
+class KeyringTest : public TempEnvTest {
+protected:
+    void SetUp() override
+    {
+        FILE* out = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
+        ASSERT_NE(out, nullptr);
+        char line[512] {};
+        ASSERT_TRUE(fgets(line, sizeof line, out)) << "dbus-daemon did not start";
+        std::string address = line;
+        address.erase(address.find_last_not_of('\n') + 1);
+        ASSERT_TRUE(fgets(line, sizeof line, out));
+        m_bus = std::atoi(line);
+        pclose(out);
+        m_address.emplace(address);
+
+        int input[2];
+        ASSERT_EQ(pipe(input), 0);
+        m_keyring = fork();
+        ASSERT_GE(m_keyring, 0);
+        if (m_keyring == 0) {
+            dup2(input[0], 0);
+            close(input[0]);
+            close(input[1]);
+            execlp("gnome-keyring-daemon", "gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets",
+                static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(input[0]);
+        // The password that makes and unlocks the login keyring, then end of input.
+        ASSERT_EQ(write(input[1], "test", 4), 4);
+        close(input[1]);
+        ASSERT_TRUE(WaitForService(address)) << "the keyring daemon did not take its name on the bus";
+    }
+
+    void TearDown() override
+    {
+        if (m_keyring > 0) {
+            kill(m_keyring, SIGTERM);
+            waitpid(m_keyring, nullptr, 0);
+        }
+        if (m_bus > 0)
+            kill(m_bus, SIGTERM);
+        m_address.reset();
+    }
+
+    // Polls the bus until the Secret Service's name has an owner (or the daemon died).
+    bool WaitForService(const std::string& address)
+    {
+        GError* error = nullptr;
+        GDBusConnection* bus = g_dbus_connection_new_for_address_sync(address.c_str(),
+            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
+                | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, &error);
+        if (!bus) {
+            g_error_free(error);
+            return false;
+        }
+        bool owned = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!owned && std::chrono::steady_clock::now() < deadline && waitpid(m_keyring, nullptr, WNOHANG) == 0) {
+            GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", "org.freedesktop.secrets"),
+                G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+            if (reply) {
+                gboolean has = FALSE;
+                g_variant_get(reply, "(b)", &has);
+                g_variant_unref(reply);
+                owned = has;
+            }
+            if (!owned)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        g_object_unref(bus);
+        return owned;
+    }
+
+    std::optional<ScopedBusAddress> m_address;
+    pid_t m_bus { -1 };
+    pid_t m_keyring { -1 };
+};
+
+TEST_F(KeyringTest, KeepsReplacesAndRemovesSecretsBySectionAndName)
+{
+    LibSecretStore store;
+    std::u16string value = u"untouched";
+    // Nothing kept yet: no value, and nothing to remove is no failure of the keyring.
+    EXPECT_FALSE(store.Get(u"Login", u"ID", value));
+    EXPECT_EQ(value, u"untouched");
+    EXPECT_TRUE(store.Remove(u"Login", u"ID"));
+
+    ASSERT_TRUE(store.Set(u"Login", u"ID", u"사용자 one"));
+    ASSERT_TRUE(store.Set(u"Other", u"ID", u"two"));
+    ASSERT_TRUE(store.Set(u"Login", u"Token", u""));
+    ASSERT_TRUE(store.Get(u"Login", u"ID", value));
+    EXPECT_EQ(value, u"사용자 one");
+    ASSERT_TRUE(store.Get(u"Login", u"Token", value));
+    EXPECT_EQ(value, u"");
+
+    // A second Set replaces the value; another section's is its own.
+    ASSERT_TRUE(store.Set(u"Login", u"ID", u"three"));
+    ASSERT_TRUE(store.Get(u"Login", u"ID", value));
+    EXPECT_EQ(value, u"three");
+    ASSERT_TRUE(store.Get(u"Other", u"ID", value));
+    EXPECT_EQ(value, u"two");
+
+    // A new store (as in the next run of a program) reads what the keyring kept.
+    LibSecretStore later;
+    ASSERT_TRUE(later.Remove(u"Login", u"ID"));
+    value = u"untouched";
+    EXPECT_FALSE(later.Get(u"Login", u"ID", value));
+    EXPECT_EQ(value, u"untouched");
+    ASSERT_TRUE(later.Get(u"Other", u"ID", value));
+    EXPECT_EQ(value, u"two");
+}
+
 TEST(MemorySecretStoreTest, KeepsSecretsBySectionAndName)
 {
     MemorySecretStore store;
@@ -107,6 +233,7 @@ TEST(MemorySecretStoreTest, KeepsSecretsBySectionAndName)
     store.SetAvailable(false);
     EXPECT_FALSE(store.Get(u"B", u"Name", value));
     EXPECT_FALSE(store.Set(u"C", u"Name", u"three"));
+    EXPECT_FALSE(store.Remove(u"B", u"Name"));
     store.SetAvailable(true);
     EXPECT_EQ(store.Count(), 1u);
 }
