@@ -1095,12 +1095,11 @@ void CThumbList::SetRenameNotice(RenameNotice notice)
     InstalledRenameNotice() = std::move(notice);
 }
 
-bool CThumbList::RenameOrTell(IZPContentBase* target, const std::u16string& name)
+void CThumbList::RenameOrTell(IZPContentBase* target, const std::u16string& name)
 {
-    if (!target)
-        return false;
-    if (RenameContent(target, name))
-        return true;
+    // An item gone while its name was typed is not renamed, and there is nothing to tell.
+    if (!target || RenameContent(target, name))
+        return;
     // A name taken in the folder is the usual cause; anything else is told in general terms.
     const std::string path = ContentPathUtf8(target);
     struct stat existing { };
@@ -1113,7 +1112,6 @@ bool CThumbList::RenameOrTell(IZPContentBase* target, const std::u16string& name
         notice(m_hWnd, text);
     else
         ::MessageBoxW(m_hWnd, text.c_str(), UiTextTable::GetInstance()->GetTitle().c_str(), MB_OK | MB_ICONWARNING);
-    return false;
 }
 
 void CThumbList::RenameWithDialog(const ContentRef& content)

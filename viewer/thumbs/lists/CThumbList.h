@@ -183,8 +183,8 @@ protected:
     void BeginDrag();
     bool CommitRename(const std::u16string& typed);
     void RenameWithDialog(const ContentRef& content);
-    // Renames `target` to `name` and says why when that fails; true when renamed.
-    bool RenameOrTell(IZPContentBase* target, const std::u16string& name);
+    // Renames `target` to `name` and says why when that fails.
+    void RenameOrTell(IZPContentBase* target, const std::u16string& name);
     // The first selected item and its content, for opening; null without one or without a control.
     CBaseLocalView* ItemToOpen(ContentRef& content);
     // Opens a photo of the list: full screen while the list is maximised, else the photo window
