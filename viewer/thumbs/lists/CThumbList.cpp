@@ -4,6 +4,7 @@
 #include "CViewerControl.h"
 #include "CViewerModel.h"
 #include "CZPCacheManager.h"
+#include "UiTextTable.h"
 #include "ViewerCommandIds.h"
 #include "browse/panes/CPaneHub.h"
 #include "common/controls/CZPControlBase.h"
@@ -29,6 +30,8 @@
 #include "oleidl.h"
 #include "wingdi.h"
 #include "winuser.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -74,6 +77,12 @@ CThumbList::RenameDialog& InstalledRenameDialog()
 {
     static CThumbList::RenameDialog dialog;
     return dialog;
+}
+
+CThumbList::RenameNotice& InstalledRenameNotice()
+{
+    static CThumbList::RenameNotice notice;
+    return notice;
 }
 
 void Fill(HDC dc, const RECT& rect, COLORREF colour)
@@ -1009,6 +1018,30 @@ void CThumbList::SetRenameDialog(RenameDialog dialog)
     InstalledRenameDialog() = std::move(dialog);
 }
 
+void CThumbList::SetRenameNotice(RenameNotice notice)
+{
+    InstalledRenameNotice() = std::move(notice);
+}
+
+void CThumbList::RenameOrTell(IZPContentBase* target, const std::u16string& name)
+{
+    // An item gone while its name was typed is not renamed, and there is nothing to tell.
+    if (!target || RenameContent(target, name))
+        return;
+    // A name taken in the folder is the usual cause; anything else is told in general terms.
+    const std::string path = ContentPathUtf8(target);
+    struct stat existing { };
+    const bool taken = !path.empty()
+        && ::lstat((ParentOfUtf8(path) + "/" + win32::ToUtf8(name)).c_str(), &existing) == 0;
+    const std::u16string text = taken ? name + u" 같은 이름의 파일이 이미 존재합니다."
+                                      : name + u"(으)로 이름을 바꿀 수 없습니다.";
+    const RenameNotice notice = InstalledRenameNotice();
+    if (notice)
+        notice(m_hWnd, text);
+    else
+        ::MessageBoxW(m_hWnd, text.c_str(), UiTextTable::GetInstance()->GetTitle().c_str(), MB_OK | MB_ICONWARNING);
+}
+
 void CThumbList::RenameWithDialog(const ContentRef& content)
 {
     const std::u16string oldName = content->GetName();
@@ -1027,8 +1060,7 @@ void CThumbList::RenameWithDialog(const ContentRef& content)
     if (check.name == oldName)
         return;
     ContentRef target = m_folder ? m_folder->FindById(id) : ContentRef {};
-    if (!target || !RenameContent(target.Get(), check.name))
-        MessageBeep(MB_ICONWARNING);
+    RenameOrTell(target.Get(), check.name);
 }
 
 void CThumbList::RenameWhenListed(const std::u16string& name)
@@ -1106,8 +1138,7 @@ void CThumbList::BeginRename()
         if (full == oldName)
             return;
         ContentRef target = m_folder ? m_folder->FindById(id) : ContentRef {};
-        if (target)
-            RenameContent(target.Get(), full);
+        RenameOrTell(target.Get(), full);
     });
 }
 

@@ -104,6 +104,9 @@ public:
     // over the bottom of the cell.
     using RenameDialog = std::function<bool(HWND owner, const std::u16string& oldName, std::u16string& newName)>;
     static void SetRenameDialog(RenameDialog dialog);
+    // How a refused rename is told; a message box over the list unless one is installed.
+    using RenameNotice = std::function<void(HWND owner, const std::u16string& text)>;
+    static void SetRenameNotice(RenameNotice notice);
     int EndRename() override;
     void OpenSelectedItem() override;
 
@@ -181,6 +184,8 @@ protected:
     void BeginDrag();
     bool CommitRename(const std::u16string& typed);
     void RenameWithDialog(const ContentRef& content);
+    // Renames `target` to `name` and says why when that fails.
+    void RenameOrTell(IZPContentBase* target, const std::u16string& name);
     // The first selected item and its content, for opening; null without one or without a control.
     CBaseLocalView* ItemToOpen(ContentRef& content);
     // Opens a photo of the list: full screen while the list is maximised, else the photo window

@@ -432,6 +432,59 @@ TEST_F(BrowserWindowTest, InlineRenameTakesOnlyOnePathComponent)
     EXPECT_EQ(m_list->GetFirstSelected(), renamed);
 }
 
+// A name already taken in the folder is refused in words, both files stay as they were and the
+// edit closes on the old name; a free name is renamed without a word.
+TEST_F(BrowserWindowTest, InlineRenameToATakenNameSaysSo)
+{
+    LoadThumbnails();
+    std::vector<std::u16string> told;
+    CThumbList::SetRenameNotice([&](HWND owner, const std::u16string& text) {
+        EXPECT_EQ(owner, m_list->m_hWnd);
+        told.push_back(text);
+    });
+    const auto bytes = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string greenBytes = bytes(m_folder / "b_green.jpg");
+    struct Case {
+        const char16_t* typed;
+        const char* expectedFile; // the red photo's name on disk afterwards
+        const char16_t* told; // what is said, if anything
+    };
+    const Case cases[] = {
+        { u"b_green", "a_red.jpg", u"b_green.jpg 같은 이름의 파일이 이미 존재합니다." },
+        { u"zz_sub", "zz_sub.jpg", nullptr }, // the folder "zz_sub" does not take "zz_sub.jpg"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expectedFile);
+        told.clear();
+        const int red = IndexOf(u"a_red.jpg");
+        ASSERT_GE(red, 0);
+        m_list->SetFocusIndex(red);
+        Pump();
+        user::test::Key(VK_F2, true);
+        user::test::Key(VK_F2, false);
+        Pump();
+        ASSERT_TRUE(m_list->IsRenaming());
+        SetWindowTextW(GetFocus(), c.typed);
+        user::test::Key(VK_RETURN, true);
+        user::test::Key(VK_RETURN, false);
+        Pump();
+        EXPECT_FALSE(m_list->IsRenaming());
+        EXPECT_TRUE(std::filesystem::exists(m_folder / c.expectedFile));
+        if (c.told) {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0], c.told);
+        } else {
+            EXPECT_TRUE(told.empty());
+        }
+    }
+    EXPECT_EQ(bytes(m_folder / "b_green.jpg"), greenBytes);
+    EXPECT_TRUE(std::filesystem::is_directory(m_folder / "zz_sub"));
+    CThumbList::SetRenameNotice(nullptr);
+}
+
 TEST_F(BrowserWindowTest, FilesDroppedOnTheListMoveIntoTheShownFolder)
 {
     LoadThumbnails();

@@ -326,8 +326,13 @@ TEST_F(ListFileActionTest, RenameWithNamesHiddenGoesThroughTheDialog)
             newName = c.typed;
             return c.confirm;
         });
+        std::vector<std::u16string> told;
+        CThumbList::SetRenameNotice([&](HWND, const std::u16string& text) { told.push_back(text); });
         list.BeginRename();
         CThumbList::SetRenameDialog(nullptr);
+        CThumbList::SetRenameNotice(nullptr);
+        // Only a name taken in the folder is refused by the file system, and that is told.
+        EXPECT_EQ(told.size(), std::string(c.name) == "an existing name is never replaced" ? 1u : 0u);
         EXPECT_EQ(offered, u"photo.jpg");
         EXPECT_FALSE(list.IsRenaming()); // no inline edit beside the dialog
         EXPECT_TRUE(std::filesystem::exists(folder / c.expected));
