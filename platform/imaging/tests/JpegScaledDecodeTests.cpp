@@ -335,6 +335,23 @@ TEST(JpegScaledDecode, DamagedOrUnsupportedScansAreRefused)
         for (int chunks : { 1, 5 })
             imaging::DecodeJpegScaledMemory(broken.data(), broken.size(), 4, 24, ORDER_BGR, chunks, &b);
     }
+    // A run of stuffed 0xFF bytes in the middle of the scan reads as the all-ones code, which
+    // no table holds: refused wherever the pieces and windows fall, and inside a restart interval.
+    EncodeOptions withRestarts { 2, 2 };
+    withRestarts.restartMcus = 40;
+    for (const std::vector<uint8_t>& good : { file, Encode(MakePicture(517, 389, 3, 9), withRestarts) }) {
+        std::vector<uint8_t> invalid = good;
+        for (size_t at = good.size() / 2; at < good.size() / 2 + 64; at += 2) {
+            invalid[at] = 0xFF;
+            invalid[at + 1] = 0x00;
+        }
+        for (int chunks : { 1, 4 })
+            for (size_t window : { size_t(0), size_t(3000) })
+                EXPECT_EQ(imaging::DecodeJpegScaledMemory(
+                              invalid.data(), invalid.size(), 4, 24, ORDER_BGR, chunks, &b, window),
+                    LTERR_BAD_DATA)
+                    << chunks << " pieces, window " << window;
+    }
     // Progressive files and other scales go to libjpeg.
     EncodeOptions progressive;
     progressive.progressive = true;
