@@ -279,6 +279,17 @@ bool user::detail::BuildInputMessage(ThreadQueue& q, const InputEvent& ev, MSG& 
                 target = now;
         }
     }
+    // Keys go to the window that has the keyboard when they are read, as on Windows: keys typed
+    // right after a click belong to the window the click gave the focus to, however late the
+    // click itself was read.
+    if (ev.kind == InputKind::Key || ev.kind == InputKind::Char) {
+        Guard g(Lock());
+        if (q.focus && q.focus != target) {
+            Window* w = Find(q.focus);
+            if (w && &*w->queue == &q)
+                target = q.focus;
+        }
+    }
     bool captured;
     bool dblclkClass = false;
     POINT origin {};

@@ -188,6 +188,25 @@ TEST_F(Input, APressGoesWhereTheCaptureIsWhenItIsRead)
     Pump();
 }
 
+// A key typed while a click that moves the focus is still unread goes where the click put
+// the focus, not where the focus was when the key came.
+TEST_F(Input, KeysGoWhereTheFocusIsWhenTheyAreRead)
+{
+    HWND other = Child(top, { 150, 10, 190, 40 }, 2, WS_CHILD | WS_VISIBLE, u"Rec");
+    SetFocus(child);
+    Pump();
+    user::test::Key('C', true);
+    user::test::Key('C', false);
+    SetFocus(other); // as the unread click's handler will
+    rec.Clear();
+    Pump();
+    ASSERT_EQ(rec.Of(WM_KEYDOWN).size(), 1u);
+    EXPECT_EQ(rec.Of(WM_KEYDOWN)[0].hwnd, other);
+    ASSERT_EQ(rec.Of(WM_CHAR).size(), 1u);
+    EXPECT_EQ(rec.Of(WM_CHAR)[0].hwnd, other);
+    EXPECT_EQ(rec.Of(WM_KEYUP).size(), 1u);
+}
+
 TEST_F(Input, HoverAfterTheHoverTimeAndLeaveOnce)
 {
     MouseMove(120, 120);
