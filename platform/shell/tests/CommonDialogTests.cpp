@@ -38,6 +38,18 @@ void Type(const std::u16string& text)
         user::test::TypeChar(c);
 }
 
+// Reads what was typed now, while the focus is where it was typed: keys belong to the window
+// that has the keyboard when they are read.
+void TypeNow(const std::u16string& text)
+{
+    Type(text);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
 void ClickAt(HWND hwnd, int x, int y)
 {
     POINT p { x, y };
@@ -574,7 +586,7 @@ TEST_F(CommonDialogs, ColourSpectrumAndLuminanceBarPickHueSaturationAndLuminance
         HWND sat = GetDlgItem(dialog, COLOR_SAT);
         SetFocus(sat);
         SendMessageW(sat, EM_SETSEL, 0, -1);
-        Type(u"240");
+        TypeNow(u"240");
         HWND hue = GetDlgItem(dialog, COLOR_HUE);
         SetFocus(hue);
         SendMessageW(hue, EM_SETSEL, 0, -1);
