@@ -201,12 +201,7 @@ LRESULT CHistoryWnd::OnTimer(UINT, WPARAM id, LPARAM, BOOL& handled)
         handled = FALSE;
         return 0;
     }
-    KillTimer(kFocusTimer);
-    if (dropdown::HasFocusIn(m_own)) {
-        SetTimer(kFocusTimer, kFocusMs);
-        return 0;
-    }
-    if (m_shown) {
+    if (dropdown::FocusLeft(m_hWnd, false, m_own) && m_shown) {
         Hide();
         Notify(kClosedCommand);
     }

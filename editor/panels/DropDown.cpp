@@ -79,6 +79,16 @@ bool HasFocusIn(const std::vector<HWND>& own)
     return focus && std::find(own.begin(), own.end(), focus) != own.end();
 }
 
+bool FocusLeft(HWND window, bool modal, const std::vector<HWND>& own)
+{
+    ::KillTimer(window, kFocusTimer);
+    if (modal || HasFocusIn(own)) {
+        ::SetTimer(window, kFocusTimer, kFocusMs, nullptr);
+        return false;
+    }
+    return true;
+}
+
 void AttachListScroll(CSkinScrollWnd& frame, HWND list)
 {
     static constexpr char16_t kFolder[] = u"/Assets/Images/Main/SkinScroll/Edit/ThumbList/history/";

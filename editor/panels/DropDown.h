@@ -40,6 +40,10 @@ void CreateButton(HWND parent, CImageButton& button, int id, const char16_t* ass
 // Two buttons at their sizes, `gap` apart, centred in the inner area, their top at `top`.
 void PlaceButtonPair(const RECT& inner, CImageButton& left, CImageButton& right, int top);
 bool HasFocusIn(const std::vector<HWND>& own);
+// The check a drop-down runs on kFocusTimer after it lost the focus: true when the focus has
+// left all of `own` and no modal dialog of the drop-down is up; otherwise the check is armed
+// again for later.
+bool FocusLeft(HWND window, bool modal, const std::vector<HWND>& own);
 // Wraps a drop-down's list in the skinned scroll bars of the history look.
 void AttachListScroll(CSkinScrollWnd& frame, HWND list);
 // The list's frame when it has one, else the list.

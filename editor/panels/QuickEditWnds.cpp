@@ -273,20 +273,23 @@ LRESULT CQuickEditMakeWnd::OnSave(WORD, WORD, HWND, BOOL&)
     return 0;
 }
 
-LRESULT CQuickEditMakeWnd::OnCancel(WORD, WORD, HWND, BOOL&)
+void CQuickEditMakeWnd::Close()
 {
     Hide();
     dropdown::Post(m_notify, dropdown::kClosedCommand);
+}
+
+LRESULT CQuickEditMakeWnd::OnCancel(WORD, WORD, HWND, BOOL&)
+{
+    Close();
     PanelHub::SendStatistic(kStatHistory, kStatCancel);
     return 0;
 }
 
 LRESULT CQuickEditMakeWnd::OnKeyDown(UINT, WPARAM key, LPARAM, BOOL&)
 {
-    if (key == VK_ESCAPE) {
-        Hide();
-        dropdown::Post(m_notify, dropdown::kClosedCommand);
-    }
+    if (key == VK_ESCAPE)
+        Close();
     return 0;
 }
 
@@ -302,15 +305,8 @@ LRESULT CQuickEditMakeWnd::OnTimer(UINT, WPARAM id, LPARAM, BOOL& handled)
         handled = FALSE;
         return 0;
     }
-    KillTimer(dropdown::kFocusTimer);
-    if (m_modal == 1 || dropdown::HasFocusIn(m_own)) {
-        SetTimer(dropdown::kFocusTimer, dropdown::kFocusMs);
-        return 0;
-    }
-    if (m_shown) {
-        Hide();
-        dropdown::Post(m_notify, dropdown::kClosedCommand);
-    }
+    if (dropdown::FocusLeft(m_hWnd, m_modal == 1, m_own) && m_shown)
+        Close();
     return 0;
 }
 
@@ -498,20 +494,23 @@ LRESULT CQuickEditWnd::OnOk(WORD, WORD, HWND, BOOL&)
     return 0;
 }
 
-LRESULT CQuickEditWnd::OnCancel(WORD, WORD, HWND, BOOL&)
+void CQuickEditWnd::Close()
 {
     Hide();
     dropdown::Post(m_notify, dropdown::kClosedCommand);
+}
+
+LRESULT CQuickEditWnd::OnCancel(WORD, WORD, HWND, BOOL&)
+{
+    Close();
     PanelHub::SendStatistic(kStatHistory, kStatCancel);
     return 0;
 }
 
 LRESULT CQuickEditWnd::OnKeyDown(UINT, WPARAM key, LPARAM, BOOL&)
 {
-    if (key == VK_ESCAPE) {
-        Hide();
-        dropdown::Post(m_notify, dropdown::kClosedCommand);
-    }
+    if (key == VK_ESCAPE)
+        Close();
     return 0;
 }
 
@@ -527,15 +526,8 @@ LRESULT CQuickEditWnd::OnTimer(UINT, WPARAM id, LPARAM, BOOL& handled)
         handled = FALSE;
         return 0;
     }
-    KillTimer(dropdown::kFocusTimer);
-    if (m_modal == 1 || dropdown::HasFocusIn(m_own)) {
-        SetTimer(dropdown::kFocusTimer, dropdown::kFocusMs);
-        return 0;
-    }
-    if (m_shown) {
-        Hide();
-        dropdown::Post(m_notify, dropdown::kClosedCommand);
-    }
+    if (dropdown::FocusLeft(m_hWnd, m_modal == 1, m_own) && m_shown)
+        Close();
     return 0;
 }
 
