@@ -144,8 +144,8 @@ protected:
         ViewerTest::TearDown();
     }
 
-    // Runs the window messages until the page's main layer holds a photo of the index.
-    bool WaitForPhoto(CZPVPageView& page, int index)
+    // Runs the window messages and the loader's work until `done` holds (false if it never does).
+    template <typename Done> bool WaitUntil(const Done& done)
     {
         CZPCacheManager& cache = m_app->GetViewerModel()->GetCacheManager();
         for (int round = 0; round < 200; ++round) {
@@ -155,13 +155,30 @@ protected:
                 TranslateMessage(&message);
                 DispatchMessageW(&message);
             }
-            CZPVImageObj* image = page.MainLayer() ? page.MainLayer()->GetImageObject() : nullptr;
-            if (image && image->HasPhoto() && image->GetIndex() == index) {
+            if (done()) {
                 user::test::PaintPending();
                 return true;
             }
         }
         return false;
+    }
+
+    // Until the page's main layer holds a photo of the index.
+    bool WaitForPhoto(CZPVPageView& page, int index)
+    {
+        return WaitUntil([&] {
+            CZPVImageObj* image = page.MainLayer() ? page.MainLayer()->GetImageObject() : nullptr;
+            return image && image->HasPhoto() && image->GetIndex() == index;
+        });
+    }
+
+    // Until the page's main layer shows the photo of that file.
+    bool WaitForPhotoOf(CZPVPageView& page, const std::filesystem::path& file)
+    {
+        return WaitUntil([&] {
+            CZPVImageObj* image = page.MainLayer() ? page.MainLayer()->GetImageObject() : nullptr;
+            return image && image->HasPhoto() && CZPFileChangeImageEvent::SamePath(image->GetFilePath(), W(file));
+        });
     }
 
     void Flush()
@@ -340,19 +357,17 @@ TEST_F(ImageViewWindowTest, ShownPhotoFollowsRenamesAndDeletionsMadeOutside)
     ASSERT_TRUE(page.OpenPath(W(b)));
     ASSERT_TRUE(WaitForPhoto(page, 1));
 
-    // Renamed in another program: the photo stays, under its new path.
+    // Renamed in another program: the photo stays, under its new path. The folder's own watch
+    // sees the rename too, and the loader may reload the photo: wait for both to settle.
     const auto renamed = tempDir() / "photos" / "b_renamed.png";
     std::filesystem::rename(b, renamed);
     CZPFileMonitorObserver::Instance().Raise(FileEvent::FileRename, W(renamed), W(b));
-    Flush();
-    CZPVImageObj* image = page.MainLayer()->GetImageObject();
-    EXPECT_TRUE(CZPFileChangeImageEvent::SamePath(image->GetFilePath(), W(renamed)));
-    EXPECT_TRUE(image->HasPhoto());
+    EXPECT_TRUE(WaitForPhotoOf(page, renamed));
 
     // A change in another folder changes nothing.
     CZPFileMonitorObserver::Instance().Raise(FileEvent::FileDelete, W(tempDir() / "elsewhere" / "b_renamed.png"));
     Flush();
-    EXPECT_TRUE(CZPFileChangeImageEvent::SamePath(image->GetFilePath(), W(renamed)));
+    EXPECT_TRUE(WaitForPhotoOf(page, renamed));
 
     // Deleted: the photo that followed it is shown.
     std::filesystem::remove(renamed);
@@ -361,9 +376,7 @@ TEST_F(ImageViewWindowTest, ShownPhotoFollowsRenamesAndDeletionsMadeOutside)
     ASSERT_TRUE(folder);
     const int next = folder->IndexOfName(u"c_small.png");
     ASSERT_GE(next, 0);
-    ASSERT_TRUE(WaitForPhoto(page, next));
-    EXPECT_TRUE(CZPFileChangeImageEvent::SamePath(
-        page.MainLayer()->GetImageObject()->GetFilePath(), W(tempDir() / "photos" / "c_small.png")));
+    EXPECT_TRUE(WaitForPhotoOf(page, tempDir() / "photos" / "c_small.png"));
 }
 
 } // namespace
