@@ -9,6 +9,7 @@
 #include "Effect/EffectItemFactory.h"
 #include "Effect/Filter/FilterEffects.h"
 #include "imaging/PixelOps.h"
+#include "ltkrn.h"
 
 namespace editor::test {
 namespace {
