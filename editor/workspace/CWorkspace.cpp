@@ -124,7 +124,7 @@ bool CWorkspace::OpenImage(const std::u16string& path, std::unique_ptr<CSurface>
         return false;
     }
     if (m_store) {
-        m_store->GetAllManager().ClearAll();
+        m_store->GetAllManager().Reset();
         AddHistory(record);
     }
     m_layers.push_back(std::make_unique<CBitmapLayer>(std::move(surface)));
