@@ -290,6 +290,8 @@ public:
     void SetEditState(const std::u16string& path, int state) override;
     bool IsInCacheFolder(const std::u16string&) override { return false; }
     std::u16string ThumbPathToOrgPath(const std::u16string& path) override { return path; }
+    void SetResizeTarget(int width, int height) override;
+    void ClearResizeTarget() override;
 
 private:
     struct OpenPhoto {

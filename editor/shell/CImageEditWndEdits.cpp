@@ -74,12 +74,22 @@ void CImageEditWnd::CancelPreview()
 
 void CImageEditWnd::ReportImageSize()
 {
-    CWorkspace* workspace = GetWorkspace();
-    IWorkspaceToolInfo* info = UIInterfaceMgr::GetCanvasSizeListener();
-    if (!workspace || !info)
-        return;
-    const SIZE size = workspace->GetImageSize();
-    info->SetResizeTarget(size.cx, size.cy);
+    if (CWorkspace* workspace = GetWorkspace()) {
+        const SIZE size = workspace->GetImageSize();
+        SetResizeTarget(size.cx, size.cy);
+    }
+}
+
+void CImageEditWnd::SetResizeTarget(int width, int height)
+{
+    if (IWorkspaceToolInfo* info = UIInterfaceMgr::GetCanvasSizeListener())
+        info->SetResizeTarget(width, height);
+}
+
+void CImageEditWnd::ClearResizeTarget()
+{
+    if (IWorkspaceToolInfo* info = UIInterfaceMgr::GetCanvasSizeListener())
+        info->ClearResizeTarget();
 }
 
 void CImageEditWnd::ClearTools()

@@ -385,6 +385,12 @@ void CWorkspace::MarkEdited(int state)
         m_services->SetEditState(state == 1 && m_sourceKind == 1 ? GetFilePath() : GetSourcePath(), state);
 }
 
+void CWorkspace::ResizeLayout(SIZE size)
+{
+    if (auto* layout = dynamic_cast<ILayoutShape*>(m_tool))
+        layout->Resize(size);
+}
+
 int CWorkspace::PushHistory(
     const std::shared_ptr<CBaseEffectFunction>& function, const bool* recordHistory, const bool* redraw)
 {

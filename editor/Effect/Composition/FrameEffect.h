@@ -82,6 +82,8 @@ public:
     static constexpr int kOutsideInset = 5;
 
     CFrameEffect(CWorkspace* workspace, std::shared_ptr<CEffectItem> property);
+    // The framed picture is shown whole again (fitted) when it was drawn with a repaint.
+    HistoryPtr Execute(CWorkspace* workspace, const bool* record, const bool* refresh) override;
     std::unique_ptr<CSurface> ApplyEffectImage(const CSurface& image, const imaging::Progress& progress) override;
 
     // The pieces of a folder from the asset package; no folder gives none.
