@@ -336,6 +336,11 @@ TEST_F(EditActionTest, ResetBringsBackTheNewestRecord)
 
     Step(40, true);
     const uint32_t applied = PixelOf(*canvas, 5, 5);
+    // The step's record carries the effect's property.
+    auto* recorded = dynamic_cast<CHistoryMemento*>(canvas->GetRecordHistory()->GetNewest().get());
+    ASSERT_NE(recorded, nullptr);
+    ASSERT_EQ(recorded->GetProperties().size(), 1u);
+    EXPECT_EQ(recorded->GetProperties()[0]->GetId(), 103);
     Step(60, false);
     ASSERT_NE(PixelOf(*canvas, 5, 5), applied);
     program.Take();
@@ -365,13 +370,15 @@ TEST_F(EditActionTest, ResetBringsBackTheNewestRecord)
     EXPECT_EQ(PixelOf(*canvas, 5, 5), previewed);
     EXPECT_TRUE(program.Take().empty());
 
-    // A canvas without records (a new collage) keeps its picture.
+    // A canvas without records (a new collage) keeps its picture and says so in the log.
     CWorkspace collage(std::make_unique<CHistoryStore>(), { u"a", u"b" }, 30, 20);
     collage.SetServices(&program);
     const bool record = true, redraw = true;
+    LogCapture log;
     collage.RunAction(reset, &record, &redraw);
     EXPECT_EQ(collage.GetImageSize().cx, 30);
     EXPECT_TRUE(program.Take().empty());
+    EXPECT_EQ(LogCapture::Count(u"원본 이미지가 객체 관리자에 없습니다. 객체 관리자 내용을 확인해 주세요."), 1);
 }
 
 TEST_F(EditActionTest, RecoveryGoesBackToThePhotoAsOpened)

@@ -34,10 +34,13 @@ public:
     }
     int ApplyEffect(const imaging::PixelBuffer& image, const imaging::Progress&) override
     {
+        ++runs;
         for (int y = 0; y < image.height; ++y)
             std::fill_n(image.Row(y), image.width, m_colour);
         return LT_SUCCESS;
     }
+
+    int runs { 0 };
 
 private:
     uint32_t m_colour;
@@ -218,12 +221,18 @@ TEST_F(HistoryTest, ListenersAreToldTheCurrentRecordAndTheState)
         { "redo", [&] { EXPECT_TRUE(History().Redo(false)); }, { "record 3", "state 3 1 0" }, Colour(3) },
         { "redo with nothing to redo", [&] { EXPECT_FALSE(History().Redo(true)); }, { "state 3 1 0" }, Colour(3) },
     };
+    LogCapture log;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.run();
         EXPECT_EQ(named.Take(), c.events);
         EXPECT_EQ(PixelOf(*m_canvas, 0, 0), c.shown);
     }
+    // Each history logs an index out of its range.
+    EXPECT_EQ(LogCapture::Count(u"인덱스가 효과 히스토리 목록 보다 작거나 큽니다. 혹은 효과 히스토리 목록이 없습니다. index : -1"), 1);
+    EXPECT_EQ(LogCapture::Count(u"인덱스가 히스토리 목록 보다 작거나 큽니다. index : -1"), 1);
+    EXPECT_EQ(LogCapture::Count(u"인덱스가 히스토리 목록 보다 작거나 큽니다. index : 4"), 1);
+    EXPECT_EQ(LogCapture::Count(u"인덱스가 효과 히스토리 목록 보다 작거나 큽니다. 혹은 효과 히스토리 목록이 없습니다. index : 4"), 1);
     ExpectState(3, 0, 4, 0, Colour(3));
 
     // A listener added twice hears everything twice; removing it takes both entries.
@@ -283,6 +292,18 @@ TEST_F(HistoryTest, ListsKeepTheAppliedOrderAndTheLastAddedFunction)
     EXPECT_EQ(functions.GetCurrent(), preview);
     History().Rollback(2);
     EXPECT_EQ(functions.GetCurrent(), nullptr);
+    // Redo forgets it too; redo with apply runs the function again, without apply it does not.
+    auto* third = static_cast<FillEffect*>(f3.get());
+    const int runs = third->runs;
+    functions.SetCurrent(preview);
+    EXPECT_TRUE(History().Redo(false));
+    EXPECT_EQ(functions.GetCurrent(), nullptr);
+    EXPECT_EQ(third->runs, runs);
+    History().Undo(false);
+    EXPECT_TRUE(History().Redo(true));
+    EXPECT_EQ(third->runs, runs + 1);
+    EXPECT_EQ(functions.GetCount(), 3);
+    History().Undo(true);
 
     // An empty record is no record.
     History().AddHistory(nullptr);
@@ -308,7 +329,11 @@ TEST_F(HistoryTest, RevertKeepsTheFirstRecordAndNoFunction)
     History().Undo(true);
     auto& records = History().GetRecordHistory();
     const HistoryPtr first = records.GetFirst();
+    Recorder recorder({});
+    History().AddListener(&recorder);
     History().RevertToOriginal();
+    EXPECT_TRUE(recorder.events.empty());
+    History().RemoveListener(&recorder);
     EXPECT_EQ(records.GetUndoCount(), 1);
     EXPECT_EQ(records.GetRedoCount(), 0);
     EXPECT_EQ(records.GetPosition(), 1);
@@ -361,6 +386,7 @@ TEST_F(HistoryTest, TheBoundDropsOldStepsButNeverTheOriginal)
 {
     const int depth = History().GetDepth();
     ASSERT_EQ(depth, 300);
+    EXPECT_EQ(History().GetFunctionHistory().GetCapacity(), depth);
     for (int i = 1; i <= depth + 1; ++i)
         Apply(i);
     auto& records = History().GetRecordHistory();
