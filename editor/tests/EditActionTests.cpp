@@ -9,6 +9,7 @@
 #include "Effect/Correction/ColorCorrection.h"
 #include "Effect/EffectItemFactory.h"
 #include "ObjectManager/CHistoryMemento.h"
+#include "winuser.h"
 #include "winutf.h"
 
 #include <filesystem>
@@ -105,6 +106,29 @@ TEST_F(EditActionTest, WithoutACanvasOrAHistoryNothingHappens)
     }
     EXPECT_EQ(bare.GetToolCount(), 1);
     EXPECT_TRUE(program.log.empty());
+}
+
+TEST_F(EditActionTest, AnActionRunsWithTheWaitCursorOnItsOwnCanvas)
+{
+    struct Probe : IWorkspaceAction {
+        void PerformAction(HistoryPtr&, CWorkspace* workspace, const bool* record, const bool* redraw) override
+        {
+            cursor = GetCursor();
+            canvas = workspace;
+            flags = { record, redraw };
+        }
+        HCURSOR cursor { nullptr };
+        CWorkspace* canvas { nullptr };
+        std::pair<const bool*, const bool*> flags;
+    } probe;
+    const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    SetCursor(arrow);
+    const bool record = false, redraw = true;
+    canvas->RunAction(probe, &record, &redraw);
+    EXPECT_EQ(probe.cursor, LoadCursorW(nullptr, IDC_WAIT));
+    EXPECT_EQ(probe.canvas, canvas.get());
+    EXPECT_EQ(probe.flags, std::make_pair(&record, &redraw));
+    EXPECT_EQ(GetCursor(), arrow);
 }
 
 TEST_F(EditActionTest, UndoAndRedoDropTheToolShapes)

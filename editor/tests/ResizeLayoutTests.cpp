@@ -120,14 +120,19 @@ TEST_F(EditorCoreTest, TheCollageSizeReachesTheLayoutToolWithoutARepaintOfItsOwn
     int repaints = 0;
     collage.SetInvalidateHandler([&] { ++repaints; });
     const bool record = true, redraw = true;
+    auto panel = std::make_shared<CResizeLayoutProperty>();
     auto run = [&](SIZE size) {
-        auto p = std::make_shared<CResizeLayoutProperty>();
-        p->SetPresetAndSize(CResizeLayoutProperty::kFreeSize, size);
-        CResizeLayoutAction action(p);
+        panel->SetPresetAndSize(CResizeLayoutProperty::kFreeSize, size);
+        CResizeLayoutAction action(panel);
         collage.RunAction(action, &record, &redraw);
     };
     run({ 400, 500 });
     EXPECT_EQ(layout->sizes, (std::vector<std::vector<LONG>> { { 400, 500 } }));
+    // The step works on a copy: the panel's property may change afterwards.
+    auto* used = dynamic_cast<CResizeLayoutProperty*>(collage.GetFunctionHistory()->GetCurrent()->GetProperty());
+    ASSERT_NE(used, nullptr);
+    EXPECT_NE(used, panel.get());
+    EXPECT_EQ(Sides(used->GetCanvasSize()), (std::vector<LONG> { 400, 500 }));
     EXPECT_EQ(Sides(collage.GetImageSize()), (std::vector<LONG> { 400, 500 }));
     EXPECT_EQ(repaints, 0); // the layout tool repaints once it has laid its cells out
     run({ 119, 500 });

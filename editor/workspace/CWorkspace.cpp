@@ -4,6 +4,7 @@
 #include "ObjectManager/CHistoryMemento.h"
 #include "common/log/CLogEntry.h"
 #include "synchapi.h"
+#include "winuser.h"
 #include "winstring.h"
 
 #include <algorithm>
@@ -375,8 +376,11 @@ void CWorkspace::SetModified(bool recompose)
 
 void CWorkspace::RunAction(IWorkspaceAction& action, const bool* recordHistory, const bool* redraw)
 {
+    // The step runs on this thread: the wait cursor until it has ended.
+    const HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     HistoryPtr result;
     action.PerformAction(result, this, recordHistory, redraw);
+    SetCursor(previous);
 }
 
 void CWorkspace::MarkEdited(int state)
