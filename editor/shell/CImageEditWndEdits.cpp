@@ -74,22 +74,12 @@ void CImageEditWnd::CancelPreview()
 
 void CImageEditWnd::ReportImageSize()
 {
-    if (CWorkspace* workspace = GetWorkspace()) {
-        const SIZE size = workspace->GetImageSize();
-        SetResizeTarget(size.cx, size.cy);
-    }
-}
-
-void CImageEditWnd::SetResizeTarget(int width, int height)
-{
-    if (IWorkspaceToolInfo* info = UIInterfaceMgr::GetCanvasSizeListener())
-        info->SetResizeTarget(width, height);
-}
-
-void CImageEditWnd::ClearResizeTarget()
-{
-    if (IWorkspaceToolInfo* info = UIInterfaceMgr::GetCanvasSizeListener())
-        info->ClearResizeTarget();
+    CWorkspace* workspace = GetWorkspace();
+    IWorkspaceToolInfo* info = UIInterfaceMgr::GetCanvasSizeListener();
+    if (!workspace || !info)
+        return;
+    const SIZE size = workspace->GetImageSize();
+    info->SetResizeTarget(size.cx, size.cy);
 }
 
 void CImageEditWnd::ClearTools()
@@ -564,6 +554,18 @@ void CImageEditWnd::ApplySignature(int kind, int placement)
 void CImageEditWnd::SetPlacement(int preset)
 {
     RunSigningEdit(8, preset, {});
+}
+
+void CImageEditWnd::SetResizeTarget(int width, int height)
+{
+    if (IWorkspaceToolInfo* info = UIInterfaceMgr::GetCanvasSizeListener())
+        info->SetResizeTarget(width, height);
+}
+
+void CImageEditWnd::ClearResizeTarget()
+{
+    if (IWorkspaceToolInfo* info = UIInterfaceMgr::GetCanvasSizeListener())
+        info->ClearResizeTarget();
 }
 
 } // namespace editor

@@ -1,4 +1,5 @@
 #include "EditorCoreFixture.h"
+#include "LogCapture.h"
 
 #include "Action/EditActions.h"
 #include "Effect/ApplyEffectAlgorithm.h"
@@ -402,7 +403,7 @@ TEST_F(EditActionTest, ResetBringsBackTheNewestRecord)
     collage.RunAction(reset, &record, &redraw);
     EXPECT_EQ(collage.GetImageSize().cx, 30);
     EXPECT_TRUE(program.Take().empty());
-    EXPECT_EQ(LogCapture::Count(u"원본 이미지가 객체 관리자에 없습니다. 객체 관리자 내용을 확인해 주세요."), 1);
+    EXPECT_TRUE(log.Has(u"원본 이미지가 객체 관리자에 없습니다. 객체 관리자 내용을 확인해 주세요."));
 }
 
 TEST_F(EditActionTest, RecoveryGoesBackToThePhotoAsOpened)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "common/files/AppFolders.h"
-#include "common/log/DebugLog.h"
 #include "content/bitmap/CZPGdiplusBitmap.h"
 #include "gdiplus.h"
 #include "TempEnv.h"
@@ -10,41 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace editor::test {
-
-// The log entries written while it lives (the log's message-box output, caught).
-class LogCapture {
-public:
-    LogCapture()
-    {
-        Lines().clear();
-        SetLogMessageBoxHandler([](const std::u16string& text) { Lines().push_back(text); });
-        SetLogMask(kLogToMessageBox);
-    }
-    ~LogCapture()
-    {
-        glimmora::detail::ResetLogForTests();
-        SetLogMessageBoxHandler(nullptr);
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    // How many entries hold the text.
-    static int Count(const std::u16string& text)
-    {
-        return int(std::count_if(Lines().begin(), Lines().end(),
-            [&](const std::u16string& line) { return line.find(text) != std::u16string::npos; }));
-    }
-    static std::vector<std::u16string>& Lines()
-    {
-        static std::vector<std::u16string> lines;
-        return lines;
-    }
-};
 
 // A fresh data folder for each test.
 class EditorCoreTest : public glimmora::test::TempEnvTest {

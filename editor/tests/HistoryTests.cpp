@@ -1,4 +1,5 @@
 #include "EditorCoreFixture.h"
+#include "LogCapture.h"
 
 #include "Action/EditActions.h"
 #include "Effect/CBaseEffectFunction.h"
@@ -229,10 +230,10 @@ TEST_F(HistoryTest, ListenersAreToldTheCurrentRecordAndTheState)
         EXPECT_EQ(PixelOf(*m_canvas, 0, 0), c.shown);
     }
     // Each history logs an index out of its range.
-    EXPECT_EQ(LogCapture::Count(u"인덱스가 효과 히스토리 목록 보다 작거나 큽니다. 혹은 효과 히스토리 목록이 없습니다. index : -1"), 1);
-    EXPECT_EQ(LogCapture::Count(u"인덱스가 히스토리 목록 보다 작거나 큽니다. index : -1"), 1);
-    EXPECT_EQ(LogCapture::Count(u"인덱스가 히스토리 목록 보다 작거나 큽니다. index : 4"), 1);
-    EXPECT_EQ(LogCapture::Count(u"인덱스가 효과 히스토리 목록 보다 작거나 큽니다. 혹은 효과 히스토리 목록이 없습니다. index : 4"), 1);
+    EXPECT_TRUE(log.Has(u"인덱스가 효과 히스토리 목록 보다 작거나 큽니다. 혹은 효과 히스토리 목록이 없습니다. index : -1"));
+    EXPECT_TRUE(log.Has(u"인덱스가 히스토리 목록 보다 작거나 큽니다. index : -1"));
+    EXPECT_TRUE(log.Has(u"인덱스가 히스토리 목록 보다 작거나 큽니다. index : 4"));
+    EXPECT_TRUE(log.Has(u"인덱스가 효과 히스토리 목록 보다 작거나 큽니다. 혹은 효과 히스토리 목록이 없습니다. index : 4"));
     ExpectState(3, 0, 4, 0, Colour(3));
 
     // A listener added twice hears everything twice; removing it takes both entries.

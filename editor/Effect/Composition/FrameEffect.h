@@ -82,14 +82,15 @@ public:
     static constexpr int kOutsideInset = 5;
 
     CFrameEffect(CWorkspace* workspace, std::shared_ptr<CEffectItem> property);
-    // The framed picture is shown whole again (fitted) when it was drawn with a repaint.
-    HistoryPtr Execute(CWorkspace* workspace, const bool* record, const bool* refresh) override;
     std::unique_ptr<CSurface> ApplyEffectImage(const CSurface& image, const imaging::Progress& progress) override;
 
     // The pieces of a folder from the asset package; no folder gives none.
     static FramePieces LoadFramePieces(const std::u16string& folderPath, const PieceSource& source);
     // A framed copy of the surface; null when it cannot be made.
     static std::unique_ptr<CSurface> DrawFrame(const CSurface& surface, const FramePieces& pieces);
+
+    // The framed picture is shown whole again (fitted) when it was drawn with a repaint.
+    HistoryPtr Execute(CWorkspace* workspace, const bool* record, const bool* refresh) override;
 };
 
 } // namespace editor
