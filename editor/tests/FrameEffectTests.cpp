@@ -87,7 +87,8 @@ TEST(FramePropertyTest, TableRestoreTextAndValue)
     std::unique_ptr<CEffectItem> made = EffectItemFactory::GetInstance().Create(400);
     ASSERT_NE(dynamic_cast<CFrameProperty*>(made.get()), nullptr);
     EXPECT_EQ(made->GetName(), u"액자");
-    EXPECT_EQ(EffectItemFactory::GetInstance().Create(401), nullptr);
+    for (int id : { 401, 450, 499 })
+        EXPECT_EQ(EffectItemFactory::GetInstance().Create(id), nullptr) << id;
     made->Slot(1).uintValue = 405;
     EXPECT_EQ(EffectItemFactory::GetInstance().ItemToText(*made), u"<액자> 4번");
 }

@@ -175,13 +175,14 @@ TEST_F(QuickEditTest, FilesThatCannotBeLoadedAreKeptAside)
         { "not an array", "{\"name\":\"a\"}", false, 0 },
         { "wrong types", "[1, \"x\", {\"name\": 5, \"data\": 3}, {\"name\": \"b\", \"data\": {\"id\": 1}}]", true, 0 },
         { "empty", "", true, 0 },
+        { "with comments", "// kept by hand\n[{\"name\":\"c\",\"data\":[{\"id\":212,\"value\":[]}]}] /* end */", true, 1 },
         { "one byte under the limit", std::string(), true, 1 },
         { "exactly the limit", std::string(), false, 0 },
     };
     // A valid file padded with blanks to the size asked for.
     const std::string valid = R"([{"name":"a","data":[{"id":212,"value":[]}]}])";
-    cases[4].text = valid + std::string(size_t(CQuickEditMgr::kMaxFileBytes - 1) - valid.size(), ' ');
-    cases[5].text = valid + std::string(size_t(CQuickEditMgr::kMaxFileBytes) - valid.size(), ' ');
+    cases[5].text = valid + std::string(size_t(CQuickEditMgr::kMaxFileBytes - 1) - valid.size(), ' ');
+    cases[6].text = valid + std::string(size_t(CQuickEditMgr::kMaxFileBytes) - valid.size(), ' ');
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(File());

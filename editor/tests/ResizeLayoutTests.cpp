@@ -23,6 +23,12 @@ TEST(CollageSizeTest, PresetLengthsAndRatios)
         EXPECT_DOUBLE_EQ(CResizeLayoutProperty::GetRatioForPreset(preset), ratios[preset - 800]) << preset;
     EXPECT_EQ(Sides(CResizeLayoutProperty::GetMinSize()), (std::vector<LONG> { 120, 120 }));
     EXPECT_EQ(Sides(CResizeLayoutProperty::GetMaxSize()), (std::vector<LONG> { 5120, 5120 }));
+    // No catalogue entry: no id, no name; the defaults of a new property.
+    CResizeLayoutProperty fresh;
+    EXPECT_EQ(fresh.GetId(), 0);
+    EXPECT_EQ(fresh.GetName(), u"");
+    EXPECT_EQ(fresh.GetPreset(), 701);
+    EXPECT_EQ(Sides(fresh.GetCanvasSize()), (std::vector<LONG> { 0, 0 }));
 }
 
 TEST(CollageSizeTest, SizesFromPresetOrientationAndRatio)
