@@ -103,9 +103,11 @@ struct FakeFactory : IToolFactory {
         crop = tool.get();
         return tool;
     }
-    std::unique_ptr<IFigureTool> MakeFigureTool(
-        CWorkspace&, const FigureKind& kind, std::shared_ptr<TextProperty>, std::shared_ptr<ShapeProperty>) override
+    std::unique_ptr<IFigureTool> MakeFigureTool(CWorkspace&, const FigureKind& kind, std::shared_ptr<TextProperty> text,
+        std::shared_ptr<ShapeProperty> shape) override
     {
+        lastText = std::move(text);
+        lastShape = std::move(shape);
         return std::make_unique<FakeFigure>(log, kind);
     }
     std::unique_ptr<IImageShapeTool> MakeImageShapeTool(CWorkspace&) override
@@ -115,6 +117,8 @@ struct FakeFactory : IToolFactory {
     }
     Log log;
     FakeCrop* crop { nullptr };
+    std::shared_ptr<TextProperty> lastText;
+    std::shared_ptr<ShapeProperty> lastShape;
 };
 
 class ToolActionTest : public EditorCoreTest {
@@ -191,8 +195,15 @@ TEST_F(ToolActionTest, FigureAddPutsTheToolOnTheCanvasOnly)
         Run(none);
     }
     EXPECT_EQ(canvas->GetToolCount(), 0);
-    CFigureAddAction star(11, canvas.get(), nullptr, nullptr);
+    // The tool is made with the panel's attribute objects themselves.
+    auto text = std::make_shared<TextProperty>();
+    auto shape = std::make_shared<ShapeProperty>();
+    CFigureAddAction star(11, canvas.get(), text, shape);
+    EXPECT_EQ(factory.lastText, text);
+    EXPECT_EQ(factory.lastShape, shape);
+    EXPECT_EQ(canvas->GetToolCount(), 0); // made, not yet on the canvas
     Run(star);
+    EXPECT_FALSE(star.HasTool());
     ASSERT_EQ(canvas->GetToolCount(), 1);
     auto* tool = dynamic_cast<FakeFigure*>(canvas->GetCurrentTool());
     ASSERT_NE(tool, nullptr);
