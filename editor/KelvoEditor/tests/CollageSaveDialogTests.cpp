@@ -2,7 +2,11 @@
 #include "CImageEditWnd.h"
 #include "EditorTestSupport.h"
 #include "commdlg.h"
+#include "lists/sync/CThumbListSyncMgr.h"
+#include "lists/sync/IThumbListSyncListener.h"
 #include "winutf.h"
+
+#include <filesystem>
 
 namespace editor::test {
 
@@ -55,6 +59,8 @@ TEST_F(CollageSaveDialogTest, TheDialogProposesTheNameAndTypeAndReturnsTheChoice
     } cases[] = {
         { "cancelled", u"", 0, false, 1 },
         { "PNG chosen for a .jpg name", folder + u"/out.jpg", 1, true, 2 },
+        // A name typed without an extension takes the proposed name's.
+        { "no extension typed", folder + u"/plain", 0, true, 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,8 +74,34 @@ TEST_F(CollageSaveDialogTest, TheDialogProposesTheNameAndTypeAndReturnsTheChoice
         EXPECT_NE(g_answer.shownName.find(u"layout 2013-5-7.jpg"), std::u16string::npos);
         EXPECT_EQ(g_answer.shownRow, 0);
         EXPECT_EQ(index, c.index);
-        EXPECT_EQ(chosen, c.chosen ? c.typed : u"");
+        const std::u16string expected = !c.chosen ? u"" : c.typed.ends_with(u"plain") ? c.typed + u".jpg" : c.typed;
+        EXPECT_EQ(chosen, expected);
     }
+    // A proposed name without an extension, in a folder with a dot: no default extension.
+    const std::u16string dotted = folder + u"/with.dot";
+    std::filesystem::create_directories(std::filesystem::path(dotted));
+    g_answer = { dotted + u"/plain", 0 };
+    SetTimer(nullptr, 0, 0, AnswerDialog);
+    int index = 1;
+    std::u16string chosen;
+    EXPECT_TRUE(window.ShowCollageSaveDialog(dotted + u"/layout", filter, index, chosen));
+    EXPECT_EQ(chosen, dotted + u"/plain");
+}
+
+TEST_F(CollageSaveDialogTest, ASavedCollageJoinsTheEditSetWithItsNotice)
+{
+    struct Seen : editorlists::IThumbListSyncListener {
+        void OnFilesAdded(const std::vector<std::u16string>& paths) override { added = paths; }
+        std::vector<std::u16string> added;
+    } seen;
+    editorlists::CThumbListSyncMgr* sync = editorlists::CThumbListSyncMgr::GetInstance();
+    sync->SetNotice([] { });
+    sync->AddListener(&seen);
+    const std::u16string photo = MakeFile("collage.jpg");
+    CImageEditWnd window;
+    window.AddEditFiles({ photo });
+    sync->RemoveListener(&seen);
+    EXPECT_EQ(seen.added, std::vector<std::u16string> { photo });
 }
 
 } // namespace
