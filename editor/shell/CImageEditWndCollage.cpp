@@ -191,11 +191,9 @@ bool CImageEditWnd::ShowCollageSaveDialog(
     if (dialog.DoModal(GetActiveWindow()) != IDOK)
         return false;
     const std::vector<std::u16string> paths = dialog.GetPaths();
-    if (paths.empty())
-        return false;
-    chosen = paths.front();
+    chosen = paths.empty() ? std::u16string() : paths.front();
     filterIndex = int(dialog.m_ofn.nFilterIndex);
-    return true;
+    return !chosen.empty();
 }
 
 void CImageEditWnd::AddEditFiles(const std::vector<std::u16string>& paths)
