@@ -101,6 +101,8 @@ TEST_F(CollageSaveDialogTest, ASavedCollageJoinsTheEditSetWithItsNotice)
     CImageEditWnd window;
     window.AddEditFiles({ photo });
     sync->RemoveListener(&seen);
+    // The synchroniser holds this test's database: it goes with the test.
+    editorlists::CThumbListSyncMgr::DestroyInstance();
     EXPECT_EQ(seen.added, std::vector<std::u16string> { photo });
 }
 
