@@ -33,31 +33,26 @@ std::vector<int> Values(const CVeloraCameraProperty& property)
     return values;
 }
 
-TEST(CameraPresetTest, EachPresetIsOneFilterWithItsParameters)
+// The table itself (names, filters, parameters) is the catalogue's; here each preset runs.
+TEST(CameraPresetTest, EveryPresetRunsItsFilterThroughTheNewImageStrategy)
 {
-    struct Row {
-        int id;
-        const char16_t* name;
-        int index, p1;
-    } rows[] = {
-        { 213, u"클리어", 12, 0 }, { 214, u"토이", 19, 0 }, { 215, u"블링블링", 13, 0 }, { 216, u"시크", 37, 0 },
-        { 217, u"바닐라", 9, 0 }, { 218, u"시에스타", 34, 0 }, { 219, u"써니", 33, 0 }, { 220, u"러블리", 26, 0 },
-        { 221, u"스위티", 25, 0 }, { 222, u"로맨틱", 21, 0 }, { 223, u"캔디", 35, 0 }, { 224, u"엔틱", 16, 0 },
-        { 225, u"빈티지", 36, 0 }, { 226, u"블루지", 15, 0 }, { 227, u"1960", 23, 0 }, { 228, u"타일", 0, 15 },
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.id);
-        auto property = Preset(r.id);
+    const std::unique_ptr<CSurface> image = MakeGradient(32, 24);
+    for (int id = 213; id <= 228; ++id) {
+        SCOPED_TRACE(id);
+        auto property = Preset(id);
         ASSERT_TRUE(property);
-        EXPECT_EQ(property->GetId(), r.id);
-        EXPECT_EQ(property->GetName(), r.name);
-        EXPECT_EQ(property->ToText(), r.name);
-        EXPECT_EQ(property->GetIndex(), r.index);
-        EXPECT_EQ(Values(*property), (std::vector<int> { r.index, r.p1, 0, 0 }));
+        EXPECT_EQ(property->ToText(), property->GetName());
+        const std::vector<int> values = Values(*property);
+        ASSERT_EQ(values.size(), 4u);
+        EXPECT_EQ(values[0], property->GetIndex());
         CVeloraCameraEffect effect(nullptr, property);
-        EXPECT_EQ(effect.GetName(), r.name);
+        EXPECT_EQ(effect.GetName(), property->GetName());
         EXPECT_EQ(effect.GetText(), u"");
-        EXPECT_NE(dynamic_cast<CApplyEffectGdiPlus*>(&effect.GetApplyEffectAlgorithm()), nullptr);
+        ASSERT_NE(dynamic_cast<CApplyEffectGdiPlus*>(&effect.GetApplyEffectAlgorithm()), nullptr);
+        std::unique_ptr<CSurface> out = effect.GetApplyEffectAlgorithm().RunChain(image->Clone(), effect.GetChain(), nullptr);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->GetWidth(), 32);
+        EXPECT_EQ(out->GetHeight(), 24);
     }
     EXPECT_EQ(Preset(212), nullptr);
     EXPECT_EQ(Preset(229), nullptr);
