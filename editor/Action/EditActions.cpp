@@ -25,6 +25,14 @@ template <typename P> std::shared_ptr<P> MakeProperty(int id)
     return std::shared_ptr<P>(typed);
 }
 
+// Back to the photo as opened: no resize read-out, and the list's mark unedited.
+void MarkUnedited(CWorkspace& workspace)
+{
+    if (IWorkspaceServices* services = workspace.GetServices())
+        services->ClearResizeTarget();
+    workspace.MarkEdited(0);
+}
+
 void NameGroup(CMacroCommandFunction& macro, int id)
 {
     const std::u16string name = EffectItemFactory::GetInstance().GetEffectName(id);
@@ -82,7 +90,7 @@ void CEffectResetAction::PerformAction(HistoryPtr&, CWorkspace* workspace, const
     if (!workspace->RestoreFromRecord(record))
         return;
     if (!functions->CanUndo() && !functions->CanRedo())
-        workspace->MarkEdited(0);
+        MarkUnedited(*workspace);
 }
 
 void COriginalRecoveryAction::PerformAction(HistoryPtr&, CWorkspace* workspace, const bool*, const bool*)
@@ -96,7 +104,7 @@ void COriginalRecoveryAction::PerformAction(HistoryPtr&, CWorkspace* workspace, 
     workspace->DiscardWorkingLayer();
     if (dynamic_cast<CHistoryMemento*>(record.get()))
         workspace->RestoreFromRecord(record);
-    workspace->MarkEdited(0);
+    MarkUnedited(*workspace);
 }
 
 void CImageHueAction::PerformAction(HistoryPtr&, CWorkspace* workspace, const bool*, const bool* redraw)
@@ -219,6 +227,10 @@ void CResizeAction::PerformAction(HistoryPtr&, CWorkspace* workspace, const bool
     if (!workspace)
         return;
     workspace->PushHistory(std::make_shared<CResizeEffect>(workspace, m_property), record, redraw);
+    if (IWorkspaceServices* services = workspace->GetServices()) {
+        const SIZE size = workspace->GetImageSize();
+        services->SetResizeTarget(size.cx, size.cy);
+    }
     if (redraw && *redraw)
         workspace->FitToWindow();
 }

@@ -126,7 +126,6 @@ FunctionPtr CHistoryAllManager::Rollback(int index)
         if (record && !NotifyHistoryChanged(record)) {
             ZP_LOG() << u"rollback image could not be restored; history kept";
             m_records.RollbackHistory(previous);
-            m_functions.RollbackFunctionHistory(previous);
             NotifyHistoryState();
             return nullptr;
         }
@@ -147,6 +146,12 @@ void CHistoryAllManager::ClearAll()
 {
     m_records.Clear();
     m_functions.Clear();
+}
+
+void CHistoryAllManager::Reset()
+{
+    m_records.Reset();
+    m_functions.Reset();
 }
 
 } // namespace editor::ObjectManager

@@ -39,12 +39,17 @@ public:
     bool Redo(bool apply);
     FunctionPtr Rollback(int index);
     void RevertToOriginal();
+    // Empties both histories; their positions stay.
     void ClearAll();
+    // Empties both histories and starts their positions at 0: a new photo in the canvas, whose
+    // steps must not be counted after the last one's.
+    void Reset();
 
     CFunctionHistoryMgr& GetFunctionHistory() { return m_functions; }
     CHistoryMgr& GetRecordHistory() { return m_records; }
     std::vector<FunctionPtr> GetFunctionSnapshot() const { return m_functions.Snapshot(); }
     int GetPosition() const { return m_functions.GetPosition(); }
+    int GetAppliedCount() const { return m_functions.GetUndoCount(); }
     bool CanUndo() const { return m_functions.CanUndo(); }
     bool CanRedo() const { return m_functions.CanRedo(); }
     int GetCount() const { return m_functions.GetCount(); }

@@ -7,6 +7,8 @@ namespace editor {
 std::shared_ptr<IHistoryState> IHistory::CreateState()
 {
     std::shared_ptr<IHistoryState> state = MakeState();
+    // The name is the base's part whatever the kind; the kind's own override adds the rest.
+    IHistory::SaveState(state);
     SaveState(state);
     return state;
 }
@@ -25,7 +27,7 @@ void IHistory::RestoreState(const std::shared_ptr<IHistoryState>& state)
 
 void CHistoryMemento::SaveState(const std::shared_ptr<IHistoryState>& state)
 {
-    IHistory::SaveState(state);
+    // The snapshot's name is left as it is: only CreateState copies it.
     if (auto* own = dynamic_cast<CHistoryMementoState*>(state.get())) {
         own->m_image = m_image;
         own->m_properties = m_properties;

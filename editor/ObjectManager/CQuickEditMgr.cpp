@@ -176,7 +176,7 @@ bool CQuickEditMgr::Add(const std::u16string& name, const ItemList& items)
     if (Exists(name))
         return false;
     m_store.emplace(name, items);
-    Save();
+    SaveOrLog();
     return true;
 }
 
@@ -184,8 +184,15 @@ bool CQuickEditMgr::Delete(const std::u16string& name)
 {
     if (m_store.erase(name) == 0)
         return false;
-    Save();
+    SaveOrLog();
     return true;
+}
+
+void CQuickEditMgr::SaveOrLog() const
+{
+    // The change stays in memory; the next add, delete or the close tries the file again.
+    if (!m_path.empty() && !Save())
+        ZP_LOG() << u"quick edits not saved: " << m_path;
 }
 
 std::u16string CQuickEditMgr::Describe(const std::u16string& name) const

@@ -35,6 +35,7 @@ public:
 
 private:
     void Load();
+    void SaveOrLog() const;
 
     std::u16string m_path;
     Store m_store;

@@ -158,6 +158,12 @@ int CFunctionHistoryMgr::GetPosition() const
     return m_position;
 }
 
+int CFunctionHistoryMgr::GetUndoCount() const
+{
+    CZPLock hold(&FunctionHistoryLock());
+    return int(m_undo.size());
+}
+
 int CFunctionHistoryMgr::GetCount() const
 {
     CZPLock hold(&FunctionHistoryLock());

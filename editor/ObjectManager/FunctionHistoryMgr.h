@@ -32,7 +32,11 @@ public:
     FunctionPtr GetCurrent() const; // the last added function, recorded or not
     FunctionPtr GetNewestUndo() const;
     FunctionPtr GetNewestRedo() const;
+    // Steps pushed less steps undone since the start; it keeps counting when the bound drops
+    // the oldest step, so a position tells one picture from another (the modified mark).
     int GetPosition() const;
+    // The applied steps the list still holds (the history window's selected entry).
+    int GetUndoCount() const;
     int GetCount() const;
     bool CanUndo() const;
     bool CanRedo() const;

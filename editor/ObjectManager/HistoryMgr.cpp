@@ -57,7 +57,9 @@ HistoryPtr CHistoryMgr::RollbackHistory(int index)
 {
     CZPLock hold(&RecordHistoryLock());
     const int c = int(m_undo.size());
-    if (index < 0 || index > c + int(m_redo.size())) {
+    // Record i is the picture after i steps: past the last record nothing may move, or the
+    // records would leave the steps behind.
+    if (index < 0 || index >= c + int(m_redo.size())) {
         ZP_LOG() << u"인덱스가 히스토리 목록 보다 작거나 큽니다." << u" index : " << index;
         return nullptr;
     }
@@ -69,11 +71,8 @@ HistoryPtr CHistoryMgr::RollbackHistory(int index)
         return m_undo.empty() ? nullptr : m_undo.back();
     }
     HistoryPtr moved;
-    for (int i = c - 1; i < index; ++i) {
+    for (int i = c - 1; i < index; ++i)
         moved = Redo();
-        if (!moved)
-            return nullptr;
-    }
     return moved;
 }
 
@@ -102,6 +101,14 @@ void CHistoryMgr::Clear()
     CZPLock hold(&RecordHistoryLock());
     m_undo.clear();
     m_redo.clear();
+}
+
+void CHistoryMgr::Reset()
+{
+    CZPLock hold(&RecordHistoryLock());
+    m_undo.clear();
+    m_redo.clear();
+    m_position = 0;
 }
 
 HistoryPtr CHistoryMgr::GetCurrent() const

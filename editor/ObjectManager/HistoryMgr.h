@@ -20,7 +20,10 @@ public:
     HistoryPtr RollbackHistory(int index);
     HistoryPtr RevertToFirst();
     std::vector<HistoryPtr> Snapshot() const;
+    // Empties both lists; the position stays.
     void Clear();
+    // Empties both lists and starts the position at 0.
+    void Reset();
 
     // The newest undo record while the position is above 0.
     HistoryPtr GetCurrent() const;

@@ -19,9 +19,10 @@ public:
     virtual bool IsValid() const = 0;
     std::string GetName() const { return m_name; }
     void SetName(const std::string& name) { m_name = name; }
-    // A snapshot of this record's state, filled by SaveState.
+    // A snapshot of this record's state: its name, then what the kind's SaveState adds.
     std::shared_ptr<IHistoryState> CreateState();
-    // The base copies the name into the snapshot, and back.
+    // The base copies the name into the snapshot, and back; a kind's overrides copy only their
+    // own part, and only into a snapshot of their own kind.
     virtual void SaveState(const std::shared_ptr<IHistoryState>& state);
     virtual void RestoreState(const std::shared_ptr<IHistoryState>& state);
 

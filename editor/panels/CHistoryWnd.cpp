@@ -141,7 +141,8 @@ void CHistoryWnd::FillRows()
     ObjectManager::CHistoryAllManager* history = m_history ? m_history() : nullptr;
     if (!history)
         return;
-    const int position = history->GetPosition();
+    // The list's own count of applied steps: the position runs on past the steps the bound dropped.
+    const int position = history->GetAppliedCount();
     std::vector<editorlists::HistoryRow> rows;
     for (const HistoryEntry& entry : BuildHistoryEntries(history->GetFunctionSnapshot(), position))
         rows.push_back({ entry.index, entry.title, entry.subText, entry.applied });

@@ -39,6 +39,13 @@ CCenterFileDialog::CCenterFileDialog(BOOL open, LPCWSTR defaultExtension, LPCWST
 std::vector<std::u16string> CCenterFileDialog::GetPaths()
 {
     std::vector<std::u16string> paths;
+    // One file: the buffer's first string is the whole path. What follows it is left over from a
+    // longer proposed name, not a second name.
+    if (!(m_ofn.Flags & OFN_ALLOWMULTISELECT)) {
+        if (m_ofn.lpstrFile && m_ofn.lpstrFile[0])
+            paths.emplace_back(m_ofn.lpstrFile);
+        return paths;
+    }
     std::u16string path;
     for (bool more = GetFirstPathName(path); more; more = GetNextPathName(path))
         paths.push_back(path);

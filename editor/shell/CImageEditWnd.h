@@ -290,6 +290,13 @@ public:
     void SetEditState(const std::u16string& path, int state) override;
     bool IsInCacheFolder(const std::u16string&) override { return false; }
     std::u16string ThumbPathToOrgPath(const std::u16string& path) override { return path; }
+    void SetResizeTarget(int width, int height) override;
+    void ClearResizeTarget() override;
+    // The collage's save dialog (the save form, over the active window) and the saved file's
+    // way into the edit set.
+    bool ShowCollageSaveDialog(
+        const std::u16string& proposed, const std::u16string& filter, int& filterIndex, std::u16string& chosen) override;
+    void AddEditFiles(const std::vector<std::u16string>& paths) override;
 
 private:
     struct OpenPhoto {

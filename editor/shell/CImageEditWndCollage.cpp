@@ -3,8 +3,10 @@
 
 #include "Action/EditActions.h"
 #include "Action/ToolShapeActions.h"
+#include "CCenterFileDialog.h"
 #include "CImageEditWnd.h"
 #include "db/EditorDb.h"
+#include "lists/sync/CThumbListSyncMgr.h"
 #include "winutf.h"
 #include "workspace/CWorkspace.h"
 
@@ -174,6 +176,29 @@ void CImageEditWnd::ResizeLayout(std::shared_ptr<CResizeLayoutProperty> property
 {
     CResizeLayoutAction action(std::move(property));
     RunAction(action, false);
+}
+
+bool CImageEditWnd::ShowCollageSaveDialog(
+    const std::u16string& proposed, const std::u16string& filter, int& filterIndex, std::u16string& chosen)
+{
+    const size_t dot = proposed.find_last_of(u'.');
+    const size_t slash = proposed.find_last_of(u"/\\");
+    const std::u16string extension
+        = dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash) ? std::u16string() : proposed.substr(dot + 1);
+    CCenterFileDialog dialog(FALSE, extension.empty() ? nullptr : extension.c_str(), proposed.c_str(),
+        OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.c_str(), GetActiveWindow());
+    dialog.m_ofn.nFilterIndex = DWORD(filterIndex);
+    if (dialog.DoModal(GetActiveWindow()) != IDOK)
+        return false;
+    const std::vector<std::u16string> paths = dialog.GetPaths();
+    chosen = paths.empty() ? std::u16string() : paths.front();
+    filterIndex = int(dialog.m_ofn.nFilterIndex);
+    return !chosen.empty();
+}
+
+void CImageEditWnd::AddEditFiles(const std::vector<std::u16string>& paths)
+{
+    editorlists::CThumbListSyncMgr::GetInstance()->AddFiles(paths, 1);
 }
 
 } // namespace editor

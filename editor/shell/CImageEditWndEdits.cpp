@@ -556,4 +556,16 @@ void CImageEditWnd::SetPlacement(int preset)
     RunSigningEdit(8, preset, {});
 }
 
+void CImageEditWnd::SetResizeTarget(int width, int height)
+{
+    if (IWorkspaceToolInfo* info = UIInterfaceMgr::GetCanvasSizeListener())
+        info->SetResizeTarget(width, height);
+}
+
+void CImageEditWnd::ClearResizeTarget()
+{
+    if (IWorkspaceToolInfo* info = UIInterfaceMgr::GetCanvasSizeListener())
+        info->ClearResizeTarget();
+}
+
 } // namespace editor

@@ -29,7 +29,7 @@ struct CellZoomRange {
 };
 
 // The collage canvas's tool: template cells, each holding a photo.
-class ILayoutTool : public virtual IToolShape {
+class ILayoutTool : public virtual ILayoutShape {
 public:
     virtual void SetCellLineValue(int value) = 0;
     virtual void SetCellLineWidth(float width) = 0;

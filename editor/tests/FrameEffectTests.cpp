@@ -87,7 +87,8 @@ TEST(FramePropertyTest, TableRestoreTextAndValue)
     std::unique_ptr<CEffectItem> made = EffectItemFactory::GetInstance().Create(400);
     ASSERT_NE(dynamic_cast<CFrameProperty*>(made.get()), nullptr);
     EXPECT_EQ(made->GetName(), u"액자");
-    EXPECT_EQ(EffectItemFactory::GetInstance().Create(401), nullptr);
+    for (int id : { 401, 450, 499 })
+        EXPECT_EQ(EffectItemFactory::GetInstance().Create(id), nullptr) << id;
     made->Slot(1).uintValue = 405;
     EXPECT_EQ(EffectItemFactory::GetInstance().ItemToText(*made), u"<액자> 4번");
 }
@@ -293,6 +294,39 @@ TEST_F(FrameActionTest, TheFrameActionDrawsThePackagePiecesAsOneStep)
     CHistoryUndoAction undo;
     canvas->RunAction(undo, &record, &redraw);
     canvas->RunAction(undo, &record, &redraw);
+    EXPECT_EQ(PixelOf(*canvas, 0, 0), kPhoto);
+}
+
+TEST_F(FrameActionTest, ADrawnFrameIsShownWhole)
+{
+    auto canvas = OpenCanvas(MakeFilled(400, 100, kPhoto));
+    ASSERT_TRUE(canvas);
+    canvas->SetClientSize(200, 100);
+    canvas->FitToWindow();
+    const int fitted = canvas->GetZoomPercent();
+    ASSERT_NE(fitted, 300);
+    auto frame = std::make_shared<CFrameProperty>();
+    frame->SetValue(401, u"", 0);
+    struct Case {
+        const char* name;
+        bool redraw;
+        std::shared_ptr<CEffectItem> property;
+        int percent;
+    } cases[] = {
+        { "drawn and redrawn", true, frame, fitted },
+        { "drawn without a repaint", false, frame, 300 },
+        { "not a frame", true, EffectItemFactory::GetInstance().Create(212), 300 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvas->SetZoomPercent(300);
+        const CBitmapLayer* before = canvas->GetCurrentLayer().second;
+        const bool preview = false;
+        canvas->PushHistory(std::make_shared<CFrameEffect>(canvas.get(), c.property), &preview, &c.redraw);
+        EXPECT_EQ(canvas->GetZoomPercent(), c.percent);
+        EXPECT_EQ(canvas->GetCurrentLayer().second == before, c.property != frame);
+    }
+    EXPECT_EQ(canvas->GetFunctionHistory()->GetCount(), 0);
     EXPECT_EQ(PixelOf(*canvas, 0, 0), kPhoto);
 }
 

@@ -1,4 +1,5 @@
 #include "EditorCoreFixture.h"
+#include "LogCapture.h"
 
 #include "Action/EditActions.h"
 #include "Effect/CBaseEffectFunction.h"
@@ -10,7 +11,11 @@
 #include "winutf.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <utility>
 #include <unistd.h>
 
 namespace editor::test {
@@ -30,10 +35,13 @@ public:
     }
     int ApplyEffect(const imaging::PixelBuffer& image, const imaging::Progress&) override
     {
+        ++runs;
         for (int y = 0; y < image.height; ++y)
             std::fill_n(image.Row(y), image.width, m_colour);
         return LT_SUCCESS;
     }
+
+    int runs { 0 };
 
 private:
     uint32_t m_colour;
@@ -65,10 +73,23 @@ protected:
         ASSERT_TRUE(m_canvas);
         m_canvas->AddListener(&m_watch);
     }
-    void Apply(int step, bool record = true)
+    ObjectManager::FunctionPtr Apply(int step, bool record = true)
     {
         const bool redraw = true;
-        m_canvas->PushHistory(std::make_shared<FillEffect>(m_canvas.get(), Colour(step)), &record, &redraw);
+        auto function = std::make_shared<FillEffect>(m_canvas.get(), Colour(step));
+        m_canvas->PushHistory(function, &record, &redraw);
+        return function;
+    }
+    // The colour of each record's image, in the record history's order.
+    std::vector<uint32_t> RecordColours()
+    {
+        std::vector<uint32_t> colours;
+        for (const HistoryPtr& record : History().GetRecordHistory().Snapshot()) {
+            auto* memento = dynamic_cast<CHistoryMemento*>(record.get());
+            std::unique_ptr<CSurface> image = memento ? memento->LoadImage() : nullptr;
+            colours.push_back(image ? *image->GetPixel(0, 0) : 0u);
+        }
+        return colours;
     }
     ObjectManager::CHistoryAllManager& History() { return *m_canvas->GetHistoryManager(); }
     void ExpectState(int functionsDone, int functionsUndone, int records, int recordsUndone, uint32_t shown)
@@ -141,10 +162,232 @@ TEST_F(HistoryTest, ScenarioTable)
     EXPECT_FALSE(m_watch.canRedo);
 }
 
+// Writes down every notification, naming records by their place in the record history.
+class Recorder : public ObjectManager::IHistoryAllManagerListener {
+public:
+    explicit Recorder(std::vector<HistoryPtr> records)
+        : m_records(std::move(records))
+    {
+    }
+    bool OnHistoryChanged(const HistoryPtr& record) override
+    {
+        const auto at = std::find(m_records.begin(), m_records.end(), record);
+        events.push_back(!record ? "record none"
+                : at == m_records.end() ? "record unknown"
+                                        : "record " + std::to_string(at - m_records.begin()));
+        return true;
+    }
+    void OnHistoryStateChanged(int count, bool canUndo, bool canRedo) override
+    {
+        events.push_back("state " + std::to_string(count) + " " + std::to_string(canUndo) + " " + std::to_string(canRedo));
+    }
+    std::vector<std::string> Take() { return std::exchange(events, {}); }
+    std::vector<std::string> events;
+
+private:
+    std::vector<HistoryPtr> m_records;
+};
+
+TEST_F(HistoryTest, ListenersAreToldTheCurrentRecordAndTheState)
+{
+    Recorder recorder({});
+    History().AddListener(&recorder);
+    Apply(1);
+    EXPECT_EQ(recorder.Take(), std::vector<std::string> { "state 1 1 0" });
+    Apply(2);
+    Apply(3);
+    // Records are named by their place from here on.
+    History().RemoveListener(&recorder);
+    Recorder named(History().GetRecordHistory().Snapshot());
+    History().AddListener(&named);
+    using Events = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        Events events;
+        uint32_t shown;
+    } cases[] = {
+        { "undo", [&] { EXPECT_TRUE(History().Undo(true)); }, { "record 2", "state 3 1 1" }, Colour(2) },
+        { "undo again", [&] { EXPECT_TRUE(History().Undo(true)); }, { "record 1", "state 3 1 1" }, Colour(1) },
+        { "redo", [&] { EXPECT_TRUE(History().Redo(false)); }, { "record 2", "state 3 1 1" }, Colour(2) },
+        { "rollback to the photo", [&] { EXPECT_NE(History().Rollback(0), nullptr); }, { "record 0" }, kOriginal },
+        { "rollback to the end", [&] { EXPECT_NE(History().Rollback(3), nullptr); }, { "record 3" }, Colour(3) },
+        { "rollback below the range", [&] { EXPECT_EQ(History().Rollback(-1), nullptr); }, { "record none" },
+            Colour(3) },
+        { "undo before a rollback past the end", [&] { EXPECT_TRUE(History().Undo(true)); },
+            { "record 2", "state 3 1 1" }, Colour(2) },
+        // Past the last record nothing moves, although a redo entry waits.
+        { "rollback past the last record", [&] { EXPECT_EQ(History().Rollback(4), nullptr); }, { "record none" },
+            Colour(2) },
+        { "redo", [&] { EXPECT_TRUE(History().Redo(false)); }, { "record 3", "state 3 1 0" }, Colour(3) },
+        { "redo with nothing to redo", [&] { EXPECT_FALSE(History().Redo(true)); }, { "state 3 1 0" }, Colour(3) },
+    };
+    LogCapture log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.run();
+        EXPECT_EQ(named.Take(), c.events);
+        EXPECT_EQ(PixelOf(*m_canvas, 0, 0), c.shown);
+    }
+    // Each history logs an index out of its range.
+    EXPECT_TRUE(log.Has(u"인덱스가 효과 히스토리 목록 보다 작거나 큽니다. 혹은 효과 히스토리 목록이 없습니다. index : -1"));
+    EXPECT_TRUE(log.Has(u"인덱스가 히스토리 목록 보다 작거나 큽니다. index : -1"));
+    EXPECT_TRUE(log.Has(u"인덱스가 히스토리 목록 보다 작거나 큽니다. index : 4"));
+    EXPECT_TRUE(log.Has(u"인덱스가 효과 히스토리 목록 보다 작거나 큽니다. 혹은 효과 히스토리 목록이 없습니다. index : 4"));
+    ExpectState(3, 0, 4, 0, Colour(3));
+
+    // A listener added twice hears everything twice; removing it takes both entries.
+    History().AddListener(&named);
+    History().Undo(true);
+    EXPECT_EQ(named.Take(), (Events { "record 2", "record 2", "state 3 1 1", "state 3 1 1" }));
+    History().RemoveListener(&named);
+    History().Undo(true);
+    EXPECT_TRUE(named.Take().empty());
+}
+
+TEST_F(HistoryTest, UndoAfterOnlyPreviewsMovesNothing)
+{
+    Recorder recorder({});
+    History().AddListener(&recorder);
+    auto preview = Apply(1, false);
+    EXPECT_EQ(recorder.Take(), std::vector<std::string> { "state 0 0 0" });
+    EXPECT_EQ(History().GetFunctionHistory().GetCurrent(), preview);
+    EXPECT_FALSE(History().Undo(true));
+    EXPECT_EQ(recorder.Take(), std::vector<std::string> { "state 0 0 0" });
+    EXPECT_EQ(History().GetFunctionHistory().GetCurrent(), preview);
+    // A rollback with no step at all tells the state only.
+    EXPECT_EQ(History().Rollback(0), nullptr);
+    EXPECT_EQ(recorder.Take(), std::vector<std::string> { "state 0 0 0" });
+    EXPECT_EQ(PixelOf(*m_canvas, 0, 0), Colour(1));
+}
+
+TEST_F(HistoryTest, ListsKeepTheAppliedOrderAndTheLastAddedFunction)
+{
+    auto& functions = History().GetFunctionHistory();
+    auto& records = History().GetRecordHistory();
+    const ObjectManager::FunctionPtr f1 = Apply(1), f2 = Apply(2), f3 = Apply(3);
+    EXPECT_EQ(functions.GetCurrent(), f3);
+    History().Undo(true);
+    EXPECT_EQ(functions.GetCurrent(), nullptr); // undo forgets it
+    History().Undo(true);
+    using Functions = std::vector<ObjectManager::FunctionPtr>;
+    EXPECT_EQ(functions.Snapshot(), (Functions { f1, f2, f3 }));
+    EXPECT_EQ(History().GetFunctionSnapshot(), (Functions { f1, f2, f3 }));
+    EXPECT_EQ(RecordColours(), (std::vector<uint32_t> { kOriginal, Colour(1), Colour(2), Colour(3) }));
+    EXPECT_EQ(functions.GetNewestUndo(), f1);
+    EXPECT_EQ(functions.GetNewestRedo(), f2);
+    EXPECT_EQ(records.GetCurrent(), records.Snapshot()[1]);
+    EXPECT_EQ(records.GetPosition(), 2);
+
+    // A preview becomes the last added function and keeps both redo lists.
+    const ObjectManager::FunctionPtr preview = Apply(9, false);
+    EXPECT_EQ(functions.GetCurrent(), preview);
+    ExpectState(1, 2, 2, 2, Colour(9));
+    functions.ClearCurrent();
+    EXPECT_EQ(functions.GetCurrent(), nullptr);
+    EXPECT_EQ(functions.GetCount(), 3);
+
+    // A rollback that moves forgets the last added function; one that stays keeps it.
+    functions.SetCurrent(preview);
+    History().Rollback(1);
+    EXPECT_EQ(functions.GetCurrent(), preview);
+    History().Rollback(2);
+    EXPECT_EQ(functions.GetCurrent(), nullptr);
+    // Redo forgets it too; redo with apply runs the function again, without apply it does not.
+    auto* third = static_cast<FillEffect*>(f3.get());
+    const int runs = third->runs;
+    functions.SetCurrent(preview);
+    EXPECT_TRUE(History().Redo(false));
+    EXPECT_EQ(functions.GetCurrent(), nullptr);
+    EXPECT_EQ(third->runs, runs);
+    History().Undo(false);
+    EXPECT_TRUE(History().Redo(true));
+    EXPECT_EQ(third->runs, runs + 1);
+    EXPECT_EQ(functions.GetCount(), 3);
+    History().Undo(true);
+
+    // An empty record is no record.
+    History().AddHistory(nullptr);
+    EXPECT_EQ(records.GetUndoCount(), 3);
+
+    // Clearing keeps the positions; a reset starts them again.
+    History().ClearAll();
+    EXPECT_EQ(functions.GetCount(), 0);
+    EXPECT_EQ(records.GetUndoCount() + records.GetRedoCount(), 0);
+    EXPECT_EQ(History().GetPosition(), 2);
+    EXPECT_EQ(records.GetPosition(), 3);
+    EXPECT_EQ(records.GetCurrent(), nullptr);
+    History().Reset();
+    EXPECT_EQ(History().GetPosition(), 0);
+    EXPECT_EQ(records.GetPosition(), 0);
+}
+
+TEST_F(HistoryTest, RevertKeepsTheFirstRecordAndNoFunction)
+{
+    Apply(1);
+    Apply(2);
+    Apply(3);
+    History().Undo(true);
+    auto& records = History().GetRecordHistory();
+    const HistoryPtr first = records.GetFirst();
+    Recorder recorder({});
+    History().AddListener(&recorder);
+    History().RevertToOriginal();
+    EXPECT_TRUE(recorder.events.empty());
+    History().RemoveListener(&recorder);
+    EXPECT_EQ(records.GetUndoCount(), 1);
+    EXPECT_EQ(records.GetRedoCount(), 0);
+    EXPECT_EQ(records.GetPosition(), 1);
+    EXPECT_EQ(records.GetCurrent(), first);
+    EXPECT_EQ(History().GetCount(), 0);
+    EXPECT_EQ(History().GetPosition(), 0);
+    // The manager only moves the lists: the action puts the picture back.
+    EXPECT_EQ(PixelOf(*m_canvas, 0, 0), Colour(2));
+    EXPECT_EQ(records.RevertToFirst(), first);
+    records.Clear();
+    EXPECT_EQ(records.RevertToFirst(), nullptr);
+    EXPECT_EQ(records.GetUndoCount(), 0);
+}
+
+TEST_F(HistoryTest, AnotherPhotoInTheCanvasStartsAFreshHistory)
+{
+    Apply(1);
+    Apply(2);
+    ASSERT_TRUE(m_canvas->OpenImage(u"/photos/b.jpg", MakeFilled(2, 2, Colour(7))));
+    EXPECT_EQ(History().GetPosition(), 0);
+    EXPECT_EQ(History().GetCount(), 0);
+    EXPECT_EQ(History().GetRecordHistory().GetUndoCount(), 1);
+    EXPECT_EQ(History().GetRecordHistory().GetPosition(), 1);
+    Apply(3);
+    EXPECT_EQ(History().GetPosition(), 1);
+    EXPECT_EQ(History().GetAppliedCount(), 1);
+}
+
+TEST_F(HistoryTest, AnUnreadableRecordStopsRedoAndRollbackToo)
+{
+    Apply(1);
+    Apply(2);
+    Apply(3);
+    History().Undo(true);
+    History().Undo(true);
+    auto* second = dynamic_cast<CHistoryMemento*>(History().GetRecordHistory().Snapshot()[2].get());
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(fs::remove(fs::path(win32::ToUtf8(second->GetPath()))));
+    EXPECT_FALSE(History().Redo(false));
+    EXPECT_EQ(m_watch.failures, 1);
+    ExpectState(1, 2, 2, 2, Colour(1));
+    EXPECT_EQ(History().Rollback(2), nullptr);
+    EXPECT_EQ(m_watch.failures, 2);
+    ExpectState(1, 2, 2, 2, Colour(1));
+    // Another record still comes back.
+    EXPECT_NE(History().Rollback(3), nullptr);
+    ExpectState(3, 0, 4, 0, Colour(3));
+}
 TEST_F(HistoryTest, TheBoundDropsOldStepsButNeverTheOriginal)
 {
     const int depth = History().GetDepth();
     ASSERT_EQ(depth, 300);
+    EXPECT_EQ(History().GetFunctionHistory().GetCapacity(), depth);
     for (int i = 1; i <= depth + 1; ++i)
         Apply(i);
     auto& records = History().GetRecordHistory();
@@ -159,6 +402,13 @@ TEST_F(HistoryTest, TheBoundDropsOldStepsButNeverTheOriginal)
     auto* second = dynamic_cast<CHistoryMemento*>(records.Snapshot()[1].get());
     ASSERT_TRUE(second);
     EXPECT_EQ(*second->LoadImage()->GetPixel(0, 0), Colour(2));
+    // The position goes on counting past the dropped step; the list's own count does not.
+    EXPECT_EQ(History().GetPosition(), depth + 1);
+    EXPECT_EQ(History().GetAppliedCount(), depth);
+    History().Undo(true);
+    EXPECT_EQ(History().GetPosition(), depth);
+    EXPECT_EQ(History().GetAppliedCount(), depth - 1);
+    EXPECT_EQ(PixelOf(*m_canvas, 0, 0), Colour(depth));
     History().Rollback(0);
     EXPECT_EQ(PixelOf(*m_canvas, 0, 0), kOriginal);
 }
@@ -269,10 +519,116 @@ TEST(HistoryStateTest, SnapshotsCarryImageAndPropertiesButNotTheName)
     EXPECT_EQ(memento.GetName(), "after");
     ASSERT_EQ(memento.GetProperties().size(), 1u);
     EXPECT_EQ(memento.GetProperties()[0], property);
-    // A snapshot of another kind is left alone.
+    // A snapshot of another kind is left alone, both ways.
     memento.AddProperty(property);
     memento.RestoreState(std::make_shared<IHistoryState>());
     EXPECT_EQ(memento.GetProperties().size(), 2u);
+    auto foreign = std::make_shared<IHistoryState>();
+    foreign->m_name = "foreign";
+    memento.SaveState(foreign);
+    EXPECT_EQ(foreign->m_name, "foreign");
+    // The record's own override copies image and properties, never the name.
+    memento.SaveState(state);
+    EXPECT_EQ(state->m_name, "before");
+    EXPECT_EQ(std::static_pointer_cast<CHistoryMementoState>(state)->m_properties.size(), 2u);
+
+    // A plain record's snapshot carries the name, and gives it back.
+    plain.SetName("first");
+    auto named = plain.CreateState();
+    EXPECT_EQ(named->m_name, "first");
+    EXPECT_EQ(std::dynamic_pointer_cast<CHistoryMementoState>(named), nullptr);
+    plain.SetName("second");
+    plain.RestoreState(named);
+    EXPECT_EQ(plain.GetName(), "first");
+}
+
+TEST_F(EditorCoreTest, SnapshotsCarryTheImageHandle)
+{
+    CHistoryMemento memento;
+    ASSERT_TRUE(memento.SetImage(*MakeFilled(2, 2, kOriginal)));
+    const uint64_t handle = memento.GetImageHandle();
+    EXPECT_NE(handle, 0u);
+    EXPECT_EQ(memento.GetName(), std::to_string(handle));
+    auto state = std::dynamic_pointer_cast<CHistoryMementoState>(memento.CreateState());
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->m_image, handle);
+    EXPECT_EQ(state->m_name, memento.GetName());
+    // A second image gives a new handle and file; the snapshot brings the first handle back.
+    const fs::path first = win32::ToUtf8(memento.GetPath());
+    ASSERT_TRUE(memento.SetImage(*MakeFilled(3, 1, Colour(2))));
+    EXPECT_NE(memento.GetImageHandle(), handle);
+    EXPECT_FALSE(fs::exists(first));
+    memento.RestoreState(state);
+    EXPECT_EQ(memento.GetImageHandle(), handle);
+    std::unique_ptr<CSurface> image = memento.LoadImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetWidth(), 3);
+}
+
+TEST_F(EditorCoreTest, HistoryImagesRoundTripAndDamagedFilesAreRefused)
+{
+    // Every alpha and colour survives; a view with a stride of its parent is written row by row.
+    auto image = MakeGradient(5, 4);
+    *image->GetPixel(1, 1) = 0x00000000u;
+    *image->GetPixel(2, 1) = 0x80FF8040u;
+    const std::string whole = (tempDir() / "whole.bmp").string();
+    ASSERT_TRUE(CHistoryImageFile::WriteBmp(whole, *image));
+    std::unique_ptr<CSurface> back = CHistoryImageFile::ReadBmp(whole);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(SamePixels(*back, *image));
+    std::unique_ptr<CSurface> view = image->SubView({ 1, 1, 4, 3 });
+    ASSERT_TRUE(view);
+    ASSERT_NE(view->GetStride(), view->GetWidth() * 4);
+    const std::string part = (tempDir() / "part.bmp").string();
+    ASSERT_TRUE(CHistoryImageFile::WriteBmp(part, *view));
+    back = CHistoryImageFile::ReadBmp(part);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(SamePixels(*back, *view));
+
+    // A file with rows bottom-up (a positive height) is read the right way round.
+    const std::string bytes = glimmora::test::ReadFile(whole);
+    std::string bottomUp = bytes;
+    const int32_t height = 4;
+    std::memcpy(bottomUp.data() + 22, &height, 4);
+    for (int y = 0; y < 4; ++y)
+        bottomUp.replace(54 + size_t(y) * 20, 20, bytes, 54 + size_t(3 - y) * 20, 20);
+    glimmora::test::WriteFile(tempDir() / "up.bmp", bottomUp);
+    back = CHistoryImageFile::ReadBmp((tempDir() / "up.bmp").string());
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(SamePixels(*back, *image));
+
+    auto patched = [&](size_t offset, const std::string& value) {
+        std::string b = bytes;
+        b.replace(offset, value.size(), value);
+        return b;
+    };
+    auto le32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        { "not a bitmap", patched(0, "XM") },
+        { "header cut", bytes.substr(0, 40) },
+        { "pixels cut", bytes.substr(0, bytes.size() - 1) },
+        { "24 bits", patched(28, std::string("\x18\x00", 2)) },
+        { "compressed", patched(30, le32(3)) },
+        { "pixels elsewhere", patched(10, le32(60)) },
+        { "other info header", patched(14, le32(108)) },
+        { "no width", patched(18, le32(0)) },
+        { "negative width", patched(18, le32(uint32_t(-5))) },
+        { "no height", patched(22, le32(0)) },
+        { "lowest height", patched(22, le32(0x80000000u)) },
+        { "too many pixels", patched(18, le32(0x7FFFFFFF)) },
+        { "empty", std::string() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = tempDir() / "bad.bmp";
+        glimmora::test::WriteFile(file, c.bytes);
+        EXPECT_EQ(CHistoryImageFile::ReadBmp(file.string()), nullptr);
+    }
+    EXPECT_EQ(CHistoryImageFile::ReadBmp((tempDir() / "missing.bmp").string()), nullptr);
+    EXPECT_FALSE(CHistoryImageFile::WriteBmp((tempDir() / "no" / "folder.bmp").string(), *image));
 }
 
 TEST(ObjectListTest, AddRemoveContains)
@@ -288,6 +644,20 @@ TEST(ObjectListTest, AddRemoveContains)
     EXPECT_FALSE(list.Contains(a));
     ASSERT_EQ(list.Items().size(), 1u);
     EXPECT_EQ(list.Items()[0], b);
+    // Removing from the middle keeps the order; a copy holds the same items and members.
+    auto c = std::make_shared<int>(3), d = std::make_shared<int>(4);
+    list.Add(c);
+    list.Add(d);
+    EXPECT_TRUE(list.Remove(c));
+    EXPECT_EQ(list.Items(), (std::vector<std::shared_ptr<int>> { b, d }));
+    ObjectManager::CObjectList<std::shared_ptr<int>> copy = list;
+    EXPECT_TRUE(copy.Contains(d));
+    EXPECT_FALSE(copy.Add(d));
+    list.Clear();
+    EXPECT_TRUE(list.Empty());
+    EXPECT_FALSE(list.Contains(b));
+    EXPECT_TRUE(list.Add(b));
+    EXPECT_EQ(copy.Size(), 2u);
 }
 
 TEST_F(EditorCoreTest, WorkspaceListFindsByPath)
@@ -306,6 +676,15 @@ TEST_F(EditorCoreTest, WorkspaceListFindsByPath)
     EXPECT_TRUE(list.RemoveAt(0));
     EXPECT_FALSE(list.Contains(a.get()));
     EXPECT_EQ(list.Count(), 1);
+    EXPECT_FALSE(list.Remove(a.get()));
+    EXPECT_EQ(list.IndexOf(a.get()), -1);
+    EXPECT_EQ(list.FindByPath(u"/p/a.jpg"), nullptr);
+    list.Add(a);
+    EXPECT_TRUE(list.RemoveByPath(u"/p/B.jpg"));
+    EXPECT_EQ(list.At(0), a);
+    EXPECT_EQ(list.Count(), 1);
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
 }
 
 } // namespace

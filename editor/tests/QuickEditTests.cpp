@@ -45,6 +45,11 @@ TEST_F(QuickEditTest, RoundTripKeepsNamesGroupsAndValues)
     const std::string text = glimmora::test::ReadFile(File());
     EXPECT_LT(text.find("빠른편집 1"), text.find("빠른편집 2"));
     EXPECT_NE(text.find("\"child\""), std::string::npos);
+    // Indented by three, one member per line, the members in the order of their keys.
+    EXPECT_EQ(text.rfind("[\n   {\n      \"data\" : ", 0), 0u) << text;
+    EXPECT_LT(text.find("\"data\""), text.find("\"name\""));
+    EXPECT_LT(text.find("\"child\""), text.find("\"id\" : 101"));
+    EXPECT_LT(text.find("\"id\" : 101"), text.find("\"value\" : null"));
 
     CQuickEditMgr again(Path());
     ASSERT_EQ(again.GetAll().size(), 2u);
@@ -57,6 +62,9 @@ TEST_F(QuickEditTest, RoundTripKeepsNamesGroupsAndValues)
     EXPECT_EQ(second[1].Slot(1).uintValue, 7u);
     EXPECT_EQ(again.GetAll().at(u"빠른편집 1")[0].GetId(), 212);
     EXPECT_EQ(again.Describe(u"빠른편집 2"), u"<색상 및 노출> 밝기 12, 대비 -5\r\n<모자이크> 7\r\n");
+    EXPECT_EQ(again.Describe(u"빠른편집 3"), u"");
+    EXPECT_TRUE(again.Exists(u"빠른편집 1"));
+    EXPECT_FALSE(again.Exists(u"빠른편집"));
     EXPECT_TRUE(again.Delete(u"빠른편집 1"));
     EXPECT_FALSE(again.Delete(u"빠른편집 1"));
     EXPECT_EQ(CQuickEditMgr(Path()).GetAll().size(), 1u);
@@ -84,11 +92,68 @@ TEST_F(QuickEditTest, TypedValuesAreReadByTheirFirstKey)
     EXPECT_EQ(items[1].Slot(3).rectValue.bottom, 4);
 }
 
+TEST_F(QuickEditTest, EveryValueKindIsRead)
+{
+    Write(R"([{"name":"v","data":[
+        {"id":103,"value":[{"ushort":70000},{"uint":4000000000},{"size":{"cx":3}},{"rect":{"left":1,"top":2,"right":3,"bottom":4}}]},
+        {"id":103,"value":[{"int":-7},{"bool":false,"int":5},{"double":-2},{"point":{"x":-1,"y":2}}]},
+        {"id":103,"value":[{"color":{"red":1,"green":2,"blue":3}},{"size":{"cx":5,"cy":6}},{"ushort":65535},{"uint":1}]}
+    ]}])");
+    CQuickEditMgr store(Path());
+    ASSERT_EQ(store.GetAll().count(u"v"), 1u);
+    const auto& items = store.GetAll().at(u"v");
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].Slot(1).ushortValue, 70000 & 0xFFFF);
+    EXPECT_EQ(items[0].Slot(2).uintValue, 4000000000u);
+    EXPECT_EQ(items[0].Slot(3).sizeValue.cx, 3);
+    EXPECT_EQ(items[0].Slot(3).sizeValue.cy, 0);
+    const RECT r = items[0].Slot(4).rectValue;
+    EXPECT_EQ((std::vector<LONG> { r.left, r.top, r.right, r.bottom }), (std::vector<LONG> { 1, 2, 3, 4 }));
+    EXPECT_EQ(items[1].Slot(1).intValue, -7);
+    EXPECT_FALSE(items[1].Slot(2).boolValue);
+    EXPECT_EQ(items[1].Slot(2).intValue, 0); // "bool" is tried first
+    EXPECT_EQ(items[1].Slot(3).doubleValue, -2.0);
+    EXPECT_EQ(items[1].Slot(4).pointValue.x, -1);
+    EXPECT_EQ(items[1].Slot(4).pointValue.y, 2);
+    EXPECT_EQ(items[2].Slot(1).colorValue, 0x030201u);
+    EXPECT_EQ(items[2].Slot(2).sizeValue.cy, 6);
+    EXPECT_EQ(items[2].Slot(3).ushortValue, 65535);
+    EXPECT_EQ(items[2].Slot(4).uintValue, 1u);
+    // The name of an item comes from its id.
+    EXPECT_EQ(items[0].GetName(), EffectItemFactory::GetInstance().GetEffectName(103));
+}
+
+TEST_F(QuickEditTest, TheUsersStoreLivesInTheDataFolder)
+{
+    // The one store of the process (its path is fixed by its first use, here).
+    EXPECT_EQ(win32::ToUtf8(CQuickEditMgr::GetInstance().GetFilePath()),
+        (m_env.dataHome() / "Velora" / "Glimmora" / "quickedit.json").string());
+}
+
+TEST_F(QuickEditTest, AStoreThatCannotBeWrittenKeepsItsChangesInMemory)
+{
+    // The data folder is a file: no file can be made under it.
+    glimmora::test::WriteFile(m_env.dataHome() / "blocked", "x");
+    CQuickEditMgr store(win32::FromUtf8((m_env.dataHome() / "blocked" / "quickedit.json").string()));
+    EXPECT_TRUE(store.Add(u"a", { Item(212, 0) }));
+    EXPECT_TRUE(store.Exists(u"a"));
+    EXPECT_FALSE(store.Save());
+    EXPECT_TRUE(store.Delete(u"a"));
+    // A store without a file is memory only.
+    CQuickEditMgr memory(u"");
+    EXPECT_TRUE(memory.Add(u"a", { Item(212, 0) }));
+    EXPECT_FALSE(memory.Save());
+    memory.Clear();
+    EXPECT_TRUE(memory.GetAll().empty());
+}
+
 TEST_F(QuickEditTest, GroupsWithNullValuesLoadTheirChildren)
 {
     Write(R"([{"name":"g","data":[5, {"id":101,"value":null,"child":[{"id":103,"value":[{"int":12}]}]}]},
               {"name":"","data":[{"id":212,"value":[]}]},
               {"name":"nodata"},
+              {"name":"nulldata","data":null},
+              {"name":"noitems","data":[]},
               {"name":"g","data":[{"id":212,"value":[]}]}])");
     CQuickEditMgr store(Path());
     ASSERT_EQ(store.GetAll().size(), 1u);
@@ -104,23 +169,27 @@ TEST_F(QuickEditTest, FilesThatCannotBeLoadedAreKeptAside)
         const char* name;
         std::string text;
         bool loads;
+        size_t count; // quick edits loaded
     } cases[] = {
-        { "unparsable", "[{\"name\":", false },
-        { "not an array", "{\"name\":\"a\"}", false },
-        { "wrong types", "[1, \"x\", {\"name\": 5, \"data\": 3}]", true },
-        { "one byte under the limit", std::string(), true },
-        { "exactly the limit", std::string(), false },
+        { "unparsable", "[{\"name\":", false, 0 },
+        { "not an array", "{\"name\":\"a\"}", false, 0 },
+        { "wrong types", "[1, \"x\", {\"name\": 5, \"data\": 3}, {\"name\": \"b\", \"data\": {\"id\": 1}}]", true, 0 },
+        { "empty", "", true, 0 },
+        { "with comments", "// kept by hand\n[{\"name\":\"c\",\"data\":[{\"id\":212,\"value\":[]}]}] /* end */", true, 1 },
+        { "one byte under the limit", std::string(), true, 1 },
+        { "exactly the limit", std::string(), false, 0 },
     };
     // A valid file padded with blanks to the size asked for.
     const std::string valid = R"([{"name":"a","data":[{"id":212,"value":[]}]}])";
-    cases[3].text = valid + std::string(size_t(CQuickEditMgr::kMaxFileBytes - 1) - valid.size(), ' ');
-    cases[4].text = valid + std::string(size_t(CQuickEditMgr::kMaxFileBytes) - valid.size(), ' ');
+    cases[5].text = valid + std::string(size_t(CQuickEditMgr::kMaxFileBytes - 1) - valid.size(), ' ');
+    cases[6].text = valid + std::string(size_t(CQuickEditMgr::kMaxFileBytes) - valid.size(), ' ');
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(File());
         fs::remove(File().string() + ".bak");
         Write(c.text);
         CQuickEditMgr store(Path());
+        EXPECT_EQ(store.GetAll().size(), c.count);
         if (c.loads) {
             EXPECT_TRUE(fs::exists(File()));
             EXPECT_FALSE(fs::exists(File().string() + ".bak"));

@@ -2,6 +2,7 @@
 
 #include "Action/EditActions.h"
 #include "Action/ToolShapeActions.h"
+#include "Effect/ApplyEffectAlgorithm.h"
 #include "Effect/DrawingProperties.h"
 #include "ObjectManager/CHistoryMemento.h"
 #include "common/registry/CRegistry.h"
@@ -102,9 +103,11 @@ struct FakeFactory : IToolFactory {
         crop = tool.get();
         return tool;
     }
-    std::unique_ptr<IFigureTool> MakeFigureTool(
-        CWorkspace&, const FigureKind& kind, std::shared_ptr<TextProperty>, std::shared_ptr<ShapeProperty>) override
+    std::unique_ptr<IFigureTool> MakeFigureTool(CWorkspace&, const FigureKind& kind, std::shared_ptr<TextProperty> text,
+        std::shared_ptr<ShapeProperty> shape) override
     {
+        lastText = std::move(text);
+        lastShape = std::move(shape);
         return std::make_unique<FakeFigure>(log, kind);
     }
     std::unique_ptr<IImageShapeTool> MakeImageShapeTool(CWorkspace&) override
@@ -114,6 +117,8 @@ struct FakeFactory : IToolFactory {
     }
     Log log;
     FakeCrop* crop { nullptr };
+    std::shared_ptr<TextProperty> lastText;
+    std::shared_ptr<ShapeProperty> lastShape;
 };
 
 class ToolActionTest : public EditorCoreTest {
@@ -190,8 +195,15 @@ TEST_F(ToolActionTest, FigureAddPutsTheToolOnTheCanvasOnly)
         Run(none);
     }
     EXPECT_EQ(canvas->GetToolCount(), 0);
-    CFigureAddAction star(11, canvas.get(), nullptr, nullptr);
+    // The tool is made with the panel's attribute objects themselves.
+    auto text = std::make_shared<TextProperty>();
+    auto shape = std::make_shared<ShapeProperty>();
+    CFigureAddAction star(11, canvas.get(), text, shape);
+    EXPECT_EQ(factory.lastText, text);
+    EXPECT_EQ(factory.lastShape, shape);
+    EXPECT_EQ(canvas->GetToolCount(), 0); // made, not yet on the canvas
     Run(star);
+    EXPECT_FALSE(star.HasTool());
     ASSERT_EQ(canvas->GetToolCount(), 1);
     auto* tool = dynamic_cast<FakeFigure*>(canvas->GetCurrentTool());
     ASSERT_NE(tool, nullptr);
@@ -320,10 +332,17 @@ TEST_F(ToolActionTest, CutModesSizeTheFrameAndCropToIt)
         Run(action);
     }
     EXPECT_TRUE(factory.log.empty());
+    // A new crop frame replaces the shapes on the canvas and shows the whole picture.
+    CFigureAddAction figure(1, canvas.get(), nullptr, nullptr);
+    Run(figure);
+    canvas->SetZoomPercent(300);
     action.SetMode(CCutAction::kAdd);
     action.SetSize(40, 30);
     Run(action);
     EXPECT_EQ(factory.log, (Log { "crop tool 40x30", "initial 40x30" }));
+    EXPECT_EQ(canvas->GetToolCount(), 1);
+    EXPECT_EQ(canvas->GetCurrentTool(), static_cast<IToolShape*>(factory.crop));
+    EXPECT_EQ(canvas->GetZoomPercent(), 100);
     struct Case {
         int mode;
         double ratio;
@@ -349,8 +368,24 @@ TEST_F(ToolActionTest, CutModesSizeTheFrameAndCropToIt)
     const POINT origin = canvas->GetImageOrigin();
     factory.crop->rect = { origin.x + 10, origin.y + 20, origin.x + 50, origin.y + 50 };
     const uint32_t corner = PixelOf(*canvas, 10, 20);
+    CCutProperty panel;
+    panel.SetCropWidth(40);
+    panel.SetCropHeight(30);
+    panel.SetRatioPreset(605);
+    panel.SetImageWidth(100);
+    panel.SetImageHeight(80);
+    panel.SetId(77);
+    action.SetProperty(panel);
     action.SetMode(CCutAction::kApply);
     Run(action);
+    auto* cut = dynamic_cast<CCutProperty*>(canvas->GetFunctionHistory()->GetNewestUndo()->GetProperty());
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->GetId(), 10); // the made property's id, the panel's values
+    EXPECT_EQ(std::vector<int>({ cut->GetCropWidth(), cut->GetCropHeight(), cut->GetRatioPreset(), cut->GetImageWidth(),
+                  cut->GetImageHeight() }),
+        std::vector<int>({ 40, 30, 605, 100, 80 }));
+    EXPECT_EQ(std::vector<LONG>({ cut->GetRect().left, cut->GetRect().top, cut->GetRect().right, cut->GetRect().bottom }),
+        std::vector<LONG>({ 10, 20, 50, 50 }));
     EXPECT_EQ(canvas->GetToolCount(), 0);
     EXPECT_EQ(canvas->GetImageSize().cx, 40);
     EXPECT_EQ(canvas->GetImageSize().cy, 30);
@@ -408,6 +443,33 @@ TEST_F(ToolActionTest, ApplyBurnsTheShapesInAsOneStep)
 }
 
 
+TEST_F(ToolActionTest, BurnInStepsRecordThePictureWithoutAProperty)
+{
+    struct Case {
+        std::shared_ptr<CToolShapeEffect> effect;
+        const char16_t* name;
+    } cases[] = {
+        { std::make_shared<CFigureEffect>(canvas.get()), u"Figure Effect" },
+        { std::make_shared<CStickerEffect>(canvas.get()), u"Sticker Effect" },
+        { std::make_shared<CLayoutEffect>(canvas.get()), u"Figure Effect" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.effect->GetName(), c.name);
+        EXPECT_EQ(c.effect->GetProperty(), nullptr);
+        EXPECT_NE(dynamic_cast<CApplyEffectCanvasSurface*>(&c.effect->GetApplyEffectAlgorithm()), nullptr);
+    }
+    CFigureAddAction add(1, canvas.get(), nullptr, nullptr);
+    Run(add);
+    CFigureApplyAction apply;
+    Run(apply);
+    auto* record = dynamic_cast<CHistoryMemento*>(canvas->GetRecordHistory()->GetNewest().get());
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->GetProperties().empty());
+    std::unique_ptr<CSurface> image = record->LoadImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(*image->GetPixel(0, 0), 0xFF00FF00u);
+}
+
 TEST_F(ToolActionTest, StickersComeFromFilesOrThePackage)
 {
     const auto file = tempDir() / "sticker.png";
@@ -429,6 +491,18 @@ TEST_F(ToolActionTest, StickersComeFromFilesOrThePackage)
     Run(add);
     EXPECT_TRUE(factory.log.empty());
     EXPECT_EQ(Steps(), 0);
+    // A new image goes only to a current sticker.
+    CFigureAddAction figure(1, canvas.get(), nullptr, nullptr);
+    Run(figure);
+    add.SetSticker(win32::FromUtf8(file.string()), false);
+    Run(add);
+    EXPECT_TRUE(factory.log.empty());
+    EXPECT_EQ(canvas->GetToolCount(), 2);
+    // Without the program's tool layer no sticker is made.
+    canvas->SetToolFactory(nullptr);
+    add.SetSticker(win32::FromUtf8(file.string()), true);
+    Run(add);
+    EXPECT_EQ(canvas->GetToolCount(), 2);
 }
 
 TEST(LayoutSaveTest, NamesFiltersAndCodes)
@@ -534,10 +608,23 @@ TEST_F(ToolActionTest, TheCollageIsSavedWhereTheUserChoseAndOnlyThenReportedSave
             EXPECT_TRUE(services.added.empty());
         }
     }
+    // Without shapes a later run does nothing, and the flag keeps the last run's answer.
+    services.answer = win32::FromUtf8(folder + "/again.jpg");
+    Run(layout);
+    EXPECT_FALSE(layout.WasSaved());
+    EXPECT_FALSE(std::filesystem::exists(folder + "/again.jpg"));
+    CFigureAddAction add(1, canvas.get(), nullptr, nullptr);
+    Run(add);
+    Run(layout);
+    EXPECT_TRUE(layout.WasSaved());
+    canvas->ClearToolShapes();
+    services.answer = win32::FromUtf8(folder + "/missing/again.jpg");
+    Run(layout);
+    EXPECT_TRUE(layout.WasSaved());
     // The chosen folder is remembered (the last answer's folder).
     std::u16string last;
     ASSERT_TRUE(registry.ReadString(CLayoutApplyAction::kLayoutKey, CLayoutApplyAction::kLastSavePath, last));
-    EXPECT_EQ(last, win32::FromUtf8(folder + "/missing/"));
+    EXPECT_EQ(last, win32::FromUtf8(folder + "/"));
 }
 
 TEST_F(EditorCoreTest, TheSaveFolderFallsBackToThePictureFolder)

@@ -4,6 +4,7 @@
 #include "ObjectManager/CHistoryMemento.h"
 #include "common/log/CLogEntry.h"
 #include "synchapi.h"
+#include "winuser.h"
 #include "winstring.h"
 
 #include <algorithm>
@@ -124,7 +125,7 @@ bool CWorkspace::OpenImage(const std::u16string& path, std::unique_ptr<CSurface>
         return false;
     }
     if (m_store) {
-        m_store->GetAllManager().ClearAll();
+        m_store->GetAllManager().Reset();
         AddHistory(record);
     }
     m_layers.push_back(std::make_unique<CBitmapLayer>(std::move(surface)));
@@ -375,14 +376,23 @@ void CWorkspace::SetModified(bool recompose)
 
 void CWorkspace::RunAction(IWorkspaceAction& action, const bool* recordHistory, const bool* redraw)
 {
+    // The step runs on this thread: the wait cursor until it has ended.
+    const HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     HistoryPtr result;
     action.PerformAction(result, this, recordHistory, redraw);
+    SetCursor(previous);
 }
 
 void CWorkspace::MarkEdited(int state)
 {
     if (m_services)
         m_services->SetEditState(state == 1 && m_sourceKind == 1 ? GetFilePath() : GetSourcePath(), state);
+}
+
+void CWorkspace::ResizeLayout(SIZE size)
+{
+    if (auto* layout = dynamic_cast<ILayoutShape*>(m_tool))
+        layout->Resize(size);
 }
 
 int CWorkspace::PushHistory(

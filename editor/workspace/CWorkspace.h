@@ -96,6 +96,8 @@ public:
     void SetModified(bool recompose);
     void FreezePainting() { m_frozen = true; }
     void ThawPainting() { m_frozen = false; }
+    // Hands a new canvas size to the current collage tool, when the current shape is one.
+    void ResizeLayout(SIZE size);
 
     // Tool shapes: the canvas owns those on it; the last added is current. Without a tool
     // factory from the program no shape is made.

@@ -42,6 +42,9 @@ public:
     }
     // New files for the edit set (shown in the photo lists).
     virtual void AddEditFiles(const std::vector<std::u16string>& /*paths*/) { }
+    // The top toolbar's read-out of the size a resize gave the picture, and its removal.
+    virtual void SetResizeTarget(int /*width*/, int /*height*/) { }
+    virtual void ClearResizeTarget() { }
 
     // The cloud drive's side of a photo opened from its thumbnail cache (the defaults: no drive).
     virtual bool IsLoggedIn() { return false; }

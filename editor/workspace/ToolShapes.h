@@ -29,6 +29,12 @@ public:
     virtual void Deactivate() { }
 };
 
+// The collage's tool: lays its cells out again when the canvas takes a new size.
+class ILayoutShape : public virtual IToolShape {
+public:
+    virtual void Resize(SIZE size) = 0;
+};
+
 // A shape whose rectangle the panels size.
 class IShapeTool : public virtual IToolShape {
 public:

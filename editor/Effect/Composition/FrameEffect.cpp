@@ -2,6 +2,7 @@
 
 #include "Effect/ApplyEffectAlgorithm.h"
 #include "workspace/CSurface.h"
+#include "workspace/CWorkspace.h"
 
 #include <json/json.h>
 
@@ -252,6 +253,16 @@ std::unique_ptr<CSurface> CFrameEffect::DrawFrame(const CSurface& surface, const
     else
         DrawFrameInside(*framed, pieces);
     return framed;
+}
+
+HistoryPtr CFrameEffect::Execute(CWorkspace* workspace, const bool* record, const bool* refresh)
+{
+    const CBitmapLayer* before = workspace ? workspace->GetCurrentLayer().second : nullptr;
+    HistoryPtr result = CPropertyEffect::Execute(workspace, record, refresh);
+    // The frame lies along the photo's edges, which a zoomed view may not show.
+    if (workspace && refresh && *refresh && workspace->GetCurrentLayer().second != before)
+        workspace->FitToWindow();
+    return result;
 }
 
 std::unique_ptr<CSurface> CFrameEffect::ApplyEffectImage(const CSurface& image, const imaging::Progress&)

@@ -88,6 +88,9 @@ public:
     static FramePieces LoadFramePieces(const std::u16string& folderPath, const PieceSource& source);
     // A framed copy of the surface; null when it cannot be made.
     static std::unique_ptr<CSurface> DrawFrame(const CSurface& surface, const FramePieces& pieces);
+
+    // The framed picture is shown whole again (fitted) when it was drawn with a repaint.
+    HistoryPtr Execute(CWorkspace* workspace, const bool* record, const bool* refresh) override;
 };
 
 } // namespace editor

@@ -152,6 +152,7 @@ HistoryPtr CResizeLayoutEffect::Execute(CWorkspace* workspace, const bool*, cons
     workspace->FreezePainting();
     workspace->ReplaceLayer(index, std::move(layer), &refresh);
     workspace->ThawPainting();
+    workspace->ResizeLayout(size);
     return nullptr;
 }
 

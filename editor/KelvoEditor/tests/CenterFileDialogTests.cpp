@@ -44,6 +44,14 @@ TEST_F(CenterFileDialogTest, TheDialogOpensCentredOnItsOwnerAndACancelGivesNoPat
     DestroyWindow(g_owner);
 }
 
+TEST_F(CenterFileDialogTest, AOneFileDialogWithoutANameHasNoPath)
+{
+    CCenterFileDialog dialog(FALSE, u"jpg", nullptr, OFN_HIDEREADONLY, nullptr, nullptr);
+    EXPECT_TRUE(dialog.GetPaths().empty());
+    CCenterFileDialog named(FALSE, u"jpg", u"/photos/a.jpg", OFN_HIDEREADONLY, nullptr, nullptr);
+    EXPECT_EQ(named.GetPaths(), std::vector<std::u16string> { u"/photos/a.jpg" });
+}
+
 TEST_F(CenterFileDialogTest, AProposedNameLongerThanAShortPathIsKeptWhole)
 {
     const std::u16string name = u"/photos/" + std::u16string(400, u'a') + u".jpg";

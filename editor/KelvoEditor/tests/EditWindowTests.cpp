@@ -7,6 +7,7 @@
 #include "UIInterfaceMgr.h"
 #include "WindowPump.h"
 #include "ZoomSlider.h"
+#include "winutf.h"
 #include "workspace/CSurface.h"
 #include "workspace/CWorkspace.h"
 
@@ -220,7 +221,14 @@ TEST_F(EditWindowTest, AResizeFromAnyPresetRecordsItsSize)
         EXPECT_EQ(m_edit.GetImageSize().cx, c.size.cx) << c.preset;
         EXPECT_EQ(m_edit.GetImageSize().cy, c.size.cy) << c.preset;
         EXPECT_EQ(Position(), ++steps) << c.preset;
+        // The top toolbar shows the size the resize gave.
+        const std::u16string shown = m_edit.TopBar().InfoText(1);
+        EXPECT_NE(shown.find(u" -> " + win32::FromUtf8(std::to_string(c.size.cx)) + u" x "), std::u16string::npos) << c.preset;
     }
+    // Back to the original: the read-out goes.
+    m_answer = IDYES;
+    m_edit.RestoreOriginal();
+    EXPECT_EQ(m_edit.TopBar().InfoText(1).find(u" -> "), std::u16string::npos);
 }
 
 TEST_F(EditWindowTest, PreviewsAreShownUnrecordedThenAppliedAsOneStepOrCancelled)

@@ -122,6 +122,22 @@ TEST_F(HistoryWndTest, ClickingRowsRollsTheHistoryAndKeepsTheWindowOpen)
     EXPECT_EQ(m_history.GetPosition(), 3);
 }
 
+TEST_F(HistoryWndTest, PastTheBoundTheRowsFollowTheStepsTheListHolds)
+{
+    // 301 steps: the oldest was dropped, the position counted on.
+    const bool record = true, redraw = false;
+    for (int i = 0; i <= CHistoryAllManager::kDefaultDepth; ++i)
+        m_history.AddFunction(std::make_shared<NamedStep>(u"스케치", u"50"), &record, &redraw);
+    m_history.Undo(false);
+    ASSERT_EQ(m_history.GetPosition(), 300);
+    m_wnd.Show();
+    Pump();
+    ASSERT_EQ(Titles().size(), 301u);
+    EXPECT_EQ(m_wnd.GetList().GetFirstSelected(), 299);
+    EXPECT_TRUE(Applied()[299]);
+    EXPECT_FALSE(Applied()[300]);
+}
+
 TEST_F(HistoryWndTest, ShowingAgainWhileOpenDoesNotRefill)
 {
     AddSteps({ u"스케치" });
