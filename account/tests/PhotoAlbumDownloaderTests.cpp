@@ -3,6 +3,7 @@
 #include "account/PhotoAlbumDownloader.h"
 #include "account/SavedLogin.h"
 
+#include "ScriptedAlbumDrive.h"
 #include "TempEnv.h"
 #include "common/log/DebugLog.h"
 #include "winutf.h"
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 
 using namespace glimmora::test;
 using account::AlbumRequest;
@@ -80,100 +80,6 @@ struct ScriptedHost : account::IAlbumEditHost {
     std::vector<std::u16string> calls;
 };
 
-// The album service and the mirror: Thumb files are "T/<path>", Org files "O/<path>" below a
-// temporary folder; stamps of files are kept here.
-struct ScriptedDrive : online::ICloudDrive {
-    online::DriveSignIn SignIn(const std::u16string&, const std::string&) override { return {}; }
-    void SignOut() override { }
-    bool IsOpen() override { return true; }
-    std::u16string DriveRoot() override { return {}; }
-    bool SyncFolder(const std::u16string&, std::vector<online::DriveEntry>&) override { return false; }
-    std::u16string ToDisplayPath(const std::u16string&) override { return {}; }
-    bool IsInCacheFolder(const std::u16string&) override { return false; }
-    void Deliver(unsigned, uintptr_t) override { }
-    bool EventPossible() override { return false; }
-    std::u16string FullSizePath(const std::u16string&) override { return {}; }
-    bool DownloadFullSize(const std::u16string&, online::IDriveDownloadListener*) override { return false; }
-    void ForgetDownloadListener(online::IDriveDownloadListener*) override { }
-
-    bool AlbumImagePaths(const std::u16string& imageId, std::vector<online::AlbumPhoto>& photos) override
-    {
-        ++albumAsked;
-        photos.clear();
-        for (const online::AlbumPhoto& photo : album)
-            if (photo.imageId == imageId)
-                photos.push_back(photo);
-        return serviceAnswers;
-    }
-    bool MultiEditPhotos(const std::u16string& userId, const std::u16string& editId,
-        std::vector<online::AlbumPhoto>& photos, std::u16string& message) override
-    {
-        ++albumAsked;
-        asked = userId + u"/" + editId;
-        photos = album;
-        message = serviceAnswers ? u"" : u" 권한 없음";
-        return serviceAnswers;
-    }
-    bool ItemStamp(const std::u16string& cloudPath, std::u16string& stamp) override
-    {
-        const auto found = driveStamps.find(cloudPath);
-        if (found == driveStamps.end())
-            return false;
-        stamp = found->second;
-        return true;
-    }
-    std::u16string CachePath(const std::u16string& cloudPath, bool thumb) override
-    {
-        if (cloudPath.find(u"..") != std::u16string::npos)
-            return {};
-        return root + (thumb ? u"/T" : u"/O") + cloudPath;
-    }
-    std::u16string FileStamp(const std::u16string& path) override
-    {
-        const auto found = fileStamps.find(path);
-        return found == fileStamps.end() ? std::u16string() : found->second;
-    }
-    bool DownloadToCache(const online::AlbumPhoto& photo, const std::u16string& target, bool last,
-        online::IAlbumDownloadListener* listener) override
-    {
-        queued.push_back({ photo, target, last, listener });
-        return true;
-    }
-    void ForgetAlbumListener(online::IAlbumDownloadListener* listener) override { forgotten.push_back(listener); }
-
-    // A cached copy in the mirror with a stamp.
-    void Cache(const std::u16string& cloudPath, const std::string& bytes, const std::u16string& stamp)
-    {
-        const std::u16string path = CachePath(cloudPath, true);
-        WriteFile(std::filesystem::path(win32::ToUtf8(path)), bytes);
-        fileStamps[path] = stamp;
-    }
-    // Ends the n-th queued download as the drive would.
-    void Finish(size_t index, bool ok)
-    {
-        const Queued& download = queued.at(index);
-        if (ok)
-            Cache(download.photo.cloudPath, "PHOTO", download.photo.stamp);
-        download.listener->OnAlbumDownloaded(ok, download.target, download.last);
-    }
-
-    struct Queued {
-        online::AlbumPhoto photo;
-        std::u16string target;
-        bool last;
-        online::IAlbumDownloadListener* listener;
-    };
-    std::u16string root;
-    std::vector<online::AlbumPhoto> album;
-    bool serviceAnswers { true };
-    int albumAsked { 0 };
-    std::u16string asked;
-    std::map<std::u16string, std::u16string> driveStamps;
-    std::map<std::u16string, std::u16string> fileStamps;
-    std::vector<Queued> queued;
-    std::vector<online::IAlbumDownloadListener*> forgotten;
-};
-
 class AlbumDownloaderTest : public TempEnvTest {
 protected:
     void SetUp() override
@@ -212,7 +118,7 @@ protected:
 
     ScriptedLogin m_login;
     ScriptedHost m_host;
-    ScriptedDrive m_drive;
+    ScriptedAlbumDrive m_drive;
     CPhotoAlbumDownLoader m_loader { m_login, m_host, [this] { return &m_drive; } };
 };
 
