@@ -510,8 +510,10 @@ LRESULT CAppMain::OnCopyDataDeferred(UINT, WPARAM, LPARAM, BOOL&)
         return 0;
     m_copyKind = 0;
     ++m_forwarded;
-    ParameterFactory::GetInstance().Parse(SplitCommandLine(m_copyText));
-    PostMessage(WM_EDITOR_ALBUM_DOWNLOAD, 0, 0);
+    // A line that selects nothing leaves the earlier parameter current: its album request is
+    // not run again for it.
+    if (ParameterFactory::GetInstance().Parse(SplitCommandLine(m_copyText)))
+        PostMessage(WM_EDITOR_ALBUM_DOWNLOAD, 0, 0);
     return 0;
 }
 

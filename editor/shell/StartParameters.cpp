@@ -128,12 +128,8 @@ std::shared_ptr<IParameter> ParameterFactory::FindParameter(const std::vector<st
         return nullptr;
     BuildParameterMap(arguments);
     const auto found = m_parameters.find(AsciiLower(arguments[1]));
-    if (found == m_parameters.end() || !found->second) {
-        // A line that selects nothing leaves no parameter: an earlier album address is not
-        // taken again for it.
-        m_current.reset();
+    if (found == m_parameters.end() || !found->second)
         return nullptr;
-    }
     m_current = found->second;
     return m_current;
 }

@@ -143,7 +143,8 @@ TEST_F(AlbumDownloadWindowTest, AnotherUserIsAskedAboutFirst)
     EXPECT_EQ(m_login->id, u"kim");
     EXPECT_EQ(m_drive.queued.size(), 1u);
 
-    // A line that is no album address asks nothing, and the last address is not taken again.
+    // A start that is no album address asks nothing.
+    ParameterFactory::DestroyInstance();
     askedOver.clear();
     m_login->id = u"lee";
     StartWith(u"diz://type=view&id=kim&imageid=7");

@@ -240,3 +240,91 @@ TEST(ImportClicks, TheImportRowOfTheClickTable)
 }
 
 } // namespace
+
+namespace {
+
+class ExistFileQuestionTest : public glimmora::test::OwnedDialogTest {
+protected:
+    void SetUp() override
+    {
+        OwnedDialogTest::SetUp();
+        InstallTexts({ { u"IMPORT_FIlE_EXIST_TITLE", u"파일 덮어쓰기" },
+            { u"IMPORT_FIlE_EXIST_TEXT1", u"선택하신 폴더에 동일한 파일이 이미 존재합니다." },
+            { u"IMPORT_FIlE_EXIST_TEXT3", u"Stovia에 동일한 파일이 이미 존재합니다." },
+            { u"IMPORT_FIlE_EXIST_TEXT2", u"덮어쓰시겠습니까?" }, { u"IMPORT_FIlE_EXIST_ALLFILE", u"모든 파일에 적용" },
+            { u"IMPORT_FIlE_EXIST_IDOK", u"예" }, { u"IMPORT_FIlE_EXIST_IDCANCEL", u"아니오" } });
+    }
+    static std::u16string Text(HWND dialog, int id)
+    {
+        char16_t buffer[256] {};
+        GetDlgItemTextW(dialog, id, buffer, 256);
+        return buffer;
+    }
+};
+
+// The form picks the first line; every answer writes both members, the close box is No, and
+// the answers stay until the next answer or Reset.
+TEST_F(ExistFileQuestionTest, EachFormAsksAndKeepsItsAnswers)
+{
+    struct Case {
+        const char* name;
+        int form;
+        bool checkAll;
+        int press; // IDOK, IDCANCEL, or 0 for the close box
+        INT_PTR end;
+        int answer;
+        int applyToAll;
+        const char16_t* firstLine;
+    };
+    const Case cases[] = {
+        { "copy form, yes", CImportExistFileDlg::kFormCopy, false, IDOK, IDOK, 1, 0,
+            u"선택하신 폴더에 동일한 파일이 이미 존재합니다." },
+        { "backup form, yes to all", CImportExistFileDlg::kFormBackup, true, IDOK, IDOK, 1, 1,
+            u"Stovia에 동일한 파일이 이미 존재합니다." },
+        { "no with the box set", CImportExistFileDlg::kFormCopy, true, IDCANCEL, IDCANCEL, 0, 1,
+            u"선택하신 폴더에 동일한 파일이 이미 존재합니다." },
+        { "close box is no", CImportExistFileDlg::kFormBackup, false, 0, IDCANCEL, 0, 0,
+            u"Stovia에 동일한 파일이 이미 존재합니다." },
+    };
+    CImportExistFileDlg question;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        question.SetForm(c.form);
+        question.SetFileLabel(u"/media/card/DCIM/워크샵.jpg");
+        std::u16string shown[4];
+        steps.push_back([&shown, c](HWND dialog) {
+            char16_t caption[64] {};
+            GetWindowTextW(dialog, caption, 64);
+            shown[0] = caption;
+            shown[1] = Text(dialog, CImportExistFileDlg::kFileLabel);
+            shown[2] = Text(dialog, CImportExistFileDlg::kText1);
+            shown[3] = Text(dialog, CImportExistFileDlg::kText2);
+            if (c.checkAll)
+                CheckDlgButton(dialog, CImportExistFileDlg::kApplyToAll, BST_CHECKED);
+            if (c.press)
+                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(c.press, BN_CLICKED), 0);
+            else
+                SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+        });
+        EXPECT_EQ(question.DoModal(owner), c.end);
+        EXPECT_TRUE(steps.empty());
+        EXPECT_EQ(shown[0], u"파일 덮어쓰기");
+        EXPECT_EQ(shown[1], u"/media/card/DCIM/워크샵.jpg");
+        EXPECT_EQ(shown[2], c.firstLine);
+        EXPECT_EQ(shown[3], u"덮어쓰시겠습니까?");
+        EXPECT_EQ(question.GetAnswer(), c.answer);
+        EXPECT_EQ(question.GetApplyToAll(), c.applyToAll);
+    }
+    question.SetForm(CImportExistFileDlg::kFormBackup);
+    steps.push_back([](HWND dialog) {
+        CheckDlgButton(dialog, CImportExistFileDlg::kApplyToAll, BST_CHECKED);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    question.DoModal(owner);
+    question.Reset();
+    EXPECT_EQ(question.GetAnswer(), 0);
+    EXPECT_EQ(question.GetApplyToAll(), 0);
+    EXPECT_EQ(question.GetForm(), CImportExistFileDlg::kFormCopy);
+}
+
+} // namespace
