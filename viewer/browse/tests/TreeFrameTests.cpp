@@ -223,6 +223,38 @@ TEST_F(TreeFrameTest, FrameKeysGoToTheCurrentTreeOnlyWhenItCanTakeThem)
     EXPECT_FALSE(panes.TakesViewerKey(m_host));
 }
 
+// The refresh command reads the selected folder again, but only while the list shows the
+// local or cloud-drive list (a collection list has no folder in the tree).
+TEST_F(TreeFrameTest, RefreshReadsTheSelectedFolderOnlyForAFolderList)
+{
+    CBrowsePanes& panes = CBrowsePanes::GetInstance();
+    panes.RefreshCurrentTree(); // no tree: nothing
+    Create();
+    struct Case {
+        const char* name;
+        int style;
+        bool read;
+    };
+    const Case cases[] = {
+        { "local list", CBrowsePanes::kListStyleLocal, true },
+        { "cloud-drive list", CBrowsePanes::kListStyleStovia, true },
+        { "recent photos", CBrowsePanes::kListStyleRecent, false },
+        { "important photos", CBrowsePanes::kListStyleImportant, false },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Tree().SelectPathText(U16(m_pictures / "가족"), 1), 1);
+        Tree().Expand(Tree().GetSelectedItem());
+        const fs::path added = m_pictures / "가족" / ("새 폴더 " + std::to_string(n++));
+        fs::create_directories(added);
+        Tree().SetListStyle(c.style);
+        panes.RefreshCurrentTree();
+        EXPECT_EQ(Tree().FindItemByPath(U16(added)) != nullptr, c.read);
+    }
+    Tree().SetListStyle(CBrowsePanes::kListStyleLocal);
+}
+
 // The viewer's rename command with the focus on the tree: the caret folder's name goes into
 // editing, refused where the tree's own F2 refuses (a root, the cloud drive's mirror).
 TEST_F(TreeFrameTest, RenameCommandEditsTheCaretFolderUnlessTheTreeRefusesIt)

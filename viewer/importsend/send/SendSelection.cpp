@@ -6,6 +6,7 @@
 #include "CViewerView.h"
 #include "CViewerWndBase.h"
 #include "ContentPath.h"
+#include "IBrowsePanes.h"
 #include "IBrowserWnd.h"
 #include "IImageViewContent.h"
 #include "IMainFrame.h"
@@ -35,12 +36,14 @@ void AddExistingPhoto(PathList& paths, IZPContentBase* content)
 
 } // namespace
 
-int CollectListPhotos(IBaseList& list, HWND owner, PathList& paths)
+int CollectListPhotos(IBaseList& list, HWND owner, PathList& paths, bool wholeFolder)
 {
-    for (const auto& content : list.GetSelectedContents())
-        AddExistingPhoto(paths, content.Get());
-    if (!paths.empty() || list.GetSelectedCount() > 0)
-        return paths.empty() ? 0 : 1;
+    if (!wholeFolder) {
+        for (const auto& content : list.GetSelectedContents())
+            AddExistingPhoto(paths, content.Get());
+        if (!paths.empty() || list.GetSelectedCount() > 0)
+            return paths.empty() ? 0 : 1;
+    }
     // Nothing selected: the whole folder only when the user says so.
     ContentRefPtr<CZPFolder> folder = list.GetCurrentFolder();
     if (!folder)
@@ -68,7 +71,10 @@ int CollectSelectedPhotos(CViewerView& view, HWND owner, PathList& paths)
     if (type == kWndBrowser) {
         IBrowserWnd* browser = window->AsBrowser();
         IBaseList* list = browser ? browser->GetListObject() : nullptr;
-        return list ? CollectListPhotos(*list, owner, paths) : 0;
+        // With the keyboard in the folder tree the folder is what the user means.
+        const IBrowsePanes* panes = GetBrowsePanes();
+        const HWND tree = panes ? panes->GetCurrentTreeWindow() : nullptr;
+        return list ? CollectListPhotos(*list, owner, paths, tree && GetFocus() == tree) : 0;
     }
     IImageViewContent* content = window->GetImageViewContent();
     const std::u16string shown = content ? NativeSeparators(content->GetCurrentFilePath()) : std::u16string();

@@ -147,6 +147,16 @@ TEST_F(SendSelectionTest, ExactlyTheSelectedPhotosThatStillExist)
     EXPECT_TRUE(questions.empty());
 }
 
+// With the keyboard in the folder tree the listed folder is meant, whatever is selected.
+TEST_F(SendSelectionTest, TheFolderTreeWithTheKeyboardMeansTheWholeFolder)
+{
+    Select({ u"b.jpg" });
+    PathList paths;
+    EXPECT_EQ(CollectListPhotos(list, nullptr, paths, true), 1);
+    EXPECT_EQ(questions, std::vector<std::u16string> { u"사진 3장을 모두 보낼까요?" });
+    EXPECT_EQ(paths.size(), 3u);
+}
+
 TEST_F(SendSelectionTest, NothingSelectedAsksWithTheCountBeforeSendingTheFolder)
 {
     for (int reply : { IDNO, IDYES }) {
