@@ -17,7 +17,6 @@
 #include "importsend/engine/ImportFolders.h"
 #include "importsend/send/CBlogExport.h"
 #include "importsend/send/CMAPIExport.h"
-#include "importsend/send/CVeloraMailExport.h"
 
 #include "shlwapi.h"
 
@@ -118,8 +117,8 @@ void InstallSendCommands()
     CViewerControl::SetDialogHandler(CViewerControl::DialogCommand::SendBlog, SendWith([] {
         return std::make_unique<CBlogExport>(ViewerSettings(), std::make_unique<CDayvoExport>());
     }));
-    CViewerControl::SetDialogHandler(CViewerControl::DialogCommand::SendVeloraMail,
-        SendWith([] { return std::make_unique<CVeloraMailExport>(); }));
+    // The web mail is not offered: the portal takes no compose hand-off from the viewer, so it
+    // could only log the user in and then send nothing.
     CViewerControl::SetDialogHandler(
         CViewerControl::DialogCommand::SendDefaultMail, SendWith([] { return std::make_unique<CMAPIExport>(); }));
 }

@@ -18,7 +18,8 @@ int CollectSelectedPhotos(CViewerView& view, HWND owner, PathList& paths);
 // about the whole listed folder whatever is selected.
 int CollectListPhotos(IBaseList& list, HWND owner, PathList& paths, bool wholeFolder = false);
 
-// Installs the send commands (the blog, the web mail, the mail program), or removes them.
+// Installs the send commands (the blog and the mail program; the web mail has no hand-off and
+// stays unavailable), or removes them.
 void InstallSendCommands();
 void RemoveSendCommands();
 
