@@ -270,11 +270,11 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return fs::exists(tempDir() / "opened") ? glimmora::test::ReadFile(tempDir() / "opened") : "";
     }
-    std::vector<fs::path> TempCopies() const
+    static std::vector<fs::path> FilesIn(const fs::path& folder)
     {
         std::vector<fs::path> files;
-        if (fs::exists(CBlogExport::TempFolder()))
-            for (auto& e : fs::directory_iterator(CBlogExport::TempFolder()))
+        if (fs::exists(folder))
+            for (auto& e : fs::directory_iterator(folder))
                 files.push_back(e.path());
         return files;
     }
@@ -362,7 +362,6 @@ TEST_F(BlogExportTest, OtherFormatsGoAsJpegCopiesThatAreRemovedAfterwards)
         ASSERT_GE(GetEncoderClsid(u"image/bmp", &encoder), 0);
         ASSERT_EQ(bmp.Save(U16(photos / "b.bmp").c_str(), &encoder), Gdiplus::Ok);
     }
-    glimmora::test::WriteFile(CBlogExport::TempFolder() / "zpbl0000.jpg", "taken");
     std::vector<std::string> names;
     LoopbackServer server([&](const ReceivedRequest& request, LoopbackConnection& connection) {
         names.push_back(request.body);
@@ -370,10 +369,16 @@ TEST_F(BlogExportTest, OtherFormatsGoAsJpegCopiesThatAreRemovedAfterwards)
     });
     settings.SetChangeTransPhoto(0, 1);
     PathList paths { U16(photos / "a.jpg"), U16(photos / "b.bmp") };
+    fs::path folder;
     {
         CBlogExport exporter(&settings, Blog(server));
+        folder = exporter.TempFolder();
+        ASSERT_FALSE(folder.empty());
+        EXPECT_EQ(folder.parent_path(), tempDir()) << "in the temporary folder";
+        EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << "this user's only";
+        glimmora::test::WriteFile(folder / "zpbl0000.jpg", "taken");
         ASSERT_EQ(exporter.CanExport(nullptr, paths), 1);
-        const std::u16string copy = U16(CBlogExport::TempFolder() / "zpbl0001.jpg");
+        const std::u16string copy = U16(folder / "zpbl0001.jpg");
         EXPECT_EQ(paths, (PathList { U16(photos / "a.jpg"), copy })) << "the first free number";
         ASSERT_EQ(exporter.Records().size(), 2u);
         EXPECT_EQ(exporter.Records()[1].notNative, 1);
@@ -385,8 +390,17 @@ TEST_F(BlogExportTest, OtherFormatsGoAsJpegCopiesThatAreRemovedAfterwards)
         EXPECT_EQ(exporter.Export(nullptr, paths), 1);
     }
     EXPECT_EQ(names.size(), 2u);
-    EXPECT_EQ(TempCopies(), std::vector<fs::path> { CBlogExport::TempFolder() / "zpbl0000.jpg" })
+    EXPECT_EQ(FilesIn(folder), std::vector<fs::path> { folder / "zpbl0000.jpg" })
         << "the exporter's copies are gone, the file it did not make stays";
+    // Two exporters never share a folder, and an emptied one goes with its exporter.
+    fs::path first;
+    {
+        CBlogExport one(&settings, Blog(server));
+        CBlogExport two(&settings, Blog(server));
+        first = one.TempFolder();
+        EXPECT_NE(first, two.TempFolder());
+    }
+    EXPECT_FALSE(fs::exists(first));
 }
 
 TEST_F(BlogExportTest, PhotosOverTheLimitAreShrunkToTheBlogsWidth)
