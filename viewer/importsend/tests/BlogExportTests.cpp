@@ -318,7 +318,8 @@ TEST_F(BlogExportTest, EachPhotoIsOnePostAndTheWritePageGetsTheirEntries)
         EXPECT_NE(post.body.find("name=\"attach_file\""), std::string::npos);
         EXPECT_NE(post.body.find("name=\"icount\"\r\n\r\n1\r\n"), std::string::npos);
     }
-    EXPECT_NE(posts[0].body.find("A.jpg"), std::string::npos) << "the photo is read under its own name";
+    EXPECT_NE(posts[0].body.find("filename=\"A.jpg\""), std::string::npos) << "the photo under its own name";
+    EXPECT_EQ(posts[0].body.find(photos.string()), std::string::npos) << "no local folder leaves the machine";
     EXPECT_EQ(Opened(), "https://blog.example/?Redirect=Write&editorVersion=2\n");
 }
 
@@ -521,6 +522,41 @@ TEST_F(BlogExportTest, PhotosTooLargeTogetherAreRefusedBeforeAnyUpload)
         EXPECT_EQ(messages.size(), c.messages);
         if (c.messages == 1 && !messages.empty())
             EXPECT_EQ(messages[0], u"한 번에 올릴 수 있는 크기를 넘었습니다.");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A photo turned by its orientation goes as an upright copy when automatic rotation is on;
+// with it off the photo goes as it is.
+TEST_F(BlogExportTest, ATurnedPhotoGoesUpright)
+{
+    WritePhoto(photos / "turned.jpg");
+    glimmora::test::WriteExif(photos / "turned.jpg", { { "Exif.Image.Orientation", "6" } });
+    for (int autoRotate : { 1, 0 }) {
+        SCOPED_TRACE(autoRotate);
+        settings.SetAutoRotate(0, autoRotate);
+        PathList paths { U16(photos / "turned.jpg") };
+        CBlogExport exporter(&settings, std::make_unique<CDayvoExport>());
+        ASSERT_EQ(exporter.CanExport(nullptr, paths), 1);
+        EXPECT_TRUE(messages.empty());
+        ASSERT_EQ(exporter.Records().size(), 1u);
+        EXPECT_EQ(exporter.Records()[0].failed, 0);
+        if (autoRotate == 0) {
+            EXPECT_EQ(paths[0], U16(photos / "turned.jpg"));
+            EXPECT_TRUE(exporter.TempFiles().empty());
+            continue;
+        }
+        EXPECT_EQ(paths[0], U16(exporter.TempFolder() / "zpbl0000.jpg"));
+        EXPECT_EQ(exporter.TempFiles(), PathList { paths[0] });
+        EXPECT_EQ(exporter.Records()[0].size, fs::file_size(paths[0]));
+        EXPECT_EQ(exporter.Total(), fs::file_size(paths[0]));
+        CZPLeadBitmap upright;
+        ASSERT_TRUE(upright.LoadFile(paths[0].c_str(), 0));
+        EXPECT_EQ(upright.GetWidth(), 12);
+        EXPECT_EQ(upright.GetHeight(), 16);
     }
 }
 
