@@ -65,7 +65,7 @@ struct ScriptedHost : account::IAlbumEditHost {
     void OpenInEditWindow(const std::u16string& path) override { calls.push_back(u"Open " + path); }
     void AddToEditSet(const std::vector<std::u16string>& paths, int notify) override
     {
-        std::u16string line = u"Add" + std::u16string(notify ? u"!" : u"");
+        std::u16string line = u"Add" + std::u16string(1, char16_t(u'0' + notify));
         for (const std::u16string& path : paths)
             line += u" " + path;
         calls.push_back(line);
@@ -255,16 +255,16 @@ TEST_F(AlbumDownloaderTest, AMultiEditSetOpensItsLastPhotoWhenItArrives)
     EXPECT_FALSE(m_drive.queued[0].last);
     EXPECT_EQ(m_drive.queued[1].target, Thumb(u"/t/c.jpg"));
     EXPECT_TRUE(m_drive.queued[1].last);
-    EXPECT_EQ(m_host.calls, (std::vector<std::u16string> { u"Add " + Thumb(u"/t/b.jpg") }));
+    EXPECT_EQ(m_host.calls, (std::vector<std::u16string> { u"Add0 " + Thumb(u"/t/b.jpg") }));
     EXPECT_EQ(m_loader.PendingCount(), 2);
 
     m_drive.Finish(0, true);
-    EXPECT_EQ(m_host.calls.back(), u"Add " + Thumb(u"/t/a.jpg"));
+    EXPECT_EQ(m_host.calls.back(), u"Add0 " + Thumb(u"/t/a.jpg"));
     m_drive.Finish(1, true);
     EXPECT_EQ(m_loader.PendingCount(), 0);
     EXPECT_EQ(m_host.calls,
-        (std::vector<std::u16string> { u"Add " + Thumb(u"/t/b.jpg"), u"Add " + Thumb(u"/t/a.jpg"),
-            u"Open " + Thumb(u"/t/c.jpg"), u"Add! " + Thumb(u"/t/c.jpg"), u"Select " + Thumb(u"/t/c.jpg") }));
+        (std::vector<std::u16string> { u"Add0 " + Thumb(u"/t/b.jpg"), u"Add0 " + Thumb(u"/t/a.jpg"),
+            u"Open " + Thumb(u"/t/c.jpg"), u"Add1 " + Thumb(u"/t/c.jpg"), u"Select " + Thumb(u"/t/c.jpg") }));
 }
 
 // The cached photo last in the list opens at once; a failed download only counts down, and the
@@ -281,12 +281,12 @@ TEST_F(AlbumDownloaderTest, ACachedLastPhotoOpensAtOnce)
     ASSERT_EQ(m_drive.queued.size(), 2u);
     EXPECT_EQ(m_host.calls,
         (std::vector<std::u16string> {
-            u"Open " + Thumb(u"/c.jpg"), u"Add! " + Thumb(u"/c.jpg"), u"Select " + Thumb(u"/c.jpg") }));
+            u"Open " + Thumb(u"/c.jpg"), u"Add1 " + Thumb(u"/c.jpg"), u"Select " + Thumb(u"/c.jpg") }));
     m_host.calls.clear();
     m_drive.Finish(0, false);
     EXPECT_TRUE(m_host.calls.empty());
     m_drive.Finish(1, true);
-    EXPECT_EQ(m_host.calls, (std::vector<std::u16string> { u"Add! " + Thumb(u"/b.jpg") }));
+    EXPECT_EQ(m_host.calls, (std::vector<std::u16string> { u"Add1 " + Thumb(u"/b.jpg") }));
 }
 
 // "edit": the drive's stamp is asked for; the photo the edit window shows with the same stamp
@@ -310,7 +310,7 @@ TEST_F(AlbumDownloaderTest, OnePhotoByItsImageId)
     m_drive.Finish(0, true);
     EXPECT_EQ(m_host.calls,
         (std::vector<std::u16string> {
-            u"Open " + Thumb(u"/a.jpg"), u"Add! " + Thumb(u"/a.jpg"), u"Select " + Thumb(u"/a.jpg") }));
+            u"Open " + Thumb(u"/a.jpg"), u"Add1 " + Thumb(u"/a.jpg"), u"Select " + Thumb(u"/a.jpg") }));
 
     // Not shown in the edit window: a current copy opens at once.
     m_host.shown.clear();
@@ -318,6 +318,10 @@ TEST_F(AlbumDownloaderTest, OnePhotoByItsImageId)
     m_loader.Start(nullptr, &request);
     EXPECT_EQ(m_host.calls.front(), u"Open " + Thumb(u"/a.jpg"));
     EXPECT_EQ(m_drive.queued.size(), 1u);
+    // A handled item answers 1, whether ready or queued.
+    EXPECT_EQ(m_loader.DownloadItem(u"7", u"/a.jpg", u"s2", true), 1);
+    EXPECT_EQ(m_loader.DownloadItem(u"7", u"/a.jpg", u"s3", true), 1);
+    EXPECT_EQ(m_drive.queued.size(), 2u);
 
     m_host.calls.clear();
     const AlbumRequest gone = Edit(u"8");
@@ -331,7 +335,7 @@ TEST_F(AlbumDownloaderTest, OnePhotoByItsImageId)
     m_host.calls.clear();
     EXPECT_EQ(m_loader.DownloadItem(u"9", u"/../x.jpg", u"s1", true), 0);
     EXPECT_TRUE(m_host.calls.empty());
-    EXPECT_EQ(m_drive.queued.size(), 1u);
+    EXPECT_EQ(m_drive.queued.size(), 2u);
 }
 
 TEST_F(AlbumDownloaderTest, DownloadsStillRunningEndUnheardAfterIt)

@@ -217,6 +217,12 @@ void TrustCertificateAuthorityForTests(const std::string& pemFile)
         module->TrustCertificateAuthorityForTests(pemFile.c_str());
 }
 
+void UseCloudConfigForTests(const std::string& path)
+{
+    if (const GlimmoraOnlineTable* module = Module())
+        module->UseCloudConfigForTests(path.c_str());
+}
+
 void UseModuleFileForTests(const char* path)
 {
     g_moduleFileForTests = path;

@@ -453,7 +453,33 @@ TEST_F(OnlineCloudDriveTest, AnAlbumPhotoComesIntoTheMirrorByItsImageId)
     EXPECT_EQ(stamp, u"20120301093000");
     EXPECT_FALSE(drive->ItemStamp(u"/trip/none.jpg", stamp));
     // The multi-edit list is signed; without the packaged key the gateway is not asked.
+    const size_t asked = m_album.Requests().size();
     EXPECT_FALSE(drive->MultiEditPhotos(u"kim", u"5", photos, message));
+    EXPECT_EQ(m_album.Requests().size(), asked);
+    // With one, the gateway's list comes in its order with its stamps; a refusal brings its text.
+    const std::filesystem::path config = m_env.tempDir() / "GlimmoraCloud.conf";
+    WriteFile(config, "gateway-signing-key=" + std::string(64, 'k') + "\n");
+    online::UseCloudConfigForTests(config.string());
+    Write(u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Cloud", u"ApiGatewayBase", m_album.Base());
+    m_album.Answer("/glimmora/kelvo/brushwell_getImageList.json",
+        FakeReply { 200,
+            R"({"resultcode":"000","resultvalue":{"userId":"kim","imageList":[)"
+            R"({"imageId":"i2","path":"/trip/b.jpg","fileSize":3,"modifyDate":"20120304050607"},)"
+            R"({"imageId":"i1","path":"/trip/a.jpg","fileSize":4,"modifyDate":"20120304050608"}]}})",
+            {}, {} });
+    ASSERT_TRUE(drive->MultiEditPhotos(u"kim", u"5", photos, message));
+    ASSERT_EQ(photos.size(), 2u);
+    EXPECT_EQ(photos[0].imageId, u"i2");
+    EXPECT_EQ(photos[0].cloudPath, u"/trip/b.jpg");
+    EXPECT_EQ(photos[0].stamp, u"20120304050607");
+    EXPECT_EQ(photos[1].imageId, u"i1");
+    EXPECT_EQ(m_album.Requests().back().target.rfind("/glimmora/kelvo/brushwell_getImageList.json?editId=5&userId=kim", 0),
+        0u);
+    m_album.Answer("/glimmora/kelvo/brushwell_getImageList.json",
+        FakeReply { 200, R"({"resultcode":"300","resultmessage":"없는 편집"})", {}, {} });
+    EXPECT_FALSE(drive->MultiEditPhotos(u"kim", u"6", photos, message));
+    EXPECT_TRUE(photos.empty());
+    online::UseCloudConfigForTests("");
 
     const std::u16string root = drive->DriveRoot();
     const std::u16string target = drive->CachePath(u"/trip/p.jpg", true);

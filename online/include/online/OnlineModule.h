@@ -224,6 +224,8 @@ struct GlimmoraOnlineTable {
     void (*ResetForTests)();
     // A new upload session with the drive; the caller owns it.
     online::IDriveUploader* (*CreateDriveUploader)();
+    // Tests: the packaged cloud configuration is read from this file ("" for the program's).
+    void (*UseCloudConfigForTests)(const char* path);
 };
 
 // The module's one export; the table lives as long as the process.

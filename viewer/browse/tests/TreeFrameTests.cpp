@@ -7,6 +7,8 @@
 #include "browse/tree/CFolderTreeWnd.h"
 #include "BrowseFixture.h"
 #include "SkinPaint.h"
+#include "ZipWriter.h"
+#include "content/folders/IZPContentBase.h"
 
 #include <gtest/gtest.h>
 
@@ -253,6 +255,22 @@ TEST_F(TreeFrameTest, RefreshReadsTheSelectedFolderOnlyForAFolderList)
         EXPECT_EQ(Tree().FindItemByPath(U16(added)) != nullptr, c.read);
     }
     Tree().SetListStyle(CBrowsePanes::kListStyleLocal);
+
+    // A list showing the inside of an archive has no folder of the tree to read again.
+    ziptest::WriteZip(m_pictures / "trip.zip", { { "in/a.jpg", "a" } });
+    panes.Install(&m_manager, nullptr);
+    ASSERT_EQ(Tree().SelectPathText(U16(m_pictures / "가족"), 1), 1);
+    const fs::path unseen = m_pictures / "가족" / "새 폴더 안 보임";
+    fs::create_directories(unseen);
+    // The list shows the archive while the tree's selection stays.
+    ASSERT_TRUE(m_manager.OpenFolder(U16(m_pictures / "trip.zip").c_str(), 0, 0));
+    ASSERT_EQ(m_manager.GetCurrentFolder()->GetKind(), kKindArchive);
+    panes.RefreshCurrentTree();
+    EXPECT_EQ(Tree().FindItemByPath(U16(unseen)), nullptr);
+    ASSERT_TRUE(m_manager.OpenFolder(U16(m_pictures).c_str(), 0, 0));
+    panes.RefreshCurrentTree();
+    EXPECT_NE(Tree().FindItemByPath(U16(unseen)), nullptr);
+    panes.Uninstall();
 }
 
 // The viewer's rename command with the focus on the tree: the caret folder's name goes into
