@@ -6,6 +6,7 @@
 #include "importsend/engine/CImportEngine.h"
 
 #include "account/CTallyoManager.h"
+#include "ViewerInputHandlers.h"
 #include "common/shell/AppShell.h"
 
 using namespace importsend;
@@ -115,6 +116,38 @@ TEST_F(ImportDialogTest, WithoutTheViewersSettingsTheDefaultsShow)
     EXPECT_EQ(shown.backup, UINT(BST_UNCHECKED));
     EXPECT_FALSE(shown.backupEnabled);
     EXPECT_EQ(dialog.GetResult(), 0);
+}
+
+// The options report their clicks; the date list follows the sub-folder box; OK after a run
+// reports "imp.ok".
+TEST_F(ImportDialogTest, TheOptionsReportTheirClicksAndTheDateListFollowsTheSubFolderBox)
+{
+    WritePhoto(card / "a.jpg");
+    std::vector<std::pair<int, int>> clicks;
+    SetClickCodeSender([&clicks](int kind, int entry) { clicks.push_back({ kind, entry }); });
+    std::vector<BOOL> listEnabled;
+    steps.push_back([&, this](HWND dialog) {
+        SetDlgItemTextW(dialog, CImportMainDlg::kTarget, U16(target).c_str());
+        for (int id : { CImportMainDlg::kSubFolder, CImportMainDlg::kSubFolder }) {
+            SendMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+            listEnabled.push_back(IsWindowEnabled(GetDlgItem(dialog, CImportMainDlg::kDateList)));
+        }
+        SendMessageW(GetDlgItem(dialog, CImportMainDlg::kSkip), BM_CLICK, 0, 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(CImportMainDlg::kBackup, BN_CLICKED), 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    Press(IDOK); // the completion dialog
+    CImportMainDlg dialog(engine);
+    dialog.SetSourceFolder(U16(card));
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    SetClickCodeSender({});
+    EXPECT_EQ(listEnabled, (std::vector<BOOL> { TRUE, FALSE }));
+    const std::vector<std::pair<int, int>> expected { { kImportClickKind, kClickFolder },
+        { kImportClickKind, kClickFolder }, { kImportClickKind, kClickSkip }, { kImportClickKind, kClickBackup } };
+    ASSERT_GE(clicks.size(), expected.size() + 1);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), clicks.begin()));
+    EXPECT_NE(std::find(clicks.begin() + expected.size(), clicks.end(), std::pair<int, int> { kImportClickKind, kClickOk }),
+        clicks.end());
 }
 
 TEST_F(ImportDialogTest, TheReportListsWhatWasNotImported)
