@@ -8,6 +8,7 @@
 #include "account/CTallyoManager.h"
 #include "ViewerInputHandlers.h"
 #include "common/shell/AppShell.h"
+#include "winmem.h"
 
 using namespace importsend;
 using namespace importtest;
@@ -157,17 +158,34 @@ TEST_F(ImportDialogTest, TheReportListsWhatWasNotImported)
     FillAndPressOk(card, target);
     Press(IDCANCEL); // the question about target/a.jpg: keep it
     std::u16string shown;
-    steps.push_back([&shown](HWND report) {
+    std::u16string copied;
+    int notices = 0;
+    steps.push_back([&shown, &copied](HWND report) {
         WCHAR text[1024] {};
         GetDlgItemTextW(report, CImportComplete::kReport, text, 1024);
         shown = text;
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(report, CImportComplete::kShowAlbum)));
+        // The copy link puts the report on the clipboard and tells so (the next step).
+        SendMessageW(report, WM_COMMAND, MAKEWPARAM(CImportComplete::kCopyLink, BN_CLICKED), 0);
+        if (OpenClipboard(report)) {
+            if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+                copied = static_cast<const char16_t*>(GlobalLock(data));
+                GlobalUnlock(data);
+            }
+            CloseClipboard();
+        }
         SendMessageW(report, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    steps.push_back([&notices](HWND notice) {
+        ++notices;
+        SendMessageW(notice, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     });
     CImportMainDlg dialog(engine);
     EXPECT_EQ(dialog.DoModal(owner), IDOK);
     EXPECT_EQ(dialog.GetResult(), 0);
     EXPECT_EQ(shown, u"건너뛴 사진 1장\n" + U16(card / "a.jpg") + u" - (0)");
+    EXPECT_EQ(copied, shown);
+    EXPECT_EQ(notices, 1);
     EXPECT_EQ(glimmora::test::ReadFile(target / "a.jpg"), "mine");
 }
 
