@@ -2,6 +2,7 @@
 
 #include "dialogs/xaml/DialogMessages.h"
 #include "importsend/dialogs/CImportMainDlg.h"
+#include "importsend/dialogs/ImportProgressDialogs.h"
 #include "importsend/dialogs/ImportResultDialogs.h"
 #include "importsend/engine/CImportEngine.h"
 
@@ -30,7 +31,7 @@ protected:
         InstallFormats();
         SetDialogQuestionSink([this](HWND, std::u16string_view text, std::u16string_view, UINT) {
             messages.push_back(std::u16string(text));
-            return IDOK;
+            return questionAnswer;
         });
         card = tempDir() / "card";
         target = tempDir() / "photos";
@@ -62,6 +63,7 @@ protected:
     fs::path card;
     fs::path target;
     std::vector<std::u16string> messages;
+    int questionAnswer { IDOK };
     CImportEngine engine;
 };
 
@@ -149,6 +151,64 @@ TEST_F(ImportDialogTest, TheOptionsReportTheirClicksAndTheDateListFollowsTheSubF
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), clicks.begin()));
     EXPECT_NE(std::find(clicks.begin() + expected.size(), clicks.end(), std::pair<int, int> { kImportClickKind, kClickOk }),
         clicks.end());
+}
+
+// The copy's Cancel asks first: No lets the copy go on, Yes ends it and marks the rest.
+TEST_F(ImportDialogTest, CancellingTheCopyAsksFirst)
+{
+    InstallTexts({ { u"IMPORT_CANCEL_COPY", u"가져오기를 취소할까요?" } });
+    for (int answer : { IDNO, IDYES }) {
+        SCOPED_TRACE(answer);
+        fs::remove_all(target);
+        fs::create_directories(target);
+        for (const char* name : { "a.jpg", "b.jpg", "c.jpg" })
+            WritePhoto(card / name);
+        glimmora::test::WriteFile(target / "a.jpg", "mine");
+        glimmora::test::WriteFile(target / "b.jpg", "mine");
+        glimmora::test::WriteFile(target / "c.jpg", "mine");
+        engine.SetSourceFolder(U16(card));
+        engine.SetTargetFolder(U16(target));
+        engine.SetSkipExisting(0);
+        engine.SetSubFolder(0);
+        engine.SetSearchListener(nullptr);
+        struct Found : IShowSearchItem {
+            void OnItemFound(const std::u16string&, int) override { }
+            void OnSearchCancelled() override { }
+            void OnSearchFinished() override { }
+        } found;
+        engine.SetSearchListener(&found);
+        ASSERT_EQ(engine.Search(), 3);
+        messages.clear();
+        questionAnswer = answer;
+        int asked = 0;
+        // At the first overwrite question the user presses the progress dialog's Cancel, then
+        // answers the question with Yes; later questions too.
+        for (int i = 0; i < 3; ++i)
+            steps.push_back([&asked, i](HWND question) {
+                ++asked;
+                if (i == 0)
+                    SendMessageW(GetWindow(question, GW_OWNER), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                SendMessageW(question, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            });
+        CImportProgressDlg progress(engine);
+        const INT_PTR end = progress.DoModal(owner);
+        steps.clear();
+        EXPECT_EQ(messages, std::vector<std::u16string> { u"가져오기를 취소할까요?" });
+        std::vector<ImportResult> cancelled;
+        engine.CollectCopyResults(kImportCancelled, cancelled);
+        if (answer == IDNO) {
+            EXPECT_EQ(end, IDOK);
+            EXPECT_EQ(asked, 3);
+            EXPECT_TRUE(cancelled.empty());
+        } else {
+            EXPECT_EQ(end, IDCANCEL);
+            EXPECT_EQ(asked, 1);
+            // The question open at the cancel is answered after it: that photo too.
+            EXPECT_EQ(cancelled.size(), 3u);
+        }
+    }
+    questionAnswer = IDOK;
+    engine.SetSearchListener(nullptr);
 }
 
 TEST_F(ImportDialogTest, TheReportListsWhatWasNotImported)
