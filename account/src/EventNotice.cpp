@@ -19,17 +19,23 @@ namespace account {
 
 namespace {
 
-std::u16string Text(const rapidxml::xml_node<>* node)
+// An element's text or an attribute's value.
+template <class Item> std::u16string Text(const Item* item)
 {
-    return node ? win32::FromUtf8(std::string_view(node->value(), node->value_size())) : std::u16string();
+    return item ? win32::FromUtf8(std::string_view(item->value(), item->value_size())) : std::u16string();
 }
 
-int Number(const rapidxml::xml_node<>* node)
+// Only what the document holds is set: a later document keeps what it does not name.
+void SetFromAttribute(const rapidxml::xml_node<>* node, const char* name, std::u16string& out)
 {
-    if (!node)
-        return 0;
-    const std::string text(node->value(), node->value_size());
-    return int(std::strtol(text.c_str(), nullptr, 10));
+    if (const auto* attribute = node->first_attribute(name))
+        out = Text(attribute);
+}
+
+void SetFromAttribute(const rapidxml::xml_node<>* node, const char* name, int& out)
+{
+    if (const auto* attribute = node->first_attribute(name))
+        out = int(std::strtol(std::string(attribute->value(), attribute->value_size()).c_str(), nullptr, 10));
 }
 
 bool Named(const rapidxml::xml_node<>* node, std::string_view name)
@@ -60,13 +66,13 @@ bool EventNotice::ParseXml(const std::string& text, EventNoticeInfo& info)
         } else if (Named(child, "active")) {
             info.active = AsciiLower(std::string_view(child->value(), child->value_size())) == "true" ? 1 : 0;
         } else if (Named(child, "date")) {
-            info.startDate = Text(child->first_node("startdate"));
-            info.endDate = Text(child->first_node("end"));
+            SetFromAttribute(child, "startdate", info.startDate);
+            SetFromAttribute(child, "end", info.endDate);
         } else if (Named(child, "url")) {
             info.url = Text(child);
         } else if (Named(child, "dialog")) {
-            info.height = Number(child->first_node("height"));
-            info.width = Number(child->first_node("width"));
+            SetFromAttribute(child, "height", info.height);
+            SetFromAttribute(child, "width", info.width);
         }
     }
     return true;
@@ -80,7 +86,7 @@ void EventNotice::Load(bool force)
     http.SetMaxBody(kMaxXmlBytes);
     if (!http.Request(settings::EventBase() + kEventPath))
         return;
-    EventNoticeInfo info;
+    EventNoticeInfo info = m_info;
     if (!ParseXml(upgrader::TrimToMarkup(http.GetBody()), info))
         return;
     m_info = info;

@@ -91,6 +91,30 @@ TEST(ClickCodes, TablesHoldTheirCodes)
         EXPECT_EQ(codes[size_t(c.index)].area, c.area);
         EXPECT_EQ(codes[size_t(c.index)].code, c.code);
     }
+    // Every kind's size and ends: a row lost or added anywhere shifts every caller's index.
+    struct Ends {
+        size_t count;
+        const char* first;
+        const char* last;
+    };
+    const Ends ends[account::kTallyoKindCount] = { { 18, "mnu.new", "bmn.edit" }, { 17, "nav.prev", "lst.ibox" },
+        { 22, "prc.new", "prc.applyall" }, { 6, "lrc.new", "lrc.window" }, { 9, "els.list", "els.edit" },
+        { 24, "viw.original", "viw.pcphoto" }, { 18, "vrc.fullscreen", "vrc.applyall" },
+        { 21, "ful.original", "ful.edit" }, { 18, "sli.time", "src.all" }, { 18, "set.rclick", "set.dkey" },
+        { 17, "lhk.new", "lhk.lrot" }, { 16, "ihk.pre", "ihk.close" }, { 7, "imp.folder", "imp.copy" },
+        { 4, "log.login", "log.auto" }, { 19, "epl.ftp", "epl.iedit" }, { 11, "edt.cop", "edt.scopy" },
+        { 26, "crs.res", "crr.reset" }, { 24, "rvs.sunset", "rvr.red" }, { 31, "eff.filter", "eff.reset" },
+        { 47, "dcs.frame", "dci.find" }, { 10, "mye.myedit", "hse.close" }, { 21, "epl.ftb", "" },
+        { 32, "ipe.ftb", "irc.window" }, { 4, "svm.login", "svm.open" }, { 1, "wtp.login", "wtp.login" },
+        { 27, "pvm.edit", "els.layout" } };
+    for (int kind = 0; kind < account::kTallyoKindCount; ++kind) {
+        SCOPED_TRACE(kind);
+        const auto codes = account::TallyoCodes(kind);
+        ASSERT_EQ(codes.size(), ends[kind].count);
+        EXPECT_EQ(codes.front().code, ends[kind].first);
+        EXPECT_EQ(codes.back().code, ends[kind].last);
+    }
+    EXPECT_EQ(account::TallyoCodes(21)[19].code, "erc.window") << "the viewer's last row of kind 21";
     EXPECT_TRUE(account::TallyoCodes(26).empty());
     EXPECT_TRUE(account::TallyoCodes(-1).empty());
     size_t total = 0;
@@ -113,6 +137,9 @@ TEST(ClickStatistics, ClicksGoOutPercentEncoded)
     };
     const Case cases[] = {
         { 22, 15, "/cc?m=0&u=about%20blank&nsc=vantle.app&a=pve.save" },
+        { 5, 10, "/cc?m=0&u=about%20blank&nsc=vantle.app&a=viw.slide" },
+        { 23, 0, "/cc?m=0&u=about%20blank&nsc=vantle.app&a=svm.login" },
+        { 24, 0, "/cc?m=0&u=about%20blank&nsc=vantle.app&a=wtp.login" },
         { 25, 3, "/cc?m=0&u=about%20blank&nsc=vantle.app&a=pim.layout%20" },
         { 21, 20, "/cc?m=0&u=about%20blank&nsc=vantle.app&a=" },
         { 1, 10, "/cc?m=0&u=about%20blank&nsc=vantle.app&a=lst.delete" },
@@ -155,6 +182,22 @@ TEST(ClickStatistics, NothingLeavesWithoutAnAddress)
     EXPECT_TRUE(byDefault.SendClick("pve.save")) << "configured: from the next click on";
     byDefault.WaitUntilIdle();
     EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+// A click that cannot be sent is lost on the sender's thread; a redirect is not followed; the
+// next click still goes.
+TEST(ClickStatistics, FailuresStayOnTheSendersThread)
+{
+    FakeAlbumServer server;
+    server.Answer(kPath, FakeReply { 302, "", { { "Location", server.Base() + "/elsewhere" } }, {} });
+    std::string base = "http://127.0.0.1:9";
+    CTallyoManager manager([&] { return base; });
+    EXPECT_TRUE(manager.SendClick("lost"));
+    manager.WaitUntilIdle();
+    base = server.Base();
+    manager.Send(22, 15);
+    manager.WaitUntilIdle();
+    EXPECT_EQ(Queries(server), (std::vector<std::string> { "/cc?m=0&u=about%20blank&nsc=vantle.app&a=pve.save" }));
 }
 
 TEST(ClickStatistics, QueueIsBoundedWhileTheServerHangs)

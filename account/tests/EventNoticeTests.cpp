@@ -21,9 +21,9 @@ using account::EventNoticeInfo;
 namespace {
 
 const std::string kGoodXml = "junk before <event><description>봄 이벤트</description><active>TRUE</active>"
-                             "<date><startdate>2026-03-01</startdate><end>2026-03-31</end></date>"
+                             "<date startdate=\"2026-03-01\" end=\"2026-03-31\" other=\"x\"/>"
                              "<url>https://event.portal.invalid/spring</url>"
-                             "<dialog><height>400</height><width>600</width></dialog><other>x</other></event> junk";
+                             "<dialog height=\"400\" width=\"600\"/><other>x</other></event> junk";
 
 TEST(EventNoticeXml, ReadsTheEventDocument)
 {
@@ -56,6 +56,15 @@ TEST(EventNoticeXml, ReadsTheEventDocument)
         EXPECT_EQ(EventNotice::ParseXml(c.xml, read), c.read);
         EXPECT_EQ(read.active, c.active);
     }
+    // A later document sets what it holds and keeps the rest.
+    EventNoticeInfo kept;
+    ASSERT_TRUE(EventNotice::ParseXml(kGoodXml.substr(kGoodXml.find('<'), kGoodXml.rfind('>') - kGoodXml.find('<') + 1), kept));
+    ASSERT_TRUE(EventNotice::ParseXml("<event><description>여름</description><dialog width=\"300\"/></event>", kept));
+    EXPECT_EQ(kept.description, u"여름");
+    EXPECT_EQ(kept.width, 300);
+    EXPECT_EQ(kept.height, 400);
+    EXPECT_EQ(kept.url, u"https://event.portal.invalid/spring");
+    EXPECT_EQ(kept.active, 1);
 }
 
 class EventNoticeTest : public FakeXdgOpenTest {
@@ -110,6 +119,13 @@ TEST_F(EventNoticeTest, LoadsOverVerifiedHttpsWithItsStatusChecked)
     notice.Load(false);
     notice.Load(true);
     EXPECT_EQ(m_content->Requests().size(), 4u + 2u) << "read once unless forced";
+    // A forced fetch of a shorter document keeps what it does not name.
+    m_content->Answer(EventNotice::kEventPath, FakeReply { 200, "<event><description>여름</description></event>", {}, {} });
+    notice.Load(true);
+    EXPECT_TRUE(notice.IsLoaded());
+    EXPECT_EQ(notice.GetInfo().description, u"여름");
+    EXPECT_EQ(notice.GetInfo().url, u"https://event.portal.invalid/spring");
+    EXPECT_EQ(notice.GetInfo().width, 600);
 
     FakeAlbumServer plain;
     plain.Answer(EventNotice::kEventPath, FakeReply { 200, kGoodXml, {}, {} });

@@ -2,6 +2,7 @@
 
 #include "CMainAccelerator.h"
 #include "account/CTallyoManager.h"
+#include "account/CloudDriveLogin.h"
 #include "EditorFrameRules.h"
 #include "EditorInstance.h"
 #include "MVC/Control/Facade/EditActionFacade.h"
@@ -99,7 +100,13 @@ std::vector<std::u16string> SplitCommandLine(const std::u16string& line)
 
 } // namespace
 
-CAppMain::CAppMain(Options options) : m_options(std::move(options)) { }
+CAppMain::CAppMain(Options options)
+    : m_options(std::move(options))
+    , m_albumHost(m_switcher, m_options.askDifferentId)
+    , m_album(m_albumLogin, m_albumHost,
+          m_options.cloudDrive ? m_options.cloudDrive : std::function<online::ICloudDrive*()>(account::OpenedCloudDrive))
+{
+}
 
 CAppMain::~CAppMain() = default;
 
@@ -503,9 +510,17 @@ LRESULT CAppMain::OnCopyDataDeferred(UINT, WPARAM, LPARAM, BOOL&)
         return 0;
     m_copyKind = 0;
     ++m_forwarded;
-    ParameterFactory::GetInstance().Parse(SplitCommandLine(m_copyText));
-    // The album download that takes a "DIZ://" start belongs to the account part; without it
-    // the address is kept as the current parameter and nothing is downloaded.
+    // A line that selects nothing leaves the earlier parameter current: its album request is
+    // not run again for it.
+    if (ParameterFactory::GetInstance().Parse(SplitCommandLine(m_copyText)))
+        PostMessage(WM_EDITOR_ALBUM_DOWNLOAD, 0, 0);
+    return 0;
+}
+
+LRESULT CAppMain::OnAlbumDownload(UINT, WPARAM, LPARAM, BOOL&)
+{
+    const std::optional<account::AlbumRequest> request = CurrentAlbumRequest();
+    m_album.Start(m_hWnd, request ? &*request : nullptr);
     return 0;
 }
 

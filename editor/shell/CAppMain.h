@@ -5,6 +5,7 @@
 // viewer and a second editor start send. Messages that carry commands are taken only from
 // verified suite programs.
 
+#include "AlbumDownload.h"
 #include "CImageEditWnd.h"
 #include "CMainWndSwitcher.h"
 #include "PlugInWindows.h"
@@ -69,6 +70,10 @@ public:
         // The save-as dialog in its save-all-modified mode, run when the user keeps the edits on
         // closing (the editor's dialog when empty).
         std::function<void()> saveAllModified;
+        // The album pages' hand-over: the different-account question (the editor's dialog when
+        // empty) and the cloud drive (the process's open drive when empty).
+        std::function<bool(HWND owner)> askDifferentId;
+        std::function<online::ICloudDrive*()> cloudDrive;
     };
 
     BEGIN_MSG_MAP(CAppMain)
@@ -93,7 +98,7 @@ public:
     MESSAGE_HANDLER(WM_EDITOR_LOGIN_REQUEST, OnLoginRequest)
     MESSAGE_HANDLER(WM_SUITE_LOGIN_CHANGED, OnLoginChanged)
     MESSAGE_HANDLER(WM_EDITOR_EVENT_NOTICE, OnEventNotice)
-    MESSAGE_HANDLER(WM_EDITOR_ALBUM_DOWNLOAD, OnIgnored)
+    MESSAGE_HANDLER(WM_EDITOR_ALBUM_DOWNLOAD, OnAlbumDownload)
     END_MSG_MAP()
 
     explicit CAppMain(Options options);
@@ -150,7 +155,8 @@ private:
     // The viewer changed the shared edit set: the photo lists read it again.
     LRESULT OnListChanged(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnHandOver(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnIgnored(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    // 2025: the album download of the current "DIZ://" start.
+    LRESULT OnAlbumDownload(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnLoginRequest(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnLoginChanged(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnEventNotice(UINT, WPARAM, LPARAM, BOOL&);
@@ -180,6 +186,9 @@ private:
     RECT m_normal {};
     bool m_maximized { false };
     CWndShadow m_shadow;
+    CurrentEditorLogin m_albumLogin;
+    EditorAlbumHost m_albumHost;
+    account::CPhotoAlbumDownLoader m_album;
 };
 
 } // namespace editor

@@ -80,6 +80,26 @@ int EditorLogin::Login(HWND owner)
     return result;
 }
 
+int EditorLogin::LoginAs(const std::u16string& id, HWND owner)
+{
+    m_settings.Load();
+    const int result = m_manager->LoginAs(id, owner);
+    ShowUser(UserId());
+    return result;
+}
+
+std::u16string EditorLogin::LoginId()
+{
+    m_settings.Load();
+    return m_manager->GetLoginId();
+}
+
+int EditorLogin::SavedLoginFlags()
+{
+    m_settings.Load();
+    return m_settings.GetOptLoginInfo();
+}
+
 void EditorLogin::Logout()
 {
     SignOut(true);

@@ -12,6 +12,7 @@
 
 #include "account/CLoginManager.h"
 #include "account/EventNotice.h"
+#include "account/PhotoAlbumDownloader.h"
 #include "common/settings/CZPRegData.h"
 
 #include "winuser.h"
@@ -25,23 +26,33 @@ namespace editor {
 // Posted to the main window after a login that opened the cloud drive: check the event notice.
 constexpr UINT WM_EDITOR_EVENT_NOTICE = 2026;
 
-class IEditorLogin {
+// The album downloader signs in through it too.
+class IEditorLogin : public account::IAlbumLogin {
 public:
     virtual ~IEditorLogin() = default;
 
     // For the menus: the log-in and log-out items are enabled while CanLogin.
     virtual bool CanLogin() { return false; }
-    virtual bool IsLoggedIn() { return false; }
+    bool IsLoggedIn() override { return false; }
     virtual std::u16string UserId() { return {}; }
     // The silent login when automatic login is on, else the login dialog over `owner`. 1 when
     // signed in and the cloud drive opened.
-    virtual int Login(HWND owner)
+    int Login(HWND owner) override
     {
         (void)owner;
         return 0;
     }
+    // The login dialog preset with `id`; 1 when signed in and the cloud drive opened.
+    int LoginAs(const std::u16string& id, HWND owner) override
+    {
+        (void)id, (void)owner;
+        return 0;
+    }
+    // The signed-in user, else the saved id.
+    std::u16string LoginId() override { return {}; }
+    int SavedLoginFlags() override { return 0; }
     // Signs out (the caller has asked about cloud photos being edited); always completes here.
-    virtual void Logout() { }
+    void Logout() override { }
 
     // The main window's life: Attach when it is created, Detach before it is destroyed.
     virtual void Attach(HWND main) { (void)main; }
@@ -85,6 +96,9 @@ public:
     bool IsLoggedIn() override;
     std::u16string UserId() override;
     int Login(HWND owner) override;
+    int LoginAs(const std::u16string& id, HWND owner) override;
+    std::u16string LoginId() override;
+    int SavedLoginFlags() override;
     void Logout() override;
 
     void Attach(HWND main) override;

@@ -131,6 +131,8 @@ bool CEditorProgram::Start(const std::vector<std::u16string>& arguments, const s
     // The portal login, shared with the suite's other programs.
     EditorLogin::Options login;
     login.suiteFolder = options.suiteFolder;
+    if (options.loginServices)
+        login.services = options.loginServices();
     InstallEditorLogin(std::make_unique<EditorLogin>(std::move(login)));
 
     m_loopAdded = EditorModule().AddMessageLoop(&m_loop);
@@ -152,6 +154,9 @@ bool CEditorProgram::Start(const std::vector<std::u16string>& arguments, const s
     }
     m_loop.AddMessageFilter(m_main.get());
     m_main->RestorePlacement(show);
+    // A "DIZ://" start: the album download runs once the window stands.
+    if (ParameterFactory::GetInstance().ShouldForwardToRunningInstance())
+        PostMessageW(m_main->m_hWnd, WM_EDITOR_ALBUM_DOWNLOAD, 0, 0);
     return true;
 }
 

@@ -27,6 +27,8 @@ struct EditorProgramOptions {
     std::function<int(const std::u16string& argument)> promptRequiredUpdate;
     // The folder relative photo paths belong to; the working folder when empty.
     std::u16string startFolder;
+    // The login's dialog and cloud drive (the account part's when empty).
+    std::function<std::unique_ptr<account::ILoginServices>()> loginServices;
 };
 
 class CEditorProgram {

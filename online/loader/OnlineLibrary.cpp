@@ -100,6 +100,33 @@ public:
     {
         m_inner->ForgetDownloadListener(listener);
     }
+    bool AlbumImagePaths(const std::u16string& imageId, std::vector<online::AlbumPhoto>& photos) override
+    {
+        return m_inner->AlbumImagePaths(imageId, photos);
+    }
+    bool MultiEditPhotos(const std::u16string& userId, const std::u16string& editId,
+        std::vector<online::AlbumPhoto>& photos, std::u16string& message) override
+    {
+        return m_inner->MultiEditPhotos(userId, editId, photos, message);
+    }
+    bool ItemStamp(const std::u16string& cloudPath, std::u16string& stamp) override
+    {
+        return m_inner->ItemStamp(cloudPath, stamp);
+    }
+    std::u16string CachePath(const std::u16string& cloudPath, bool thumb) override
+    {
+        return m_inner->CachePath(cloudPath, thumb);
+    }
+    std::u16string FileStamp(const std::u16string& path) override { return m_inner->FileStamp(path); }
+    bool DownloadToCache(const online::AlbumPhoto& photo, const std::u16string& target, bool last,
+        online::IAlbumDownloadListener* listener) override
+    {
+        return m_inner->DownloadToCache(photo, target, last, listener);
+    }
+    void ForgetAlbumListener(online::IAlbumDownloadListener* listener) override
+    {
+        m_inner->ForgetAlbumListener(listener);
+    }
 
 private:
     RelayedCloudDrive() = default;
@@ -188,6 +215,12 @@ void TrustCertificateAuthorityForTests(const std::string& pemFile)
 {
     if (const GlimmoraOnlineTable* module = Module())
         module->TrustCertificateAuthorityForTests(pemFile.c_str());
+}
+
+void UseCloudConfigForTests(const std::string& path)
+{
+    if (const GlimmoraOnlineTable* module = Module())
+        module->UseCloudConfigForTests(path.c_str());
 }
 
 void UseModuleFileForTests(const char* path)

@@ -8,6 +8,7 @@
 #include "api/framework/ResponseNotifier.h"
 #include "api/records/Responses.h"
 #include "api/transfer/IFileTransferSendListener.h"
+#include "api/transfer/TransferItems.h"
 
 #include "common/files/AppFolders.h"
 #include "winreg.h"
@@ -40,6 +41,44 @@ private:
     online::IDriveDownloadListener* m_target;
 };
 
+// An album download's request: who hears its end, and the request's last flag. The loader
+// keeps it with its thumbnail request and drops it with the request.
+struct AlbumBlock {
+    online::IAlbumDownloadListener* listener { nullptr };
+    bool last { false };
+};
+
+// The loader tells every listener of every thumbnail; only the requests this drive made (known
+// by their block, held weakly so a dropped request's address is never taken for ours) go on.
+class AlbumEnds final : public IHttpImageCacheEventListener {
+public:
+    void Track(const std::shared_ptr<AlbumBlock>& block) { m_blocks[block.get()] = block; }
+    void Forget(online::IAlbumDownloadListener* listener)
+    {
+        for (auto& [key, weak] : m_blocks)
+            if (const std::shared_ptr<AlbumBlock> block = weak.lock(); block && block->listener == listener)
+                block->listener = nullptr;
+    }
+    void Clear() { m_blocks.clear(); }
+
+    void OnThumbnailDownloaded(bool ok, ThumbnailDownloadItem* item) override
+    {
+        if (!item || !item->ownedBlock)
+            return;
+        const auto found = m_blocks.find(item->ownedBlock.get());
+        if (found == m_blocks.end())
+            return;
+        const std::shared_ptr<AlbumBlock> block = found->second.lock();
+        m_blocks.erase(found);
+        if (!block || block.get() != item->ownedBlock.get() || !block->listener)
+            return;
+        block->listener->OnAlbumDownloaded(ok && item->done != 0, item->localPath, block->last);
+    }
+
+private:
+    std::map<const void*, std::weak_ptr<AlbumBlock>> m_blocks;
+};
+
 class ModuleCloudDrive final : public online::ICloudDrive {
 public:
     ModuleCloudDrive(online::NoticeRelay relay, void* context) { ResponseNotifier::SetRelay(relay, context); }
@@ -64,6 +103,8 @@ public:
         m_started = true;
         CStoviaFileMgr& files = *CStoviaFileMgr::GetInstance();
         files.AddImageCacheListener();
+        // After the mirror's own listener, which stamps a finished file first.
+        HttpImageCacheLoader::GetInstance()->AddListener(&m_albumEnds);
         // The mirror is keyed by the user before the drive answers, as the login manager does.
         files.SetUserId(userId);
         const std::u16string cookieText = win32::FromUtf8(cookie);
@@ -122,6 +163,73 @@ public:
         m_relays.erase(found);
     }
 
+    bool AlbumImagePaths(const std::u16string& imageId, std::vector<online::AlbumPhoto>& photos) override
+    {
+        photos.clear();
+        ResponseImageIdToStoviaPath reply;
+        if (!IsOpen() || !CPhotoAlbumApi::GetInstance()->RequestImageIdToStoviaPath(imageId, &reply)
+            || reply.GetResult().code != 0)
+            return false;
+        for (const PAImageIdToStoviaPath& entry : reply.entries)
+            photos.push_back({ entry.imageId, entry.path, {} });
+        return true;
+    }
+
+    bool MultiEditPhotos(const std::u16string& userId, const std::u16string& editId,
+        std::vector<online::AlbumPhoto>& photos, std::u16string& message) override
+    {
+        photos.clear();
+        message.clear();
+        if (!IsOpen())
+            return false;
+        ResponseMultiEditImageList reply;
+        const bool answered = CPhotoAlbumApi::GetInstance()->RequestMultiEditImageList(userId, editId, &reply);
+        if (!answered || reply.GetResult().code != 0) {
+            message = reply.GetResult().message;
+            return false;
+        }
+        for (const std::unique_ptr<PAEditImage>& image : reply.images)
+            photos.push_back({ image->imageId, image->path, image->modifyDate });
+        return true;
+    }
+
+    bool ItemStamp(const std::u16string& cloudPath, std::u16string& stamp) override
+    {
+        SVPropertyResponse reply;
+        if (!IsOpen() || cloudPath.empty() || !CPhotoAlbumApi::GetInstance()->RequestProperty(cloudPath, 0, &reply)
+            || reply.GetResult().code != 0 || reply.item.lastModified.empty())
+            return false;
+        stamp = reply.item.lastModified;
+        return true;
+    }
+
+    std::u16string CachePath(const std::u16string& cloudPath, bool thumb) override
+    {
+        if (!IsOpen())
+            return {};
+        return CStoviaFileMgr::GetInstance()->GetLocalCachePath(
+            cloudPath, thumb ? CStoviaFileMgr::kThumb : CStoviaFileMgr::kOrg);
+    }
+
+    std::u16string FileStamp(const std::u16string& path) override { return CStoviaFileMgr::GetLocalFileTimeText(path); }
+
+    bool DownloadToCache(const online::AlbumPhoto& photo, const std::u16string& target, bool last,
+        online::IAlbumDownloadListener* listener) override
+    {
+        CStoviaFileMgr& files = *CStoviaFileMgr::GetInstance();
+        // Only to the photo's own place in the mirror: nothing from the request picks the file.
+        if (!IsOpen() || !listener || photo.imageId.empty() || photo.stamp.empty() || target.empty()
+            || target != files.GetLocalCachePath(photo.cloudPath, CStoviaFileMgr::kThumb))
+            return false;
+        auto block = std::make_shared<AlbumBlock>(AlbumBlock { listener, last });
+        m_albumEnds.Track(block);
+        HttpImageCacheLoader::GetInstance()->RequestThumbnail(
+            photo.cloudPath, win32::ToUtf8(photo.imageId), target, photo.stamp, 0, block, true);
+        return true;
+    }
+
+    void ForgetAlbumListener(online::IAlbumDownloadListener* listener) override { m_albumEnds.Forget(listener); }
+
     std::u16string DriveRoot() override
     {
         return IsOpen() ? CStoviaFileMgr::GetInstance()->GetDriveRoot(CStoviaFileMgr::kThumb) : std::u16string();
@@ -169,6 +277,8 @@ private:
         if (!m_started)
             return;
         m_started = false;
+        HttpImageCacheLoader::GetInstance()->RemoveListener(&m_albumEnds);
+        m_albumEnds.Clear();
         CStoviaFileMgr::GetInstance()->RemoveImageCacheListener();
         CPhotoAlbumApi::GetInstance()->Stop();
         CPhotoAlbumApi::DestroyInstance();
@@ -176,6 +286,7 @@ private:
 
     bool m_started { false };
     bool m_open { false };
+    AlbumEnds m_albumEnds;
     std::map<online::IDriveDownloadListener*, std::unique_ptr<DownloadRelay>> m_relays;
     std::vector<std::unique_ptr<DownloadRelay>> m_forgotten;
 };

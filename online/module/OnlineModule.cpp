@@ -1,5 +1,7 @@
 #include "online/OnlineModule.h"
 
+#include "api/config/CloudSettings.h"
+
 #include "api/stovia/WebDavDrive.h"
 #include "net/ClientTls.h"
 
@@ -167,6 +169,11 @@ void TrustForTests(const char* pemFile)
     net::TrustInClientTlsContextForTests(pemFile);
 }
 
+void UseCloudConfigForTests(const char* path)
+{
+    CloudSettings::SetConfigFileForTests(path ? path : "");
+}
+
 const GlimmoraOnlineTable kTable = {
     sizeof(GlimmoraOnlineTable),
     Exchange,
@@ -177,6 +184,7 @@ const GlimmoraOnlineTable kTable = {
     online::module::OpenCloudDrive,
     online::module::ResetForTests,
     online::module::CreateDriveUploader,
+    UseCloudConfigForTests,
 };
 
 } // namespace

@@ -364,6 +364,183 @@ TEST_F(OnlineCloudDriveTest, SignsInMirrorsAFolderAndRelaysTheThumbnailsEnd)
     online::ResetModuleForTests();
 }
 
+// Opening a drive photo: its full-size file comes from the drive through the module's file
+// session into the mirror's Org branch, with its progress on this thread and the drive's time.
+TEST_F(OnlineCloudDriveTest, DownloadsAFullSizePhotoIntoTheMirrorsOrgBranch)
+{
+    m_album.Answer(
+        "/api/member/pathExists", FakeReply { 200, R"({"resultcode":"000","resultvalue":{"existsYN":"Y"}})", {}, {} });
+    m_drive.PutFile("/a.jpg", std::string(70000, 'J'));
+    std::unique_ptr<online::ICloudDrive> drive = online::OpenCloudDrive();
+    ASSERT_NE(drive, nullptr);
+    ASSERT_TRUE(drive->SignIn(u"kim", "qid=abc").open);
+    const std::u16string root = drive->DriveRoot();
+    std::filesystem::create_directories(std::filesystem::path(win32::ToUtf8(root)));
+    std::vector<online::DriveEntry> entries;
+    ASSERT_TRUE(drive->SyncFolder(root, entries));
+
+    struct Progress : online::IDriveDownloadListener {
+        void OnDownloadProgress(int state, const std::u16string& path, int64_t total, int64_t done) override
+        {
+            states.push_back(state);
+            lastPath = path;
+            lastTotal = total;
+            lastDone = done;
+        }
+        std::vector<int> states;
+        std::u16string lastPath;
+        int64_t lastTotal { -1 };
+        int64_t lastDone { -1 };
+    } progress;
+    const std::u16string thumb = root + u"/a.jpg";
+    const std::filesystem::path original(win32::ToUtf8(drive->FullSizePath(thumb)));
+    EXPECT_FALSE(std::filesystem::exists(original));
+    ASSERT_TRUE(drive->DownloadFullSize(thumb, &progress));
+    ASSERT_TRUE(PumpUntil([&] { return !progress.states.empty() && progress.states.back() != 0; }));
+    EXPECT_EQ(progress.states.back(), 2) << "done";
+    EXPECT_EQ(std::filesystem::path(win32::ToUtf8(progress.lastPath)), original);
+    EXPECT_EQ(progress.lastTotal, 70000);
+    EXPECT_EQ(progress.lastDone, 70000);
+    EXPECT_EQ(ReadFile(original), std::string(70000, 'J'));
+    EXPECT_TRUE(PumpUntil([&] {
+        struct stat info { };
+        return stat(original.c_str(), &info) == 0 && info.st_mtime == 1330561800;
+    })) << "the drive's time";
+    EXPECT_GE(m_drive.CountRequests("GET"), 1u);
+
+    // A path the drive no longer has starts nothing, and the listener hears nothing more.
+    m_album.Answer(
+        "/api/member/pathExists", FakeReply { 200, R"({"resultcode":"000","resultvalue":{"existsYN":"N"}})", {}, {} });
+    const size_t heard = progress.states.size();
+    EXPECT_FALSE(drive->DownloadFullSize(root + u"/trip/none.jpg", &progress));
+    drive->ForgetDownloadListener(&progress);
+    EXPECT_EQ(progress.states.size(), heard);
+    drive.reset();
+    online::ResetModuleForTests();
+}
+
+// An album page's photo: the album service names its drive path, the drive its stamp, and the
+// thumbnail host gives the photo by its image id into the mirror, stamped; only this
+// requester hears the end, and no cookie goes out over plain HTTP.
+TEST_F(OnlineCloudDriveTest, AnAlbumPhotoComesIntoTheMirrorByItsImageId)
+{
+    const char* zone = std::getenv("TZ");
+    const std::string savedZone = zone ? zone : "";
+    setenv("TZ", "Asia/Seoul", 1);
+    tzset();
+    m_album.Answer("/api/imageProperty/getStovPath",
+        FakeReply { 200, R"({"resultcode":"000","resultvalue":[{"imageId":77,"path":"/trip/p.jpg","fileSize":5}]})",
+            {}, {} });
+    m_drive.PutFile("/trip/p.jpg", "DRIVE");
+    m_thumbs.Answer("/77", FakeReply { 200, "ALBUM", {}, {} });
+    m_thumbs.Answer("/404", FakeReply { 404, "gone", {}, {} });
+
+    std::unique_ptr<online::ICloudDrive> drive = online::OpenCloudDrive();
+    ASSERT_NE(drive, nullptr);
+    std::vector<online::AlbumPhoto> photos;
+    std::u16string stamp;
+    std::u16string message;
+    EXPECT_FALSE(drive->AlbumImagePaths(u"77", photos)) << "signed out";
+    EXPECT_FALSE(drive->ItemStamp(u"/trip/p.jpg", stamp));
+    EXPECT_EQ(drive->CachePath(u"/trip/p.jpg", true), u"");
+    ASSERT_TRUE(drive->SignIn(u"kim", "qid=abc").open);
+
+    ASSERT_TRUE(drive->AlbumImagePaths(u"77", photos));
+    ASSERT_EQ(photos.size(), 1u);
+    EXPECT_EQ(photos[0].imageId, u"77");
+    EXPECT_EQ(photos[0].cloudPath, u"/trip/p.jpg");
+    ASSERT_TRUE(drive->ItemStamp(u"/trip/p.jpg", stamp));
+    EXPECT_EQ(stamp, u"20120301093000");
+    EXPECT_FALSE(drive->ItemStamp(u"/trip/none.jpg", stamp));
+    // The multi-edit list is signed; without the packaged key the gateway is not asked.
+    const size_t asked = m_album.Requests().size();
+    EXPECT_FALSE(drive->MultiEditPhotos(u"kim", u"5", photos, message));
+    EXPECT_EQ(m_album.Requests().size(), asked);
+    // With one, the gateway's list comes in its order with its stamps; a refusal brings its text.
+    const std::filesystem::path config = m_env.tempDir() / "GlimmoraCloud.conf";
+    WriteFile(config, "gateway-signing-key=" + std::string(64, 'k') + "\n");
+    online::UseCloudConfigForTests(config.string());
+    Write(u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Cloud", u"ApiGatewayBase", m_album.Base());
+    m_album.Answer("/glimmora/kelvo/brushwell_getImageList.json",
+        FakeReply { 200,
+            R"({"resultcode":"000","resultvalue":{"userId":"kim","imageList":[)"
+            R"({"imageId":"i2","path":"/trip/b.jpg","fileSize":3,"modifyDate":"20120304050607"},)"
+            R"({"imageId":"i1","path":"/trip/a.jpg","fileSize":4,"modifyDate":"20120304050608"}]}})",
+            {}, {} });
+    ASSERT_TRUE(drive->MultiEditPhotos(u"kim", u"5", photos, message));
+    ASSERT_EQ(photos.size(), 2u);
+    EXPECT_EQ(photos[0].imageId, u"i2");
+    EXPECT_EQ(photos[0].cloudPath, u"/trip/b.jpg");
+    EXPECT_EQ(photos[0].stamp, u"20120304050607");
+    EXPECT_EQ(photos[1].imageId, u"i1");
+    EXPECT_EQ(m_album.Requests().back().target.rfind("/glimmora/kelvo/brushwell_getImageList.json?editId=5&userId=kim", 0),
+        0u);
+    m_album.Answer("/glimmora/kelvo/brushwell_getImageList.json",
+        FakeReply { 200, R"({"resultcode":"300","resultmessage":"없는 편집"})", {}, {} });
+    EXPECT_FALSE(drive->MultiEditPhotos(u"kim", u"6", photos, message));
+    EXPECT_TRUE(photos.empty());
+    online::UseCloudConfigForTests("");
+
+    const std::u16string root = drive->DriveRoot();
+    const std::u16string target = drive->CachePath(u"/trip/p.jpg", true);
+    EXPECT_EQ(target, root + u"/trip/p.jpg");
+    EXPECT_EQ(std::filesystem::path(win32::ToUtf8(drive->CachePath(u"/trip/p.jpg", false))),
+        m_env.dataHome() / "Velora" / "Glimmora" / "Stovia" / "kim" / "Org" / "Stovia" / "trip" / "p.jpg");
+    EXPECT_EQ(drive->CachePath(u"/../p.jpg", true), u"");
+
+    struct Ends : online::IAlbumDownloadListener {
+        void OnAlbumDownloaded(bool ok, const std::u16string& path, bool last) override
+        {
+            heard.push_back({ ok, path, last });
+        }
+        struct End {
+            bool ok;
+            std::u16string path;
+            bool last;
+        };
+        std::vector<End> heard;
+    } ends;
+    const online::AlbumPhoto photo { u"77", u"/trip/p.jpg", stamp };
+    EXPECT_FALSE(drive->DownloadToCache(photo, root + u"/elsewhere.jpg", true, &ends)) << "not the photo's place";
+    EXPECT_FALSE(drive->DownloadToCache({ u"77", u"/trip/p.jpg", u"" }, target, true, &ends)) << "no stamp";
+    ASSERT_TRUE(drive->DownloadToCache(photo, target, true, &ends));
+    ASSERT_TRUE(PumpUntil([&] { return !ends.heard.empty(); }));
+    // The mirror's own thumbnails do not reach the album's listener.
+    std::vector<online::DriveEntry> entries;
+    ASSERT_TRUE(drive->SyncFolder(root, entries));
+    ASSERT_TRUE(drive->DownloadToCache({ u"404", u"/trip/q.jpg", stamp }, root + u"/trip/q.jpg", false, &ends));
+    ASSERT_TRUE(PumpUntil([&] { return ends.heard.size() >= 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(std::filesystem::path(win32::ToUtf8(root)) / "a.jpg")
+                                    && ReadFile(std::filesystem::path(win32::ToUtf8(root)) / "a.jpg") == "THUMB"; }));
+    ASSERT_EQ(ends.heard.size(), 2u);
+    EXPECT_TRUE(ends.heard[0].ok);
+    EXPECT_EQ(ends.heard[0].path, target);
+    EXPECT_TRUE(ends.heard[0].last);
+    EXPECT_EQ(ReadFile(std::filesystem::path(win32::ToUtf8(target))), "ALBUM");
+    EXPECT_EQ(drive->FileStamp(target), stamp);
+    EXPECT_FALSE(ends.heard[1].ok) << "an error page is no photo";
+    EXPECT_FALSE(ends.heard[1].last);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(win32::ToUtf8(root + u"/trip/q.jpg"))));
+    for (const ReceivedRequest& sent : m_thumbs.Requests())
+        EXPECT_FALSE(sent.HasHeader("Cookie")) << sent.target;
+
+    // A forgotten listener hears nothing more (the mirror stamps the file in the same round).
+    m_thumbs.Answer("/77", FakeReply { 200, "AGAIN", {}, {} });
+    ASSERT_TRUE(drive->DownloadToCache({ u"77", u"/trip/p.jpg", u"20130101000000" }, target, true, &ends));
+    drive->ForgetAlbumListener(&ends);
+    ASSERT_TRUE(PumpUntil([&] { return drive->FileStamp(target) == u"20130101000000"; }));
+    EXPECT_EQ(ReadFile(std::filesystem::path(win32::ToUtf8(target))), "AGAIN");
+    EXPECT_EQ(ends.heard.size(), 2u);
+
+    drive.reset();
+    online::ResetModuleForTests();
+    if (savedZone.empty())
+        unsetenv("TZ");
+    else
+        setenv("TZ", savedZone.c_str(), 1);
+    tzset();
+}
+
 // The drive's refusal reaches the caller with its code; a drive that cannot be found is closed.
 TEST_F(OnlineCloudDriveTest, ARefusedOrUnreachableDriveStaysClosed)
 {

@@ -514,7 +514,11 @@ void CViewerControl::ChangeAll()
 {
     RunDialog(DialogCommand::ChangeAll);
 }
-// The folder trees that refresh belong to the browsing panes.
+// The folder trees that refresh belong to the browsing panes; only the browser refreshes.
 void CViewerControl::RefreshView()
 {
+    if (FrontType() != kWndBrowser)
+        return;
+    if (IBrowsePanes* panes = GetBrowsePanes())
+        panes->RefreshCurrentTree();
 }

@@ -22,6 +22,9 @@ public:
     // without trees answer as if there were none.
     // Its window, or null without one; the tree has the focus when GetFocus() answers it.
     virtual HWND GetCurrentTreeWindow() const { return nullptr; }
+    // The refresh command: the current tree reads its selected folder again while the list
+    // shows the local or cloud-drive list and its folder is no archive.
+    virtual void RefreshCurrentTree() { }
     // Whether the frame may act on a key for `target`: a current tree exists, it is not
     // editing a folder's name, and `target` is not the bookmark list (its keys stay its own).
     virtual bool TakesViewerKey(HWND /*target*/) const { return false; }

@@ -141,7 +141,7 @@ TEST_F(TransferTest, ThumbnailsComeFromTheThumbnailHostAndAreAnnouncedHere)
         sent.begin(), sent.end(), [](const ReceivedRequest& r) { return r.target.rfind("/k1", 0) == 0; });
     ASSERT_NE(k1, sent.end());
     EXPECT_EQ(k1->target, "/k1?type=w400");
-    EXPECT_EQ(k1->Header("Cookie"), "sid=9");
+    EXPECT_FALSE(k1->HasHeader("Cookie")) << "the login cookie never goes over plain HTTP";
 
     // Present on disk now: answered at once, and from memory after that.
     EXPECT_EQ(m_loader.RequestThumbnail(u"/cloud/k1.jpg", "k1", first, u"", 0, nullptr, false), first);

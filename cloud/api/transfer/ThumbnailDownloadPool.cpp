@@ -54,7 +54,8 @@ void HttpThumbnailDownloaderThread::run()
         }
         if (found) {
             Poco::Net::NameValueCollection cookies;
-            {
+            // The login cookies never go out in the clear (thumbnail addresses are plain HTTP).
+            if (url.rfind("https://", 0) == 0) {
                 Poco::ScopedWriteRWLock write(m_lock);
                 if (Communicator* communicator = Communicator::Existing())
                     communicator->AddCookies(cookies);

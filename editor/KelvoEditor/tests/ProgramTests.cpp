@@ -461,8 +461,38 @@ TEST_F(EditorProgramTest, InitWritesTheSchemeHandlerAndLeaves)
     EXPECT_NE(defaults.find("[Default Applications]\nx-scheme-handler/diz=kelvoeditor.desktop\n"), std::string::npos);
 }
 
+// A login dialog the user cancels, noting the id it was preset with.
+struct CancelledDialog : account::ILoginServices {
+    explicit CancelledDialog(std::vector<std::u16string>& ids)
+        : asked(ids)
+    {
+    }
+    int RunLoginDialog(HWND, const std::u16string& id, int, account::CLoginProtocol&) override
+    {
+        asked.push_back(id);
+        return 0;
+    }
+    std::vector<std::u16string>& asked;
+};
+
+// An album page's start: once the window stands, the download signs in as the page's user.
+TEST_F(EditorProgramTest, AnAlbumStartSignsInAsThePagesUser)
+{
+    std::vector<std::u16string> dialogIds;
+    m_options.loginServices = [&dialogIds] { return std::make_unique<CancelledDialog>(dialogIds); };
+    ASSERT_TRUE(Start({ u"diz://type=edit&id=kim&imageid=7" }));
+    EXPECT_TRUE(dialogIds.empty()) << "not before the window stands";
+    glimmora::test::PumpAndPaint();
+    EXPECT_EQ(dialogIds, (std::vector<std::u16string> { u"kim" }));
+    EXPECT_FALSE(GetEditorLogin().IsLoggedIn());
+}
+
 TEST_F(EditorProgramTest, ASecondStartHandsItsAddressToTheRunningEditor)
 {
+    // The album download it starts signs in as the address's user first: here the dialog is
+    // cancelled.
+    std::vector<std::u16string> dialogIds;
+    m_options.loginServices = [&dialogIds] { return std::make_unique<CancelledDialog>(dialogIds); };
     ASSERT_TRUE(user::JoinChannel());
     ASSERT_TRUE(Start({}));
     CAppMain* main = m_program.MainWindow();
@@ -490,6 +520,7 @@ TEST_F(EditorProgramTest, ASecondStartHandsItsAddressToTheRunningEditor)
     auto url = ParameterFactory::GetInstance().GetUrlProtocolParameter();
     ASSERT_NE(url, nullptr);
     EXPECT_EQ(url->GetValue(CUrlProtocolMgr::kKeyEditId), u"9");
+    EXPECT_EQ(dialogIds, (std::vector<std::u16string> { u"7" }));
     user::LeaveChannel();
 }
 

@@ -289,6 +289,37 @@ TEST_F(LocalDbTest, HistoryListsFifteenAndTrimsFromThirtyRows)
     }
 }
 
+// Adding trims every 51st time without a read; an address added again, in any ASCII case,
+// keeps one row and moves to the newest place.
+TEST_F(LocalDbTest, HistoryAddsTrimEveryFiftyFirstTimeAndKeepOneRowAPath)
+{
+    HistoryDb history;
+    history.Clear();
+    std::vector<int> drops;
+    int before = 0;
+    for (int i = 0; i < 160; ++i) {
+        ASSERT_TRUE(history.Add(u"/p/" + std::filesystem::path(std::to_string(i)).u16string()));
+        const int rows = std::stoi(QueryText("zpbchist_01.db", "select count(*) from history"));
+        if (rows < before) {
+            EXPECT_EQ(rows, HistoryDb::kListLimit);
+            drops.push_back(i);
+        }
+        before = rows;
+    }
+    ASSERT_GE(drops.size(), 2u);
+    for (size_t i = 1; i < drops.size(); ++i)
+        EXPECT_EQ(drops[i] - drops[i - 1], HistoryDb::kAddsBetweenTrims + 1);
+
+    history.Clear();
+    ASSERT_TRUE(history.Add(u"/Photos/Trip"));
+    ASSERT_TRUE(history.Add(u"/other"));
+    ASSERT_TRUE(history.Add(u"/photos/trip"));
+    const std::vector<StoredPath> paths = history.GetAll();
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(paths.front().path, u"/photos/trip");
+    EXPECT_EQ(paths.back().path, u"/other");
+}
+
 TEST_F(LocalDbTest, FolderMissingAtFirstStartIsCreated)
 {
     ASSERT_FALSE(std::filesystem::exists(DbFile("")));

@@ -34,6 +34,9 @@ std::unique_ptr<IDriveUploader> CreateDriveUploader();
 void TrustCertificateAuthorityForTests(const std::string& pemFile);
 // For tests: the module's registry and data folder follow the environment again.
 void ResetModuleForTests();
+// For tests: the module reads the packaged cloud configuration from `path` ("" for the
+// program's own).
+void UseCloudConfigForTests(const std::string& path);
 // For tests, before the first call of a process: open `path` instead.
 void UseModuleFileForTests(const char* path);
 

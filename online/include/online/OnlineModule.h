@@ -73,6 +73,23 @@ public:
     virtual void OnDownloadProgress(int state, const std::u16string& localPath, int64_t total, int64_t done) = 0;
 };
 
+// One photo an album page sends for editing: its album image id, its path on the drive and
+// the drive's modification stamp ("%04d%02d%02d%02d%02d%02d", local time; empty when the
+// request gave none).
+struct AlbumPhoto {
+    std::u16string imageId;
+    std::u16string cloudPath;
+    std::u16string stamp;
+};
+
+// The end of a download into the mirror, on the user-interface thread (through Deliver): the
+// file is there and carries the photo's stamp when `ok`. `last` is what the request was given.
+class IAlbumDownloadListener {
+public:
+    virtual ~IAlbumDownloadListener() = default;
+    virtual void OnAlbumDownloaded(bool ok, const std::u16string& localPath, bool last) = 0;
+};
+
 // The cloud drive as the programs use it: the drive's sign-in through the album client, and
 // its local mirror (a Thumb tree of thumbnails under "<data>/Stovia/<user>/"). One per
 // process; every call on the user-interface thread.
@@ -106,6 +123,52 @@ public:
     virtual bool DownloadFullSize(const std::u16string& thumbPath, IDriveDownloadListener* listener) = 0;
     // No more progress for `listener`.
     virtual void ForgetDownloadListener(IDriveDownloadListener* listener) = 0;
+
+    // The album service's requests of an album page's "edit" and "medit" starts; each false
+    // while signed out or when the service could not be asked (or refused: `message` then holds
+    // its text). The drive paths of one album image:
+    virtual bool AlbumImagePaths(const std::u16string& imageId, std::vector<AlbumPhoto>& photos)
+    {
+        (void)imageId, (void)photos;
+        return false;
+    }
+    // The photos of a multi-edit set, in the service's order.
+    virtual bool MultiEditPhotos(const std::u16string& userId, const std::u16string& editId,
+        std::vector<AlbumPhoto>& photos, std::u16string& message)
+    {
+        (void)userId, (void)editId, (void)photos, (void)message;
+        return false;
+    }
+    // The drive's modification stamp of one item.
+    virtual bool ItemStamp(const std::u16string& cloudPath, std::u16string& stamp)
+    {
+        (void)cloudPath, (void)stamp;
+        return false;
+    }
+    // The mirror's file of a drive path, in its Thumb branch (`thumb`) or its Org branch; ""
+    // while signed out or when the path would leave the mirror.
+    virtual std::u16string CachePath(const std::u16string& cloudPath, bool thumb)
+    {
+        (void)cloudPath, (void)thumb;
+        return {};
+    }
+    // A local file's last write as a stamp; "" when it is missing.
+    virtual std::u16string FileStamp(const std::u16string& path)
+    {
+        (void)path;
+        return {};
+    }
+    // Downloads the photo (by its image id, from the thumbnail host) into `target`, a file of
+    // the mirror's Thumb branch, stamped with the photo's stamp; `listener` (which must stay
+    // until it is forgotten) hears the end. False when nothing was queued.
+    virtual bool DownloadToCache(
+        const AlbumPhoto& photo, const std::u16string& target, bool last, IAlbumDownloadListener* listener)
+    {
+        (void)photo, (void)target, (void)last, (void)listener;
+        return false;
+    }
+    // No more ends for `listener`.
+    virtual void ForgetAlbumListener(IAlbumDownloadListener* listener) { (void)listener; }
 };
 
 enum class DriveUpload {
@@ -161,6 +224,8 @@ struct GlimmoraOnlineTable {
     void (*ResetForTests)();
     // A new upload session with the drive; the caller owns it.
     online::IDriveUploader* (*CreateDriveUploader)();
+    // Tests: the packaged cloud configuration is read from this file ("" for the program's).
+    void (*UseCloudConfigForTests)(const char* path);
 };
 
 // The module's one export; the table lives as long as the process.

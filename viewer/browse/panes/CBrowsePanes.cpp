@@ -149,6 +149,24 @@ HWND CBrowsePanes::GetCurrentTreeWindow() const
     return tree && tree->IsWindow() ? tree->m_hWnd : nullptr;
 }
 
+void CBrowsePanes::RefreshCurrentTree()
+{
+    CFolderTreeCtrl* tree = CPaneHub::GetInstance().GetCurrentTree();
+    if (!tree || !tree->IsWindow())
+        return;
+    // What the list shows: the header follows it (a collection list has no folder to read).
+    const CDirInfoView* header = CPaneHub::GetInstance().GetDirInfoView();
+    const int style = header ? header->GetListStyle() : tree->GetListStyle();
+    if (style != kListStyleLocal && style != kListStyleStovia)
+        return;
+    if (m_manager) {
+        const ContentManager::FolderHolder folder = m_manager->GetCurrentFolder();
+        if (folder && (folder->GetKind() == kKindArchive || folder->GetKind() == kKindArchivePhoto))
+            return;
+    }
+    tree->RefreshSelected();
+}
+
 HWND CBrowsePanes::GetAddressBarWindow() const
 {
     CDirInfoView* header = CPaneHub::GetInstance().GetDirInfoView();

@@ -16,6 +16,7 @@ public:
     static constexpr int kListStyleLocal = 32935;
     static constexpr int kListStyleRecent = 32937;
     static constexpr int kListStyleImportant = 32938;
+    static constexpr int kListStyleStovia = 32939;
 
     static CBrowsePanes& GetInstance();
 
@@ -31,6 +32,7 @@ public:
     void NextAddresMenu(HWND owner, int x, int y) override;
     void BookmarkAdd() override;
     HWND GetCurrentTreeWindow() const override;
+    void RefreshCurrentTree() override;
     bool TakesViewerKey(HWND target) const override;
     void ClearCurrentTreeCutMark() override;
     bool CurrentTreeToParent() override;

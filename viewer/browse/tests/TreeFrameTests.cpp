@@ -7,6 +7,8 @@
 #include "browse/tree/CFolderTreeWnd.h"
 #include "BrowseFixture.h"
 #include "SkinPaint.h"
+#include "ZipWriter.h"
+#include "content/folders/IZPContentBase.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +223,54 @@ TEST_F(TreeFrameTest, FrameKeysGoToTheCurrentTreeOnlyWhenItCanTakeThem)
     m_frame.DestroyWindow();
     EXPECT_EQ(panes.GetCurrentTreeWindow(), nullptr);
     EXPECT_FALSE(panes.TakesViewerKey(m_host));
+}
+
+// The refresh command reads the selected folder again, but only while the list shows the
+// local or cloud-drive list (a collection list has no folder in the tree).
+TEST_F(TreeFrameTest, RefreshReadsTheSelectedFolderOnlyForAFolderList)
+{
+    CBrowsePanes& panes = CBrowsePanes::GetInstance();
+    panes.RefreshCurrentTree(); // no tree: nothing
+    Create();
+    struct Case {
+        const char* name;
+        int style;
+        bool read;
+    };
+    const Case cases[] = {
+        { "local list", CBrowsePanes::kListStyleLocal, true },
+        { "cloud-drive list", CBrowsePanes::kListStyleStovia, true },
+        { "recent photos", CBrowsePanes::kListStyleRecent, false },
+        { "important photos", CBrowsePanes::kListStyleImportant, false },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Tree().SelectPathText(U16(m_pictures / "가족"), 1), 1);
+        Tree().Expand(Tree().GetSelectedItem());
+        const fs::path added = m_pictures / "가족" / ("새 폴더 " + std::to_string(n++));
+        fs::create_directories(added);
+        Tree().SetListStyle(c.style);
+        panes.RefreshCurrentTree();
+        EXPECT_EQ(Tree().FindItemByPath(U16(added)) != nullptr, c.read);
+    }
+    Tree().SetListStyle(CBrowsePanes::kListStyleLocal);
+
+    // A list showing the inside of an archive has no folder of the tree to read again.
+    ziptest::WriteZip(m_pictures / "trip.zip", { { "in/a.jpg", "a" } });
+    panes.Install(&m_manager, nullptr);
+    ASSERT_EQ(Tree().SelectPathText(U16(m_pictures / "가족"), 1), 1);
+    const fs::path unseen = m_pictures / "가족" / "새 폴더 안 보임";
+    fs::create_directories(unseen);
+    // The list shows the archive while the tree's selection stays.
+    ASSERT_TRUE(m_manager.OpenFolder(U16(m_pictures / "trip.zip").c_str(), 0, 0));
+    ASSERT_EQ(m_manager.GetCurrentFolder()->GetKind(), kKindArchive);
+    panes.RefreshCurrentTree();
+    EXPECT_EQ(Tree().FindItemByPath(U16(unseen)), nullptr);
+    ASSERT_TRUE(m_manager.OpenFolder(U16(m_pictures).c_str(), 0, 0));
+    panes.RefreshCurrentTree();
+    EXPECT_NE(Tree().FindItemByPath(U16(unseen)), nullptr);
+    panes.Uninstall();
 }
 
 // The viewer's rename command with the focus on the tree: the caret folder's name goes into

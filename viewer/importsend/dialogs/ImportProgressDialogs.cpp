@@ -155,8 +155,8 @@ LRESULT CImportProgressDlg::OnStart(UINT, WPARAM, LPARAM)
 {
     m_engine.Run();
     m_engine.SetCopyListener(nullptr);
-    // Ends also when the last report never came (a cancel, or nothing to copy).
-    if (IsWindow())
+    // Ends also when the last report never came (nothing to copy); a cancel has ended it.
+    if (IsWindow() && !m_cancelled)
         EndDialog(IDOK);
     return 0;
 }
@@ -171,6 +171,7 @@ void CImportProgressDlg::OnCancel(UINT, int, HWND)
     if (AskDialogQuestion(m_hWnd, ImportText(u"IMPORT_CANCEL_COPY"), ImportText(u"IMPORT_CANCEL_TITLE"), MB_YESNO)
         == IDNO)
         return;
+    m_cancelled = true;
     m_engine.CancelCopy();
     EndDialog(IDCANCEL);
 }

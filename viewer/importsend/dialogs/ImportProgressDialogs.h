@@ -82,6 +82,8 @@ private:
 
     CImportEngine& m_engine;
     bool m_posted { false };
+    // A cancel ends the dialog with IDCANCEL; the end of the run must not turn that into IDOK.
+    bool m_cancelled { false };
 };
 
 class CImportProgressBackupDlg : public CDialogImpl<CImportProgressBackupDlg>,

@@ -20,6 +20,9 @@
 #include <cstdio>
 #include <system_error>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 namespace importsend {
 
 namespace {
@@ -236,20 +239,29 @@ CBlogExport::~CBlogExport()
 {
     for (const std::u16string& path : m_tempFiles)
         DeleteFileW(path.c_str());
+    // Only when empty: nothing this exporter did not make is removed.
+    if (!m_tempFolder.empty())
+        rmdir(m_tempFolder.c_str());
 }
 
 std::filesystem::path CBlogExport::TempFolder()
 {
+    if (!m_tempFolder.empty())
+        return m_tempFolder;
     WCHAR buffer[520] {};
     GetTempPathW(520, buffer);
-    return std::filesystem::path(std::u16string(buffer)) / "Kelvo";
+    std::string pattern = (std::filesystem::path(std::u16string(buffer)) / "Kelvo-XXXXXX").string();
+    if (mkdtemp(pattern.data()))
+        m_tempFolder = pattern;
+    return m_tempFolder;
 }
 
 std::u16string CBlogExport::MakeTempPath(const std::u16string& extension)
 {
     const std::filesystem::path folder = TempFolder();
+    if (folder.empty())
+        return {};
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
     for (int number = 0; number <= 9998; ++number) {
         char name[16];
         std::snprintf(name, sizeof name, "zpbl%04d.", number);

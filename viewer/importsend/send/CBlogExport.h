@@ -107,11 +107,14 @@ public:
     // What the write page is given after the uploads: each uploaded photo's entry, then the
     // login marker.
     const std::string& PostBody() const { return m_postBody; }
-    // The folder the copies go to (the system's temporary folder, then "Kelvo").
-    static std::filesystem::path TempFolder();
-    // The first free "zpblNNNN.<ext>" of the folder (0000 to 9998), made when missing; empty
-    // when every name is taken.
-    static std::u16string MakeTempPath(const std::u16string& extension);
+    // The folder the copies go to: a folder of this exporter's own, readable by this user only
+    // ("Kelvo-XXXXXX" in the system's temporary folder), made on first use and removed with the
+    // exporter; empty when it cannot be made. A shared, predictable folder would let another
+    // user read the photos or plant links where the copies are written.
+    std::filesystem::path TempFolder();
+    // The first free "zpblNNNN.<ext>" of the folder (0000 to 9998); empty when every name is
+    // taken or there is no folder.
+    std::u16string MakeTempPath(const std::u16string& extension);
 
 private:
     void PrepareFiles(HWND owner, PathList& paths);
@@ -127,6 +130,7 @@ private:
     std::string m_postBody;
     GenericHTTPClient m_http;
     std::vector<std::u16string> m_tempFiles;
+    std::filesystem::path m_tempFolder;
     uint64_t m_total { 0 };
     std::unique_ptr<IBlogExporterBase> m_target;
     CZPRegData* m_settings { nullptr };

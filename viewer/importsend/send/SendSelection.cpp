@@ -6,6 +6,7 @@
 #include "CViewerView.h"
 #include "CViewerWndBase.h"
 #include "ContentPath.h"
+#include "IBrowsePanes.h"
 #include "IBrowserWnd.h"
 #include "IImageViewContent.h"
 #include "IMainFrame.h"
@@ -16,7 +17,6 @@
 #include "importsend/engine/ImportFolders.h"
 #include "importsend/send/CBlogExport.h"
 #include "importsend/send/CMAPIExport.h"
-#include "importsend/send/CVeloraMailExport.h"
 
 #include "shlwapi.h"
 
@@ -35,12 +35,14 @@ void AddExistingPhoto(PathList& paths, IZPContentBase* content)
 
 } // namespace
 
-int CollectListPhotos(IBaseList& list, HWND owner, PathList& paths)
+int CollectListPhotos(IBaseList& list, HWND owner, PathList& paths, bool wholeFolder)
 {
-    for (const auto& content : list.GetSelectedContents())
-        AddExistingPhoto(paths, content.Get());
-    if (!paths.empty() || list.GetSelectedCount() > 0)
-        return paths.empty() ? 0 : 1;
+    if (!wholeFolder) {
+        for (const auto& content : list.GetSelectedContents())
+            AddExistingPhoto(paths, content.Get());
+        if (!paths.empty() || list.GetSelectedCount() > 0)
+            return paths.empty() ? 0 : 1;
+    }
     // Nothing selected: the whole folder only when the user says so.
     ContentRefPtr<CZPFolder> folder = list.GetCurrentFolder();
     if (!folder)
@@ -68,7 +70,10 @@ int CollectSelectedPhotos(CViewerView& view, HWND owner, PathList& paths)
     if (type == kWndBrowser) {
         IBrowserWnd* browser = window->AsBrowser();
         IBaseList* list = browser ? browser->GetListObject() : nullptr;
-        return list ? CollectListPhotos(*list, owner, paths) : 0;
+        // With the keyboard in the folder tree the folder is what the user means.
+        const IBrowsePanes* panes = GetBrowsePanes();
+        const HWND tree = panes ? panes->GetCurrentTreeWindow() : nullptr;
+        return list ? CollectListPhotos(*list, owner, paths, tree && GetFocus() == tree) : 0;
     }
     IImageViewContent* content = window->GetImageViewContent();
     const std::u16string shown = content ? NativeSeparators(content->GetCurrentFilePath()) : std::u16string();
@@ -112,8 +117,8 @@ void InstallSendCommands()
     CViewerControl::SetDialogHandler(CViewerControl::DialogCommand::SendBlog, SendWith([] {
         return std::make_unique<CBlogExport>(ViewerSettings(), std::make_unique<CDayvoExport>());
     }));
-    CViewerControl::SetDialogHandler(CViewerControl::DialogCommand::SendVeloraMail,
-        SendWith([] { return std::make_unique<CVeloraMailExport>(); }));
+    // The web mail is not offered: the portal takes no compose hand-off from the viewer, so it
+    // could only log the user in and then send nothing.
     CViewerControl::SetDialogHandler(
         CViewerControl::DialogCommand::SendDefaultMail, SendWith([] { return std::make_unique<CMAPIExport>(); }));
 }

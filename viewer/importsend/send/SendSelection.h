@@ -14,10 +14,12 @@ namespace importsend {
 
 // 1 with the photos to send in `paths`; 0 when there is nothing to send or the user declined.
 int CollectSelectedPhotos(CViewerView& view, HWND owner, PathList& paths);
-// The browser's part of it, for a list.
-int CollectListPhotos(IBaseList& list, HWND owner, PathList& paths);
+// The browser's part of it, for a list; `wholeFolder` (the folder tree has the keyboard) asks
+// about the whole listed folder whatever is selected.
+int CollectListPhotos(IBaseList& list, HWND owner, PathList& paths, bool wholeFolder = false);
 
-// Installs the send commands (the blog, the web mail, the mail program), or removes them.
+// Installs the send commands (the blog and the mail program; the web mail has no hand-off and
+// stays unavailable), or removes them.
 void InstallSendCommands();
 void RemoveSendCommands();
 

@@ -270,11 +270,11 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return fs::exists(tempDir() / "opened") ? glimmora::test::ReadFile(tempDir() / "opened") : "";
     }
-    std::vector<fs::path> TempCopies() const
+    static std::vector<fs::path> FilesIn(const fs::path& folder)
     {
         std::vector<fs::path> files;
-        if (fs::exists(CBlogExport::TempFolder()))
-            for (auto& e : fs::directory_iterator(CBlogExport::TempFolder()))
+        if (fs::exists(folder))
+            for (auto& e : fs::directory_iterator(folder))
                 files.push_back(e.path());
         return files;
     }
@@ -318,7 +318,8 @@ TEST_F(BlogExportTest, EachPhotoIsOnePostAndTheWritePageGetsTheirEntries)
         EXPECT_NE(post.body.find("name=\"attach_file\""), std::string::npos);
         EXPECT_NE(post.body.find("name=\"icount\"\r\n\r\n1\r\n"), std::string::npos);
     }
-    EXPECT_NE(posts[0].body.find("A.jpg"), std::string::npos) << "the photo is read under its own name";
+    EXPECT_NE(posts[0].body.find("filename=\"A.jpg\""), std::string::npos) << "the photo under its own name";
+    EXPECT_EQ(posts[0].body.find(photos.string()), std::string::npos) << "no local folder leaves the machine";
     EXPECT_EQ(Opened(), "https://blog.example/?Redirect=Write&editorVersion=2\n");
 }
 
@@ -362,7 +363,6 @@ TEST_F(BlogExportTest, OtherFormatsGoAsJpegCopiesThatAreRemovedAfterwards)
         ASSERT_GE(GetEncoderClsid(u"image/bmp", &encoder), 0);
         ASSERT_EQ(bmp.Save(U16(photos / "b.bmp").c_str(), &encoder), Gdiplus::Ok);
     }
-    glimmora::test::WriteFile(CBlogExport::TempFolder() / "zpbl0000.jpg", "taken");
     std::vector<std::string> names;
     LoopbackServer server([&](const ReceivedRequest& request, LoopbackConnection& connection) {
         names.push_back(request.body);
@@ -370,10 +370,16 @@ TEST_F(BlogExportTest, OtherFormatsGoAsJpegCopiesThatAreRemovedAfterwards)
     });
     settings.SetChangeTransPhoto(0, 1);
     PathList paths { U16(photos / "a.jpg"), U16(photos / "b.bmp") };
+    fs::path folder;
     {
         CBlogExport exporter(&settings, Blog(server));
+        folder = exporter.TempFolder();
+        ASSERT_FALSE(folder.empty());
+        EXPECT_EQ(folder.parent_path(), tempDir()) << "in the temporary folder";
+        EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << "this user's only";
+        glimmora::test::WriteFile(folder / "zpbl0000.jpg", "taken");
         ASSERT_EQ(exporter.CanExport(nullptr, paths), 1);
-        const std::u16string copy = U16(CBlogExport::TempFolder() / "zpbl0001.jpg");
+        const std::u16string copy = U16(folder / "zpbl0001.jpg");
         EXPECT_EQ(paths, (PathList { U16(photos / "a.jpg"), copy })) << "the first free number";
         ASSERT_EQ(exporter.Records().size(), 2u);
         EXPECT_EQ(exporter.Records()[1].notNative, 1);
@@ -385,8 +391,17 @@ TEST_F(BlogExportTest, OtherFormatsGoAsJpegCopiesThatAreRemovedAfterwards)
         EXPECT_EQ(exporter.Export(nullptr, paths), 1);
     }
     EXPECT_EQ(names.size(), 2u);
-    EXPECT_EQ(TempCopies(), std::vector<fs::path> { CBlogExport::TempFolder() / "zpbl0000.jpg" })
+    EXPECT_EQ(FilesIn(folder), std::vector<fs::path> { folder / "zpbl0000.jpg" })
         << "the exporter's copies are gone, the file it did not make stays";
+    // Two exporters never share a folder, and an emptied one goes with its exporter.
+    fs::path first;
+    {
+        CBlogExport one(&settings, Blog(server));
+        CBlogExport two(&settings, Blog(server));
+        first = one.TempFolder();
+        EXPECT_NE(first, two.TempFolder());
+    }
+    EXPECT_FALSE(fs::exists(first));
 }
 
 TEST_F(BlogExportTest, PhotosOverTheLimitAreShrunkToTheBlogsWidth)
@@ -507,6 +522,41 @@ TEST_F(BlogExportTest, PhotosTooLargeTogetherAreRefusedBeforeAnyUpload)
         EXPECT_EQ(messages.size(), c.messages);
         if (c.messages == 1 && !messages.empty())
             EXPECT_EQ(messages[0], u"한 번에 올릴 수 있는 크기를 넘었습니다.");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A photo turned by its orientation goes as an upright copy when automatic rotation is on;
+// with it off the photo goes as it is.
+TEST_F(BlogExportTest, ATurnedPhotoGoesUpright)
+{
+    WritePhoto(photos / "turned.jpg");
+    glimmora::test::WriteExif(photos / "turned.jpg", { { "Exif.Image.Orientation", "6" } });
+    for (int autoRotate : { 1, 0 }) {
+        SCOPED_TRACE(autoRotate);
+        settings.SetAutoRotate(0, autoRotate);
+        PathList paths { U16(photos / "turned.jpg") };
+        CBlogExport exporter(&settings, std::make_unique<CDayvoExport>());
+        ASSERT_EQ(exporter.CanExport(nullptr, paths), 1);
+        EXPECT_TRUE(messages.empty());
+        ASSERT_EQ(exporter.Records().size(), 1u);
+        EXPECT_EQ(exporter.Records()[0].failed, 0);
+        if (autoRotate == 0) {
+            EXPECT_EQ(paths[0], U16(photos / "turned.jpg"));
+            EXPECT_TRUE(exporter.TempFiles().empty());
+            continue;
+        }
+        EXPECT_EQ(paths[0], U16(exporter.TempFolder() / "zpbl0000.jpg"));
+        EXPECT_EQ(exporter.TempFiles(), PathList { paths[0] });
+        EXPECT_EQ(exporter.Records()[0].size, fs::file_size(paths[0]));
+        EXPECT_EQ(exporter.Total(), fs::file_size(paths[0]));
+        CZPLeadBitmap upright;
+        ASSERT_TRUE(upright.LoadFile(paths[0].c_str(), 0));
+        EXPECT_EQ(upright.GetWidth(), 12);
+        EXPECT_EQ(upright.GetHeight(), 16);
     }
 }
 

@@ -250,8 +250,12 @@ TEST_F(ImportBackupTest, TheBackupDoesNotStartWithoutLoginOrDrive)
         int login;
         std::u16string message;
     };
-    for (const Case& c : { Case { "unreachable", 3, u"인터넷에 연결되어 있지 않습니다." },
-             Case { "refused", 9, u"스토비아에 연결하지 못했습니다. (9, 0)" } }) {
+    for (const Case& c : { Case { "no session", 2, u"인터넷에 연결되어 있지 않습니다." },
+             Case { "unreachable", 3, u"인터넷에 연결되어 있지 않습니다." },
+             Case { "no connection", 4, u"인터넷에 연결되어 있지 않습니다." },
+             Case { "refused", 1, u"스토비아에 연결하지 못했습니다. (1, 0)" },
+             Case { "refused after the connection", 5, u"스토비아에 연결하지 못했습니다. (5, 0)" },
+             Case { "refused otherwise", 9, u"스토비아에 연결하지 못했습니다. (9, 0)" } }) {
         SCOPED_TRACE(c.name);
         messages.clear();
         script.login = c.login;
@@ -301,3 +305,37 @@ TEST(ImportAlbumPage, TheFolderGoesAsPercentEncodedUtf8)
     EXPECT_EQ(importsend::AlbumPageAddress(u"/a&b=c#d/"),
         u"https://photo.tessaly.com/#type=folder&albumId=%2Fa%26b%3Dc%23d%2F");
 }
+
+namespace {
+
+// The backup folder's name comes from the package's texts: one plain name at the drive's root,
+// cut to 259 characters; anything that would name another place gives no folder.
+TEST(ImportBackupFolder, OnePlainNameAtTheRoot)
+{
+    struct Case {
+        const char* name;
+        std::u16string text;
+        std::u16string folder;
+    };
+    const std::u16string longest(259, u'가');
+    const Case cases[] = {
+        { "plain", u"포토앨범 백업", u"/포토앨범 백업" },
+        { "259 characters", longest, u"/" + longest },
+        { "cut to 259", longest + u"X", u"/" + longest },
+        { "empty", u"", u"" },
+        { "dot", u".", u"" },
+        { "dot dot", u"..", u"" },
+        { "a slash", u"a/b", u"" },
+        { "a backslash", u"a\\b", u"" },
+        { "a line break", u"a\nb", u"" },
+        { "delete", u"a\x7F", u"" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallTexts({ { u"IMPORT_BACKUP_UPLOADFOLDER", c.text } });
+        EXPECT_EQ(CBackUpImageCtrl::BackupFolder(), c.folder);
+    }
+    InstallTexts();
+}
+
+} // namespace

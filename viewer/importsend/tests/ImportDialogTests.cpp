@@ -2,11 +2,14 @@
 
 #include "dialogs/xaml/DialogMessages.h"
 #include "importsend/dialogs/CImportMainDlg.h"
+#include "importsend/dialogs/ImportProgressDialogs.h"
 #include "importsend/dialogs/ImportResultDialogs.h"
 #include "importsend/engine/CImportEngine.h"
 
 #include "account/CTallyoManager.h"
+#include "ViewerInputHandlers.h"
 #include "common/shell/AppShell.h"
+#include "winmem.h"
 
 using namespace importsend;
 using namespace importtest;
@@ -28,7 +31,7 @@ protected:
         InstallFormats();
         SetDialogQuestionSink([this](HWND, std::u16string_view text, std::u16string_view, UINT) {
             messages.push_back(std::u16string(text));
-            return IDOK;
+            return questionAnswer;
         });
         card = tempDir() / "card";
         target = tempDir() / "photos";
@@ -60,6 +63,7 @@ protected:
     fs::path card;
     fs::path target;
     std::vector<std::u16string> messages;
+    int questionAnswer { IDOK };
     CImportEngine engine;
 };
 
@@ -117,6 +121,96 @@ TEST_F(ImportDialogTest, WithoutTheViewersSettingsTheDefaultsShow)
     EXPECT_EQ(dialog.GetResult(), 0);
 }
 
+// The options report their clicks; the date list follows the sub-folder box; OK after a run
+// reports "imp.ok".
+TEST_F(ImportDialogTest, TheOptionsReportTheirClicksAndTheDateListFollowsTheSubFolderBox)
+{
+    WritePhoto(card / "a.jpg");
+    std::vector<std::pair<int, int>> clicks;
+    SetClickCodeSender([&clicks](int kind, int entry) { clicks.push_back({ kind, entry }); });
+    std::vector<BOOL> listEnabled;
+    steps.push_back([&, this](HWND dialog) {
+        SetDlgItemTextW(dialog, CImportMainDlg::kTarget, U16(target).c_str());
+        for (int id : { CImportMainDlg::kSubFolder, CImportMainDlg::kSubFolder }) {
+            SendMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+            listEnabled.push_back(IsWindowEnabled(GetDlgItem(dialog, CImportMainDlg::kDateList)));
+        }
+        SendMessageW(GetDlgItem(dialog, CImportMainDlg::kSkip), BM_CLICK, 0, 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(CImportMainDlg::kBackup, BN_CLICKED), 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    Press(IDOK); // the completion dialog
+    CImportMainDlg dialog(engine);
+    dialog.SetSourceFolder(U16(card));
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    SetClickCodeSender({});
+    EXPECT_EQ(listEnabled, (std::vector<BOOL> { TRUE, FALSE }));
+    const std::vector<std::pair<int, int>> expected { { kImportClickKind, kClickFolder },
+        { kImportClickKind, kClickFolder }, { kImportClickKind, kClickSkip }, { kImportClickKind, kClickBackup } };
+    ASSERT_GE(clicks.size(), expected.size() + 1);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), clicks.begin()));
+    EXPECT_NE(std::find(clicks.begin() + expected.size(), clicks.end(), std::pair<int, int> { kImportClickKind, kClickOk }),
+        clicks.end());
+}
+
+// The copy's Cancel asks first: No lets the copy go on, Yes ends it and marks the rest.
+TEST_F(ImportDialogTest, CancellingTheCopyAsksFirst)
+{
+    InstallTexts({ { u"IMPORT_CANCEL_COPY", u"가져오기를 취소할까요?" } });
+    for (int answer : { IDNO, IDYES }) {
+        SCOPED_TRACE(answer);
+        fs::remove_all(target);
+        fs::create_directories(target);
+        for (const char* name : { "a.jpg", "b.jpg", "c.jpg" })
+            WritePhoto(card / name);
+        glimmora::test::WriteFile(target / "a.jpg", "mine");
+        glimmora::test::WriteFile(target / "b.jpg", "mine");
+        glimmora::test::WriteFile(target / "c.jpg", "mine");
+        engine.SetSourceFolder(U16(card));
+        engine.SetTargetFolder(U16(target));
+        engine.SetSkipExisting(0);
+        engine.SetSubFolder(0);
+        engine.SetSearchListener(nullptr);
+        struct Found : IShowSearchItem {
+            void OnItemFound(const std::u16string&, int) override { }
+            void OnSearchCancelled() override { }
+            void OnSearchFinished() override { }
+        } found;
+        engine.SetSearchListener(&found);
+        ASSERT_EQ(engine.Search(), 3);
+        messages.clear();
+        questionAnswer = answer;
+        int asked = 0;
+        // At the first overwrite question the user presses the progress dialog's Cancel, then
+        // answers the question with Yes; later questions too.
+        for (int i = 0; i < 3; ++i)
+            steps.push_back([&asked, i](HWND question) {
+                ++asked;
+                if (i == 0)
+                    SendMessageW(GetWindow(question, GW_OWNER), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                SendMessageW(question, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            });
+        CImportProgressDlg progress(engine);
+        const INT_PTR end = progress.DoModal(owner);
+        steps.clear();
+        EXPECT_EQ(messages, std::vector<std::u16string> { u"가져오기를 취소할까요?" });
+        std::vector<ImportResult> cancelled;
+        engine.CollectCopyResults(kImportCancelled, cancelled);
+        if (answer == IDNO) {
+            EXPECT_EQ(end, IDOK);
+            EXPECT_EQ(asked, 3);
+            EXPECT_TRUE(cancelled.empty());
+        } else {
+            EXPECT_EQ(end, IDCANCEL);
+            EXPECT_EQ(asked, 1);
+            // The question open at the cancel is answered after it: that photo too.
+            EXPECT_EQ(cancelled.size(), 3u);
+        }
+    }
+    questionAnswer = IDOK;
+    engine.SetSearchListener(nullptr);
+}
+
 TEST_F(ImportDialogTest, TheReportListsWhatWasNotImported)
 {
     WritePhoto(card / "a.jpg");
@@ -124,17 +218,34 @@ TEST_F(ImportDialogTest, TheReportListsWhatWasNotImported)
     FillAndPressOk(card, target);
     Press(IDCANCEL); // the question about target/a.jpg: keep it
     std::u16string shown;
-    steps.push_back([&shown](HWND report) {
+    std::u16string copied;
+    int notices = 0;
+    steps.push_back([&shown, &copied](HWND report) {
         WCHAR text[1024] {};
         GetDlgItemTextW(report, CImportComplete::kReport, text, 1024);
         shown = text;
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(report, CImportComplete::kShowAlbum)));
+        // The copy link puts the report on the clipboard and tells so (the next step).
+        SendMessageW(report, WM_COMMAND, MAKEWPARAM(CImportComplete::kCopyLink, BN_CLICKED), 0);
+        if (OpenClipboard(report)) {
+            if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+                copied = static_cast<const char16_t*>(GlobalLock(data));
+                GlobalUnlock(data);
+            }
+            CloseClipboard();
+        }
         SendMessageW(report, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    steps.push_back([&notices](HWND notice) {
+        ++notices;
+        SendMessageW(notice, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     });
     CImportMainDlg dialog(engine);
     EXPECT_EQ(dialog.DoModal(owner), IDOK);
     EXPECT_EQ(dialog.GetResult(), 0);
     EXPECT_EQ(shown, u"건너뛴 사진 1장\n" + U16(card / "a.jpg") + u" - (0)");
+    EXPECT_EQ(copied, shown);
+    EXPECT_EQ(notices, 1);
     EXPECT_EQ(glimmora::test::ReadFile(target / "a.jpg"), "mine");
 }
 
@@ -237,6 +348,94 @@ TEST(ImportClicks, TheImportRowOfTheClickTable)
     const int indexes[] { kClickFolder, kClickSkip, kClickBackup, kClickOk, kClickViewer, kClickAlbum, kClickCopy };
     for (size_t i = 0; i < std::size(expected); ++i)
         EXPECT_EQ(codes[size_t(indexes[i])].code, expected[i]);
+}
+
+} // namespace
+
+namespace {
+
+class ExistFileQuestionTest : public glimmora::test::OwnedDialogTest {
+protected:
+    void SetUp() override
+    {
+        OwnedDialogTest::SetUp();
+        InstallTexts({ { u"IMPORT_FIlE_EXIST_TITLE", u"파일 덮어쓰기" },
+            { u"IMPORT_FIlE_EXIST_TEXT1", u"선택하신 폴더에 동일한 파일이 이미 존재합니다." },
+            { u"IMPORT_FIlE_EXIST_TEXT3", u"Stovia에 동일한 파일이 이미 존재합니다." },
+            { u"IMPORT_FIlE_EXIST_TEXT2", u"덮어쓰시겠습니까?" }, { u"IMPORT_FIlE_EXIST_ALLFILE", u"모든 파일에 적용" },
+            { u"IMPORT_FIlE_EXIST_IDOK", u"예" }, { u"IMPORT_FIlE_EXIST_IDCANCEL", u"아니오" } });
+    }
+    static std::u16string Text(HWND dialog, int id)
+    {
+        char16_t buffer[256] {};
+        GetDlgItemTextW(dialog, id, buffer, 256);
+        return buffer;
+    }
+};
+
+// The form picks the first line; every answer writes both members, the close box is No, and
+// the answers stay until the next answer or Reset.
+TEST_F(ExistFileQuestionTest, EachFormAsksAndKeepsItsAnswers)
+{
+    struct Case {
+        const char* name;
+        int form;
+        bool checkAll;
+        int press; // IDOK, IDCANCEL, or 0 for the close box
+        INT_PTR end;
+        int answer;
+        int applyToAll;
+        const char16_t* firstLine;
+    };
+    const Case cases[] = {
+        { "copy form, yes", CImportExistFileDlg::kFormCopy, false, IDOK, IDOK, 1, 0,
+            u"선택하신 폴더에 동일한 파일이 이미 존재합니다." },
+        { "backup form, yes to all", CImportExistFileDlg::kFormBackup, true, IDOK, IDOK, 1, 1,
+            u"Stovia에 동일한 파일이 이미 존재합니다." },
+        { "no with the box set", CImportExistFileDlg::kFormCopy, true, IDCANCEL, IDCANCEL, 0, 1,
+            u"선택하신 폴더에 동일한 파일이 이미 존재합니다." },
+        { "close box is no", CImportExistFileDlg::kFormBackup, false, 0, IDCANCEL, 0, 0,
+            u"Stovia에 동일한 파일이 이미 존재합니다." },
+    };
+    CImportExistFileDlg question;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        question.SetForm(c.form);
+        question.SetFileLabel(u"/media/card/DCIM/워크샵.jpg");
+        std::u16string shown[4];
+        steps.push_back([&shown, c](HWND dialog) {
+            char16_t caption[64] {};
+            GetWindowTextW(dialog, caption, 64);
+            shown[0] = caption;
+            shown[1] = Text(dialog, CImportExistFileDlg::kFileLabel);
+            shown[2] = Text(dialog, CImportExistFileDlg::kText1);
+            shown[3] = Text(dialog, CImportExistFileDlg::kText2);
+            if (c.checkAll)
+                CheckDlgButton(dialog, CImportExistFileDlg::kApplyToAll, BST_CHECKED);
+            if (c.press)
+                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(c.press, BN_CLICKED), 0);
+            else
+                SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+        });
+        EXPECT_EQ(question.DoModal(owner), c.end);
+        EXPECT_TRUE(steps.empty());
+        EXPECT_EQ(shown[0], u"파일 덮어쓰기");
+        EXPECT_EQ(shown[1], u"/media/card/DCIM/워크샵.jpg");
+        EXPECT_EQ(shown[2], c.firstLine);
+        EXPECT_EQ(shown[3], u"덮어쓰시겠습니까?");
+        EXPECT_EQ(question.GetAnswer(), c.answer);
+        EXPECT_EQ(question.GetApplyToAll(), c.applyToAll);
+    }
+    question.SetForm(CImportExistFileDlg::kFormBackup);
+    steps.push_back([](HWND dialog) {
+        CheckDlgButton(dialog, CImportExistFileDlg::kApplyToAll, BST_CHECKED);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    question.DoModal(owner);
+    question.Reset();
+    EXPECT_EQ(question.GetAnswer(), 0);
+    EXPECT_EQ(question.GetApplyToAll(), 0);
+    EXPECT_EQ(question.GetForm(), CImportExistFileDlg::kFormCopy);
 }
 
 } // namespace

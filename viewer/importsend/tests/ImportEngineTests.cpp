@@ -105,6 +105,34 @@ TEST_F(ImportEngineTest, SearchTakesVisibleSupportedPhotosDepthFirstAlsoFromHidd
     EXPECT_EQ(engine.FileCount(), 0);
 }
 
+// A cancel from the listener stops the search at the next entry; what was found stays.
+TEST_F(ImportEngineTest, ACancelledSearchStopsAtTheNextEntry)
+{
+    for (const char* name : { "a.jpg", "b.jpg", "c.jpg" })
+        WritePhoto(card / name);
+    struct CancelAtFirst : ProgressLog {
+        explicit CancelAtFirst(CImportEngine& e)
+            : engine(e)
+        {
+        }
+        void OnItemFound(const std::u16string& path, int count) override
+        {
+            ProgressLog::OnItemFound(path, count);
+            engine.CancelSearch();
+        }
+        CImportEngine& engine;
+    } cancelling(engine);
+    engine.SetSearchListener(&cancelling);
+    EXPECT_EQ(engine.Search(), 1);
+    EXPECT_EQ(cancelling.found.size(), 1u);
+    EXPECT_EQ(cancelling.cancelled, 1);
+    EXPECT_EQ(cancelling.finished, 1);
+    // The next search starts afresh.
+    engine.SetSearchListener(&log);
+    EXPECT_EQ(engine.Search(), 3);
+    EXPECT_EQ(log.cancelled, 0);
+}
+
 TEST_F(ImportEngineTest, DateFoldersComeFromStrictExifDatesElseToday)
 {
     WritePhoto(card / "DCIM" / "good.jpg", "2011:05:14 13:22:01");

@@ -82,6 +82,7 @@ TEST_F(MailProgramTest, WithoutAMailProgramTheSendFailsAndSaysSo)
 
 #include "FakeWindows.h"
 #include "content/folders/ContentManager.h"
+#include "CViewerControl.h"
 #include "importsend/send/SendSelection.h"
 
 namespace {
@@ -147,6 +148,16 @@ TEST_F(SendSelectionTest, ExactlyTheSelectedPhotosThatStillExist)
     EXPECT_TRUE(questions.empty());
 }
 
+// With the keyboard in the folder tree the listed folder is meant, whatever is selected.
+TEST_F(SendSelectionTest, TheFolderTreeWithTheKeyboardMeansTheWholeFolder)
+{
+    Select({ u"b.jpg" });
+    PathList paths;
+    EXPECT_EQ(CollectListPhotos(list, nullptr, paths, true), 1);
+    EXPECT_EQ(questions, std::vector<std::u16string> { u"사진 3장을 모두 보낼까요?" });
+    EXPECT_EQ(paths.size(), 3u);
+}
+
 TEST_F(SendSelectionTest, NothingSelectedAsksWithTheCountBeforeSendingTheFolder)
 {
     for (int reply : { IDNO, IDYES }) {
@@ -158,6 +169,23 @@ TEST_F(SendSelectionTest, NothingSelectedAsksWithTheCountBeforeSendingTheFolder)
         EXPECT_EQ(questions, std::vector<std::u16string> { u"사진 3장을 모두 보낼까요?" });
         EXPECT_EQ(paths.size(), reply == IDYES ? 3u : 0u);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The blog and the mail program are offered; the web mail, which has no hand-off, is not.
+TEST(SendCommands, OnlyTheWaysThatCanSendAreOffered)
+{
+    using Command = CViewerControl::DialogCommand;
+    InstallSendCommands();
+    EXPECT_TRUE(CViewerControl::HasDialog(Command::SendBlog));
+    EXPECT_TRUE(CViewerControl::HasDialog(Command::SendDefaultMail));
+    EXPECT_FALSE(CViewerControl::HasDialog(Command::SendVeloraMail));
+    RemoveSendCommands();
+    EXPECT_FALSE(CViewerControl::HasDialog(Command::SendBlog));
+    EXPECT_FALSE(CViewerControl::HasDialog(Command::SendDefaultMail));
 }
 
 } // namespace
