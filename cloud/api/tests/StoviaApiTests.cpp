@@ -240,14 +240,30 @@ TEST_F(StoviaApiTest, WithoutADriveClientEveryRequestFails)
     EXPECT_FALSE(api.OnRequest(RequestKind::PathExist, &request, &reply));
 }
 
-TEST_F(StoviaApiTest, UserInfoClearsRegistrationForAnUnknownUser)
+TEST_F(StoviaApiTest, UserInfoClearsRegistrationForAnUnknownUserOnly)
 {
-    m_state->userInfo = { u"", 0, u"reg" };
-    SVUserInfoRequest request;
-    SVUserInfoResponse reply;
-    EXPECT_TRUE(m_api->OnRequest(RequestKind::SVUserInfo, &request, &reply));
-    EXPECT_FALSE(reply.isRegistered);
-    EXPECT_EQ(reply.registeredUserId, u"reg");
+    struct Case {
+        DriveUserInfo info;
+        bool registered;
+        const char16_t* registeredUserId;
+    };
+    const Case cases[] = {
+        { { u"", 0, u"reg" }, false, u"reg" },
+        { { u"", 7, u"reg" }, false, u"reg" }, // no id
+        { { u"kim", 0, u"reg" }, false, u"reg" }, // no index
+        { { u"kim", 7, u"reg" }, true, u"" }, // a user of the drive: the reply stays as it was
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.registered);
+        m_state->userInfo = c.info;
+        SVUserInfoRequest request;
+        request.userId = std::u16string(70, u'k');
+        SVUserInfoResponse reply;
+        EXPECT_TRUE(m_api->OnRequest(RequestKind::SVUserInfo, &request, &reply));
+        EXPECT_EQ(reply.isRegistered, c.registered);
+        EXPECT_EQ(reply.registeredUserId, c.registeredUserId);
+        EXPECT_EQ(m_state->askedPaths.back(), std::u16string(63, u'k')) << "the id is cut to 63 characters";
+    }
 }
 
 // The facade over both services, against the fake album server and the scripted drive.
