@@ -348,6 +348,48 @@ TEST_F(FacadeTest, ListingWithAlbumMergesFoldersOnceAndFilesByName)
     CPhotoAlbumApi::DestroyInstance();
 }
 
+TEST_F(FacadeTest, AFolderPathEndingInASlashFindsItsFilesWithoutDoublingIt)
+{
+    SVListResponse listing;
+    StoviaItemInfo file;
+    file.path = u"/photos/a.jpg";
+    listing.items = { file };
+    listing.RebuildIndexByPath();
+    ResponseStoviaList album;
+    album.folderPath = u"/photos/";
+    auto entry = std::make_unique<PAFileInfo>();
+    entry->fileName = u"a.jpg";
+    entry->fileId = "k1:v2";
+    album.files.push_back(std::move(entry));
+    CPhotoAlbumApi::MergeAlbumList(listing, album);
+    ASSERT_EQ(listing.items.size(), 1u);
+    EXPECT_EQ(listing.items[0].name, u"a.jpg");
+    EXPECT_EQ(listing.items[0].fileId, "k1:v2");
+}
+
+TEST_F(FacadeTest, LoginKeepsTheUserAndTheDataConfigurationItsSetidc)
+{
+    CPhotoAlbumApi& api = *CPhotoAlbumApi::GetInstance();
+    SVLoginResponse login;
+    EXPECT_TRUE(api.Login(u"kim", u"qid=abc", &login));
+    EXPECT_EQ(Communicator::GetInstance()->GetUserId(), u"kim");
+    // A failed configuration keeps what was there; a good one hands its setidc on.
+    m_server.Answer("/api/member/getInitData", FakeReply { 200, R"({"resultcode":"301"})", {}, {} });
+    api.RequestDataConfigInfo();
+    EXPECT_EQ(Communicator::GetInstance()->GetSetidc(), "");
+    m_server.AnswerAllKinds();
+    api.RequestDataConfigInfo();
+    EXPECT_EQ(Communicator::GetInstance()->GetSetidc(), "s1");
+
+    // An empty folder asks the drive for its root.
+    RequestStoviaList album;
+    SVListResponse listing;
+    api.RequestListWithAlbum(&album, &listing);
+    ASSERT_FALSE(m_state->askedPaths.empty());
+    EXPECT_EQ(m_state->askedPaths.back(), u"/");
+    CPhotoAlbumApi::DestroyInstance();
+}
+
 TEST(FacadeResultCodes, TextsMapToTheirMessages)
 {
     struct Case {
