@@ -1,6 +1,7 @@
 #include "CloudFixture.h"
 #include "FakeAlbumServer.h"
 #include "FakeDrive.h"
+#include "RecordingTransfer.h"
 
 #include "api/album/AlbumApi.h"
 #include "api/facade/CPhotoAlbumApi.h"
@@ -159,39 +160,6 @@ TEST_F(FileMgrTest, SynchronisingKeepsListedFilesAndRemovesTheRest)
     EXPECT_EQ(ReadFile(outside), "mine");
     EXPECT_FALSE(fs::exists(Native(m_root) / "other"));
 }
-
-// Takes the thumbnails the mirror asks for and sends nothing.
-struct RecordingTransfer : IFileTransfer {
-    bool Init(IResponseEvent*) override { return true; }
-    int Uninit() override { return 0; }
-    TransferTicket AddUpload(StoviaUploadItem* item) override
-    {
-        delete item;
-        return {};
-    }
-    void CancelUpload(int) override { }
-    TransferTicket AddDownload(StoviaDownloadItem* item) override
-    {
-        downloads.push_back(item->itemInfo.fileKey);
-        delete item;
-        return { static_cast<int>(downloads.size()), 0 };
-    }
-    void CancelDownload(int id) override { cancelled.push_back(id); }
-    std::vector<std::string> downloads;
-    std::vector<int> cancelled;
-    TransferTicket AddThumbnail(ThumbnailDownloadItem* item) override
-    {
-        thumbnails.push_back(win32::ToUtf8(item->localPath));
-        keys.push_back(item->key);
-        tags.push_back(item->tag);
-        delete item;
-        return { static_cast<int>(thumbnails.size()), 0 };
-    }
-    int ClearThumbnails() override { return 0; }
-    std::vector<std::string> thumbnails;
-    std::vector<std::string> keys;
-    std::vector<int> tags;
-};
 
 // New drive items appear at once (folders, empty placeholders whose thumbnails are asked
 // for); a placeholder that holds its thumbnail at the drive's time is left alone, one that is
