@@ -6,6 +6,7 @@
 #include "api/album/AlbumApi.h"
 #include "api/framework/Communicator.h"
 #include "api/framework/ResponseEventImpl.h"
+#include "api/framework/ResponseNotifier.h"
 #include "api/framework/TransferRegistry.h"
 #include "api/records/Requests.h"
 #include "api/records/Responses.h"
@@ -318,6 +319,26 @@ TEST_F(TransferTest, UploadsArePreparedAndTheirResultsArrive)
     EXPECT_EQ(m_uploads.uploads[0].localPath, u"A/b.jpg");
     EXPECT_EQ(m_uploads.uploads[0].result.detail, 6);
     EXPECT_FALSE(m_loader.UploadStoviaFile(u"A", u"b.jpg", u"", false, nullptr));
+}
+
+TEST_F(TransferTest, AnOverwritingUploadMayReplaceTheRemoteFile)
+{
+    WriteFile(tempDir() / "up.jpg", "0123456789");
+    for (const bool overwrite : { true, false }) {
+        m_uploads.uploads.clear();
+        ASSERT_TRUE(m_loader.UploadStoviaFile(u"/", u"up.jpg", Local("up.jpg"), overwrite, nullptr));
+        ASSERT_TRUE(PumpUntil([&] { return m_uploads.uploads.size() == 1; }));
+    }
+    EXPECT_EQ(m_session->uploadModes, (std::vector<int> { 2, 0 }));
+    EXPECT_EQ(m_session->uploadSizes, (std::vector<int64_t> { 10, 10 }));
+}
+
+TEST(TransferManagerStart, NeedsItsEventsAndItsNotifier)
+{
+    ResponseEventImpl events;
+    ResponseNotifier notifier;
+    EXPECT_FALSE(FileTransferMgr::GetInstance()->Init(nullptr, &notifier));
+    EXPECT_FALSE(FileTransferMgr::GetInstance()->Init(&events, nullptr));
 }
 
 TEST_F(TransferTest, FilesOfFourGigabytesAndMoreKeepTheirSize)
