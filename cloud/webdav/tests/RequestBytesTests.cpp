@@ -409,6 +409,63 @@ TEST(RequestBytes, ServiceTypeTakesTheTagOnlyWhenItFits)
     EXPECT_EQ(GetClientInstanceId().size(), 11u);
 }
 
+TEST(RequestBytes, TheHeadTheLinesAndTheBodyStayInsideTheBuffer)
+{
+    CWebDAVProtocol protocol;
+    ASSERT_EQ(protocol.Init(7, "drive.test"), 1);
+    const std::string fixed = "GET /a HTTP/1.1\r\nStoviaSvcType: " + protocol.svcType()
+        + "\r\nAccept-Language: UTF-8\r\nHost: drive.test\r\nConnection: Keep-Alive\r\n";
+    // Without lines of its own the head ends its block; with them the command ends it.
+    EXPECT_EQ(protocol.MakeRequestHead("GET", "/a", true), static_cast<int32_t>(fixed.size() + 2));
+    EXPECT_EQ(std::string(protocol.sendBuffer(), size_t(protocol.usedLength())), fixed + "\r\n");
+    EXPECT_EQ(protocol.MakeRequestHead("GET", "/a", false), static_cast<int32_t>(fixed.size()));
+
+    SetLastError(0);
+    EXPECT_EQ(protocol.AppendString(""), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    const int32_t used = protocol.usedLength();
+    EXPECT_EQ(protocol.AppendString(std::string(size_t(kSendBufferBytes - used), 'x')), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(protocol.usedLength(), used);
+    EXPECT_EQ(protocol.AppendString(std::string(size_t(kSendBufferBytes - used - 1), 'x')), 1)
+        << "one byte short of the capacity fits";
+    protocol.ClearSendBuffer();
+    EXPECT_EQ(protocol.usedLength(), 0);
+
+    protocol.MakeRequestHead("PUT", "/b", false);
+    const std::string body = "<a/>";
+    ASSERT_EQ(protocol.AppendBody("text/xml", body.data(), int32_t(body.size())), 1);
+    const std::string written(protocol.sendBuffer(), size_t(protocol.usedLength()));
+    EXPECT_EQ(written.substr(written.find("Content-Type")),
+        "Content-Type: text/xml\r\nContent-Length: 4\r\n\r\n<a/>");
+    const std::string big(size_t(kSendBufferBytes), 'b');
+    const int32_t before = protocol.usedLength();
+    EXPECT_EQ(protocol.AppendBody("text/xml", big.data(), int32_t(big.size())), 0);
+    EXPECT_EQ(protocol.usedLength(), before) << "nothing is written of a body that does not fit";
+}
+
+TEST(RequestBytes, ARepliesTakerMustBeThere)
+{
+    CWebDAVProtocol protocol;
+    ASSERT_EQ(protocol.Init(7, "drive.test"), 1);
+    WebDAVListParam list { 0, u"/a", 0, 0, u"" };
+    WdGetList command(&list, {});
+    WebDAVListResult reply;
+    WebDAVHttpStatus status;
+    EXPECT_EQ(protocol.GetProtocol(nullptr, &reply, &status), -985);
+    EXPECT_EQ(protocol.GetProtocol(&command, nullptr, &status), -985);
+
+    const std::string close = "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+    int32_t used = 0;
+    ASSERT_EQ(protocol.Parse(close.data(), int32_t(close.size()), used), -988);
+    EXPECT_TRUE(protocol.IsConnectionClose());
+    protocol.ResetParser();
+    const std::string keep = "HTTP/1.1 200 OK\r\nConnection: Close\r\nContent-Length: 0\r\n\r\n";
+    ASSERT_EQ(protocol.Parse(keep.data(), int32_t(keep.size()), used), -988);
+    EXPECT_FALSE(protocol.IsConnectionClose()) << "only the exact word closes";
+    EXPECT_EQ(GetClientInstanceId(), GetClientInstanceId()) << "one tag for the process";
+}
+
 TEST(RequestBytes, CommandNamesFollowTheirTable)
 {
     EXPECT_STREQ(GetCommandName(0), "cmdNotWebdav");
