@@ -162,7 +162,7 @@ TEST_F(SignUrlTest, TheSignatureJoinsTheQueryOrStartsOne)
         const size_t md = query.find("&md=");
         ASSERT_NE(md, std::string::npos);
         const int64_t stamp = std::stoll(query.substr(7, md - 7));
-        EXPECT_EQ(query.substr(md + 4), MakeUrlDigest(MakeSignedMessage(c.url, stamp), kTestSigningKey));
+        EXPECT_EQ(query.substr(md + 4), MakeUrlDigest(MakeSignedMessage(c.url, stamp), glimmora::test::kTestSigningKey));
     }
     WriteSigningKey("");
     EXPECT_EQ(SignUrl("https://gw.example/list.json"), "") << "no key, no signed address";
