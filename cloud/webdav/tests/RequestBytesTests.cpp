@@ -68,6 +68,7 @@ struct Records {
     WebDAVVersionFileParam version { u"a.jpg", u"" };
     WebDAVTruncateParam truncate { 5000000000ULL, u"a.jpg" };
     WebDAVFolderPropertyParam folderProperty { u"", u"own", 3, 4 };
+    WebDAVFolderPropertyParam sharedFolderProperty { u"사/a", u"o w", 3, 4 };
     WebDAVFileParam check;
     WebDAVFileParam uploadFirst;
     WebDAVFileParam uploadResume;
@@ -237,6 +238,11 @@ std::vector<Case> Cases()
         { "folder property without path",
             [u](Records& r) { return std::make_shared<WdGetFolderProperty>(&r.folderProperty, u(r)); }, true,
             Head("POST", "/GetProperty.stovia", false) + Body(kForm, "userid=kim&useridx=7&orgresource=") },
+        { "shared folder property",
+            [u](Records& r) { return std::make_shared<WdGetSharedFolderProperty>(&r.sharedFolderProperty, u(r)); },
+            true,
+            Head("POST", "/Share/GetProperty.stovia", false)
+                + Body(kForm, "userid=kim&useridx=7&ownerid=o w&owneridx=3&shareno=4&subpath=%EC%82%AC%2Fa") },
         { "check upload", [u](Records& r) { return std::make_shared<WdCheckUpload>(&r.check, u(r)); }, true,
             Head("GET",
                 "/CheckUpload.stovia?userid=kim&useridx=7&dstresource=%2Fdocs%2Fa%2Etxt&uploadsize=1000&overwrite=F&"
