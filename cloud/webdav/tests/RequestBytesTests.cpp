@@ -73,6 +73,7 @@ struct Records {
     WebDAVFileParam uploadFirst;
     WebDAVFileParam uploadResume;
     WebDAVFileParam uploadNext;
+    WebDAVFileParam uploadResumeOverwrite;
     WebDAVFileParam createRange;
     WebDAVFileParam uploadEx;
     WebDAVFileParam uploadExNoChunk;
@@ -81,6 +82,7 @@ struct Records {
     WebDAVFileParam move;
     WebDAVFileParam copy;
     WebDAVFileParam remove;
+    WebDAVFileParam removeNormal;
     WebDAVSyncPathParam syncPath { 0, 5, u"/home/a", u"/b" };
     int32_t clientKey { 5 };
     int32_t cycle { 30 };
@@ -110,6 +112,8 @@ struct Records {
         uploadResume.ullRangeStart = 400;
         uploadNext = uploadFirst;
         uploadNext.ullTotalFileSize = 0;
+        uploadResumeOverwrite = uploadResume;
+        uploadResumeOverwrite.bOverwrite = 1;
         createRange = uploadFirst;
         createRange.ullRangeEnd = 499;
         createRange.dwChunkLength = 500;
@@ -135,6 +139,8 @@ struct Records {
         remove.szSourcePath = u"a.jpg";
         remove.nDeleteType = 2;
         remove.bForceDelete = 1;
+        removeNormal = remove;
+        removeNormal.nDeleteType = 7;
         copyShared.fromPrefix = 7;
         copyShared.fromPath = u"docs/a.txt";
         copyShared.toPath = u"b";
@@ -259,6 +265,13 @@ std::vector<Case> Cases()
                 + "Content-Length: 600\r\nContent-Range: 400-999/1000\r\nOverwrite: F\r\nPnotify: A\r\nmodifydate: "
                 + kDate + "\r\nresume: T\r\nContent-Type: binary\r\n\r\n" },
         { "upload continuation", [](Records& r) { return std::make_shared<WdUpload>(&r.uploadNext); }, true, "" },
+        { "upload resume overwriting",
+            [](Records& r) { return std::make_shared<WdUpload>(&r.uploadResumeOverwrite); }, true,
+            Head("PUT", "%2Fa%2Ebin", false)
+                + "Content-Length: 1000\r\nContent-Range: 0-999/1000\r\nOverwrite: T\r\nPnotify: A\r\nmodifydate: "
+                + kDate + "\r\nresume: T\r\nContent-Type: binary\r\n\r\n" },
+        { "delete normal", [](Records& r) { return std::make_shared<WdDelete>(&r.removeNormal); }, true,
+            Head("DELETE", "%2Fa%2Ejpg", false) + "delete-type: normal\r\nforce-delete: T\r\nPnotify: A\r\n\r\n" },
         { "create file range append", [](Records& r) { return std::make_shared<WdCreateFile>(&r.createRange); }, true,
             Head("PUT", "%2Fa%2Ebin", false)
                 + "Content-Length: 500\r\nContent-Range: 0-499\r\nOverwrite: F\r\nPnotify: A\r\nmodifydate: " + kDate
@@ -413,6 +426,22 @@ TEST(RequestBytes, ServiceTypeTakesTheTagOnlyWhenItFits)
     EXPECT_EQ(protocol.AppendSvcType(std::string(62 - before.size(), 'x')), 1);
     EXPECT_EQ(protocol.svcType().size(), 63u);
     EXPECT_EQ(GetClientInstanceId().size(), 11u);
+}
+
+TEST(RequestBytes, AnUploadWithNothingToSendBuildsAHeadOnlyWhenAppending)
+{
+    WebDAVFileParam empty;
+    empty.szTargetPath = u"/a.bin";
+    empty.ftModified = test::MakeFileTime(2012, 3, 1, 9, 30, 0);
+    for (const uint8_t append : { uint8_t(0), uint8_t(1) }) {
+        SCOPED_TRACE(int(append));
+        empty.bAppendFile = append;
+        CWebDAVProtocol protocol;
+        ASSERT_EQ(protocol.Init(7, "drive.test"), 1);
+        WdUpload command(&empty);
+        EXPECT_EQ(protocol.MakeProtocol(command), 1);
+        EXPECT_EQ(protocol.usedLength() > 0, append == 1);
+    }
 }
 
 TEST(RequestBytes, TheHeadTheLinesAndTheBodyStayInsideTheBuffer)
