@@ -98,6 +98,17 @@ struct Records {
     WebDAVShareListParam fileList3 { 3, 4, 3, 0, 50, u"own", u"pics" };
     WebDAVShareFileParam downloadShared;
     WebDAVShareCreateFolderParam createShared { 4, 2, 4, 3, u"own", u"pics" };
+    WebDAVShareCreateFolderParam createSharedGood { 3, 2, 4, 3, u"own", u"pics" };
+    WebDAVShareListParam fileList0 { 0, 4, 3, 10, 50, u"own", u"pics" };
+    WebDAVShareDeleteParam deleteSharedComplete { 1, 1, 1, 1, 0, 0, 3, u"own", u"d", u"tok" };
+    WebDAVShareCopyMoveParam moveShared { 0, 1, 1, 0, 5, 6, 3, 0, 8, u"q", u"r", u"x", u"y", u"" };
+    WebDAVSharePropertyParam propertyShared { 6, 4, 3, 0, test::MakeFileTime(2012, 3, 1, 9, 30, 0),
+        test::MakeFileTime(2012, 3, 2, 10, 0, 0), u"own", u"a.jpg", u"tok" };
+    WebDAVShareOwnerParam owner { 4, 3, u"own" };
+    WebDAVShareNotifyParam notifyShared { 2, 4, 3, 2, u"own", u"a.jpg" };
+    WebDAVShareNotifyParam notifySharedBad { 4, 4, 3, 2, u"own", u"a.jpg" };
+    WebDAVShareRenameParam renameRoot { 4, 3, u"own", u"new" };
+    WebDAVShareTruncateParam truncateShared { 2, 3, 4, 5000000000ULL, u"own", u"a.jpg" };
 
     Records()
     {
@@ -352,6 +363,69 @@ std::vector<Case> Cases()
                     "1") },
         { "shared create folder kind 4",
             [u](Records& r) { return std::make_shared<WdCreateFolderShared>(&r.createShared, u(r)); }, false, "" },
+        { "sharing folders", [u](Records& r) { return std::make_shared<WdShareGiverGetSharingFolder>(u(r)); }, true,
+            Head("POST", "/GetSharingFolderList.stovia", false) + Body(kForm, "userid=kim&useridx=7") },
+        { "givers", [u](Records& r) { return std::make_shared<WdShareTakerGetGiverList>(u(r)); }, true,
+            Head("POST", "/Share/GetSharedUserList.stovia", false) + Body(kForm, "userid=kim&useridx=7") },
+        { "shared folders", [u](Records& r) { return std::make_shared<WdGetFolderListShared>(5, u(r)); }, true,
+            Head("POST", "/Share/GetSharedFolderList.stovia", false) + Body(kForm, "userid=kim&useridx=7") },
+        { "shared list", [u](Records& r) { return std::make_shared<WdGetFileListShared>(&r.fileList0, u(r)); }, true,
+            Head("POST", "/Share/GetList.stovia", false)
+                + Body(kForm,
+                    "userid=kim&useridx=7&ownerid=own&owneridx=3&shareno=4&subpath=%2Fpics%2F&type=0&depth=0&sort=name&"
+                    "order=asc&startnum=10&pagingrow=50") },
+        { "shared create folder",
+            [u](Records& r) { return std::make_shared<WdCreateFolderShared>(&r.createSharedGood, u(r)); }, true,
+            Head("POST", "/Share/MakeFolder.stovia", false)
+                + Body(kForm,
+                    "userid=kim&useridx=7&ownerid=own&owneridx=3&owneridcnum=2&shareno=4&subpath=%2Fpics%2F&pnotify=N") },
+        { "shared delete complete",
+            [u](Records& r) { return std::make_shared<WdDeleteFileShared>(&r.deleteSharedComplete, u(r)); }, true,
+            Head("POST", "/Share/DoSharedDelete.stovia", false) + "If: tok\r\n"
+                + Body(kForm,
+                    "userid=kim&useridx=7&ownerid=own&owneridx=3&owneridcnum=0&shareno=0&subpath=%2Fd%2F&pnotify=O&"
+                    "deletetype=complete&forcedelete=T") },
+        { "shared move", [u](Records& r) { return std::make_shared<WdCopyMoveFileShared>(&r.moveShared, u(r), 9, 0); },
+            true,
+            Head("POST", "/Share/DoMove.stovia", false)
+                + Body(kForm,
+                    "userid=kim&useridx=7&pnotify=A&overwrite=T&frompath=%2Fx%2F&topath=3|%2Fy%2F&fromid=q&fromidx=5&"
+                    "fromidcnum=6&toid=kim&toidx=7&toidcnum=9") },
+        { "shared property", [u](Records& r) { return std::make_shared<WdGetPropertyShared>(&r.propertyShared, u(r)); },
+            true,
+            Head("POST", "/Share/GetProperty.stovia", false)
+                + Body(kForm, "userid=kim&useridx=7&ownerid=own&owneridx=3&shareno=4&subpath=%2Fa%2Ejpg") },
+        { "shared set property",
+            [u](Records& r) { return std::make_shared<WdSetPropertyShared>(&r.propertyShared, u(r)); }, true,
+            Head("POST", "/Share/SetProperty.stovia", false) + "If: tok\r\n"
+                + Body(kForm,
+                    "userid=kim&useridx=7&ownerid=own&owneridx=3&shareno=4&subpath=%2Fa%2Ejpg&lastaccessed="
+                        + kDate + "&getlastmodified=2012-03-02T10:00:00+09:00") },
+        { "shared disk space", [u](Records& r) { return std::make_shared<WdGetDiskSpaceShared>(&r.owner, u(r)); },
+            true,
+            Head("POST", "/Share/GetDiskSpace.stovia", false)
+                + Body(kForm, "userid=kim&useridx=7&ownerid=own&owneridx=3&shareno=4") },
+        { "shared root length",
+            [u](Records& r) { return std::make_shared<WdShareTakerGetRootLength>(&r.owner, u(r)); }, true,
+            Head("POST", "/Share/GetRootPathLen.stovia", false)
+                + Body(kForm, "userid=kim&useridx=7&ownerid=own&owneridx=3&shareno=4") },
+        { "shared notify", [u](Records& r) { return std::make_shared<WdShareTakerSendNotify>(&r.notifyShared, u(r)); },
+            true,
+            Head("POST", "/Share/SendNoti.stovia", false)
+                + Body(kForm,
+                    "userid=kim&useridx=7&ownerid=own&owneridx=3&owneridcnum=2&shareno=4&subpath=%2Fa%2Ejpg&pnotify=P") },
+        { "shared notify kind 4",
+            [u](Records& r) { return std::make_shared<WdShareTakerSendNotify>(&r.notifySharedBad, u(r)); }, false, "" },
+        { "shared rename root",
+            [u](Records& r) { return std::make_shared<WdShareTakerRenameSharedRoot>(&r.renameRoot, u(r)); }, true,
+            Head("POST", "/Share/DoRenameRoot.stovia", false)
+                + Body(kForm, "userid=kim&useridx=7&ownerid=own&owneridx=3&shareno=4&newname=%2Fnew%2F") },
+        { "shared truncate", [u](Records& r) { return std::make_shared<WdShareTruncateFile>(&r.truncateShared, u(r)); },
+            true,
+            Head("POST", "/Share/GetTruncateFile.stovia", false)
+                + Body(kForm,
+                    "userid=kim&useridx=7&ownerid=own&owneridx=3&owneridcnum=2&shareno=4&subpath=%2Fa%2Ejpg&"
+                    "size=5000000000") },
         { "sharing url", [u](Records& r) { return std::make_shared<WdShareGiverGetSharingUrl>(u(r)); }, true,
             Head("POST", "/Url/GetSharingFolder.stovia", false) + Body(kForm, "userid=kim&useridx=7") },
         { "invited list", [u](Records& r) { return std::make_shared<WdShareTakerGetInvitedList>(0, u(r)); }, true,
