@@ -478,6 +478,51 @@ TEST(RequestBytes, SharedUploadCountsItsBodyInUtf8Bytes)
     EXPECT_NE(afterBlank.find("name=\"overwrite\"\r\n\r\nF"), std::string::npos);
 }
 
+TEST(RequestBytes, SharedUploadModesAndChunks)
+{
+    struct Case {
+        const char* name;
+        int32_t uploadMode;
+        int32_t makeHeader;
+        uint32_t chunk;
+        const char* range; // nullptr: no range line
+        const char* overwrite;
+    };
+    const Case cases[] = {
+        { "one request", 0, 1, 1000, "Content-Range: 0-999/1000\r\n", "F" },
+        { "mode 1 overwrites and gives no total", 1, 1, 1000, "Content-Range: 0-999\r\n", "T" },
+        { "no chunk, no range", 0, 1, 0, nullptr, "F" },
+        { "no head", 0, 0, 1000, nullptr, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WebDAVShareFileParam r;
+        r.ownerId = u"own";
+        r.path = u"a.bin";
+        r.rangeEnd = 1000;
+        r.totalSize = 1000;
+        r.chunkLength = c.chunk;
+        r.uploadMode = c.uploadMode;
+        r.makeHeader = c.makeHeader;
+        r.bEndOfFile = 1;
+        r.modifyTime = test::MakeFileTime(2012, 3, 1, 9, 30, 0);
+        CWebDAVProtocol protocol;
+        ASSERT_EQ(protocol.Init(7, "drive.test"), 1);
+        WdUploadShared command(&r, WebDAVLoginUser { 7, "kim" });
+        ASSERT_EQ(protocol.MakeProtocol(command), 1);
+        const std::string sent(protocol.sendBuffer(), static_cast<size_t>(protocol.usedLength()));
+        if (!c.overwrite) {
+            EXPECT_TRUE(sent.empty()) << "only the chunk goes";
+            continue;
+        }
+        if (c.range)
+            EXPECT_NE(sent.find(c.range), std::string::npos) << sent;
+        else
+            EXPECT_EQ(sent.find("Content-Range"), std::string::npos) << sent;
+        EXPECT_NE(sent.find(std::string("name=\"overwrite\"\r\n\r\n") + c.overwrite), std::string::npos) << sent;
+    }
+}
+
 TEST(RequestBytes, HeadThatDoesNotFitIsRefused)
 {
     WebDAVListParam list { 0, std::u16string(4000, u'가'), 0, 0, u"" };
