@@ -48,6 +48,7 @@ protected:
 
     void TearDown() override
     {
+        HttpImageCacheLoader::GetInstance()->SetTransferForTests(nullptr);
         CStoviaFileMgr::DestroyInstance();
         CPhotoAlbumApi::GetInstance()->Stop();
         CPhotoAlbumApi::DestroyInstance();
@@ -59,6 +60,14 @@ protected:
     }
 
     static fs::path Native(const std::u16string& path) { return fs::path(win32::ToUtf8(path)); }
+
+    // The loader's transfers are recorded, not made, until the test ends.
+    static std::shared_ptr<RecordingTransfer> RecordTransfers()
+    {
+        auto transfer = std::make_shared<RecordingTransfer>();
+        HttpImageCacheLoader::GetInstance()->SetTransferForTests(transfer);
+        return transfer;
+    }
 
     DriveItemProperty File(const std::u16string& href, uint64_t seconds = 1000)
     {
@@ -166,11 +175,7 @@ TEST_F(FileMgrTest, SynchronisingKeepsListedFilesAndRemovesTheRest)
 // empty or of another time is asked for again.
 TEST_F(FileMgrTest, NewItemsAppearAndOnlyMissingOrOlderThumbnailsAreAskedFor)
 {
-    auto transfer = std::make_shared<RecordingTransfer>();
-    HttpImageCacheLoader::GetInstance()->SetTransferForTests(transfer);
-    struct Restore {
-        ~Restore() { HttpImageCacheLoader::GetInstance()->SetTransferForTests(nullptr); }
-    } restore;
+    auto transfer = RecordTransfers();
     constexpr uint64_t kDriveSeconds = 1330561800;
     m_drive->items = { File(u"/newfolder/", kDriveSeconds), File(u"/new.jpg", kDriveSeconds),
         File(u"/current.jpg", kDriveSeconds), File(u"/older.jpg", kDriveSeconds), File(u"/empty.jpg", kDriveSeconds) };
@@ -205,11 +210,7 @@ TEST_F(FileMgrTest, NewItemsAppearAndOnlyMissingOrOlderThumbnailsAreAskedFor)
 // cover's tag, and the cover's arrival leaves the placeholder's time alone.
 TEST_F(FileMgrTest, AlbumFoldersGetTheirChildMarkersAndCoverPlaceholders)
 {
-    auto transfer = std::make_shared<RecordingTransfer>();
-    HttpImageCacheLoader::GetInstance()->SetTransferForTests(transfer);
-    struct Restore {
-        ~Restore() { HttpImageCacheLoader::GetInstance()->SetTransferForTests(nullptr); }
-    } restore;
+    auto transfer = RecordTransfers();
     const fs::path root = Native(m_root);
     fs::create_directories(root / "plain" / CStoviaFileMgr::kChildMarker);
     fs::create_directories(root / CStoviaFileMgr::kChildMarker);
@@ -293,11 +294,7 @@ TEST_F(FileMgrTest, TheListingAsksInTheSortAndOrderSet)
 // ended; an ended one is not stopped again.
 TEST_F(FileMgrTest, AnExclusiveDownloadStopsTheOnesBeforeIt)
 {
-    auto transfer = std::make_shared<RecordingTransfer>();
-    HttpImageCacheLoader::GetInstance()->SetTransferForTests(transfer);
-    struct Restore {
-        ~Restore() { HttpImageCacheLoader::GetInstance()->SetTransferForTests(nullptr); }
-    } restore;
+    auto transfer = RecordTransfers();
     m_drive->items = { File(u"/a.jpg"), File(u"/b.jpg"), File(u"/c.jpg") };
     AlbumLists("/", { "a.jpg", "b.jpg", "c.jpg" });
     SVListResponse listing;
@@ -326,11 +323,7 @@ TEST_F(FileMgrTest, AnExclusiveDownloadStopsTheOnesBeforeIt)
 // names it.
 TEST_F(FileMgrTest, ARefreshedItemAsksForItsThumbnail)
 {
-    auto transfer = std::make_shared<RecordingTransfer>();
-    HttpImageCacheLoader::GetInstance()->SetTransferForTests(transfer);
-    struct Restore {
-        ~Restore() { HttpImageCacheLoader::GetInstance()->SetTransferForTests(nullptr); }
-    } restore;
+    auto transfer = RecordTransfers();
     m_drive->items = { File(u"/a.jpg") };
     AlbumLists("/", { "a.jpg" });
     const std::u16string org = m_mgr->GetDriveRoot(CStoviaFileMgr::kOrg) + u"/a.jpg";
