@@ -331,6 +331,99 @@ TEST(ReplyRecords, GiverAndSessionListsSkipEmptyResponses)
     EXPECT_EQ(sessionList.entries[0].sessionId, 9);
 }
 
+TEST(ReplyRecords, SharingFoldersNeedTheirHrefAndProp)
+{
+    Fed fed(Reply(kOk
+        + "<response>"
+          "<folder><href>/a/</href><prop><shareno>3</shareno><totalfilecnt>9</totalfilecnt><lastupdate>Y</lastupdate>"
+          "<protect>y</protect><sharedfolderpath>/공유</sharedfolderpath><resourceno>r1</resourceno></prop></folder>"
+          "<folder><prop><shareno>4</shareno></prop></folder>"
+          "<folder><href></href><prop/></folder>"
+          "<folder><href>/c/</href></folder>"
+          "<folder><href>/d/</href><prop><protect>Y</protect><lastupdate>N</lastupdate></prop></folder>"
+          "</response>"));
+    WebDAVSharingFolderListResult list;
+    EXPECT_EQ(fed.parser().InterpretResponseShareGiverGetSharingFolder(&list), 1);
+    ASSERT_EQ(list.items.size(), 2u) << "without href, its text or prop an item is skipped";
+    EXPECT_EQ(list.items[0].href, u"/a/");
+    EXPECT_EQ(list.items[0].shareNo, 3);
+    EXPECT_EQ(list.items[0].fileCount, 9);
+    EXPECT_EQ(list.items[0].lastUpdate, 1);
+    EXPECT_EQ(list.items[0].isProtected, 0) << "only an upper-case Y";
+    EXPECT_EQ(list.items[0].sharedFolderPath, u"/공유");
+    EXPECT_EQ(list.items[0].resourceNo, u"r1");
+    EXPECT_EQ(list.items[1].isProtected, 1);
+    EXPECT_EQ(list.items[1].lastUpdate, 0);
+
+    Fed empty(Reply(kOk));
+    WebDAVSharingFolderListResult none;
+    EXPECT_EQ(empty.parser().InterpretResponseShareGiverGetSharingFolder(&none), 1);
+    EXPECT_TRUE(none.items.empty());
+    Fed noResult(Reply("<response><folder><href>/a/</href><prop/></folder></response>"));
+    EXPECT_EQ(noResult.parser().InterpretResponseShareGiverGetSharingFolder(&none), 0);
+}
+
+TEST(ReplyRecords, SharedFoldersReadTheirOwnershipLetter)
+{
+    Fed fed(Reply(kOk
+        + "<response><ownership>W</ownership><ownerid>kim</ownerid><owneridx>3</owneridx><owneridc>2</owneridc>"
+          "<ownernickname>김</ownernickname><href>/s/</href><shareno>5</shareno></response>"
+          "<response/>"
+          "<response><ownership>w</ownership></response>"
+          "<response><ownership>R</ownership></response>"));
+    WebDAVSharedFolderListResult list;
+    EXPECT_EQ(fed.parser().InterpretResponseShareTakerGetFolderList(&list), 1);
+    ASSERT_EQ(list.items.size(), 3u) << "an empty response is skipped";
+    EXPECT_EQ(list.items[0].ownership, 7);
+    EXPECT_EQ(list.items[0].ownerId, u"kim");
+    EXPECT_EQ(list.items[0].ownerIdx, 3);
+    EXPECT_EQ(list.items[0].ownerIdc, 2);
+    EXPECT_EQ(list.items[0].ownerNickname, u"김");
+    EXPECT_EQ(list.items[0].href, u"/s/");
+    EXPECT_EQ(list.items[0].shareNo, 5);
+    EXPECT_EQ(list.items[1].ownership, 7);
+    EXPECT_EQ(list.items[2].ownership, 1);
+    WebDAVSharedFolderListResult invited;
+    EXPECT_EQ(fed.parser().InterpretResponseShareTakerGetInvitedList(&invited), 1);
+    EXPECT_EQ(invited.items.size(), 3u);
+}
+
+TEST(ReplyRecords, SyncUpdatesFollowTheirOrderAndReadTheirKind)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+        int32_t result;
+        size_t items;
+    };
+    const std::string folder
+        = "<updateditem><resourcetype>collection</resourcetype><getcontentlength>5000000000</getcontentlength>"
+          "<relativepath></relativepath></updateditem>";
+    const Case cases[] = {
+        { "a folder", "<response><totalcount>1</totalcount>" + folder + "</response>", 1, 1 },
+        { "no count first", "<response><updateditem/></response>", 0, 0 },
+        { "another element", "<response><totalcount>2</totalcount>" + folder + "<other><a/></other></response>", 0, 1 },
+        { "an empty item", "<response><totalcount>2</totalcount>" + folder + "<updateditem/></response>", 0, 1 },
+        { "nothing counted", "<response><totalcount>0</totalcount></response>", 1, 0 },
+        { "no response", "", 0, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fed fed(Reply(kOk + c.body));
+        WebDAVSyncUpdateListResult updates;
+        EXPECT_EQ(fed.parser().InterpretResponseGetSyncUpdateList(&updates), c.result);
+        size_t read = 0;
+        for (const WebDAVSyncUpdateItem& item : updates.items)
+            read += item.relativePath.empty() ? 0 : 1;
+        EXPECT_EQ(read, c.items);
+        if (c.items) {
+            EXPECT_EQ(updates.items[0].isFolder, 1);
+            EXPECT_EQ(updates.items[0].contentLength, 5000000000);
+            EXPECT_EQ(updates.items[0].relativePath, u"\\");
+        }
+    }
+}
+
 TEST(ReplyRecords, SyncPathAutoSyncLetters)
 {
     Fed fed(Reply(kOk
