@@ -97,6 +97,8 @@ struct Records {
     WebDAVShareListParam fileList1 { 1, 4, 3, 0, 50, u"own", u"pics" };
     WebDAVShareListParam fileList3 { 3, 4, 3, 0, 50, u"own", u"pics" };
     WebDAVShareFileParam downloadShared;
+    WebDAVShareFileParam downloadFileShared;
+    WebDAVShareFileParam checkShared;
     WebDAVShareCreateFolderParam createShared { 4, 2, 4, 3, u"own", u"pics" };
     WebDAVShareCreateFolderParam createSharedGood { 3, 2, 4, 3, u"own", u"pics" };
     WebDAVShareListParam fileList0 { 0, 4, 3, 10, 50, u"own", u"pics" };
@@ -167,6 +169,16 @@ struct Records {
         downloadShared.ownerIdx = 3;
         downloadShared.ownerIdcNum = 2;
         downloadShared.rangeEnd = 99;
+        downloadFileShared = downloadShared;
+        downloadFileShared.albumId.clear();
+        downloadFileShared.shareNo = 4;
+        downloadFileShared.path = u"a.jpg";
+        downloadFileShared.rangeStart = 10;
+        checkShared = downloadFileShared;
+        checkShared.totalSize = 1000;
+        checkShared.overwrite = 1;
+        checkShared.lockToken = u"tok";
+        checkShared.modifyTime = test::MakeFileTime(2012, 3, 1, 9, 30, 0);
     }
 };
 
@@ -361,6 +373,19 @@ std::vector<Case> Cases()
                 + Body(kForm,
                     "albumid=al&resourceno=77&userid=kim&useridx=7&ownerid=own&owneridx=3&owneridcnum=2&attachment="
                     "1") },
+        { "shared file download",
+            [u](Records& r) { return std::make_shared<WdDownloadShared>(&r.downloadFileShared, u(r)); }, true,
+            Head("POST", "/Share/GetFileDown.stovia", false) + "Range: 10-99\r\n"
+                + Body(kForm,
+                    "shareno=4&subpath=%2Fa%2Ejpg&userid=kim&useridx=7&ownerid=own&owneridx=3&owneridcnum=2&"
+                    "attachment=1") },
+        { "shared check upload",
+            [u](Records& r) { return std::make_shared<WdCheckUploadShared>(&r.checkShared, u(r)); }, true,
+            Head("POST", "/Share/CheckUpload.stovia", false) + "If: tok\r\n"
+                + Body(kForm,
+                    "userid=kim&useridx=7&ownerid=own&owneridcnum=2&owneridx=3&shareno=4&subpath=%2Fa%2Ejpg&"
+                    "uploadsize=1000&overwrite=T&getlastmodified="
+                        + kDate) },
         { "shared create folder kind 4",
             [u](Records& r) { return std::make_shared<WdCreateFolderShared>(&r.createShared, u(r)); }, false, "" },
         { "sharing folders", [u](Records& r) { return std::make_shared<WdShareGiverGetSharingFolder>(u(r)); }, true,
@@ -494,6 +519,30 @@ TEST(RequestBytes, SharedUploadModesAndChunks)
         { "no chunk, no range", 0, 1, 0, nullptr, "F" },
         { "no head", 0, 0, 1000, nullptr, nullptr },
     };
+    {
+        // The lock lines, and a notify kind the drive does not know.
+        WebDAVShareFileParam r;
+        r.ownerId = u"own";
+        r.path = u"a.bin";
+        r.rangeEnd = 10;
+        r.totalSize = 10;
+        r.chunkLength = 10;
+        r.makeHeader = 1;
+        r.withLock = 1;
+        r.lockToken = u"tok";
+        r.modifyTime = test::MakeFileTime(2012, 3, 1, 9, 30, 0);
+        CWebDAVProtocol protocol;
+        ASSERT_EQ(protocol.Init(7, "drive.test"), 1);
+        WdUploadShared command(&r, WebDAVLoginUser { 7, "kim" });
+        ASSERT_EQ(protocol.MakeProtocol(command), 1);
+        const std::string sent(protocol.sendBuffer(), static_cast<size_t>(protocol.usedLength()));
+        EXPECT_NE(sent.find("\r\nIf: tok\r\nWITH-LOCK: T\r\n"), std::string::npos) << sent;
+        r.notifyKind = 4;
+        CWebDAVProtocol again;
+        ASSERT_EQ(again.Init(7, "drive.test"), 1);
+        WdUploadShared refused(&r, WebDAVLoginUser { 7, "kim" });
+        EXPECT_EQ(again.MakeProtocol(refused), 0);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WebDAVShareFileParam r;
