@@ -612,6 +612,56 @@ TEST(RequestBytes, AnUploadWithNothingToSendBuildsAHeadOnlyWhenAppending)
     }
 }
 
+TEST(RequestBytes, FileCommandsWriteTheirLockAndKindLines)
+{
+    const auto sent = [](HttpCommandGenerator& command) {
+        CWebDAVProtocol protocol;
+        EXPECT_EQ(protocol.Init(7, "drive.test"), 1);
+        if (!protocol.MakeProtocol(command))
+            return std::string("refused");
+        return std::string(protocol.sendBuffer(), static_cast<size_t>(protocol.usedLength()));
+    };
+    WebDAVFileParam r;
+    r.szSourcePath = u"old";
+    r.szTargetPath = u"a.bin";
+    r.strLockToken = u"tok";
+    r.ftModified = test::MakeFileTime(2012, 3, 1, 9, 30, 0);
+    r.ullRangeStart = 100;
+    r.ullRangeEnd = 600;
+    r.ullTotalFileSize = 1000;
+    r.dwChunkLength = 500;
+    r.bMakeHeader = 1;
+    r.bWithLock = 1;
+    r.bAppendFile = 1;
+    {
+        WdUploadEx command(&r);
+        const std::string head = sent(command);
+        EXPECT_NE(head.find("Overwrite: T\r\n"), std::string::npos) << "appending replaces";
+        EXPECT_NE(head.find("Content-Length: 500\r\nIf: tok\r\nWITH-LOCK: T\r\nContent-Range: 100-599\r\n\r\n"),
+            std::string::npos)
+            << head;
+    }
+    r.bFolder = 1;
+    r.nDeleteType = 1;
+    {
+        WdDelete command(&r);
+        EXPECT_EQ(sent(command),
+            Head("DELETE", "%2Fold%2F", false) + "delete-type: complete\r\nforce-delete: F\r\nPnotify: A\r\nIf: tok\r\n\r\n");
+        WdMove move(&r);
+        EXPECT_EQ(sent(move),
+            Head("MOVE", "%2Fold%2F", false) + "Destination: /a.bin/\r\nOverwrite: F\r\nPnotify: A\r\nIf: tok\r\n\r\n");
+    }
+    r.nNotifyKind = 4;
+    WdDelete badDelete(&r);
+    WdMove badMove(&r);
+    WdCopy badCopy(&r);
+    WdUploadEx badUpload(&r);
+    EXPECT_EQ(sent(badDelete), "refused");
+    EXPECT_EQ(sent(badMove), "refused");
+    EXPECT_EQ(sent(badCopy), "refused");
+    EXPECT_EQ(sent(badUpload), "refused");
+}
+
 TEST(RequestBytes, TheHeadTheLinesAndTheBodyStayInsideTheBuffer)
 {
     CWebDAVProtocol protocol;
