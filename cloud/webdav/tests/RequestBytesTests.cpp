@@ -662,6 +662,35 @@ TEST(RequestBytes, FileCommandsWriteTheirLockAndKindLines)
     EXPECT_EQ(sent(badUpload), "refused");
 }
 
+TEST(RequestBytes, SyncAndNoticeRequestsRefuseWhatTheyCannotSend)
+{
+    const auto sent = [](HttpCommandGenerator& command) {
+        CWebDAVProtocol protocol;
+        EXPECT_EQ(protocol.Init(7, "drive.test"), 1);
+        if (!protocol.MakeProtocol(command))
+            return std::string("refused");
+        return std::string(protocol.sendBuffer(), static_cast<size_t>(protocol.usedLength()));
+    };
+    const WebDAVLoginUser user { 7, "kim" };
+    WebDAVSyncPathParam automatic { 1, 5, u"/home/a", u"/b" };
+    WdAddSyncPath add(&automatic, user);
+    const std::string body = sent(add);
+    EXPECT_EQ(body.substr(body.size() - 10), "autosync=A");
+    for (const WebDAVSyncPathParam& empty : { WebDAVSyncPathParam { 1, 5, u"", u"/b" }, WebDAVSyncPathParam { 1, 5, u"/a", u"" } }) {
+        WdAddSyncPath refused(&empty, user);
+        EXPECT_EQ(sent(refused), "refused");
+    }
+    const WebDAVNotiParam badKind { 4, u"a.jpg" };
+    const WebDAVNotiParam noPath { 2, u"" };
+    WdSendNoti kind(&badKind, user);
+    WdSendNoti path(&noPath, user);
+    EXPECT_EQ(sent(kind), "refused");
+    // An empty path's item form is the root: the notice names it.
+    EXPECT_NE(sent(path).find("orgresource=%2F&pnotify=P"), std::string::npos);
+    WdGetWasteCount count(user);
+    EXPECT_EQ(sent(count), Head("GET", "/GetWasteListCount.stovia?userid=kim&useridx=7", true));
+}
+
 TEST(RequestBytes, TheHeadTheLinesAndTheBodyStayInsideTheBuffer)
 {
     CWebDAVProtocol protocol;
