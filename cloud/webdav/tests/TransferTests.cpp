@@ -306,6 +306,36 @@ TEST_F(TransferTest, AnUploadAnsweredWithAnErrorStatusFailsWhateverItsCode)
     }
 }
 
+// The file changed after its size was taken: a shorter one ends unread (and drops the session
+// once data went), a longer one ends with the count that differs (the session stays).
+TEST_F(TransferTest, AFileThatChangedSizeEndsWithItsOwnCode)
+{
+    struct Case {
+        const char* name;
+        size_t recorded;
+        size_t actual;
+        int32_t expected;
+        int32_t state;
+    };
+    const Case cases[] = {
+        { "shrank", 2000, 1000, kTransferReadShort, kStateDisconnected },
+        { "grew", 1000, 2000, kTransferSizeChanged, kStateConnected },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto item = UploadItem(std::string(c.name) + ".bin", Pattern(c.actual));
+        item->size = static_cast<int64_t>(c.recorded);
+        EXPECT_EQ(manager.UploadFile(item.get(), 0, serverCode), c.expected);
+        EXPECT_EQ(manager.GetConnectState(), c.state);
+        EXPECT_EQ(serverCode, -1);
+        manager.LoginToServer("127.0.0.1", static_cast<uint16_t>(drive.server().port()), u"kim", u"qid=1");
+    }
+    auto missing = UploadItem("m.bin", "x");
+    fs::remove(mirror / "m.bin");
+    EXPECT_EQ(manager.UploadFile(missing.get(), 0, serverCode), kTransferLocalOpen);
+    EXPECT_EQ(manager.GetConnectState(), kStateConnected);
+}
+
 TEST_F(TransferTest, EmptyAndFlaggedItemsAreNotSent)
 {
     auto empty = UploadItem("e.bin", "");
