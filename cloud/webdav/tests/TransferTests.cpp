@@ -336,6 +336,38 @@ TEST_F(TransferTest, AFileThatChangedSizeEndsWithItsOwnCode)
     EXPECT_EQ(manager.GetConnectState(), kStateConnected);
 }
 
+// Into a folder shared with the user: the check, then one multipart body in chunks; a refused
+// check sends nothing, and a cancelled job stops before its first chunk.
+TEST_F(TransferTest, ASharedUploadGoesUpAsOneMultipartBody)
+{
+    const std::string data = Pattern(2 * kTransferChunkBytes + 1000);
+    auto item = UploadItem("shared.bin", data);
+    item->destinationPath = u"/pics/shared.bin";
+    item->shareDescriptor = u"12|34|x|y|/shared/pics|owner|5";
+    EXPECT_EQ(manager.UploadShareFile(item.get(), 0, serverCode), kTransferDone);
+    EXPECT_EQ(drive.File("/pics/shared.bin"), data);
+    EXPECT_EQ(progress.notices,
+        (std::vector<int64_t> { kTransferChunkBytes, kTransferChunkBytes, 1000 }));
+
+    progress.notices.clear();
+    drive.refuseSharedCheckCode = 6;
+    auto refused = UploadItem("refused.bin", Pattern(1000));
+    refused->destinationPath = u"/pics/refused.bin";
+    refused->shareDescriptor = item->shareDescriptor;
+    EXPECT_EQ(manager.UploadShareFile(refused.get(), 0, serverCode), kTransferRefused);
+    EXPECT_EQ(serverCode, 6);
+    EXPECT_EQ(drive.File("/pics/refused.bin"), "");
+    EXPECT_TRUE(progress.notices.empty());
+    drive.refuseSharedCheckCode = 0;
+
+    CTransItem root(true);
+    root.state = kItemCancelled;
+    auto cancelled = UploadItem("c.bin", Pattern(1000), &root);
+    cancelled->shareDescriptor = item->shareDescriptor;
+    EXPECT_EQ(manager.UploadShareFile(cancelled.get(), 0, serverCode), kTransferSharedCancelled);
+    EXPECT_TRUE(progress.notices.empty()) << "a shared upload's cancel sends no notice";
+}
+
 TEST_F(TransferTest, EmptyAndFlaggedItemsAreNotSent)
 {
     auto empty = UploadItem("e.bin", "");
