@@ -368,6 +368,16 @@ TEST_F(TransferTest, ASharedUploadGoesUpAsOneMultipartBody)
     EXPECT_TRUE(progress.notices.empty()) << "a shared upload's cancel sends no notice";
 }
 
+TEST_F(TransferTest, AnEmptyDriveFileComesDownAsAnEmptyFileWithoutARange)
+{
+    auto item = DownloadItem("/photos/empty.bin", "");
+    const int ranges = drive.rangesServed;
+    EXPECT_EQ(manager.DownloadFile(item.get(), 0, serverCode), kTransferDone);
+    EXPECT_TRUE(fs::exists(mirror / "down.bin"));
+    EXPECT_EQ(fs::file_size(mirror / "down.bin"), 0u);
+    EXPECT_EQ(drive.rangesServed, ranges) << "no data request";
+}
+
 TEST_F(TransferTest, EmptyAndFlaggedItemsAreNotSent)
 {
     auto empty = UploadItem("e.bin", "");
