@@ -28,7 +28,7 @@ public:
         if (cancelAfter && static_cast<int>(notices.size()) == cancelAfter)
             item->state = kItemCancelled;
     }
-    void OnSessionClosed(int32_t) override { }
+    void OnSessionClosed(int32_t kind) override { closedKinds.push_back(kind); }
     int64_t Sum() const
     {
         int64_t s = 0;
@@ -37,6 +37,7 @@ public:
         return s;
     }
     std::vector<int64_t> notices;
+    std::vector<int32_t> closedKinds;
     uint32_t lastMilliseconds { 99 };
     int cancelAfter { 0 };
 };
@@ -376,6 +377,64 @@ TEST_F(TransferTest, AnEmptyDriveFileComesDownAsAnEmptyFileWithoutARange)
     EXPECT_TRUE(fs::exists(mirror / "down.bin"));
     EXPECT_EQ(fs::file_size(mirror / "down.bin"), 0u);
     EXPECT_EQ(drive.rangesServed, ranges) << "no data request";
+}
+
+// The session's item operations over the logged-in connection.
+TEST_F(TransferTest, FoldersPropertiesAndSpaceOfTheSession)
+{
+    CTransItem folder(true);
+    folder.destinationPath = u"/new";
+    EXPECT_EQ(manager.CreateFolder(&folder, 0, serverCode), kTransferDone);
+    EXPECT_EQ(serverCode, -1);
+    EXPECT_EQ(drive.server().Requests().back().method, "MKCOL");
+    drive.refuseFolderCode = 6;
+    EXPECT_EQ(manager.CreateFolder(&folder, 0, serverCode), kTransferRefused);
+    EXPECT_EQ(serverCode, 6);
+    drive.refuseFolderCode = 0;
+    // A cancelled job's folder is not asked for; nor is one the tree flagged.
+    CTransItem root(true);
+    root.state = kItemCancelled;
+    CTransItem middle(true, &root);
+    CTransItem inner(true, &middle);
+    inner.destinationPath = u"/job/inner";
+    const size_t asked = drive.server().Requests().size();
+    EXPECT_EQ(manager.CreateFolder(&inner, 0, serverCode), kTransferSharedCancelled);
+    folder.errorCode = kItemTooLarge;
+    EXPECT_EQ(manager.CreateFolder(&folder, 0, serverCode), kTransferItemError);
+    EXPECT_EQ(drive.server().Requests().size(), asked);
+
+    drive.PutFile("/photos/p.bin", Pattern(1234));
+    TransPropertyQuery query;
+    query.path = u"/photos/p.bin";
+    EXPECT_EQ(manager.RequestProperty(query), 1);
+    EXPECT_EQ(query.size, 1234);
+
+    // A reply without "filemaxsize" keeps the caller's value.
+    int64_t total = -1;
+    int64_t used = -1;
+    int64_t largest = 77;
+    EXPECT_EQ(manager.GetDiskSpace(total, used, largest), 1);
+    EXPECT_EQ(largest, 77);
+    EXPECT_EQ(total, 5000000000);
+    EXPECT_EQ(used, 7);
+
+    CTransItem file(false);
+    file.destinationPath = u"/photos/p.bin";
+    EXPECT_EQ(manager.DeleteServerFile(&file), 1);
+    EXPECT_EQ(drive.server().Requests().back().method, "DELETE");
+    EXPECT_EQ(drive.server().Requests().back().Header("force-delete"), "T");
+    EXPECT_EQ(manager.ChangeWriteTime(&file), 1);
+    EXPECT_EQ(drive.server().Requests().back().method, "PROPPATCH");
+
+    // The owner's close reaches both callbacks with the socket kind; closing clears them.
+    manager.OnCloseWebDAV(1);
+    EXPECT_TRUE(progress.closedKinds.empty());
+    manager.OnCloseWebDAV(0);
+    EXPECT_EQ(progress.closedKinds, (std::vector<int32_t> { kSockFile, kSockFile }));
+    EXPECT_EQ(manager.CloseConnection(), 1);
+    EXPECT_EQ(manager.GetConnectState(), kStateDisconnected);
+    manager.OnCloseWebDAV(0);
+    EXPECT_EQ(progress.closedKinds.size(), 2u);
 }
 
 TEST_F(TransferTest, EmptyAndFlaggedItemsAreNotSent)

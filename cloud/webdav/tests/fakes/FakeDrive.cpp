@@ -62,6 +62,11 @@ void FakeDrive::Handle(const DriveRequest& r, DriveConnection& c)
         ok("<response><setidc>9</setidc><useridx>7</useridx><userid>" + r.Field("userid") + "</userid></response>");
     } else if (target == "/CheckUpload.stovia") {
         c.Send(FakeDriveServer::Reply(200, "<result><resultcode>0</resultcode><offset>0</offset></result>"));
+    } else if (target == "/GetDiskSpace.stovia") {
+        // No largest-file element: the asker's own value stands.
+        ok("<response><totalspace>5000000000</totalspace><usedspace>7</usedspace></response>");
+    } else if (r.method == "PROPPATCH") {
+        ok("<response/>");
     } else if (target == "/Share/CheckUpload.stovia") {
         c.Send(FakeDriveServer::Reply(200, FakeDriveServer::ResultXml(refuseSharedCheckCode, "check")));
     } else if (target == "/Share/DoUpload.stovia") {
