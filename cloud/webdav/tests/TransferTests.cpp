@@ -437,6 +437,33 @@ TEST_F(TransferTest, FoldersPropertiesAndSpaceOfTheSession)
     EXPECT_EQ(progress.closedKinds.size(), 2u);
 }
 
+TEST_F(TransferTest, UserInformationAndTheSessionsEnds)
+{
+    EXPECT_EQ(manager.RequestUserInfo(), 1);
+    EXPECT_EQ(manager.RegisterCurrentUser(), 1);
+    drive.userIdx = 0;
+    EXPECT_EQ(manager.RequestUserInfo(), 0) << "no index: not a drive user";
+    EXPECT_EQ(manager.RegisterCurrentUser(), 0);
+
+    // A folder's protect change goes to the folder's path with its slash.
+    CTransItem folder(true);
+    folder.destinationPath = u"/pics";
+    EXPECT_EQ(manager.ChangeProtectMode(&folder, 1), 1);
+    EXPECT_EQ(drive.server().Requests().back().method, "PROPPATCH");
+    EXPECT_EQ(drive.server().Requests().back().target, "%2Fpics%2F");
+
+    // A refused login drops the connection; a reset forgets the session.
+    drive.refuseLoginCode = 5;
+    EXPECT_EQ(manager.LoginToServer("127.0.0.1", static_cast<uint16_t>(drive.server().port()), u"lee", u"q"), 7);
+    EXPECT_EQ(manager.GetConnectState(), kStateDisconnected);
+    EXPECT_FALSE(manager.controller().IsConnected());
+    manager.ResetSession();
+    EXPECT_EQ(manager.userId(), u"");
+    EXPECT_EQ(manager.cookie(), u"");
+    EXPECT_EQ(manager.serverAddress(), "");
+    EXPECT_EQ(manager.serverPort(), 0);
+}
+
 TEST_F(TransferTest, EmptyAndFlaggedItemsAreNotSent)
 {
     auto empty = UploadItem("e.bin", "");

@@ -58,7 +58,11 @@ void FakeDrive::Handle(const DriveRequest& r, DriveConnection& c)
         c.Send(FakeDriveServer::Reply(200, FakeDriveServer::ResultXml(0, "ok", rest)));
     };
     std::string target = r.target.substr(0, r.target.find('?'));
-    if (target == "/Login.stovia") {
+    if (target == "/Login.stovia" && refuseLoginCode) {
+        c.Send(FakeDriveServer::Reply(200, FakeDriveServer::ResultXml(refuseLoginCode, "no")));
+    } else if (target == "/GetRegisterUserInfo.stovia" || target == "/SetRegisterUserInfo.stovia") {
+        ok("<response><userid>kim</userid><useridx>" + std::to_string(userIdx) + "</useridx><setidc>9</setidc></response>");
+    } else if (target == "/Login.stovia") {
         ok("<response><setidc>9</setidc><useridx>7</useridx><userid>" + r.Field("userid") + "</userid></response>");
     } else if (target == "/CheckUpload.stovia") {
         c.Send(FakeDriveServer::Reply(200, "<result><resultcode>0</resultcode><offset>0</offset></result>"));
