@@ -457,6 +457,8 @@ TEST_F(TransferTest, UserInformationAndTheSessionsEnds)
     EXPECT_EQ(manager.LoginToServer("127.0.0.1", static_cast<uint16_t>(drive.server().port()), u"lee", u"q"), 7);
     EXPECT_EQ(manager.GetConnectState(), kStateDisconnected);
     EXPECT_FALSE(manager.controller().IsConnected());
+    EXPECT_EQ(manager.LoginToServer("127.0.0.1", 1, u"lee", u"q"), 6) << "nothing listens there";
+    EXPECT_EQ(manager.GetConnectState(), kStateDisconnected);
     manager.ResetSession();
     EXPECT_EQ(manager.userId(), u"");
     EXPECT_EQ(manager.cookie(), u"");
