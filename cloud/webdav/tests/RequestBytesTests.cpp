@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace webdav {
@@ -746,6 +747,103 @@ TEST(RequestBytes, ARepliesTakerMustBeThere)
     ASSERT_EQ(protocol.Parse(keep.data(), int32_t(keep.size()), used), -988);
     EXPECT_FALSE(protocol.IsConnectionClose()) << "only the exact word closes";
     EXPECT_EQ(GetClientInstanceId(), GetClientInstanceId()) << "one tag for the process";
+}
+
+TEST(RequestBytes, EachCommandHasItsType)
+{
+    // Four commands take their type from the request (list, shared list, download, shared
+    // download), the shared copy and move from an argument.
+    const std::map<std::string, int32_t> types {
+        { "cms info", 1 },
+        { "cms info without user", 1 },
+        { "client version", 2 },
+        { "client info", 3 },
+        { "user info", 4 },
+        { "register", 5 },
+        { "login", 6 },
+        { "logout", 7 },
+        { "disk space N", 8 },
+        { "disk space A", 8 },
+        { "ping", 20 },
+        { "login list with cookie", 28 },
+        { "kick out all", 29 },
+        { "kick out one", 29 },
+        { "list", 9 },
+        { "photo list", 69 },
+        { "list mode 2", 9 },
+        { "recursive list", 9 },
+        { "property", 10 },
+        { "property none", 10 },
+        { "change property", 11 },
+        { "create folder", 12 },
+        { "create folder kind 4", 12 },
+        { "lock", 22 },
+        { "unlock", 23 },
+        { "version file", 68 },
+        { "truncate", 102 },
+        { "folder property without path", 101 },
+        { "shared folder property", 162 },
+        { "check upload", 17 },
+        { "upload first chunk", 18 },
+        { "upload resume", 18 },
+        { "upload continuation", 18 },
+        { "upload resume overwriting", 18 },
+        { "delete normal", 16 },
+        { "create file range append", 13 },
+        { "upload ex", 18 },
+        { "upload ex without chunk", 18 },
+        { "download", 19 },
+        { "album download", 71 },
+        { "move folder", 14 },
+        { "copy", 15 },
+        { "delete to waste", 16 },
+        { "waste count", 24 },
+        { "set waste info", 27 },
+        { "add sync path", 32 },
+        { "sync path list", 35 },
+        { "sync update list", 131 },
+        { "shared sync update list keeps its query", 132 },
+        { "send notice", 37 },
+        { "auto sync", 133 },
+        { "shared lock with prefix", 63 },
+        { "shared unlock", 64 },
+        { "shared copy", 54 },
+        { "shared delete", 53 },
+        { "shared photo list", 70 },
+        { "shared list mode 3", 51 },
+        { "shared album download", 72 },
+        { "shared file download", 58 },
+        { "shared check upload", 56 },
+        { "shared create folder kind 4", 52 },
+        { "sharing folders", 47 },
+        { "givers", 49 },
+        { "shared folders", 50 },
+        { "shared list", 51 },
+        { "shared create folder", 52 },
+        { "shared delete complete", 53 },
+        { "shared move", 55 },
+        { "shared property", 59 },
+        { "shared set property", 60 },
+        { "shared disk space", 61 },
+        { "shared root length", 62 },
+        { "shared notify", 65 },
+        { "shared notify kind 4", 65 },
+        { "shared rename root", 67 },
+        { "shared truncate", 161 },
+        { "sharing url", 48 },
+        { "invited list", 66 },
+    };
+    size_t checked = 0;
+    for (const auto& c : Cases()) {
+        const auto it = types.find(c.name);
+        if (it == types.end())
+            continue;
+        SCOPED_TRACE(c.name);
+        Records records;
+        EXPECT_EQ(c.make(records)->type(), it->second);
+        ++checked;
+    }
+    EXPECT_EQ(checked, types.size()) << "every listed case was found";
 }
 
 TEST(RequestBytes, CommandNamesFollowTheirTable)
