@@ -846,6 +846,42 @@ TEST(RequestBytes, EachCommandHasItsType)
     EXPECT_EQ(checked, types.size()) << "every listed case was found";
 }
 
+TEST(RequestBytes, AccountCommandsChooseTheirLinesAndLetters)
+{
+    const auto sent = [](HttpCommandGenerator& command) {
+        CWebDAVProtocol protocol;
+        EXPECT_EQ(protocol.Init(7, "drive.test"), 1);
+        if (!protocol.MakeProtocol(command))
+            return std::string("refused");
+        return std::string(protocol.sendBuffer(), static_cast<size_t>(protocol.usedLength()));
+    };
+    // A signed-in index sends no cookie line.
+    const WebDAVLoginListParam signedIn { u"abc", u"x", 7, 2, 0, 0, 0 };
+    WdGetLoginList list(&signedIn);
+    EXPECT_EQ(sent(list), Head("POST", "/GetLoginList.stovia", false) + Body(kForm, "userid=abc&useridx=7&svctype=2"));
+    // Only kind 1 asks for N.
+    for (const int32_t kind : { 0, 2, -1 }) {
+        SCOPED_TRACE(kind);
+        WdGetDiskSpace space(&kind, WebDAVLoginUser { 7, "kim" });
+        EXPECT_NE(sent(space).find("&type=A "), std::string::npos);
+    }
+    // The ping and the logout read nothing of their reply and succeed.
+    CWebDAVProtocol protocol;
+    ASSERT_EQ(protocol.Init(7, "drive.test"), 1);
+    const std::string garbage = "HTTP/1.1 500 Oops\r\nContent-Length: 3\r\n\r\nxyz";
+    int32_t used = 0;
+    ASSERT_EQ(protocol.Parse(garbage.data(), int32_t(garbage.size()), used), -988);
+    WdPing ping;
+    WebDAVResultHeader pinged;
+    pinged.resultCode = 5;
+    WebDAVHttpStatus status;
+    EXPECT_EQ(protocol.GetProtocol(&ping, &pinged, &status), 0);
+    EXPECT_EQ(pinged.resultCode, 0) << "the ping clears the result code first";
+    WdLogout logout(u"abc");
+    WebDAVResultHeader out;
+    EXPECT_EQ(protocol.GetProtocol(&logout, &out, &status), 0);
+}
+
 TEST(RequestBytes, CommandNamesFollowTheirTable)
 {
     EXPECT_STREQ(GetCommandName(0), "cmdNotWebdav");
