@@ -20,6 +20,18 @@ public:
     static constexpr UINT_PTR kRepeatTimer = 100;
     static constexpr UINT kRepeatMs = 50;
 
+    // A horizontal bar's pieces have their frames stacked; a vertical bar's side by side. The
+    // images may come before the window (and its style) exists, so the bar is told.
+    explicit CSkinScrollBar(FrameLayout frames = FrameLayout::SideBySide)
+        : m_firstArrow(frames)
+        , m_secondArrow(frames)
+        , m_nearCap(frames)
+        , m_farCap(frames)
+        , m_middle(frames)
+        , m_grip(frames)
+    {
+    }
+
     BEGIN_MSG_MAP(CSkinScrollBar)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
     MESSAGE_HANDLER(WM_PAINT, OnPaint)

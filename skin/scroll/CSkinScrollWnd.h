@@ -90,7 +90,7 @@ private:
     int m_thickness { 13 };
     int m_corner { 0 };
     COLORREF m_background { RGB(255, 255, 255) };
-    CSkinScrollBar m_horizontal;
+    CSkinScrollBar m_horizontal { FrameLayout::Stacked };
     CSkinScrollBar m_vertical;
     CMidWnd m_mid;
     HWND m_wrapped { nullptr };

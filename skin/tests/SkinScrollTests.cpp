@@ -227,6 +227,32 @@ TEST_F(ScrollHost, ALeftScrollBarWindowGetsItsSkinBarAndCornerOnTheLeft)
     EXPECT_EQ(listOrigin.x, hostOrigin.x + 12);
 }
 
+TEST_F(ScrollHost, TheVerticalBarsPiecesLieSideBySideTheHorizontalBarsStacked)
+{
+    // Shapes that a cut along the long side would get wrong: tall frames side by side, wide
+    // frames stacked.
+    auto up = Strip(8, 40, 4, kStateColours);
+    auto right = Strip(40, 8, 4, kStateColours, true);
+    auto horizontalMiddle = Strip(12, 8, 4, kStateColours, true);
+    images.images[SkinScrollImages::VUp] = up.get();
+    images.images[SkinScrollImages::HLeft] = right.get();
+    images.images[SkinScrollImages::HRight] = right.get();
+    images.images[SkinScrollImages::HThumbMiddle] = horizontalMiddle.get();
+    ASSERT_TRUE(host->Attach(list, images));
+    MouseAt(m_host, 395, 295); // over no arrow: each shows its normal frame
+    Pump();
+    CSkinScrollBar& vertical = host->VerticalBar();
+    CSkinScrollBar& horizontal = host->HorizontalBar();
+    // The up arrow is one 8 x 40 frame, seen down to the thumb.
+    EXPECT_EQ(vertical.GetPartRect(SB_THUMBTRACK).top, 12);
+    EXPECT_EQ(Pixel(vertical.m_hWnd, 4, 11), kStateColours[0]);
+    // The right arrow is one 40 x 8 frame at the bar's end, on its bottom edge.
+    const RECT arrow = horizontal.GetPartRect(SB_LINEDOWN);
+    ASSERT_EQ(arrow.bottom, 12);
+    EXPECT_EQ(Pixel(horizontal.m_hWnd, arrow.left + 2, 4), kStateColours[0]);
+    EXPECT_EQ(Pixel(horizontal.m_hWnd, arrow.right - 2, 11), kStateColours[0]);
+}
+
 TEST_F(ScrollHost, ThumbDragSendsFullPositionsInLParamOncePerValue)
 {
     ASSERT_TRUE(host->Attach(list, images));

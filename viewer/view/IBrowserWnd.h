@@ -32,6 +32,8 @@ public:
     virtual void SetThumbSize(int width, int height) = 0;
     virtual void ApplyThumbSize() = 0;
     virtual void SetHideNames(int hide) = 0;
+    // 1 when the cells show their names.
+    virtual int IsNameShown() { return 1; }
     virtual void OpenFocusedItem() = 0;
     virtual void ClearCutMarks() = 0;
     virtual void MarkCut(IZPContentBase* content) = 0;

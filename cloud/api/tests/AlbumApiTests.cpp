@@ -2,6 +2,7 @@
 #include "FakeAlbumServer.h"
 
 #include "api/album/AlbumApi.h"
+#include "api/album/AlbumResultCodes.h"
 #include "api/config/CloudSettings.h"
 #include "api/framework/Communicator.h"
 #include "api/http/SignedUrl.h"
@@ -292,6 +293,45 @@ TEST_F(AlbumApiTest, EmptyImageIdFailsWithoutAnExchange)
     ResponseImageIdToStoviaPath reply;
     EXPECT_FALSE(Communicator::GetInstance()->Send(&request, &reply));
     EXPECT_TRUE(m_server.Requests().empty());
+}
+
+TEST_F(AlbumApiTest, APathWithoutAnExtensionIsAskedAsAFolder)
+{
+    struct Case {
+        const char16_t* path;
+        const char* body;
+    };
+    const Case cases[] = {
+        { u"/a/b", "path=%2Fa%2Fb%2F" },
+        { u"/a/b/", "path=%2Fa%2Fb%2F" },
+        { u"/a/b.jpg", "path=%2Fa%2Fb.jpg" },
+        { u"/a.d/b", "path=%2Fa.d%2Fb" }, // a dot anywhere before the end counts
+        { u"/a/b.", "path=%2Fa%2Fb.%2F" }, // dots only at the end: no extension
+        { u"...", "path=..." }, // only dots: left alone
+        { u"", "path=" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        RequestPathExist request;
+        request.path = c.path;
+        ResponsePathExist reply;
+        Communicator::GetInstance()->Send(&request, &reply);
+        ASSERT_FALSE(m_server.Requests().empty());
+        EXPECT_EQ(m_server.Requests().back().body, c.body);
+    }
+}
+
+TEST(AlbumResultCodes, EachTextHasItsPositionAndOthersAreUnknown)
+{
+    struct Case {
+        const char* text;
+        int code;
+    };
+    const Case cases[] = { { "000", 0 }, { "100", 1 }, { "102", 3 }, { "200", 4 }, { "205", 9 }, { "300", 10 },
+        { "312", 22 }, { "400", 23 }, { "408", 31 }, { "500", 32 }, { "501", 33 }, { "700", 34 }, { "800", 35 },
+        { "802", 37 }, { "998", 38 }, { "999", 39 }, { "103", 39 }, { "313", 39 }, { "", 39 }, { "00", 39 } };
+    for (const Case& c : cases)
+        EXPECT_EQ(AlbumResultCodeFromText(c.text), c.code) << c.text;
 }
 
 TEST_F(AlbumApiTest, CookiesAndUserIdGoOnlyToTheServiceDomain)

@@ -1,6 +1,7 @@
 #include "CloudFixture.h"
 #include "FakeAlbumServer.h"
 #include "FakeDrive.h"
+#include "RecordingTransfer.h"
 
 #include "api/album/AlbumApi.h"
 #include "api/facade/CPhotoAlbumApi.h"
@@ -47,6 +48,7 @@ protected:
 
     void TearDown() override
     {
+        HttpImageCacheLoader::GetInstance()->SetTransferForTests(nullptr);
         CStoviaFileMgr::DestroyInstance();
         CPhotoAlbumApi::GetInstance()->Stop();
         CPhotoAlbumApi::DestroyInstance();
@@ -58,6 +60,14 @@ protected:
     }
 
     static fs::path Native(const std::u16string& path) { return fs::path(win32::ToUtf8(path)); }
+
+    // The loader's transfers are recorded, not made, until the test ends.
+    static std::shared_ptr<RecordingTransfer> RecordTransfers()
+    {
+        auto transfer = std::make_shared<RecordingTransfer>();
+        HttpImageCacheLoader::GetInstance()->SetTransferForTests(transfer);
+        return transfer;
+    }
 
     DriveItemProperty File(const std::u16string& href, uint64_t seconds = 1000)
     {
@@ -160,42 +170,12 @@ TEST_F(FileMgrTest, SynchronisingKeepsListedFilesAndRemovesTheRest)
     EXPECT_FALSE(fs::exists(Native(m_root) / "other"));
 }
 
-// Takes the thumbnails the mirror asks for and sends nothing.
-struct RecordingTransfer : IFileTransfer {
-    bool Init(IResponseEvent*) override { return true; }
-    int Uninit() override { return 0; }
-    TransferTicket AddUpload(StoviaUploadItem* item) override
-    {
-        delete item;
-        return {};
-    }
-    void CancelUpload(int) override { }
-    TransferTicket AddDownload(StoviaDownloadItem* item) override
-    {
-        delete item;
-        return {};
-    }
-    void CancelDownload(int) override { }
-    TransferTicket AddThumbnail(ThumbnailDownloadItem* item) override
-    {
-        thumbnails.push_back(win32::ToUtf8(item->localPath));
-        delete item;
-        return { static_cast<int>(thumbnails.size()), 0 };
-    }
-    int ClearThumbnails() override { return 0; }
-    std::vector<std::string> thumbnails;
-};
-
 // New drive items appear at once (folders, empty placeholders whose thumbnails are asked
 // for); a placeholder that holds its thumbnail at the drive's time is left alone, one that is
 // empty or of another time is asked for again.
 TEST_F(FileMgrTest, NewItemsAppearAndOnlyMissingOrOlderThumbnailsAreAskedFor)
 {
-    auto transfer = std::make_shared<RecordingTransfer>();
-    HttpImageCacheLoader::GetInstance()->SetTransferForTests(transfer);
-    struct Restore {
-        ~Restore() { HttpImageCacheLoader::GetInstance()->SetTransferForTests(nullptr); }
-    } restore;
+    auto transfer = RecordTransfers();
     constexpr uint64_t kDriveSeconds = 1330561800;
     m_drive->items = { File(u"/newfolder/", kDriveSeconds), File(u"/new.jpg", kDriveSeconds),
         File(u"/current.jpg", kDriveSeconds), File(u"/older.jpg", kDriveSeconds), File(u"/empty.jpg", kDriveSeconds) };
@@ -223,6 +203,135 @@ TEST_F(FileMgrTest, NewItemsAppearAndOnlyMissingOrOlderThumbnailsAreAskedFor)
     EXPECT_EQ(asked,
         (std::vector<std::string> { (root / "empty.jpg").string(), (root / "new.jpg").string(),
             (root / "older.jpg").string() }));
+}
+
+// Album folders with subfolders get a child marker, and lose it when they have none; an album
+// folder with a cover and no files gets an empty placeholder whose cover is asked for with the
+// cover's tag, and the cover's arrival leaves the placeholder's time alone.
+TEST_F(FileMgrTest, AlbumFoldersGetTheirChildMarkersAndCoverPlaceholders)
+{
+    auto transfer = RecordTransfers();
+    const fs::path root = Native(m_root);
+    fs::create_directories(root / "plain" / CStoviaFileMgr::kChildMarker);
+    fs::create_directories(root / CStoviaFileMgr::kChildMarker);
+    m_drive->items = { File(u"/trip/"), File(u"/plain/") };
+    for (DriveItemProperty& folder : m_drive->items)
+        folder.resourceType = u"collection";
+    m_drive->items[0].subfolderCount = 2;
+    m_server.Answer("/api/stoviaFolder/getList",
+        FakeReply { 200,
+            R"({"resultcode":"000","resultvalue":{"folderPath":"/","totalCount":1,"list":[
+                {"catalogType":"folder","folderPath":"/trip/","coverId":"c9"}]}})",
+            {}, {} });
+
+    EXPECT_TRUE(m_mgr->RequestList(m_root, false));
+    EXPECT_TRUE(fs::is_directory(root / "trip" / CStoviaFileMgr::kChildMarker));
+    EXPECT_FALSE(fs::exists(root / "plain" / CStoviaFileMgr::kChildMarker)) << "no subfolders, no marker";
+    EXPECT_FALSE(fs::exists(root / CStoviaFileMgr::kChildMarker)) << "the folder's own marker goes";
+    const fs::path cover = root / "trip" / "c9.jpg";
+    ASSERT_TRUE(fs::exists(cover));
+    EXPECT_EQ(fs::file_size(cover), 0u);
+    ASSERT_EQ(transfer->thumbnails.size(), 1u);
+    EXPECT_EQ(transfer->thumbnails[0], cover.string());
+    EXPECT_EQ(transfer->keys[0], "c9");
+    EXPECT_EQ(transfer->tags[0], 1);
+
+    const std::u16string before = CStoviaFileMgr::GetLocalFileTimeText(win32::FromUtf8(cover.string()));
+    ThumbnailDownloadItem arrived;
+    arrived.localPath = win32::FromUtf8(cover.string());
+    arrived.itemInfo.lastModified = u"20010101000000";
+    arrived.tag = 1;
+    m_mgr->OnThumbnailDownloaded(true, &arrived);
+    EXPECT_EQ(CStoviaFileMgr::GetLocalFileTimeText(arrived.localPath), before) << "a cover keeps its time";
+    arrived.tag = 0;
+    m_mgr->OnThumbnailDownloaded(false, &arrived);
+    EXPECT_EQ(CStoviaFileMgr::GetLocalFileTimeText(arrived.localPath), before) << "a failed one changes nothing";
+    m_mgr->OnThumbnailDownloaded(true, &arrived);
+    EXPECT_EQ(CStoviaFileMgr::GetLocalFileTimeText(arrived.localPath), u"20010101000000");
+
+    // A folder that holds a file already gets no placeholder.
+    transfer->thumbnails.clear();
+    fs::remove(cover);
+    WriteFile(root / "trip" / "a.jpg", "x");
+    CStoviaFileMgr::DestroyInstance();
+    m_mgr = CStoviaFileMgr::GetInstance();
+    m_mgr->SetUserId(u"kim");
+    m_mgr->RequestList(m_root, false);
+    EXPECT_FALSE(fs::exists(cover));
+    EXPECT_TRUE(transfer->thumbnails.empty());
+}
+
+TEST_F(FileMgrTest, TheListingAsksInTheSortAndOrderSet)
+{
+    struct Case {
+        int sort;
+        int order;
+        const char* body;
+    };
+    const Case cases[] = {
+        { 7, 0, "order=D&sort=U" }, // as made
+        { 6, 1, "order=A&sort=E" },
+        { 3, 2, "order=D&sort=N" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        CStoviaFileMgr::DestroyInstance();
+        m_mgr = CStoviaFileMgr::GetInstance();
+        m_mgr->SetUserId(u"kim");
+        if (c.sort != 7)
+            m_mgr->SetListSortOrder(c.sort, c.order);
+        SVListResponse listing;
+        m_mgr->RequestFolderList(m_root, &listing);
+        std::string body;
+        for (const ReceivedRequest& request : m_server.Requests())
+            if (request.target == "/api/stoviaFolder/getList")
+                body = request.body;
+        EXPECT_NE(body.find(c.body), std::string::npos) << body;
+    }
+}
+
+// In exclusive mode a full-size download stops the ones asked for before it that have not
+// ended; an ended one is not stopped again.
+TEST_F(FileMgrTest, AnExclusiveDownloadStopsTheOnesBeforeIt)
+{
+    auto transfer = RecordTransfers();
+    m_drive->items = { File(u"/a.jpg"), File(u"/b.jpg"), File(u"/c.jpg") };
+    AlbumLists("/", { "a.jpg", "b.jpg", "c.jpg" });
+    SVListResponse listing;
+    ASSERT_EQ(m_mgr->RequestFolderList(m_root, &listing), 1);
+
+    EXPECT_EQ(m_mgr->DownloadOrgFile(m_root + u"/a.jpg", nullptr, true), 1);
+    EXPECT_TRUE(transfer->cancelled.empty());
+    EXPECT_EQ(m_mgr->DownloadOrgFile(m_root + u"/b.jpg", nullptr, true), 1);
+    EXPECT_EQ(transfer->cancelled, std::vector<int> { 1 }) << "a's transfer";
+    // b ends: the next one stops a again (its key stays listed) but not b.
+    StoviaDownloadItem ended;
+    ended.itemInfo.fileKey = "key-b.jpg";
+    m_mgr->OnStoviaDownloaded(false, &ended);
+    transfer->cancelled.clear();
+    EXPECT_EQ(m_mgr->DownloadOrgFile(m_root + u"/c.jpg", nullptr, true), 1);
+    EXPECT_EQ(transfer->cancelled, std::vector<int> { 1 });
+    // Without exclusive mode nothing is stopped.
+    transfer->cancelled.clear();
+    EXPECT_EQ(m_mgr->DownloadOrgFile(m_root + u"/a.jpg", nullptr, false), 1);
+    EXPECT_TRUE(transfer->cancelled.empty());
+    EXPECT_EQ(transfer->downloads,
+        (std::vector<std::string> { "key-a.jpg", "key-b.jpg", "key-c.jpg", "key-a.jpg" }));
+}
+
+// A saved full-size file asks for a fresh thumbnail of its item, once the folder's listing
+// names it.
+TEST_F(FileMgrTest, ARefreshedItemAsksForItsThumbnail)
+{
+    auto transfer = RecordTransfers();
+    m_drive->items = { File(u"/a.jpg") };
+    AlbumLists("/", { "a.jpg" });
+    const std::u16string org = m_mgr->GetDriveRoot(CStoviaFileMgr::kOrg) + u"/a.jpg";
+    m_mgr->RefreshCachedItem(org); // not cached yet: the listing is asked for first
+    ASSERT_EQ(transfer->thumbnails.size(), 1u);
+    EXPECT_EQ(transfer->thumbnails[0], (Native(m_root) / "a.jpg").string());
+    m_mgr->RefreshCachedItem(m_mgr->GetDriveRoot(CStoviaFileMgr::kOrg) + u"/unknown.jpg");
+    EXPECT_EQ(transfer->thumbnails.size(), 1u) << "an item no listing names asks for nothing";
 }
 
 TEST_F(FileMgrTest, AMissingFolderGoesButTheDriveRootStays)

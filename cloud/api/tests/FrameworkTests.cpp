@@ -122,6 +122,9 @@ TEST(Registries, TransferItemsNeedBothPaths)
     auto noLocal = std::make_unique<ThumbnailDownloadItem>();
     noLocal->cloudPath = u"/a";
     EXPECT_EQ(registry.Register(noLocal.get()), 0);
+    auto noCloud = std::make_unique<ThumbnailDownloadItem>();
+    noCloud->localPath = u"/tmp/a";
+    EXPECT_EQ(registry.Register(noCloud.get()), 0);
     auto* item = new ThumbnailDownloadItem();
     item->cloudPath = u"/a";
     item->localPath = u"/tmp/a";
@@ -258,6 +261,54 @@ TEST_F(CommunicatorTest, CookieTextIsSplitIntoPairs)
         EXPECT_EQ(got, c.pairs);
         EXPECT_EQ(Communicator::GetInstance()->GetStoviaCookie(), c.text);
     }
+}
+
+struct NetworkListener : INetworkEventListener {
+    void OnNetworkStateChanged(bool available) override { heard.push_back(available); }
+    std::vector<bool> heard;
+};
+
+TEST(NetworkStateMonitorTest, ALookAgainTellsTheListenerOfAChangeOnly)
+{
+    NetworkStateMonitor& monitor = NetworkStateMonitor::Instance();
+    bool up = true;
+    int probes = 0;
+    monitor.SetProbeForTests([&] {
+        ++probes;
+        return up;
+    });
+    monitor.Reset();
+    NetworkListener listener;
+    // The listener is stored after the first look: it does not hear of that one.
+    EXPECT_TRUE(monitor.SetListener(&listener));
+    EXPECT_EQ(probes, 1);
+    EXPECT_TRUE(monitor.IsAvailable(false));
+    EXPECT_TRUE(listener.heard.empty());
+
+    up = false;
+    EXPECT_TRUE(monitor.IsAvailable(false)) << "the stored state, no look";
+    EXPECT_EQ(probes, 1);
+    EXPECT_FALSE(monitor.IsAvailable(true));
+    EXPECT_FALSE(monitor.IsAvailable(true));
+    EXPECT_EQ(listener.heard, std::vector<bool> { false }) << "told once, of the change";
+    up = true;
+    EXPECT_TRUE(monitor.IsAvailable(true));
+    EXPECT_EQ(listener.heard, (std::vector<bool> { false, true }));
+
+    // Reset forgets both the state and the listener.
+    monitor.Reset();
+    EXPECT_FALSE(monitor.IsAvailable(false));
+    EXPECT_TRUE(monitor.IsAvailable(true));
+    EXPECT_EQ(listener.heard.size(), 2u);
+    monitor.Reset();
+    monitor.SetProbeForTests({});
+}
+
+TEST(CommunicatorStartTest, NoEventNoStart)
+{
+    EXPECT_FALSE(Communicator::GetInstance()->Start(nullptr));
+    Communicator::Release();
+    EXPECT_EQ(Communicator::Existing(), nullptr);
 }
 
 TEST(ResponseNotifierTest, PostingBeforeTheWindowExistsFails)

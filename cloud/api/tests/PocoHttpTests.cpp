@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <Poco/Net/NameValueCollection.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 using namespace glimmora::test;
 
@@ -161,6 +165,63 @@ TEST_F(PocoHttpTest, ExtraHeadersGoOutInNameOrderAndKeepTheirFirstValue)
     ASSERT_NE(user, names.end());
     EXPECT_LT(agent, user);
     EXPECT_EQ(sent.Header("userid"), "u");
+}
+
+TEST_F(PocoHttpTest, EveryRequestIsAFormWithItsLengthAndTheCookiesInOneField)
+{
+    FakeAlbumServer server;
+    server.Answer("/", FakeReply { 200, "root", { { "Set-Cookie", "sid=abc" }, { "Set-Cookie", "lang=ko" } }, {} });
+    server.Answer("/f", FakeReply { 200, "FILE", {}, {} });
+    Poco::Net::NameValueCollection cookies;
+    cookies.add("a", "1");
+    cookies.add("b", "2");
+    CPocoHttp http;
+    // Scheme and host alone ask for "/"; a GET still says its form type and a length of 0.
+    ASSERT_TRUE(http.Get(server.Base(), &cookies));
+    const ReceivedRequest get = server.Requests().back();
+    EXPECT_EQ(get.method, "GET");
+    EXPECT_EQ(get.target, "/");
+    EXPECT_EQ(get.Header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(get.Header("Content-Length"), "0");
+    EXPECT_EQ(get.Header("Connection"), "Keep-Alive");
+    EXPECT_EQ(get.Header("Cookie"), "a=1; b=2");
+    EXPECT_EQ(http.GetResponseBody(), "root");
+
+    // The reply's cookies are added to a collection, repeated names accumulating.
+    Poco::Net::NameValueCollection merged;
+    merged.add("sid", "old");
+    http.MergeResponseCookies(merged);
+    std::vector<std::pair<std::string, std::string>> pairs(merged.begin(), merged.end());
+    std::sort(pairs.begin(), pairs.end());
+    EXPECT_EQ(pairs, (std::vector<std::pair<std::string, std::string>> {
+                         { "lang", "ko" }, { "sid", "abc" }, { "sid", "old" } }));
+    EXPECT_EQ(http.GetResponseHeader("X-Missing"), "");
+
+    // A POST carries its body and its length; with a file the body goes there, not to memory.
+    const auto file = tempDir() / "reply.bin";
+    CPocoHttp post;
+    ASSERT_TRUE(post.Request(server.Base() + "/f", "k=%ED%95%9C", "POST", nullptr, file.string()));
+    EXPECT_EQ(server.Requests().back().body, "k=%ED%95%9C");
+    EXPECT_EQ(server.Requests().back().Header("Content-Length"), "11");
+    EXPECT_EQ(post.GetResponseBody(), "");
+    EXPECT_EQ(ReadFile(file), "FILE");
+}
+
+TEST_F(PocoHttpTest, AnUploadSendsTheWholeFileOrNothing)
+{
+    FakeAlbumServer server;
+    server.Answer("/u", FakeReply { 201, "", {}, {} });
+    CPocoHttp http;
+    EXPECT_FALSE(http.UploadFile(server.Base() + "/u", (tempDir() / "none.jpg").string(), nullptr));
+    EXPECT_TRUE(server.Requests().empty()) << "nothing is sent without the file";
+    const auto file = tempDir() / "up.jpg";
+    const std::string bytes(20000, 'x');
+    { std::ofstream(file, std::ios::binary) << bytes; }
+    EXPECT_TRUE(http.UploadFile(server.Base() + "/u", file.string(), nullptr));
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests().back().method, "POST");
+    EXPECT_EQ(server.Requests().back().body, bytes);
+    EXPECT_EQ(http.GetStatus(), 201);
 }
 
 } // namespace

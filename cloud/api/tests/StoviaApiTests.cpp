@@ -240,14 +240,30 @@ TEST_F(StoviaApiTest, WithoutADriveClientEveryRequestFails)
     EXPECT_FALSE(api.OnRequest(RequestKind::PathExist, &request, &reply));
 }
 
-TEST_F(StoviaApiTest, UserInfoClearsRegistrationForAnUnknownUser)
+TEST_F(StoviaApiTest, UserInfoClearsRegistrationForAnUnknownUserOnly)
 {
-    m_state->userInfo = { u"", 0, u"reg" };
-    SVUserInfoRequest request;
-    SVUserInfoResponse reply;
-    EXPECT_TRUE(m_api->OnRequest(RequestKind::SVUserInfo, &request, &reply));
-    EXPECT_FALSE(reply.isRegistered);
-    EXPECT_EQ(reply.registeredUserId, u"reg");
+    struct Case {
+        DriveUserInfo info;
+        bool registered;
+        const char16_t* registeredUserId;
+    };
+    const Case cases[] = {
+        { { u"", 0, u"reg" }, false, u"reg" },
+        { { u"", 7, u"reg" }, false, u"reg" }, // no id
+        { { u"kim", 0, u"reg" }, false, u"reg" }, // no index
+        { { u"kim", 7, u"reg" }, true, u"" }, // a user of the drive: the reply stays as it was
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.registered);
+        m_state->userInfo = c.info;
+        SVUserInfoRequest request;
+        request.userId = std::u16string(70, u'k');
+        SVUserInfoResponse reply;
+        EXPECT_TRUE(m_api->OnRequest(RequestKind::SVUserInfo, &request, &reply));
+        EXPECT_EQ(reply.isRegistered, c.registered);
+        EXPECT_EQ(reply.registeredUserId, c.registeredUserId);
+        EXPECT_EQ(m_state->askedPaths.back(), std::u16string(63, u'k')) << "the id is cut to 63 characters";
+    }
 }
 
 // The facade over both services, against the fake album server and the scripted drive.
@@ -329,6 +345,48 @@ TEST_F(FacadeTest, ListingWithAlbumMergesFoldersOnceAndFilesByName)
     EXPECT_EQ(listing.items[2].ownerIdx, 4);
     EXPECT_EQ(listing.index.count(u"a.jpg"), 1u);
     EXPECT_EQ(listing.index.count(u"unlisted.jpg"), 0u);
+    CPhotoAlbumApi::DestroyInstance();
+}
+
+TEST_F(FacadeTest, AFolderPathEndingInASlashFindsItsFilesWithoutDoublingIt)
+{
+    SVListResponse listing;
+    StoviaItemInfo file;
+    file.path = u"/photos/a.jpg";
+    listing.items = { file };
+    listing.RebuildIndexByPath();
+    ResponseStoviaList album;
+    album.folderPath = u"/photos/";
+    auto entry = std::make_unique<PAFileInfo>();
+    entry->fileName = u"a.jpg";
+    entry->fileId = "k1:v2";
+    album.files.push_back(std::move(entry));
+    CPhotoAlbumApi::MergeAlbumList(listing, album);
+    ASSERT_EQ(listing.items.size(), 1u);
+    EXPECT_EQ(listing.items[0].name, u"a.jpg");
+    EXPECT_EQ(listing.items[0].fileId, "k1:v2");
+}
+
+TEST_F(FacadeTest, LoginKeepsTheUserAndTheDataConfigurationItsSetidc)
+{
+    CPhotoAlbumApi& api = *CPhotoAlbumApi::GetInstance();
+    SVLoginResponse login;
+    EXPECT_TRUE(api.Login(u"kim", u"qid=abc", &login));
+    EXPECT_EQ(Communicator::GetInstance()->GetUserId(), u"kim");
+    // A failed configuration keeps what was there; a good one hands its setidc on.
+    m_server.Answer("/api/member/getInitData", FakeReply { 200, R"({"resultcode":"301"})", {}, {} });
+    api.RequestDataConfigInfo();
+    EXPECT_EQ(Communicator::GetInstance()->GetSetidc(), "");
+    m_server.AnswerAllKinds();
+    api.RequestDataConfigInfo();
+    EXPECT_EQ(Communicator::GetInstance()->GetSetidc(), "s1");
+
+    // An empty folder asks the drive for its root.
+    RequestStoviaList album;
+    SVListResponse listing;
+    api.RequestListWithAlbum(&album, &listing);
+    ASSERT_FALSE(m_state->askedPaths.empty());
+    EXPECT_EQ(m_state->askedPaths.back(), u"/");
     CPhotoAlbumApi::DestroyInstance();
 }
 

@@ -1,3 +1,4 @@
+#include "CloudFixture.h"
 #include "api/http/SignedUrl.h"
 #include "api/util/CloudStrings.h"
 
@@ -139,6 +140,32 @@ TEST(SignedUrl, TimeStampIsWholeSecondsTimesAThousand)
     EXPECT_EQ(stamp.substr(stamp.size() - 3), "000");
     const std::string digest = query.substr(end + 4);
     EXPECT_EQ(digest.find_first_of("+/="), std::string::npos);
+}
+
+class SignUrlTest : public glimmora::test::CloudTest { };
+
+TEST_F(SignUrlTest, TheSignatureJoinsTheQueryOrStartsOne)
+{
+    struct Case {
+        const char* url;
+        const char* joined;
+    };
+    const Case cases[] = {
+        { "https://gw.example/list.json", "https://gw.example/list.json?msgpad=" },
+        { "https://gw.example/list.json?editId=e1", "https://gw.example/list.json?editId=e1&msgpad=" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const std::string signed_ = SignUrl(c.url);
+        ASSERT_EQ(signed_.rfind(c.joined, 0), 0u) << signed_;
+        const std::string query = signed_.substr(std::string(c.url).size() + 1);
+        const size_t md = query.find("&md=");
+        ASSERT_NE(md, std::string::npos);
+        const int64_t stamp = std::stoll(query.substr(7, md - 7));
+        EXPECT_EQ(query.substr(md + 4), MakeUrlDigest(MakeSignedMessage(c.url, stamp), glimmora::test::kTestSigningKey));
+    }
+    WriteSigningKey("");
+    EXPECT_EQ(SignUrl("https://gw.example/list.json"), "") << "no key, no signed address";
 }
 
 } // namespace

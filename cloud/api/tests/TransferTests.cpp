@@ -1,10 +1,12 @@
 #include "CloudFixture.h"
 #include "FakeAlbumServer.h"
+#include "RecordingTransfer.h"
 #include "FakeTransferSession.h"
 
 #include "api/album/AlbumApi.h"
 #include "api/framework/Communicator.h"
 #include "api/framework/ResponseEventImpl.h"
+#include "api/framework/ResponseNotifier.h"
 #include "api/framework/TransferRegistry.h"
 #include "api/records/Requests.h"
 #include "api/records/Responses.h"
@@ -319,6 +321,26 @@ TEST_F(TransferTest, UploadsArePreparedAndTheirResultsArrive)
     EXPECT_FALSE(m_loader.UploadStoviaFile(u"A", u"b.jpg", u"", false, nullptr));
 }
 
+TEST_F(TransferTest, AnOverwritingUploadMayReplaceTheRemoteFile)
+{
+    WriteFile(tempDir() / "up.jpg", "0123456789");
+    for (const bool overwrite : { true, false }) {
+        m_uploads.uploads.clear();
+        ASSERT_TRUE(m_loader.UploadStoviaFile(u"/", u"up.jpg", Local("up.jpg"), overwrite, nullptr));
+        ASSERT_TRUE(PumpUntil([&] { return m_uploads.uploads.size() == 1; }));
+    }
+    EXPECT_EQ(m_session->uploadModes, (std::vector<int> { 2, 0 }));
+    EXPECT_EQ(m_session->uploadSizes, (std::vector<int64_t> { 10, 10 }));
+}
+
+TEST(TransferManagerStart, NeedsItsEventsAndItsNotifier)
+{
+    ResponseEventImpl events;
+    ResponseNotifier notifier;
+    EXPECT_FALSE(FileTransferMgr::GetInstance()->Init(nullptr, &notifier));
+    EXPECT_FALSE(FileTransferMgr::GetInstance()->Init(&events, nullptr));
+}
+
 TEST_F(TransferTest, FilesOfFourGigabytesAndMoreKeepTheirSize)
 {
     const auto big = tempDir() / "big.bin";
@@ -356,6 +378,116 @@ TEST(TransferWithoutSession, CloudTransfersFailWithoutADriveSession)
     const TransferTicket ticket = FileTransferMgr::GetInstance()->AddDownload(item);
     EXPECT_FALSE(ticket.Queued());
     EXPECT_EQ(ticket.failure, FileTransferMgr::kSessionUnavailable);
+}
+
+// The loader's own bookkeeping, over a transfer that only records what it was asked.
+class LoaderTest : public CloudTest {
+protected:
+    void SetUp() override
+    {
+        CloudTest::SetUp();
+        m_loader.SetTransferForTests(m_transfer);
+    }
+    void TearDown() override
+    {
+        m_loader.Uninit();
+        m_loader.SetTransferForTests(nullptr);
+        m_loader.SetThumbnailType(21);
+        CloudTest::TearDown();
+    }
+    std::u16string Local(const std::string& name) const { return win32::FromUtf8((tempDir() / name).string()); }
+
+    std::shared_ptr<RecordingTransfer> m_transfer { std::make_shared<RecordingTransfer>() };
+    HttpImageCacheLoader& m_loader { *HttpImageCacheLoader::GetInstance() };
+};
+
+TEST_F(LoaderTest, ForceAlwaysAsksAgainAndUninitForgetsWhatWasFound)
+{
+    const std::u16string path = Local("t/k.jpg");
+    WriteFile(tempDir() / "t/k.jpg", "x");
+    EXPECT_EQ(m_loader.RequestThumbnail(u"/c/k.jpg", "k", path, u"", 0, nullptr, false), path);
+    EXPECT_TRUE(m_transfer->keys.empty());
+    EXPECT_EQ(m_loader.RequestThumbnail(u"/c/k.jpg", "k", path, u"", 0, nullptr, true), u"");
+    EXPECT_EQ(m_transfer->keys, std::vector<std::string> { "k" }) << "force asks although the file is there";
+    EXPECT_EQ(m_transfer->urls.back().find("?type=w400"), std::string::npos) << "no thumbnail host: no address";
+
+    // Remembered again by the disk check, then forgotten by Uninit: the file's removal shows.
+    EXPECT_EQ(m_loader.RequestThumbnail(u"/c/k.jpg", "k", path, u"", 0, nullptr, false), path);
+    std::filesystem::remove(tempDir() / "t/k.jpg");
+    EXPECT_EQ(m_loader.RequestThumbnail(u"/c/k.jpg", "k", path, u"", 0, nullptr, false), path);
+    m_loader.Uninit();
+    EXPECT_EQ(m_loader.RequestThumbnail(u"/c/k.jpg", "k", path, u"", 0, nullptr, false), u"");
+    EXPECT_EQ(m_transfer->keys.size(), 2u);
+}
+
+TEST_F(LoaderTest, CloudFilesAreRememberedByKeyOrPathAndCancelledByKey)
+{
+    StoviaItemInfo info;
+    info.path = u"/c/a.jpg";
+    info.fileKey = "ka";
+    const std::u16string local = Local("org/a.jpg");
+    EXPECT_EQ(m_loader.DownloadStoviaFile(info, local, nullptr, false), u"");
+    EXPECT_EQ(m_transfer->downloads, std::vector<std::string> { "ka" });
+    m_loader.CancelDownload(std::string("unknown"));
+    EXPECT_TRUE(m_transfer->cancelled.empty());
+    m_loader.CancelDownload(u"ka");
+    EXPECT_EQ(m_transfer->cancelled, std::vector<int> { 1 });
+    // Once announced, the key no longer names a transfer.
+    StoviaDownloadItem ended;
+    ended.itemInfo.fileKey = "ka";
+    m_loader.OnStoviaDownloaded(true, &ended);
+    m_loader.CancelDownload(std::string("ka"));
+    EXPECT_EQ(m_transfer->cancelled.size(), 1u);
+
+    StoviaItemInfo keyless = info;
+    keyless.fileKey.clear();
+    EXPECT_EQ(m_loader.DownloadStoviaFile(keyless, local, nullptr, true), u"");
+    EXPECT_EQ(m_transfer->downloads.size(), 1u);
+
+    // A present file is answered, remembered, and asked for again only with force.
+    WriteFile(tempDir() / "org/a.jpg", "A");
+    EXPECT_EQ(m_loader.DownloadStoviaFile(info, local, nullptr, false), local);
+    std::filesystem::remove(tempDir() / "org/a.jpg");
+    EXPECT_EQ(m_loader.DownloadStoviaFile(info, local, nullptr, false), local);
+    EXPECT_EQ(m_loader.DownloadStoviaFile(info, local, nullptr, true), u"");
+    EXPECT_EQ(m_transfer->downloads.size(), 2u);
+
+    // By cloud path: the same, with the path as the key.
+    EXPECT_EQ(m_loader.DownloadFile(u"/c/b.jpg", Local("org/b.jpg"), nullptr, false), u"");
+    EXPECT_EQ(m_transfer->downloadPaths.back(), "/c/b.jpg");
+    EXPECT_EQ(m_loader.DownloadFile(u"", Local("org/b.jpg"), nullptr, false), u"");
+    EXPECT_EQ(m_transfer->downloadPaths.size(), 3u);
+}
+
+TEST_F(LoaderTest, UploadsGoToTheFolderWithOneSlash)
+{
+    EXPECT_FALSE(m_loader.UploadStoviaFile(u"/A", u"b.jpg", u"", true, nullptr));
+    EXPECT_TRUE(m_loader.UploadStoviaFile(u"/A", u"b.jpg", Local("b.jpg"), true, nullptr));
+    EXPECT_TRUE(m_loader.UploadStoviaFile(u"/A/", u"b.jpg", Local("b.jpg"), true, nullptr));
+    EXPECT_TRUE(m_loader.UploadStoviaFile(u"", u"b.jpg", Local("b.jpg"), true, nullptr));
+    EXPECT_EQ(m_transfer->uploads, (std::vector<std::string> { "/A/b.jpg", "/A/b.jpg", "/b.jpg" }));
+}
+
+TEST_F(LoaderTest, EveryThumbnailTypeHasItsCode)
+{
+    const char* codes[] = { "s1", "s2", "s3", "s4", "s5", "s20", "m1", "m2", "m3", "m20", "r1", "r2", "r3", "r4",
+        "f20", "crop5", "crop6", "m21", "m22", "m23", "w200", "w400", "w600", "w800", "w1000", "f200_200",
+        "f400_400", "f600_600", "f800_800", "f1000_1000", "f97_97" };
+    for (int id = 0; id < 31; ++id) {
+        m_loader.SetThumbnailType(id);
+        EXPECT_EQ(m_loader.GetThumbnailType(), codes[id]) << id;
+        EXPECT_EQ(m_loader.GetThumbnailTypeId(), id);
+    }
+    m_loader.SetThumbnailType(-1);
+    EXPECT_EQ(m_loader.GetThumbnailType(), "f97_97") << "no row: the code stays";
+
+    // The folder is made and keeps one trailing slash.
+    const std::string folder = (tempDir() / "thumbs" / "deep").string();
+    m_loader.SetThumbnailFolder(folder);
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(m_loader.GetThumbnailFolder(), folder + "/");
+    m_loader.SetThumbnailFolder(win32::FromUtf8(folder + "/"));
+    EXPECT_EQ(m_loader.GetThumbnailFolder(), folder + "/");
 }
 
 } // namespace

@@ -174,6 +174,24 @@ TEST(HttpRead, OnlyLoginCookiesAreGatheredInReplyOrder)
     EXPECT_EQ(http.cookieText(), "qid=one; path=/; QID2=two;");
 }
 
+TEST(HttpRead, TheTwoAskedReplyHeadersAreRead)
+{
+    LoopbackServer server([](const ReceivedRequest&, LoopbackConnection& c) {
+        c.Send(LoopbackServer::Reply(200, "x", { { "X-Result", "7" }, { "X-Note", "note-2" } }));
+    });
+    CHttpRead http;
+    ASSERT_EQ(http.Open(u"127.0.0.1", static_cast<uint16_t>(server.port())), 1);
+    http.SetQueryHeader1("X-Result");
+    http.SetQueryHeader2("X-Missing");
+    http.SetObjectName("/x");
+    ASSERT_EQ(http.SendRequest(CHttpRead::kModeMemory, {}, false), 1);
+    EXPECT_EQ(http.queryHeader1(), u"7");
+    EXPECT_EQ(http.queryHeader2(), u"") << "a header the reply lacks reads empty";
+    http.SetQueryHeader2("X-Note");
+    ASSERT_EQ(http.SendRequest(CHttpRead::kModeMemory, {}, false), 1);
+    EXPECT_EQ(http.queryHeader2(), u"note-2");
+}
+
 TEST(HttpRead, FileModeWritesTheBodyAndAClosedReaderSendsNothing)
 {
     glimmora::test::ScopedTempEnv env;

@@ -117,6 +117,34 @@ TEST_F(LookupTest, NoticeKindWordFollowsTheCheckType)
     }
 }
 
+TEST_F(LookupTest, EachClientTypeSaysItsProductAndTheFieldsKeepTheirSize)
+{
+    struct Case {
+        int type;
+        const char* agent;
+    };
+    const Case cases[] = { { 1, "StoviaPC-Client/3.1" }, { 3, "StoviaPC-Explorer/3.1" },
+        { 8, "StoviaPC-Mobile/3.1" }, { 0, "StoviaPC-Client" }, { 9, "StoviaPC-Client" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        Serve(CmsReply(0, "127.0.0.1"));
+        EXPECT_EQ(SVAPI_GetCmsInfoFromEms(c.type, u"", &info), kLookupOk);
+        EXPECT_EQ(server->Requests().at(0).Header("User-Agent"), c.agent);
+        EXPECT_EQ(info.serverDomain, u"drive.tessaly.com") << "mode 1 keeps the domain";
+        EXPECT_EQ(info.mode, 1);
+        EXPECT_EQ(info.serverId, u"s1");
+        EXPECT_EQ(info.noticePresent, 0);
+    }
+    // Texts are cut to their fields: 63 characters of a name.
+    const std::string longId(80, 'i');
+    Serve("<result><resultcode>0</resultcode><message>m</message><resultvalue><mode>1</mode><serverport>1</serverport>"
+          "<serverid>"
+        + longId + "</serverid><serverip>127.0.0.1</serverip></resultvalue></result>");
+    EXPECT_EQ(SVAPI_GetCmsInfoFromEms(7, u"", &info), kLookupOk);
+    EXPECT_EQ(info.serverId, std::u16string(63, u'i'));
+    EXPECT_EQ(info.serverDomain, u"") << "a missing element is empty";
+}
+
 TEST_F(LookupTest, FailedAndEmptyReplies)
 {
     Serve("<result/>", 404);

@@ -414,6 +414,109 @@ TEST_F(TreeTest, NamesPathsAndFilters)
     EXPECT_EQ(tree.IsExtensionAccepted(u"a.gif"), 0);
 }
 
+TEST_F(TreeTest, SharedTargetsCountersAndRefusals)
+{
+    // A shared target's destination is built on the descriptor's sub-path.
+    const std::u16string descriptor = u"12|34|x|y|/shared/pics|owner|5";
+    EXPECT_EQ(tree.AddLocalFile(U(File("s.jpg", 10)), u"/mine", &descriptor, nullptr), kAddOk);
+    ASSERT_EQ(tree.root()->files.size(), 1u);
+    EXPECT_EQ(tree.root()->files[0]->destinationPath, u"/shared/pics/s.jpg");
+    EXPECT_EQ(tree.root()->files[0]->shareDescriptor, u"12|34|x|y|/shared/pics|owner|5");
+    // Counter 1 counts as used space: one byte over the quota is refused and freed.
+    tree.quotaTotal = 100;
+    tree.SetCounters(50, 0);
+    EXPECT_EQ(tree.AddLocalFile(U(File("fits.bin", 40)), u"/d", nullptr, nullptr), kAddOk);
+    EXPECT_EQ(tree.AddLocalFile(U(File("over.bin", 1)), u"/d", nullptr, nullptr), kAddQuotaExceeded);
+    EXPECT_EQ(tree.HasFailedItems(), 0) << "a quota refusal keeps no item";
+    // A filter refuses before anything is made; a file gone is not kept either.
+    tree.SetExtensionFilter(u".jpg;");
+    EXPECT_EQ(tree.AddLocalFile(U(File("n.txt", 1)), u"/d", nullptr, nullptr), kAddFilteredOut);
+    EXPECT_EQ(tree.AddLocalFile(U(tempDir() / "up" / "gone.jpg"), u"/d", nullptr, nullptr), kAddNotFound);
+    EXPECT_EQ(tree.HasFailedItems(), 0);
+    // Download items need a parent.
+    EXPECT_EQ(tree.AddDownFile(u"/a.jpg", nullptr, false, 5), kAddNoParent);
+    EXPECT_EQ(tree.AddDownFolder(u"/a", nullptr, false), kAddNoParent);
+    EXPECT_EQ(tree.InsertDownSubDirItem(tree.root()), kAddNoListing) << "no manager to list with";
+}
+
+TEST(TreeItems, TotalsMoveEveryAncestor)
+{
+    CTransItemTree tree(nullptr);
+    CTransItem* a = tree.AddRootFolder(u"/r/", u"a");
+    ASSERT_NE(a, nullptr);
+    auto owned = std::make_unique<CTransItem>(false, a);
+    CTransItem* file = owned.get();
+    file->sourcePath = u"a/f";
+    tree.InsertItemWithSort(true, std::move(owned));
+    EXPECT_EQ(a->fileCount, 1);
+    EXPECT_EQ(tree.root()->fileCount, 1);
+
+    file->SetFileSize(100);
+    EXPECT_EQ(a->size, 100);
+    EXPECT_EQ(tree.root()->size, 100);
+    file->SetBytesDone(40);
+    file->SetBytesDone(60);
+    EXPECT_EQ(a->bytesDone, 60) << "ancestors move by the difference";
+    EXPECT_EQ(tree.root()->bytesDone, 60);
+    file->AddToParentTotals();
+    EXPECT_EQ(file->bytesDone, 0);
+    EXPECT_EQ(tree.root()->bytesDone, 0);
+    EXPECT_EQ(tree.root()->countedTotal, 100);
+    EXPECT_EQ(tree.root()->itemCount, 1);
+
+    tree.root()->SetFlagRecursive(2);
+    EXPECT_EQ(file->transferMode, 2);
+    file->MarkPathExpanded();
+    EXPECT_EQ(a->expanded + tree.root()->expanded, 2);
+
+    // Only the item's own state and its topmost ancestor's count.
+    a->state = kItemCancelled;
+    EXPECT_EQ(file->IsTransferable(), 1);
+    EXPECT_EQ(file->GetRootState(), 0);
+    tree.root()->state = kItemCancelled;
+    EXPECT_EQ(file->IsTransferable(), 0);
+    EXPECT_EQ(file->GetRootState(), kItemCancelled);
+
+    EXPECT_EQ(tree.FindChildFolder(nullptr, u"a"), a);
+    EXPECT_EQ(tree.FindChildFolder(nullptr, u"A"), nullptr);
+    const auto detached = tree.DetachRootChildren();
+    EXPECT_TRUE(tree.root()->folders.empty());
+    ASSERT_EQ(detached.size(), 1u);
+    EXPECT_EQ(detached[0].get(), a);
+    EXPECT_EQ(a->parent(), nullptr);
+}
+
+TEST(TreePaths, ParentsLastComponentsAndFolders)
+{
+    std::u16string path = u"/a/b/c";
+    GetParentPath(path, false);
+    EXPECT_EQ(path, u"/a/b");
+    path = u"/a/b/c";
+    GetParentPath(path, true);
+    EXPECT_EQ(path, u"/a/b/");
+    path = u"plain";
+    GetParentPath(path, false);
+    EXPECT_EQ(path, u"plain");
+    EXPECT_EQ(GetLastPathComponent(u"/a/b/"), u"b");
+    EXPECT_TRUE(IsNameLengthValid(u"/x/" + std::u16string(200, u'n')));
+    EXPECT_FALSE(IsNameLengthValid(u"/x/" + std::u16string(201, u'n')));
+    std::u16string folder = u"/a";
+    EnsureTrailingSlash(folder);
+    EXPECT_EQ(folder, u"/a/");
+    folder = u"c:\\";
+    EnsureTrailingSlash(folder);
+    EXPECT_EQ(folder, u"c:\\");
+    glimmora::test::ScopedTempEnv env;
+    const fs::path made = env.root() / "x" / "y" / "z";
+    EXPECT_TRUE(CreateLocalFolderPath(U(made)));
+    EXPECT_TRUE(fs::is_directory(made));
+    std::ofstream(env.root() / "file").close();
+    EXPECT_FALSE(CreateLocalFolderPath(U(env.root() / "file" / "sub"))) << "a file in the way";
+    std::u16string output;
+    EXPECT_TRUE(BuildLocalFolderPath(u"/local/", u"/drive/pics/", output));
+    EXPECT_EQ(output, u"/local/pics/");
+}
+
 TEST(TransDate, TwelveHourClockWithItsMarker)
 {
     struct Case {

@@ -331,6 +331,202 @@ TEST(ReplyRecords, GiverAndSessionListsSkipEmptyResponses)
     EXPECT_EQ(sessionList.entries[0].sessionId, 9);
 }
 
+TEST(ReplyRecords, SharingFoldersNeedTheirHrefAndProp)
+{
+    Fed fed(Reply(kOk
+        + "<response>"
+          "<folder><href>/a/</href><prop><shareno>3</shareno><totalfilecnt>9</totalfilecnt><lastupdate>Y</lastupdate>"
+          "<protect>y</protect><sharedfolderpath>/공유</sharedfolderpath><resourceno>r1</resourceno></prop></folder>"
+          "<folder><prop><shareno>4</shareno></prop></folder>"
+          "<folder><href></href><prop/></folder>"
+          "<folder><href>/c/</href></folder>"
+          "<folder><href>/d/</href><prop><protect>Y</protect><lastupdate>N</lastupdate></prop></folder>"
+          "</response>"));
+    WebDAVSharingFolderListResult list;
+    EXPECT_EQ(fed.parser().InterpretResponseShareGiverGetSharingFolder(&list), 1);
+    ASSERT_EQ(list.items.size(), 2u) << "without href, its text or prop an item is skipped";
+    EXPECT_EQ(list.items[0].href, u"/a/");
+    EXPECT_EQ(list.items[0].shareNo, 3);
+    EXPECT_EQ(list.items[0].fileCount, 9);
+    EXPECT_EQ(list.items[0].lastUpdate, 1);
+    EXPECT_EQ(list.items[0].isProtected, 0) << "only an upper-case Y";
+    EXPECT_EQ(list.items[0].sharedFolderPath, u"/공유");
+    EXPECT_EQ(list.items[0].resourceNo, u"r1");
+    EXPECT_EQ(list.items[1].isProtected, 1);
+    EXPECT_EQ(list.items[1].lastUpdate, 0);
+
+    Fed empty(Reply(kOk));
+    WebDAVSharingFolderListResult none;
+    EXPECT_EQ(empty.parser().InterpretResponseShareGiverGetSharingFolder(&none), 1);
+    EXPECT_TRUE(none.items.empty());
+    Fed noResult(Reply("<response><folder><href>/a/</href><prop/></folder></response>"));
+    EXPECT_EQ(noResult.parser().InterpretResponseShareGiverGetSharingFolder(&none), 0);
+}
+
+TEST(ReplyRecords, SharedFoldersReadTheirOwnershipLetter)
+{
+    Fed fed(Reply(kOk
+        + "<response><ownership>W</ownership><ownerid>kim</ownerid><owneridx>3</owneridx><owneridc>2</owneridc>"
+          "<ownernickname>김</ownernickname><href>/s/</href><shareno>5</shareno></response>"
+          "<response/>"
+          "<response><ownership>w</ownership></response>"
+          "<response><ownership>R</ownership></response>"));
+    WebDAVSharedFolderListResult list;
+    EXPECT_EQ(fed.parser().InterpretResponseShareTakerGetFolderList(&list), 1);
+    ASSERT_EQ(list.items.size(), 3u) << "an empty response is skipped";
+    EXPECT_EQ(list.items[0].ownership, 7);
+    EXPECT_EQ(list.items[0].ownerId, u"kim");
+    EXPECT_EQ(list.items[0].ownerIdx, 3);
+    EXPECT_EQ(list.items[0].ownerIdc, 2);
+    EXPECT_EQ(list.items[0].ownerNickname, u"김");
+    EXPECT_EQ(list.items[0].href, u"/s/");
+    EXPECT_EQ(list.items[0].shareNo, 5);
+    EXPECT_EQ(list.items[1].ownership, 7);
+    EXPECT_EQ(list.items[2].ownership, 1);
+    WebDAVSharedFolderListResult invited;
+    EXPECT_EQ(fed.parser().InterpretResponseShareTakerGetInvitedList(&invited), 1);
+    EXPECT_EQ(invited.items.size(), 3u);
+}
+
+TEST(ReplyRecords, SyncUpdatesFollowTheirOrderAndReadTheirKind)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+        int32_t result;
+        size_t items;
+    };
+    const std::string folder
+        = "<updateditem><resourcetype>collection</resourcetype><getcontentlength>5000000000</getcontentlength>"
+          "<relativepath></relativepath></updateditem>";
+    const Case cases[] = {
+        { "a folder", "<response><totalcount>1</totalcount>" + folder + "</response>", 1, 1 },
+        { "no count first", "<response><updateditem/></response>", 0, 0 },
+        { "another element", "<response><totalcount>2</totalcount>" + folder + "<other><a/></other></response>", 0, 1 },
+        { "an empty item", "<response><totalcount>2</totalcount>" + folder + "<updateditem/></response>", 0, 1 },
+        { "nothing counted", "<response><totalcount>0</totalcount></response>", 1, 0 },
+        { "no response", "", 0, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fed fed(Reply(kOk + c.body));
+        WebDAVSyncUpdateListResult updates;
+        EXPECT_EQ(fed.parser().InterpretResponseGetSyncUpdateList(&updates), c.result);
+        size_t read = 0;
+        for (const WebDAVSyncUpdateItem& item : updates.items)
+            read += item.relativePath.empty() ? 0 : 1;
+        EXPECT_EQ(read, c.items);
+        if (c.items) {
+            EXPECT_EQ(updates.items[0].isFolder, 1);
+            EXPECT_EQ(updates.items[0].contentLength, 5000000000);
+            EXPECT_EQ(updates.items[0].relativePath, u"\\");
+        }
+    }
+}
+
+TEST(ReplyRecords, AccountAndCountRepliesReadTheirElements)
+{
+    {
+        Fed fed(Reply(kOk + "<response><serverdomain>d</serverdomain><serverid>s</serverid><serverip>1.2.3.4</serverip>"
+                            "<serverport>8443</serverport><mode>2</mode><noti>1</noti><notimsg>점검</notimsg></response>"));
+        WebDAVCmsInfoResult info;
+        EXPECT_EQ(fed.parser().InterpretResponseCmsInfo(&info), 1);
+        EXPECT_EQ(info.serverDomain + info.serverId + info.serverIp, u"ds1.2.3.4");
+        EXPECT_EQ(info.serverPort, 8443);
+        EXPECT_EQ(info.mode, 2);
+        EXPECT_EQ(info.noticePresent, 1);
+        EXPECT_EQ(info.noticeText, u"점검");
+        Fed none(Reply(kOk));
+        EXPECT_EQ(none.parser().InterpretResponseCmsInfo(&info), 0) << "no response, no info";
+    }
+    {
+        Fed fed(Reply(kOk + "<response><versionInfo>3.1.2</versionInfo><clientInfo>c</clientInfo></response>"));
+        WebDAVTextResult version;
+        EXPECT_EQ(fed.parser().InterpretResponseClientVersion(&version), 1);
+        EXPECT_EQ(version.text, u"3.1.2");
+        WebDAVTextResult client;
+        EXPECT_EQ(fed.parser().InterpretResponseClientInfo(&client), 1);
+        EXPECT_EQ(client.text, u"c");
+    }
+    {
+        Fed fed(Reply(kOk + "<response><userid>김</userid><useridx>7</useridx><setidc>3</setidc>"
+                            "<cmsdomain>cms</cmsdomain><registeduserid>reg</registeduserid></response>"));
+        WebDAVUserInfoResult user;
+        EXPECT_EQ(fed.parser().InterpretResponseUserInfo(&user), 1);
+        EXPECT_EQ(user.userId, u"김");
+        EXPECT_EQ(user.userIdx * 10 + user.setIdc, 73);
+        EXPECT_EQ(user.cmsDomain, u"cms");
+        EXPECT_EQ(user.registeredUserId, u"reg");
+        WebDAVUserInfoResult registered;
+        EXPECT_EQ(fed.parser().InterpretResponseRegister(&registered), 1);
+        EXPECT_EQ(registered.userIdx, 7);
+        EXPECT_EQ(registered.cmsDomain, u"") << "register reads three fields only";
+    }
+    {
+        Fed fed(Reply(kOk + "<response><setidc>2</setidc><useridx>9</useridx><userid>kim</userid></response>"));
+        WebDAVLoginResult login;
+        EXPECT_EQ(fed.parser().InterpretResponseLogin(&login), 1);
+        EXPECT_EQ(login.setIdc * 10 + login.userIdx, 29);
+        EXPECT_EQ(login.userId, u"kim");
+        Fed empty(Reply(kOk + "<response/>"));
+        EXPECT_EQ(empty.parser().InterpretResponseLogin(&login), 0) << "a response without children";
+    }
+    {
+        Fed fed(Reply(kOk + "<response><totalspace>5000000000</totalspace><usedspace>1</usedspace>"
+                            "<unusedspace>2</unusedspace><filemaxsize>3</filemaxsize><expandablespace>4</expandablespace>"
+                            "</response>"));
+        WebDAVDiskSpaceResult space;
+        EXPECT_EQ(fed.parser().InterpretResponseShareTakerGetDiskSpace(&space), 1);
+        EXPECT_EQ(space.totalSpace, 5000000000);
+        EXPECT_EQ(space.usedSpace + space.unusedSpace * 10 + space.expandableSpace * 100, 421);
+        EXPECT_EQ(space.fileMaxSize, 0) << "a shared folder's largest file is not read";
+    }
+    {
+        WebDAVCountResult count;
+        Fed waste(Reply(kOk + "<response><count>12</count></response>"));
+        EXPECT_EQ(waste.parser().InterpretResponseGetWasteCount(&count), 1);
+        EXPECT_EQ(count.value, 12);
+        Fed sync(Reply(kOk + "<response><syncno>5</syncno></response>"));
+        EXPECT_EQ(sync.parser().InterpretResponseAddSyncPath(&count), 1);
+        EXPECT_EQ(count.value, 5);
+        Fed other(Reply(kOk + "<response><other>6</other><syncno>8</syncno></response>"));
+        EXPECT_EQ(other.parser().InterpretResponseAddSyncPath(&count), 1);
+        EXPECT_EQ(count.value, 5) << "only a first child named syncno is read";
+        Fed root(Reply(kOk + "<response><len>17</len></response>"));
+        EXPECT_EQ(root.parser().InterpretResponseShareTakerGetRootLength(&count), 1);
+        EXPECT_EQ(count.value, 17);
+    }
+}
+
+TEST(ReplyRecords, UploadRepliesCarryTheirTokenAndOffset)
+{
+    Fed upload(Reply(kOk, "Lock-Token: opaquelocktoken:1\r\n"));
+    WebDAVFileResult file;
+    EXPECT_EQ(upload.parser().InterpretResponseUpload(&file), 1);
+    EXPECT_EQ(file.lockToken, u"opaquelocktoken:1");
+    Fed noToken(Reply(kOk));
+    EXPECT_EQ(noToken.parser().InterpretResponseUpload(&file), 1);
+    EXPECT_EQ(file.lockToken, u"opaquelocktoken:1") << "an empty header leaves the token";
+
+    Fed check(Reply("<result><resultcode>0</resultcode><message>ok</message><offset>5000000000</offset></result>"));
+    WebDAVFileResult resume;
+    EXPECT_EQ(check.parser().InterpretResponseCheckUpload(&resume), 1);
+    EXPECT_EQ(resume.uploadOffset, 5000000000);
+    WebDAVFileResult shared;
+    EXPECT_EQ(check.parser().InterpretResponseShareTakerCheckUpload(&shared), 1);
+    EXPECT_EQ(shared.uploadOffset, 5000000000);
+
+    Fed patch(Reply(kOk + "<response><href>/a.jpg</href><proppatch><prop><getcontentlength>7</getcontentlength>"
+                          "</prop></proppatch></response>"));
+    WebDAVPropertyResult changed;
+    EXPECT_EQ(patch.parser().InterpretResponseChangeProperty(&changed), 1);
+    EXPECT_EQ(changed.item.href, u"/a.jpg");
+    EXPECT_EQ(changed.item.contentLength, 7);
+    WebDAVPropertyResult got;
+    EXPECT_EQ(patch.parser().InterpretResponseGetProperty(&got), 1);
+    EXPECT_EQ(got.item.href, u"") << "a get-property reply needs propstat";
+}
+
 TEST(ReplyRecords, SyncPathAutoSyncLetters)
 {
     Fed fed(Reply(kOk

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace webdav {
@@ -68,10 +69,12 @@ struct Records {
     WebDAVVersionFileParam version { u"a.jpg", u"" };
     WebDAVTruncateParam truncate { 5000000000ULL, u"a.jpg" };
     WebDAVFolderPropertyParam folderProperty { u"", u"own", 3, 4 };
+    WebDAVFolderPropertyParam sharedFolderProperty { u"사/a", u"o w", 3, 4 };
     WebDAVFileParam check;
     WebDAVFileParam uploadFirst;
     WebDAVFileParam uploadResume;
     WebDAVFileParam uploadNext;
+    WebDAVFileParam uploadResumeOverwrite;
     WebDAVFileParam createRange;
     WebDAVFileParam uploadEx;
     WebDAVFileParam uploadExNoChunk;
@@ -80,6 +83,7 @@ struct Records {
     WebDAVFileParam move;
     WebDAVFileParam copy;
     WebDAVFileParam remove;
+    WebDAVFileParam removeNormal;
     WebDAVSyncPathParam syncPath { 0, 5, u"/home/a", u"/b" };
     int32_t clientKey { 5 };
     int32_t cycle { 30 };
@@ -94,7 +98,20 @@ struct Records {
     WebDAVShareListParam fileList1 { 1, 4, 3, 0, 50, u"own", u"pics" };
     WebDAVShareListParam fileList3 { 3, 4, 3, 0, 50, u"own", u"pics" };
     WebDAVShareFileParam downloadShared;
+    WebDAVShareFileParam downloadFileShared;
+    WebDAVShareFileParam checkShared;
     WebDAVShareCreateFolderParam createShared { 4, 2, 4, 3, u"own", u"pics" };
+    WebDAVShareCreateFolderParam createSharedGood { 3, 2, 4, 3, u"own", u"pics" };
+    WebDAVShareListParam fileList0 { 0, 4, 3, 10, 50, u"own", u"pics" };
+    WebDAVShareDeleteParam deleteSharedComplete { 1, 1, 1, 1, 0, 0, 3, u"own", u"d", u"tok" };
+    WebDAVShareCopyMoveParam moveShared { 0, 1, 1, 0, 5, 6, 3, 0, 8, u"q", u"r", u"x", u"y", u"" };
+    WebDAVSharePropertyParam propertyShared { 6, 4, 3, 0, test::MakeFileTime(2012, 3, 1, 9, 30, 0),
+        test::MakeFileTime(2012, 3, 2, 10, 0, 0), u"own", u"a.jpg", u"tok" };
+    WebDAVShareOwnerParam owner { 4, 3, u"own" };
+    WebDAVShareNotifyParam notifyShared { 2, 4, 3, 2, u"own", u"a.jpg" };
+    WebDAVShareNotifyParam notifySharedBad { 4, 4, 3, 2, u"own", u"a.jpg" };
+    WebDAVShareRenameParam renameRoot { 4, 3, u"own", u"new" };
+    WebDAVShareTruncateParam truncateShared { 2, 3, 4, 5000000000ULL, u"own", u"a.jpg" };
 
     Records()
     {
@@ -109,6 +126,8 @@ struct Records {
         uploadResume.ullRangeStart = 400;
         uploadNext = uploadFirst;
         uploadNext.ullTotalFileSize = 0;
+        uploadResumeOverwrite = uploadResume;
+        uploadResumeOverwrite.bOverwrite = 1;
         createRange = uploadFirst;
         createRange.ullRangeEnd = 499;
         createRange.dwChunkLength = 500;
@@ -134,6 +153,8 @@ struct Records {
         remove.szSourcePath = u"a.jpg";
         remove.nDeleteType = 2;
         remove.bForceDelete = 1;
+        removeNormal = remove;
+        removeNormal.nDeleteType = 7;
         copyShared.fromPrefix = 7;
         copyShared.fromPath = u"docs/a.txt";
         copyShared.toPath = u"b";
@@ -149,6 +170,16 @@ struct Records {
         downloadShared.ownerIdx = 3;
         downloadShared.ownerIdcNum = 2;
         downloadShared.rangeEnd = 99;
+        downloadFileShared = downloadShared;
+        downloadFileShared.albumId.clear();
+        downloadFileShared.shareNo = 4;
+        downloadFileShared.path = u"a.jpg";
+        downloadFileShared.rangeStart = 10;
+        checkShared = downloadFileShared;
+        checkShared.totalSize = 1000;
+        checkShared.overwrite = 1;
+        checkShared.lockToken = u"tok";
+        checkShared.modifyTime = test::MakeFileTime(2012, 3, 1, 9, 30, 0);
     }
 };
 
@@ -237,6 +268,11 @@ std::vector<Case> Cases()
         { "folder property without path",
             [u](Records& r) { return std::make_shared<WdGetFolderProperty>(&r.folderProperty, u(r)); }, true,
             Head("POST", "/GetProperty.stovia", false) + Body(kForm, "userid=kim&useridx=7&orgresource=") },
+        { "shared folder property",
+            [u](Records& r) { return std::make_shared<WdGetSharedFolderProperty>(&r.sharedFolderProperty, u(r)); },
+            true,
+            Head("POST", "/Share/GetProperty.stovia", false)
+                + Body(kForm, "userid=kim&useridx=7&ownerid=o w&owneridx=3&shareno=4&subpath=%EC%82%AC%2Fa") },
         { "check upload", [u](Records& r) { return std::make_shared<WdCheckUpload>(&r.check, u(r)); }, true,
             Head("GET",
                 "/CheckUpload.stovia?userid=kim&useridx=7&dstresource=%2Fdocs%2Fa%2Etxt&uploadsize=1000&overwrite=F&"
@@ -253,6 +289,13 @@ std::vector<Case> Cases()
                 + "Content-Length: 600\r\nContent-Range: 400-999/1000\r\nOverwrite: F\r\nPnotify: A\r\nmodifydate: "
                 + kDate + "\r\nresume: T\r\nContent-Type: binary\r\n\r\n" },
         { "upload continuation", [](Records& r) { return std::make_shared<WdUpload>(&r.uploadNext); }, true, "" },
+        { "upload resume overwriting",
+            [](Records& r) { return std::make_shared<WdUpload>(&r.uploadResumeOverwrite); }, true,
+            Head("PUT", "%2Fa%2Ebin", false)
+                + "Content-Length: 1000\r\nContent-Range: 0-999/1000\r\nOverwrite: T\r\nPnotify: A\r\nmodifydate: "
+                + kDate + "\r\nresume: T\r\nContent-Type: binary\r\n\r\n" },
+        { "delete normal", [](Records& r) { return std::make_shared<WdDelete>(&r.removeNormal); }, true,
+            Head("DELETE", "%2Fa%2Ejpg", false) + "delete-type: normal\r\nforce-delete: T\r\nPnotify: A\r\n\r\n" },
         { "create file range append", [](Records& r) { return std::make_shared<WdCreateFile>(&r.createRange); }, true,
             Head("PUT", "%2Fa%2Ebin", false)
                 + "Content-Length: 500\r\nContent-Range: 0-499\r\nOverwrite: F\r\nPnotify: A\r\nmodifydate: " + kDate
@@ -331,8 +374,84 @@ std::vector<Case> Cases()
                 + Body(kForm,
                     "albumid=al&resourceno=77&userid=kim&useridx=7&ownerid=own&owneridx=3&owneridcnum=2&attachment="
                     "1") },
+        { "shared file download",
+            [u](Records& r) { return std::make_shared<WdDownloadShared>(&r.downloadFileShared, u(r)); }, true,
+            Head("POST", "/Share/GetFileDown.stovia", false) + "Range: 10-99\r\n"
+                + Body(kForm,
+                    "shareno=4&subpath=%2Fa%2Ejpg&userid=kim&useridx=7&ownerid=own&owneridx=3&owneridcnum=2&"
+                    "attachment=1") },
+        { "shared check upload",
+            [u](Records& r) { return std::make_shared<WdCheckUploadShared>(&r.checkShared, u(r)); }, true,
+            Head("POST", "/Share/CheckUpload.stovia", false) + "If: tok\r\n"
+                + Body(kForm,
+                    "userid=kim&useridx=7&ownerid=own&owneridcnum=2&owneridx=3&shareno=4&subpath=%2Fa%2Ejpg&"
+                    "uploadsize=1000&overwrite=T&getlastmodified="
+                        + kDate) },
         { "shared create folder kind 4",
             [u](Records& r) { return std::make_shared<WdCreateFolderShared>(&r.createShared, u(r)); }, false, "" },
+        { "sharing folders", [u](Records& r) { return std::make_shared<WdShareGiverGetSharingFolder>(u(r)); }, true,
+            Head("POST", "/GetSharingFolderList.stovia", false) + Body(kForm, "userid=kim&useridx=7") },
+        { "givers", [u](Records& r) { return std::make_shared<WdShareTakerGetGiverList>(u(r)); }, true,
+            Head("POST", "/Share/GetSharedUserList.stovia", false) + Body(kForm, "userid=kim&useridx=7") },
+        { "shared folders", [u](Records& r) { return std::make_shared<WdGetFolderListShared>(5, u(r)); }, true,
+            Head("POST", "/Share/GetSharedFolderList.stovia", false) + Body(kForm, "userid=kim&useridx=7") },
+        { "shared list", [u](Records& r) { return std::make_shared<WdGetFileListShared>(&r.fileList0, u(r)); }, true,
+            Head("POST", "/Share/GetList.stovia", false)
+                + Body(kForm,
+                    "userid=kim&useridx=7&ownerid=own&owneridx=3&shareno=4&subpath=%2Fpics%2F&type=0&depth=0&sort=name&"
+                    "order=asc&startnum=10&pagingrow=50") },
+        { "shared create folder",
+            [u](Records& r) { return std::make_shared<WdCreateFolderShared>(&r.createSharedGood, u(r)); }, true,
+            Head("POST", "/Share/MakeFolder.stovia", false)
+                + Body(kForm,
+                    "userid=kim&useridx=7&ownerid=own&owneridx=3&owneridcnum=2&shareno=4&subpath=%2Fpics%2F&pnotify=N") },
+        { "shared delete complete",
+            [u](Records& r) { return std::make_shared<WdDeleteFileShared>(&r.deleteSharedComplete, u(r)); }, true,
+            Head("POST", "/Share/DoSharedDelete.stovia", false) + "If: tok\r\n"
+                + Body(kForm,
+                    "userid=kim&useridx=7&ownerid=own&owneridx=3&owneridcnum=0&shareno=0&subpath=%2Fd%2F&pnotify=O&"
+                    "deletetype=complete&forcedelete=T") },
+        { "shared move", [u](Records& r) { return std::make_shared<WdCopyMoveFileShared>(&r.moveShared, u(r), 9, 0); },
+            true,
+            Head("POST", "/Share/DoMove.stovia", false)
+                + Body(kForm,
+                    "userid=kim&useridx=7&pnotify=A&overwrite=T&frompath=%2Fx%2F&topath=3|%2Fy%2F&fromid=q&fromidx=5&"
+                    "fromidcnum=6&toid=kim&toidx=7&toidcnum=9") },
+        { "shared property", [u](Records& r) { return std::make_shared<WdGetPropertyShared>(&r.propertyShared, u(r)); },
+            true,
+            Head("POST", "/Share/GetProperty.stovia", false)
+                + Body(kForm, "userid=kim&useridx=7&ownerid=own&owneridx=3&shareno=4&subpath=%2Fa%2Ejpg") },
+        { "shared set property",
+            [u](Records& r) { return std::make_shared<WdSetPropertyShared>(&r.propertyShared, u(r)); }, true,
+            Head("POST", "/Share/SetProperty.stovia", false) + "If: tok\r\n"
+                + Body(kForm,
+                    "userid=kim&useridx=7&ownerid=own&owneridx=3&shareno=4&subpath=%2Fa%2Ejpg&lastaccessed="
+                        + kDate + "&getlastmodified=2012-03-02T10:00:00+09:00") },
+        { "shared disk space", [u](Records& r) { return std::make_shared<WdGetDiskSpaceShared>(&r.owner, u(r)); },
+            true,
+            Head("POST", "/Share/GetDiskSpace.stovia", false)
+                + Body(kForm, "userid=kim&useridx=7&ownerid=own&owneridx=3&shareno=4") },
+        { "shared root length",
+            [u](Records& r) { return std::make_shared<WdShareTakerGetRootLength>(&r.owner, u(r)); }, true,
+            Head("POST", "/Share/GetRootPathLen.stovia", false)
+                + Body(kForm, "userid=kim&useridx=7&ownerid=own&owneridx=3&shareno=4") },
+        { "shared notify", [u](Records& r) { return std::make_shared<WdShareTakerSendNotify>(&r.notifyShared, u(r)); },
+            true,
+            Head("POST", "/Share/SendNoti.stovia", false)
+                + Body(kForm,
+                    "userid=kim&useridx=7&ownerid=own&owneridx=3&owneridcnum=2&shareno=4&subpath=%2Fa%2Ejpg&pnotify=P") },
+        { "shared notify kind 4",
+            [u](Records& r) { return std::make_shared<WdShareTakerSendNotify>(&r.notifySharedBad, u(r)); }, false, "" },
+        { "shared rename root",
+            [u](Records& r) { return std::make_shared<WdShareTakerRenameSharedRoot>(&r.renameRoot, u(r)); }, true,
+            Head("POST", "/Share/DoRenameRoot.stovia", false)
+                + Body(kForm, "userid=kim&useridx=7&ownerid=own&owneridx=3&shareno=4&newname=%2Fnew%2F") },
+        { "shared truncate", [u](Records& r) { return std::make_shared<WdShareTruncateFile>(&r.truncateShared, u(r)); },
+            true,
+            Head("POST", "/Share/GetTruncateFile.stovia", false)
+                + Body(kForm,
+                    "userid=kim&useridx=7&ownerid=own&owneridx=3&owneridcnum=2&shareno=4&subpath=%2Fa%2Ejpg&"
+                    "size=5000000000") },
         { "sharing url", [u](Records& r) { return std::make_shared<WdShareGiverGetSharingUrl>(u(r)); }, true,
             Head("POST", "/Url/GetSharingFolder.stovia", false) + Body(kForm, "userid=kim&useridx=7") },
         { "invited list", [u](Records& r) { return std::make_shared<WdShareTakerGetInvitedList>(0, u(r)); }, true,
@@ -385,6 +504,75 @@ TEST(RequestBytes, SharedUploadCountsItsBodyInUtf8Bytes)
     EXPECT_NE(afterBlank.find("name=\"overwrite\"\r\n\r\nF"), std::string::npos);
 }
 
+TEST(RequestBytes, SharedUploadModesAndChunks)
+{
+    struct Case {
+        const char* name;
+        int32_t uploadMode;
+        int32_t makeHeader;
+        uint32_t chunk;
+        const char* range; // nullptr: no range line
+        const char* overwrite;
+    };
+    const Case cases[] = {
+        { "one request", 0, 1, 1000, "Content-Range: 0-999/1000\r\n", "F" },
+        { "mode 1 overwrites and gives no total", 1, 1, 1000, "Content-Range: 0-999\r\n", "T" },
+        { "no chunk, no range", 0, 1, 0, nullptr, "F" },
+        { "no head", 0, 0, 1000, nullptr, nullptr },
+    };
+    {
+        // The lock lines, and a notify kind the drive does not know.
+        WebDAVShareFileParam r;
+        r.ownerId = u"own";
+        r.path = u"a.bin";
+        r.rangeEnd = 10;
+        r.totalSize = 10;
+        r.chunkLength = 10;
+        r.makeHeader = 1;
+        r.withLock = 1;
+        r.lockToken = u"tok";
+        r.modifyTime = test::MakeFileTime(2012, 3, 1, 9, 30, 0);
+        CWebDAVProtocol protocol;
+        ASSERT_EQ(protocol.Init(7, "drive.test"), 1);
+        WdUploadShared command(&r, WebDAVLoginUser { 7, "kim" });
+        ASSERT_EQ(protocol.MakeProtocol(command), 1);
+        const std::string sent(protocol.sendBuffer(), static_cast<size_t>(protocol.usedLength()));
+        EXPECT_NE(sent.find("\r\nIf: tok\r\nWITH-LOCK: T\r\n"), std::string::npos) << sent;
+        r.notifyKind = 4;
+        CWebDAVProtocol again;
+        ASSERT_EQ(again.Init(7, "drive.test"), 1);
+        WdUploadShared refused(&r, WebDAVLoginUser { 7, "kim" });
+        EXPECT_EQ(again.MakeProtocol(refused), 0);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WebDAVShareFileParam r;
+        r.ownerId = u"own";
+        r.path = u"a.bin";
+        r.rangeEnd = 1000;
+        r.totalSize = 1000;
+        r.chunkLength = c.chunk;
+        r.uploadMode = c.uploadMode;
+        r.makeHeader = c.makeHeader;
+        r.bEndOfFile = 1;
+        r.modifyTime = test::MakeFileTime(2012, 3, 1, 9, 30, 0);
+        CWebDAVProtocol protocol;
+        ASSERT_EQ(protocol.Init(7, "drive.test"), 1);
+        WdUploadShared command(&r, WebDAVLoginUser { 7, "kim" });
+        ASSERT_EQ(protocol.MakeProtocol(command), 1);
+        const std::string sent(protocol.sendBuffer(), static_cast<size_t>(protocol.usedLength()));
+        if (!c.overwrite) {
+            EXPECT_TRUE(sent.empty()) << "only the chunk goes";
+            continue;
+        }
+        if (c.range)
+            EXPECT_NE(sent.find(c.range), std::string::npos) << sent;
+        else
+            EXPECT_EQ(sent.find("Content-Range"), std::string::npos) << sent;
+        EXPECT_NE(sent.find(std::string("name=\"overwrite\"\r\n\r\n") + c.overwrite), std::string::npos) << sent;
+    }
+}
+
 TEST(RequestBytes, HeadThatDoesNotFitIsRefused)
 {
     WebDAVListParam list { 0, std::u16string(4000, u'가'), 0, 0, u"" };
@@ -407,6 +595,291 @@ TEST(RequestBytes, ServiceTypeTakesTheTagOnlyWhenItFits)
     EXPECT_EQ(protocol.AppendSvcType(std::string(62 - before.size(), 'x')), 1);
     EXPECT_EQ(protocol.svcType().size(), 63u);
     EXPECT_EQ(GetClientInstanceId().size(), 11u);
+}
+
+TEST(RequestBytes, AnUploadWithNothingToSendBuildsAHeadOnlyWhenAppending)
+{
+    WebDAVFileParam empty;
+    empty.szTargetPath = u"/a.bin";
+    empty.ftModified = test::MakeFileTime(2012, 3, 1, 9, 30, 0);
+    for (const uint8_t append : { uint8_t(0), uint8_t(1) }) {
+        SCOPED_TRACE(int(append));
+        empty.bAppendFile = append;
+        CWebDAVProtocol protocol;
+        ASSERT_EQ(protocol.Init(7, "drive.test"), 1);
+        WdUpload command(&empty);
+        EXPECT_EQ(protocol.MakeProtocol(command), 1);
+        EXPECT_EQ(protocol.usedLength() > 0, append == 1);
+    }
+}
+
+TEST(RequestBytes, FileCommandsWriteTheirLockAndKindLines)
+{
+    const auto sent = [](HttpCommandGenerator& command) {
+        CWebDAVProtocol protocol;
+        EXPECT_EQ(protocol.Init(7, "drive.test"), 1);
+        if (!protocol.MakeProtocol(command))
+            return std::string("refused");
+        return std::string(protocol.sendBuffer(), static_cast<size_t>(protocol.usedLength()));
+    };
+    WebDAVFileParam r;
+    r.szSourcePath = u"old";
+    r.szTargetPath = u"a.bin";
+    r.strLockToken = u"tok";
+    r.ftModified = test::MakeFileTime(2012, 3, 1, 9, 30, 0);
+    r.ullRangeStart = 100;
+    r.ullRangeEnd = 600;
+    r.ullTotalFileSize = 1000;
+    r.dwChunkLength = 500;
+    r.bMakeHeader = 1;
+    r.bWithLock = 1;
+    r.bAppendFile = 1;
+    {
+        WdUploadEx command(&r);
+        const std::string head = sent(command);
+        EXPECT_NE(head.find("Overwrite: T\r\n"), std::string::npos) << "appending replaces";
+        EXPECT_NE(head.find("Content-Length: 500\r\nIf: tok\r\nWITH-LOCK: T\r\nContent-Range: 100-599\r\n\r\n"),
+            std::string::npos)
+            << head;
+    }
+    r.bFolder = 1;
+    r.nDeleteType = 1;
+    {
+        WdDelete command(&r);
+        EXPECT_EQ(sent(command),
+            Head("DELETE", "%2Fold%2F", false) + "delete-type: complete\r\nforce-delete: F\r\nPnotify: A\r\nIf: tok\r\n\r\n");
+        WdMove move(&r);
+        EXPECT_EQ(sent(move),
+            Head("MOVE", "%2Fold%2F", false) + "Destination: /a.bin/\r\nOverwrite: F\r\nPnotify: A\r\nIf: tok\r\n\r\n");
+    }
+    r.nNotifyKind = 4;
+    WdDelete badDelete(&r);
+    WdMove badMove(&r);
+    WdCopy badCopy(&r);
+    WdUploadEx badUpload(&r);
+    EXPECT_EQ(sent(badDelete), "refused");
+    EXPECT_EQ(sent(badMove), "refused");
+    EXPECT_EQ(sent(badCopy), "refused");
+    EXPECT_EQ(sent(badUpload), "refused");
+}
+
+TEST(RequestBytes, SyncAndNoticeRequestsRefuseWhatTheyCannotSend)
+{
+    const auto sent = [](HttpCommandGenerator& command) {
+        CWebDAVProtocol protocol;
+        EXPECT_EQ(protocol.Init(7, "drive.test"), 1);
+        if (!protocol.MakeProtocol(command))
+            return std::string("refused");
+        return std::string(protocol.sendBuffer(), static_cast<size_t>(protocol.usedLength()));
+    };
+    const WebDAVLoginUser user { 7, "kim" };
+    WebDAVSyncPathParam automatic { 1, 5, u"/home/a", u"/b" };
+    WdAddSyncPath add(&automatic, user);
+    const std::string body = sent(add);
+    EXPECT_EQ(body.substr(body.size() - 10), "autosync=A");
+    for (const WebDAVSyncPathParam& empty : { WebDAVSyncPathParam { 1, 5, u"", u"/b" }, WebDAVSyncPathParam { 1, 5, u"/a", u"" } }) {
+        WdAddSyncPath refused(&empty, user);
+        EXPECT_EQ(sent(refused), "refused");
+    }
+    const WebDAVNotiParam badKind { 4, u"a.jpg" };
+    const WebDAVNotiParam noPath { 2, u"" };
+    WdSendNoti kind(&badKind, user);
+    WdSendNoti path(&noPath, user);
+    EXPECT_EQ(sent(kind), "refused");
+    // An empty path's item form is the root: the notice names it.
+    EXPECT_NE(sent(path).find("orgresource=%2F&pnotify=P"), std::string::npos);
+    WdGetWasteCount count(user);
+    EXPECT_EQ(sent(count), Head("GET", "/GetWasteListCount.stovia?userid=kim&useridx=7", true));
+}
+
+TEST(RequestBytes, TheHeadTheLinesAndTheBodyStayInsideTheBuffer)
+{
+    CWebDAVProtocol protocol;
+    ASSERT_EQ(protocol.Init(7, "drive.test"), 1);
+    const std::string fixed = "GET /a HTTP/1.1\r\nStoviaSvcType: " + protocol.svcType()
+        + "\r\nAccept-Language: UTF-8\r\nHost: drive.test\r\nConnection: Keep-Alive\r\n";
+    // Without lines of its own the head ends its block; with them the command ends it.
+    EXPECT_EQ(protocol.MakeRequestHead("GET", "/a", true), static_cast<int32_t>(fixed.size() + 2));
+    EXPECT_EQ(std::string(protocol.sendBuffer(), size_t(protocol.usedLength())), fixed + "\r\n");
+    EXPECT_EQ(protocol.MakeRequestHead("GET", "/a", false), static_cast<int32_t>(fixed.size()));
+
+    SetLastError(0);
+    EXPECT_EQ(protocol.AppendString(""), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    const int32_t used = protocol.usedLength();
+    EXPECT_EQ(protocol.AppendString(std::string(size_t(kSendBufferBytes - used), 'x')), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(protocol.usedLength(), used);
+    EXPECT_EQ(protocol.AppendString(std::string(size_t(kSendBufferBytes - used - 1), 'x')), 1)
+        << "one byte short of the capacity fits";
+    protocol.ClearSendBuffer();
+    EXPECT_EQ(protocol.usedLength(), 0);
+
+    protocol.MakeRequestHead("PUT", "/b", false);
+    const std::string body = "<a/>";
+    ASSERT_EQ(protocol.AppendBody("text/xml", body.data(), int32_t(body.size())), 1);
+    const std::string written(protocol.sendBuffer(), size_t(protocol.usedLength()));
+    EXPECT_EQ(written.substr(written.find("Content-Type")),
+        "Content-Type: text/xml\r\nContent-Length: 4\r\n\r\n<a/>");
+    const std::string big(size_t(kSendBufferBytes), 'b');
+    const int32_t before = protocol.usedLength();
+    EXPECT_EQ(protocol.AppendBody("text/xml", big.data(), int32_t(big.size())), 0);
+    EXPECT_EQ(protocol.usedLength(), before) << "nothing is written of a body that does not fit";
+}
+
+TEST(RequestBytes, ARepliesTakerMustBeThere)
+{
+    CWebDAVProtocol protocol;
+    ASSERT_EQ(protocol.Init(7, "drive.test"), 1);
+    WebDAVListParam list { 0, u"/a", 0, 0, u"" };
+    WdGetList command(&list, {});
+    WebDAVListResult reply;
+    WebDAVHttpStatus status;
+    EXPECT_EQ(protocol.GetProtocol(nullptr, &reply, &status), -985);
+    EXPECT_EQ(protocol.GetProtocol(&command, nullptr, &status), -985);
+
+    const std::string close = "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+    int32_t used = 0;
+    ASSERT_EQ(protocol.Parse(close.data(), int32_t(close.size()), used), -988);
+    EXPECT_TRUE(protocol.IsConnectionClose());
+    protocol.ResetParser();
+    const std::string keep = "HTTP/1.1 200 OK\r\nConnection: Close\r\nContent-Length: 0\r\n\r\n";
+    ASSERT_EQ(protocol.Parse(keep.data(), int32_t(keep.size()), used), -988);
+    EXPECT_FALSE(protocol.IsConnectionClose()) << "only the exact word closes";
+    EXPECT_EQ(GetClientInstanceId(), GetClientInstanceId()) << "one tag for the process";
+}
+
+TEST(RequestBytes, EachCommandHasItsType)
+{
+    // Four commands take their type from the request (list, shared list, download, shared
+    // download), the shared copy and move from an argument.
+    const std::map<std::string, int32_t> types {
+        { "cms info", 1 },
+        { "cms info without user", 1 },
+        { "client version", 2 },
+        { "client info", 3 },
+        { "user info", 4 },
+        { "register", 5 },
+        { "login", 6 },
+        { "logout", 7 },
+        { "disk space N", 8 },
+        { "disk space A", 8 },
+        { "ping", 20 },
+        { "login list with cookie", 28 },
+        { "kick out all", 29 },
+        { "kick out one", 29 },
+        { "list", 9 },
+        { "photo list", 69 },
+        { "list mode 2", 9 },
+        { "recursive list", 9 },
+        { "property", 10 },
+        { "property none", 10 },
+        { "change property", 11 },
+        { "create folder", 12 },
+        { "create folder kind 4", 12 },
+        { "lock", 22 },
+        { "unlock", 23 },
+        { "version file", 68 },
+        { "truncate", 102 },
+        { "folder property without path", 101 },
+        { "shared folder property", 162 },
+        { "check upload", 17 },
+        { "upload first chunk", 18 },
+        { "upload resume", 18 },
+        { "upload continuation", 18 },
+        { "upload resume overwriting", 18 },
+        { "delete normal", 16 },
+        { "create file range append", 13 },
+        { "upload ex", 18 },
+        { "upload ex without chunk", 18 },
+        { "download", 19 },
+        { "album download", 71 },
+        { "move folder", 14 },
+        { "copy", 15 },
+        { "delete to waste", 16 },
+        { "waste count", 24 },
+        { "set waste info", 27 },
+        { "add sync path", 32 },
+        { "sync path list", 35 },
+        { "sync update list", 131 },
+        { "shared sync update list keeps its query", 132 },
+        { "send notice", 37 },
+        { "auto sync", 133 },
+        { "shared lock with prefix", 63 },
+        { "shared unlock", 64 },
+        { "shared copy", 54 },
+        { "shared delete", 53 },
+        { "shared photo list", 70 },
+        { "shared list mode 3", 51 },
+        { "shared album download", 72 },
+        { "shared file download", 58 },
+        { "shared check upload", 56 },
+        { "shared create folder kind 4", 52 },
+        { "sharing folders", 47 },
+        { "givers", 49 },
+        { "shared folders", 50 },
+        { "shared list", 51 },
+        { "shared create folder", 52 },
+        { "shared delete complete", 53 },
+        { "shared move", 55 },
+        { "shared property", 59 },
+        { "shared set property", 60 },
+        { "shared disk space", 61 },
+        { "shared root length", 62 },
+        { "shared notify", 65 },
+        { "shared notify kind 4", 65 },
+        { "shared rename root", 67 },
+        { "shared truncate", 161 },
+        { "sharing url", 48 },
+        { "invited list", 66 },
+    };
+    size_t checked = 0;
+    for (const auto& c : Cases()) {
+        const auto it = types.find(c.name);
+        if (it == types.end())
+            continue;
+        SCOPED_TRACE(c.name);
+        Records records;
+        EXPECT_EQ(c.make(records)->type(), it->second);
+        ++checked;
+    }
+    EXPECT_EQ(checked, types.size()) << "every listed case was found";
+}
+
+TEST(RequestBytes, AccountCommandsChooseTheirLinesAndLetters)
+{
+    const auto sent = [](HttpCommandGenerator& command) {
+        CWebDAVProtocol protocol;
+        EXPECT_EQ(protocol.Init(7, "drive.test"), 1);
+        if (!protocol.MakeProtocol(command))
+            return std::string("refused");
+        return std::string(protocol.sendBuffer(), static_cast<size_t>(protocol.usedLength()));
+    };
+    // A signed-in index sends no cookie line.
+    const WebDAVLoginListParam signedIn { u"abc", u"x", 7, 2, 0, 0, 0 };
+    WdGetLoginList list(&signedIn);
+    EXPECT_EQ(sent(list), Head("POST", "/GetLoginList.stovia", false) + Body(kForm, "userid=abc&useridx=7&svctype=2"));
+    // Only kind 1 asks for N.
+    for (const int32_t kind : { 0, 2, -1 }) {
+        SCOPED_TRACE(kind);
+        WdGetDiskSpace space(&kind, WebDAVLoginUser { 7, "kim" });
+        EXPECT_NE(sent(space).find("&type=A "), std::string::npos);
+    }
+    // The ping and the logout read nothing of their reply and succeed.
+    CWebDAVProtocol protocol;
+    ASSERT_EQ(protocol.Init(7, "drive.test"), 1);
+    const std::string garbage = "HTTP/1.1 500 Oops\r\nContent-Length: 3\r\n\r\nxyz";
+    int32_t used = 0;
+    ASSERT_EQ(protocol.Parse(garbage.data(), int32_t(garbage.size()), used), -988);
+    WdPing ping;
+    WebDAVResultHeader pinged;
+    pinged.resultCode = 5;
+    WebDAVHttpStatus status;
+    EXPECT_EQ(protocol.GetProtocol(&ping, &pinged, &status), 0);
+    EXPECT_EQ(pinged.resultCode, 0) << "the ping clears the result code first";
+    WdLogout logout(u"abc");
+    WebDAVResultHeader out;
+    EXPECT_EQ(protocol.GetProtocol(&logout, &out, &status), 0);
 }
 
 TEST(RequestBytes, CommandNamesFollowTheirTable)

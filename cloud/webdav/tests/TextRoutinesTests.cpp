@@ -97,6 +97,16 @@ TEST(TextRoutines, BadUtf8GivesNothingRatherThanAPart)
     EXPECT_EQ(Utf16ToUtf8(u""), "");
 }
 
+TEST(TextRoutines, TheSystemCodePageTextsGoBothWays)
+{
+    EXPECT_EQ(Utf16ToAnsi(u"사진a"), "\xBB\xE7\xC1\xF8" "a");
+    EXPECT_EQ(AnsiToUtf16("\xBB\xE7\xC1\xF8" "a"), u"사진a");
+    EXPECT_EQ(Utf16ToAnsi(u"xก"), "x?") << "a character the code page lacks";
+    EXPECT_EQ(Utf8ToAnsi("\xEC\x82\xAC"), "\xBB\xE7");
+    EXPECT_EQ(Utf16ToAnsi(u""), "");
+    EXPECT_EQ(AnsiToUtf16(""), u"");
+}
+
 TEST(TextRoutines, ReplaceAllGoesOnAfterWhatItInserted)
 {
     EXPECT_EQ(ReplaceAll(std::string("a/b/c"), "/", "\\"), "a\\b\\c");

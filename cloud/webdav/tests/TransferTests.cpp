@@ -28,7 +28,7 @@ public:
         if (cancelAfter && static_cast<int>(notices.size()) == cancelAfter)
             item->state = kItemCancelled;
     }
-    void OnSessionClosed(int32_t) override { }
+    void OnSessionClosed(int32_t kind) override { closedKinds.push_back(kind); }
     int64_t Sum() const
     {
         int64_t s = 0;
@@ -37,6 +37,7 @@ public:
         return s;
     }
     std::vector<int64_t> notices;
+    std::vector<int32_t> closedKinds;
     uint32_t lastMilliseconds { 99 };
     int cancelAfter { 0 };
 };
@@ -304,6 +305,165 @@ TEST_F(TransferTest, AnUploadAnsweredWithAnErrorStatusFailsWhateverItsCode)
         EXPECT_EQ(manager.UploadFile(item.get(), 0, serverCode), c.expected);
         manager.LoginToServer("127.0.0.1", static_cast<uint16_t>(drive.server().port()), u"kim", u"qid=1");
     }
+}
+
+// The file changed after its size was taken: a shorter one ends unread (and drops the session
+// once data went), a longer one ends with the count that differs (the session stays).
+TEST_F(TransferTest, AFileThatChangedSizeEndsWithItsOwnCode)
+{
+    struct Case {
+        const char* name;
+        size_t recorded;
+        size_t actual;
+        int32_t expected;
+        int32_t state;
+    };
+    const Case cases[] = {
+        { "shrank", 2000, 1000, kTransferReadShort, kStateDisconnected },
+        { "grew", 1000, 2000, kTransferSizeChanged, kStateConnected },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto item = UploadItem(std::string(c.name) + ".bin", Pattern(c.actual));
+        item->size = static_cast<int64_t>(c.recorded);
+        EXPECT_EQ(manager.UploadFile(item.get(), 0, serverCode), c.expected);
+        EXPECT_EQ(manager.GetConnectState(), c.state);
+        EXPECT_EQ(serverCode, -1);
+        manager.LoginToServer("127.0.0.1", static_cast<uint16_t>(drive.server().port()), u"kim", u"qid=1");
+    }
+    auto missing = UploadItem("m.bin", "x");
+    fs::remove(mirror / "m.bin");
+    EXPECT_EQ(manager.UploadFile(missing.get(), 0, serverCode), kTransferLocalOpen);
+    EXPECT_EQ(manager.GetConnectState(), kStateConnected);
+}
+
+// Into a folder shared with the user: the check, then one multipart body in chunks; a refused
+// check sends nothing, and a cancelled job stops before its first chunk.
+TEST_F(TransferTest, ASharedUploadGoesUpAsOneMultipartBody)
+{
+    const std::string data = Pattern(2 * kTransferChunkBytes + 1000);
+    auto item = UploadItem("shared.bin", data);
+    item->destinationPath = u"/pics/shared.bin";
+    item->shareDescriptor = u"12|34|x|y|/shared/pics|owner|5";
+    EXPECT_EQ(manager.UploadShareFile(item.get(), 0, serverCode), kTransferDone);
+    EXPECT_EQ(drive.File("/pics/shared.bin"), data);
+    EXPECT_EQ(progress.notices,
+        (std::vector<int64_t> { kTransferChunkBytes, kTransferChunkBytes, 1000 }));
+
+    progress.notices.clear();
+    drive.refuseSharedCheckCode = 6;
+    auto refused = UploadItem("refused.bin", Pattern(1000));
+    refused->destinationPath = u"/pics/refused.bin";
+    refused->shareDescriptor = item->shareDescriptor;
+    EXPECT_EQ(manager.UploadShareFile(refused.get(), 0, serverCode), kTransferRefused);
+    EXPECT_EQ(serverCode, 6);
+    EXPECT_EQ(drive.File("/pics/refused.bin"), "");
+    EXPECT_TRUE(progress.notices.empty());
+    drive.refuseSharedCheckCode = 0;
+
+    CTransItem root(true);
+    root.state = kItemCancelled;
+    auto cancelled = UploadItem("c.bin", Pattern(1000), &root);
+    cancelled->shareDescriptor = item->shareDescriptor;
+    EXPECT_EQ(manager.UploadShareFile(cancelled.get(), 0, serverCode), kTransferSharedCancelled);
+    EXPECT_TRUE(progress.notices.empty()) << "a shared upload's cancel sends no notice";
+}
+
+TEST_F(TransferTest, AnEmptyDriveFileComesDownAsAnEmptyFileWithoutARange)
+{
+    auto item = DownloadItem("/photos/empty.bin", "");
+    const int ranges = drive.rangesServed;
+    EXPECT_EQ(manager.DownloadFile(item.get(), 0, serverCode), kTransferDone);
+    EXPECT_TRUE(fs::exists(mirror / "down.bin"));
+    EXPECT_EQ(fs::file_size(mirror / "down.bin"), 0u);
+    EXPECT_EQ(drive.rangesServed, ranges) << "no data request";
+}
+
+// The session's item operations over the logged-in connection.
+TEST_F(TransferTest, FoldersPropertiesAndSpaceOfTheSession)
+{
+    CTransItem folder(true);
+    folder.destinationPath = u"/new";
+    EXPECT_EQ(manager.CreateFolder(&folder, 0, serverCode), kTransferDone);
+    EXPECT_EQ(serverCode, -1);
+    EXPECT_EQ(drive.server().Requests().back().method, "MKCOL");
+    drive.refuseFolderCode = 6;
+    EXPECT_EQ(manager.CreateFolder(&folder, 0, serverCode), kTransferRefused);
+    EXPECT_EQ(serverCode, 6);
+    drive.refuseFolderCode = 0;
+    // A cancelled job's folder is not asked for; nor is one the tree flagged.
+    CTransItem root(true);
+    root.state = kItemCancelled;
+    CTransItem middle(true, &root);
+    CTransItem inner(true, &middle);
+    inner.destinationPath = u"/job/inner";
+    const size_t asked = drive.server().Requests().size();
+    EXPECT_EQ(manager.CreateFolder(&inner, 0, serverCode), kTransferSharedCancelled);
+    folder.errorCode = kItemTooLarge;
+    EXPECT_EQ(manager.CreateFolder(&folder, 0, serverCode), kTransferItemError);
+    EXPECT_EQ(drive.server().Requests().size(), asked);
+
+    drive.PutFile("/photos/p.bin", Pattern(1234));
+    TransPropertyQuery query;
+    query.path = u"/photos/p.bin";
+    EXPECT_EQ(manager.RequestProperty(query), 1);
+    EXPECT_EQ(query.size, 1234);
+
+    // A reply without "filemaxsize" keeps the caller's value.
+    int64_t total = -1;
+    int64_t used = -1;
+    int64_t largest = 77;
+    EXPECT_EQ(manager.GetDiskSpace(total, used, largest), 1);
+    EXPECT_EQ(largest, 77);
+    EXPECT_EQ(total, 5000000000);
+    EXPECT_EQ(used, 7);
+
+    CTransItem file(false);
+    file.destinationPath = u"/photos/p.bin";
+    EXPECT_EQ(manager.DeleteServerFile(&file), 1);
+    EXPECT_EQ(drive.server().Requests().back().method, "DELETE");
+    EXPECT_EQ(drive.server().Requests().back().Header("force-delete"), "T");
+    EXPECT_EQ(manager.ChangeWriteTime(&file), 1);
+    EXPECT_EQ(drive.server().Requests().back().method, "PROPPATCH");
+
+    // The owner's close reaches both callbacks with the socket kind; closing clears them.
+    manager.OnCloseWebDAV(1);
+    EXPECT_TRUE(progress.closedKinds.empty());
+    manager.OnCloseWebDAV(0);
+    EXPECT_EQ(progress.closedKinds, (std::vector<int32_t> { kSockFile, kSockFile }));
+    EXPECT_EQ(manager.CloseConnection(), 1);
+    EXPECT_EQ(manager.GetConnectState(), kStateDisconnected);
+    manager.OnCloseWebDAV(0);
+    EXPECT_EQ(progress.closedKinds.size(), 2u);
+}
+
+TEST_F(TransferTest, UserInformationAndTheSessionsEnds)
+{
+    EXPECT_EQ(manager.RequestUserInfo(), 1);
+    EXPECT_EQ(manager.RegisterCurrentUser(), 1);
+    drive.userIdx = 0;
+    EXPECT_EQ(manager.RequestUserInfo(), 0) << "no index: not a drive user";
+    EXPECT_EQ(manager.RegisterCurrentUser(), 0);
+
+    // A folder's protect change goes to the folder's path with its slash.
+    CTransItem folder(true);
+    folder.destinationPath = u"/pics";
+    EXPECT_EQ(manager.ChangeProtectMode(&folder, 1), 1);
+    EXPECT_EQ(drive.server().Requests().back().method, "PROPPATCH");
+    EXPECT_EQ(drive.server().Requests().back().target, "%2Fpics%2F");
+
+    // A refused login drops the connection; a reset forgets the session.
+    drive.refuseLoginCode = 5;
+    EXPECT_EQ(manager.LoginToServer("127.0.0.1", static_cast<uint16_t>(drive.server().port()), u"lee", u"q"), 7);
+    EXPECT_EQ(manager.GetConnectState(), kStateDisconnected);
+    EXPECT_FALSE(manager.controller().IsConnected());
+    EXPECT_EQ(manager.LoginToServer("127.0.0.1", 1, u"lee", u"q"), 6) << "nothing listens there";
+    EXPECT_EQ(manager.GetConnectState(), kStateDisconnected);
+    manager.ResetSession();
+    EXPECT_EQ(manager.userId(), u"");
+    EXPECT_EQ(manager.cookie(), u"");
+    EXPECT_EQ(manager.serverAddress(), "");
+    EXPECT_EQ(manager.serverPort(), 0);
 }
 
 TEST_F(TransferTest, EmptyAndFlaggedItemsAreNotSent)

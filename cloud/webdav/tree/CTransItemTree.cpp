@@ -58,14 +58,18 @@ int32_t CTransItemTree::IsExtensionAccepted(std::u16string_view path) const
     return m_extensions.count(extension) ? 1 : 0;
 }
 
-void CTransItemTree::DetachRootChildren()
+std::vector<std::unique_ptr<CTransItem>> CTransItemTree::DetachRootChildren()
 {
-    for (auto& f : m_root->folders)
-        f.release()->m_parent = nullptr;
-    for (auto& f : m_root->files)
-        f.release()->m_parent = nullptr;
-    m_root->folders.clear();
-    m_root->files.clear();
+    // The items leave the tree but not the memory's ownership: the caller gets them.
+    std::vector<std::unique_ptr<CTransItem>> detached;
+    for (auto* list : { &m_root->folders, &m_root->files }) {
+        for (auto& item : *list) {
+            item->m_parent = nullptr;
+            detached.push_back(std::move(item));
+        }
+        list->clear();
+    }
+    return detached;
 }
 
 CTransItem* CTransItemTree::FindChildFolder(CTransItem* parent, std::u16string_view name) const

@@ -53,7 +53,8 @@ public:
     int32_t GetDiskSpace();
     void SetExtensionFilter(std::u16string_view list);
     int32_t IsExtensionAccepted(std::u16string_view path) const;
-    void DetachRootChildren();
+    // The root's children, folders then files, without a parent; the caller owns them now.
+    std::vector<std::unique_ptr<CTransItem>> DetachRootChildren();
     CTransItem* FindChildFolder(CTransItem* parent, std::u16string_view name) const;
     CTransItem* AddRootFolder(std::u16string_view a, std::u16string_view b);
 

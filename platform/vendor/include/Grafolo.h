@@ -1,11 +1,12 @@
 #pragma once
 
-// Skin image strips: a picture cut into equal frames along its long side, each frame drawn
-// with its alpha channel. Stands in for the maker's closed graphics library.
+// Skin image strips: a picture cut into equal frames, side by side unless the strip says
+// stacked, each frame drawn with its alpha channel. Stands in for the maker's closed graphics library.
 
 #include "gdiplus.h"
 #include "wingdi.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -43,19 +44,28 @@ private:
     std::unique_ptr<Gdiplus::Bitmap> m_bitmap;
 };
 
+// How a strip's frames lie in its picture.
+enum class FrameLayout : uint8_t {
+    SideBySide, // every strip but the horizontal skin scroll bars'
+    Stacked, // the horizontal skin scroll bars' pieces
+};
+
 // A strip of equal frames of one picture.
 class CGDIPImageList {
 public:
-    CGDIPImageList() = default;
+    explicit CGDIPImageList(FrameLayout layout = FrameLayout::SideBySide)
+        : m_layout(layout)
+    {
+    }
     virtual ~CGDIPImageList();
     // Frees the frames; the list is empty afterwards.
     virtual void Release();
     CGDIPImageList(const CGDIPImageList&) = delete;
     CGDIPImageList& operator=(const CGDIPImageList&) = delete;
 
-    // Frames lie side by side in a picture wider than high and stacked in one higher than wide
-    // (the horizontal skin scroll bars keep theirs that way). A null image or a count below 1
-    // leaves the list empty.
+    // The frames are cut as the list's layout says, whatever the picture's shape (a strip of
+    // tall frames side by side is higher than wide). A null image or a count below 1 leaves the
+    // list empty.
     BOOL Create(const ATL::CImage* image, const GUID& format, int frames);
     BOOL Create(LPCWSTR path, int frames);
     // `width` is the whole strip's width; only that much of the picture is cut.
@@ -79,6 +89,7 @@ public:
 private:
     BOOL Cut(const Gdiplus::Bitmap& whole, int frames, int width);
 
+    FrameLayout m_layout;
     std::vector<std::unique_ptr<CGDIPImage>> m_frames;
     int m_width { 0 };
     int m_height { 0 };

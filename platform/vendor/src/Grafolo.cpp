@@ -173,7 +173,7 @@ BOOL CGDIPImageList::Cut(const Gdiplus::Bitmap& whole, int frames, int width)
     const int h = int(whole.GetHeight());
     if (frames < 1 || w <= 0 || h <= 0)
         return FALSE;
-    const bool stacked = h > w;
+    const bool stacked = m_layout == FrameLayout::Stacked;
     const int step = (stacked ? h : w) / frames;
     if (step <= 0)
         return FALSE;

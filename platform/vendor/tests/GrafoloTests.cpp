@@ -1,4 +1,4 @@
-// Skin strips: frames cut along the long side, drawn with their alpha channel.
+// Skin strips: frames cut side by side or stacked as the strip says, drawn with their alpha channel.
 
 #include "Grafolo.h"
 
@@ -83,18 +83,40 @@ TEST(Grafolo, StripIsCutIntoEqualFramesSideBySide)
     }
 }
 
-TEST(Grafolo, TallStripsStackTheirFrames)
+TEST(Grafolo, FramesAreCutAsTheStripLaysThemWhateverItsShape)
 {
-    CImage strip;
-    MakeStrip(strip, 5, 7, 4, kFour, 255, true);
-    CGDIPImageList list;
-    ASSERT_TRUE(list.Create(&strip, Gdiplus::ImageFormatPNG, 4));
-    EXPECT_EQ(list.GetWidth(), 5);
-    EXPECT_EQ(list.GetHeight(), 28);
-    Canvas canvas(10, 10);
-    list[2]->Draw(canvas.dc(), 0, 0);
-    EXPECT_EQ(canvas.At(4, 6), kFour[2]);
-    EXPECT_EQ(list[2]->GetHeight(), 7);
+    // Tall frames side by side make a strip higher than wide, wide frames stacked one wider
+    // than high: the picture's shape must not decide.
+    struct Case {
+        int frameWidth, frameHeight;
+        FrameLayout layout;
+    };
+    const Case cases[] = {
+        { 5, 7, FrameLayout::Stacked },
+        { 40, 5, FrameLayout::Stacked },
+        { 5, 28, FrameLayout::SideBySide },
+        { 10, 6, FrameLayout::SideBySide },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frameWidth << "x" << c.frameHeight);
+        const bool stacked = c.layout == FrameLayout::Stacked;
+        CImage strip;
+        MakeStrip(strip, c.frameWidth, c.frameHeight, 4, kFour, 255, stacked);
+        CGDIPImageList list(c.layout);
+        ASSERT_TRUE(list.Create(&strip, Gdiplus::ImageFormatPNG, 4));
+        EXPECT_EQ(list.GetWidth(), stacked ? c.frameWidth : 4 * c.frameWidth);
+        EXPECT_EQ(list.GetHeight(), stacked ? 4 * c.frameHeight : c.frameHeight);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_NE(list[i], nullptr);
+            EXPECT_EQ(list[i]->GetWidth(), c.frameWidth);
+            EXPECT_EQ(list[i]->GetHeight(), c.frameHeight);
+            Canvas canvas(50, 40);
+            list[i]->Draw(canvas.dc(), 0, 0);
+            EXPECT_EQ(canvas.At(0, 0), kFour[i]);
+            EXPECT_EQ(canvas.At(c.frameWidth - 1, c.frameHeight - 1), kFour[i]);
+        }
+    }
 }
 
 TEST(Grafolo, DrawingBlendsWithAlphaAndStretches)

@@ -11,6 +11,8 @@
 #include "IMainFrame.h"
 #include "LoginSharing.h"
 #include "PhotoRecordStore.h"
+#include "PhotoRecords.h"
+#include "ContentPath.h"
 #include "ViewerCommandIds.h"
 #include "ViewerInputHandlers.h"
 #include "ViewerWindowTypes.h"
@@ -42,9 +44,6 @@ constexpr int kUnavailable[] = {
     MoveTarget,
     Refresh,
     Help,
-    EmptyImageView,
-    EmptyFullScreen,
-    EmptySlideShow,
     PhotoSlideShow,
     AddToBasket,
 };
@@ -387,7 +386,18 @@ ListMenuState CProgramMenus::GetListMenuState(bool cloud)
         state.shownFolderHasPhotos
             = folder->GetCountOfKind(kKindPhoto) > 0 || folder->GetCountOfKind(kKindArchivePhoto) > 0;
     state.clipboardHasFiles = CZPClipboardUtil::GetFileCount(list->GetHwnd()) > 0;
+    state.showNames = list->IsNameShown() != 0;
+    if (auto folder = list->GetCurrentFolder())
+        state.sortKind = static_cast<int>(folder->GetSortKey());
     const auto selected = list->GetSelectedContents();
+    if (const std::shared_ptr<PhotoRecords> records = SharePhotoRecords()) {
+        for (const auto& item : selected) {
+            if (item && records->GetFavorite(ContentFullPath(item.Get())).important <= 0) {
+                state.anySelectedUnmarked = true;
+                break;
+            }
+        }
+    }
     if (!selected.empty() && selected.front()) {
         // Entries of archives are read-only.
         const bool inArchive = IsArchiveKind(selected.front()->GetKind());
@@ -419,7 +429,7 @@ FolderTreeMenuState CProgramMenus::GetFolderTreeMenuState()
 
 bool CProgramMenus::GetListSort(bool cloud, int& kind, int& ascending)
 {
-    IBaseList* list = cloud ? nullptr : List();
+    IBaseList* list = !cloud || IsCloudListShown() ? List() : nullptr;
     auto folder = list ? list->GetCurrentFolder() : ContentRefPtr<CZPFolder> {};
     if (!folder)
         return false;
@@ -443,9 +453,36 @@ void CProgramMenus::RunInPlace(int menuId, bool fromTree)
                 OpenInExplorer(folder->GetPath(), FALSE);
         }
         return;
-    default:
-        // The empty photo windows are not in this build (grayed).
+    case EmptyImageView:
+    case EmptyFullScreen:
+    case EmptySlideShow:
+        // From empty space: the folder's first photo is selected and shown.
+        FocusFirstPhoto();
+        if (menuId == EmptyImageView) {
+            if (List())
+                Raise(kImageView, CommandArgs::Of(std::u16string()));
+        } else {
+            Raise(menuId == EmptyFullScreen ? kShowFullScreenImageView : kSlideShow, {});
+        }
         return;
+    default: return;
+    }
+}
+
+void CProgramMenus::FocusFirstPhoto()
+{
+    IBaseList* list = List();
+    auto folder = list ? list->GetCurrentFolder() : ContentRefPtr<CZPFolder> {};
+    if (!folder)
+        return;
+    const int count = folder->GetCount();
+    for (int i = 0; i < count; ++i) {
+        auto item = folder->GetAt(i);
+        if (item && item->GetKind() == kKindPhoto) {
+            list->ClearSelection(0);
+            list->SelectIndexInFolder(folder.Get(), i, 1);
+            return;
+        }
     }
 }
 

@@ -65,6 +65,8 @@ public:
 private:
     IBrowserWnd* Browser() const;
     IBaseList* List() const;
+    // Selects the first photo of the list's folder (nothing without one).
+    void FocusFirstPhoto();
     // The browser shows the cloud-drive list.
     bool IsCloudListShown() const;
     // The key to an accelerator when its row maps it to something this build does.

@@ -20,6 +20,7 @@
 #include "common/registry/CRegistry.h"
 #include "dialogs/pages/SettingsServices.h"
 #include "login/LoginSharing.h"
+#include "PhotoRecords.h"
 #include "ProgramMenus.h"
 #include "dialogs/menus/MenuIds.h"
 #include "common/windows/TerminationWatcher.h"
@@ -1170,6 +1171,77 @@ TEST_F(KelvoViewerMenuTest, ARightClickOnAPhotoShowsTheListMenuAndItsChoiceActs)
     EXPECT_EQ(states[3] & MF_GRAYED, 0u) << "copy";
     // "개별사진 보기(&I)" opened the photo.
     EXPECT_TRUE(m_driver.PumpUntil([&] { return view->GetCurrentWndType() == kWndImageView; }));
+}
+
+// The selection menu offers the one importance item that changes something: marking a photo
+// turns it into the unmark item.
+TEST_F(KelvoViewerMenuTest, TheListMenuOffersMarkOrUnmarkAsThePhotoIs)
+{
+    InstallPhotoRecords();
+    struct Records {
+        ~Records() { RemovePhotoRecords(); }
+    } records;
+    ASSERT_TRUE(m_driver.StartOn(Photos()));
+    const HWND list = ListWindow();
+    ASSERT_NE(list, nullptr);
+    for (const bool marked : { false, true }) {
+        SCOPED_TRACE(marked);
+        // A little apart: the two clicks never make a double click.
+        POINT at { marked ? 110 : 100, 80 };
+        ClientToScreen(list, &at);
+        bool markShown = false;
+        bool unmarkShown = false;
+        // Marks it the first time, closes the menu the second.
+        ASSERT_TRUE(RunMenu([&] { RightClick(at); },
+            [&](HWND, HMENU menu) {
+                markShown = GetMenuState(menu, 32961, MF_BYCOMMAND) != static_cast<UINT>(-1);
+                unmarkShown = GetMenuState(menu, 32962, MF_BYCOMMAND) != static_cast<UINT>(-1);
+            },
+            marked ? 0 : 'J'));
+        m_driver.PumpUntilIdle();
+        EXPECT_EQ(markShown, !marked);
+        EXPECT_EQ(unmarkShown, marked);
+    }
+}
+
+// A right click on the list's empty space shows the menu with the list's view style and sort
+// key marked; its "개별사진 보기" shows the folder's first photo, past a folder.
+TEST_F(KelvoViewerMenuTest, TheEmptySpaceMenuMarksTheListAndShowsTheFirstPhoto)
+{
+    const fs::path folder = Photos();
+    fs::create_directories(folder / "가 폴더");
+    ASSERT_TRUE(m_driver.StartOn(folder));
+    const HWND list = ListWindow();
+    ASSERT_NE(list, nullptr);
+    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
+    IBaseList* items = view->GetViewerWnd(kWndBrowser, 0)->AsBrowser()->GetListObject();
+    ASSERT_TRUE(m_driver.PumpUntil([&] { return items->GetItemCount() >= 3; }));
+    items->ClearSelection(1);
+    m_driver.PumpUntilIdle();
+    RECT client {};
+    GetClientRect(list, &client);
+    POINT at { client.right - 30, client.bottom - 30 };
+    ClientToScreen(list, &at);
+    std::vector<UINT> states;
+    ASSERT_TRUE(RunMenu([&] { RightClick(at); },
+        [&](HWND popup, HMENU menu) {
+            for (UINT id : { 32935u, 32936u, 32830u, 32835u, 32950u })
+                states.push_back(GetMenuState(menu, id, MF_BYCOMMAND));
+            if (const char* keep = std::getenv("GLIMMORA_SHOT_KEEP"))
+                user::WriteWindowPng(popup, (fs::path(keep) / "list-empty-menu.png").string());
+        },
+        'I'));
+    ASSERT_EQ(states.size(), 5u);
+    const bool names = items->IsNameShown() != 0;
+    EXPECT_EQ((states[0] & MF_CHECKED) != 0, !names) << "thumbnails only";
+    EXPECT_EQ((states[1] & MF_CHECKED) != 0, names) << "thumbnails and names";
+    EXPECT_NE(states[2] & MF_CHECKED, 0u) << "by name";
+    EXPECT_EQ(states[3] & MF_CHECKED, 0u) << "by size";
+    EXPECT_EQ(states[4] & MF_GRAYED, 0u) << "single photo from empty space";
+    ASSERT_TRUE(m_driver.PumpUntil([&] { return view->GetCurrentWndType() == kWndImageView; }));
+    const auto selected = items->GetSelectedContents();
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(selected.front()->GetKind(), kKindPhoto);
 }
 
 // Signed out, the cloud-drive list is empty; its own menu offers its view and sort items and

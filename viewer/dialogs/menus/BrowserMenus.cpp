@@ -255,6 +255,23 @@ void CImageListMenu::DispatchListCommand(int id)
     }
 }
 
+void CImageListMenu::RemoveItems(HMENU menu)
+{
+    if (m_host)
+        DeleteMenu(menu, static_cast<UINT>(ImportanceItemToRemove(m_host->GetListMenuState(IsCloud()))), MF_BYCOMMAND);
+}
+
+void CImageListMenu::UpdateChecks(HMENU menu)
+{
+    if (!m_host)
+        return;
+    const std::vector<RadioCheck> checks
+        = ListMenuChecks(m_host->GetSelectionClass(IsCloud()), m_host->GetListMenuState(IsCloud()), IsCloud());
+    for (const RadioCheck& check : checks)
+        CheckMenuRadioItem(menu, static_cast<UINT>(check.first), static_cast<UINT>(check.last),
+            static_cast<UINT>(check.id), MF_BYCOMMAND);
+}
+
 int CImageListMenu::GetViewStyleId() const
 {
     return StyleThumbs;

@@ -41,6 +41,10 @@ public:
     void DispatchCommand(int id) override;
     void UpdateDisabledIds() override;
     void Popup(HWND owner, int x, int y) override;
+    // Exactly one of the two importance items stays.
+    void RemoveItems(HMENU menu) override;
+    // The no-selection menu marks the list's view style and sort key.
+    void UpdateChecks(HMENU menu) override;
     virtual void DispatchListCommand(int id);
     virtual int GetViewStyleId() const;
 

@@ -108,6 +108,28 @@ int ListPopupIndex(int selectionClass, int viewStyle, bool cloud)
     return 0;
 }
 
+int ImportanceItemToRemove(const ListMenuState& state)
+{
+    return state.anySelectedUnmarked ? UnmarkImportant : MarkImportant;
+}
+
+std::vector<RadioCheck> ListMenuChecks(int selectionClass, const ListMenuState& state, bool cloud)
+{
+    std::vector<RadioCheck> checks;
+    if (selectionClass != SelectionClass::Nothing)
+        return checks;
+    const int ownStyle = cloud ? StyleCloudThumbs : StyleThumbs;
+    if (state.viewStyle == ownStyle)
+        checks.push_back({ StyleThumbs, Style32942, state.showNames ? StyleThumbsNames : StyleThumbs });
+    else if (!cloud && (state.viewStyle == Style32940 || state.viewStyle == Style32941 || state.viewStyle == Style32942))
+        checks.push_back({ StyleThumbs, Style32942, state.viewStyle });
+    const int kind = state.sortKind;
+    const bool listed = cloud ? kind == 0 || kind == 6 || kind == 7 : kind >= 0 && kind <= 3;
+    if (listed)
+        checks.push_back({ SortName, SortSize, SortKindToMenuId(kind) });
+    return checks;
+}
+
 std::vector<int> ProgramMenuDisabledIds(const ProgramMenuState& state)
 {
     std::vector<int> ids;

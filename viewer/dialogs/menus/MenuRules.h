@@ -19,6 +19,11 @@ struct ListMenuState {
     bool firstCanMove { false };
     bool firstCanDelete { false };
     bool firstCanRename { false };
+    // Some selected item has no important mark (false with nothing selected).
+    bool anySelectedUnmarked { false };
+    // The list's show-names flag and sort kind (-1 without a folder).
+    bool showNames { false };
+    int sortKind { -1 };
 };
 
 std::vector<int> ListDisabledIds(int selectionClass, const ListMenuState& state);
@@ -26,6 +31,19 @@ std::vector<int> ListDisabledIds(int selectionClass, const ListMenuState& state)
 std::vector<int> CloudListDisabledIds(int selectionClass, const ListMenuState& state);
 // Popup of resource 202 for a right click: -1 shows no menu.
 int ListPopupIndex(int selectionClass, int viewStyle, bool cloud);
+
+// The one of the two importance items a list menu leaves out: the unmark item while some
+// selected item is unmarked, else the mark item.
+int ImportanceItemToRemove(const ListMenuState& state);
+
+// One radio mark: `id` checked among the items first to last.
+struct RadioCheck {
+    int first;
+    int last;
+    int id;
+};
+// The marks of the no-selection menu (class 7 only): the view style, then the sort key.
+std::vector<RadioCheck> ListMenuChecks(int selectionClass, const ListMenuState& state, bool cloud);
 
 struct ProgramMenuState {
     bool shownFolderIsArchive { false };

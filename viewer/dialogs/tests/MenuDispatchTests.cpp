@@ -10,6 +10,7 @@
 #include "libloaderapi.h"
 #include "winuser.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,92 @@ TEST(MenuDispatch, PreparedMenusShowOneLoginItemAndGrayTheDisabledIds)
         EXPECT_FALSE(GetMenuState(popup, Settings, MF_BYCOMMAND) & MF_GRAYED);
         DestroyMenu(bar);
     }
+}
+
+bool Present(HMENU menu, int id)
+{
+    return GetMenuState(menu, static_cast<UINT>(id), MF_BYCOMMAND) != static_cast<UINT>(-1);
+}
+
+bool Checked(HMENU menu, int id)
+{
+    const UINT state = GetMenuState(menu, static_cast<UINT>(id), MF_BYCOMMAND);
+    return state != static_cast<UINT>(-1) && (state & MF_CHECKED);
+}
+
+TEST(MenuDispatch, TheSelectionMenuKeepsOneImportanceItem)
+{
+    RegisterViewerMenus();
+    RecordingMenuHost host;
+    CImageListMenu menu(&host);
+    // Some selected photo unmarked: it can be marked. All marked, or nothing selected: unmarked.
+    for (const bool unmarked : { true, false }) {
+        SCOPED_TRACE(unmarked);
+        host.list.anySelectedUnmarked = unmarked;
+        HMENU bar = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(202));
+        HMENU popup = GetSubMenu(bar, 0);
+        menu.PrepareMenu(popup);
+        EXPECT_EQ(Present(popup, MarkImportant), unmarked);
+        EXPECT_EQ(Present(popup, UnmarkImportant), !unmarked);
+        EXPECT_EQ(GetMenuItemCount(popup), 23); // 24 items in the resource
+        DestroyMenu(bar);
+    }
+}
+
+TEST(MenuDispatch, TheEmptySpaceMenuMarksTheViewStyleAndSortKey)
+{
+    RegisterViewerMenus();
+    struct Case {
+        bool cloud;
+        int viewStyle;
+        bool showNames;
+        int sortKind;
+        std::vector<int> checked;
+    };
+    const Case cases[] = {
+        { false, StyleThumbs, false, 0, { StyleThumbs, SortName } },
+        { false, StyleThumbs, true, 2, { StyleThumbsNames, SortSize } },
+        { false, StyleThumbs, true, 3, { StyleThumbsNames, SortDate } },
+        { false, StyleThumbs, false, 1, { StyleThumbs, SortType } },
+        { false, StyleThumbs, false, 6, { StyleThumbs } }, // not a key of the local menu
+        { false, StyleImportance, false, -1, {} }, // no folder, a style without an item
+        { true, StyleCloudThumbs, true, 6, { StyleThumbsNames, SortShotDate } },
+        { true, StyleCloudThumbs, false, 7, { StyleThumbs, SortUpload } },
+        { true, StyleCloudThumbs, false, 2, { StyleThumbs } },
+        { true, StyleThumbs, false, 0, { SortName } }, // the local list's style is not the cloud's
+    };
+    const int items[] = { StyleThumbs, StyleThumbsNames, SortName, SortType, SortDate, SortSize, SortShotDate,
+        SortUpload };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cloud << " " << c.viewStyle << " " << c.sortKind);
+        RecordingMenuHost host;
+        host.selectionClass = 7;
+        host.list.viewStyle = c.viewStyle;
+        host.list.showNames = c.showNames;
+        host.list.sortKind = c.sortKind;
+        CImageListMenu local(&host);
+        CStoviaImageListMenu cloud(&host);
+        HMENU bar = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(202));
+        HMENU popup = GetSubMenu(bar, c.cloud ? 3 : 1);
+        (c.cloud ? static_cast<CImageListMenu&>(cloud) : local).PrepareMenu(popup);
+        for (const int id : items) {
+            const bool expected = std::find(c.checked.begin(), c.checked.end(), id) != c.checked.end();
+            EXPECT_EQ(Checked(popup, id), expected) << id;
+        }
+        DestroyMenu(bar);
+    }
+    // With a selection the selection menu is shown: nothing is marked.
+    RecordingMenuHost host;
+    host.selectionClass = 2;
+    host.list.viewStyle = StyleThumbs;
+    host.list.sortKind = 0;
+    CImageListMenu menu(&host);
+    HMENU bar = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(202));
+    HMENU popup = GetSubMenu(bar, 1);
+    menu.PrepareMenu(popup);
+    EXPECT_FALSE(Checked(popup, StyleThumbs));
+    EXPECT_FALSE(Checked(popup, SortName));
+    DestroyMenu(bar);
 }
 
 TEST(MenuDispatch, TheMenuSetFollowsTheWindowInFront)

@@ -94,6 +94,7 @@ int FakeTransferSession::UploadFile(TransferRecord& record, bool, int& serverCod
     {
         std::lock_guard guard(lock);
         uploadSizes.push_back(record.size);
+        uploadModes.push_back(record.transMode);
     }
     return Move(record, Upload);
 }

@@ -53,6 +53,7 @@ public:
     std::vector<std::u16string> folders;
     std::vector<std::u16string> downloaded;
     std::vector<int64_t> uploadSizes;
+    std::vector<int> uploadModes;
 
 private:
     int Move(TransferRecord& record, int direction);

@@ -58,10 +58,37 @@ void FakeDrive::Handle(const DriveRequest& r, DriveConnection& c)
         c.Send(FakeDriveServer::Reply(200, FakeDriveServer::ResultXml(0, "ok", rest)));
     };
     std::string target = r.target.substr(0, r.target.find('?'));
-    if (target == "/Login.stovia") {
+    if (target == "/Login.stovia" && refuseLoginCode) {
+        c.Send(FakeDriveServer::Reply(200, FakeDriveServer::ResultXml(refuseLoginCode, "no")));
+    } else if (target == "/GetRegisterUserInfo.stovia" || target == "/SetRegisterUserInfo.stovia") {
+        ok("<response><userid>kim</userid><useridx>" + std::to_string(userIdx) + "</useridx><setidc>9</setidc></response>");
+    } else if (target == "/Login.stovia") {
         ok("<response><setidc>9</setidc><useridx>7</useridx><userid>" + r.Field("userid") + "</userid></response>");
     } else if (target == "/CheckUpload.stovia") {
         c.Send(FakeDriveServer::Reply(200, "<result><resultcode>0</resultcode><offset>0</offset></result>"));
+    } else if (target == "/GetDiskSpace.stovia") {
+        // No largest-file element: the asker's own value stands.
+        ok("<response><totalspace>5000000000</totalspace><usedspace>7</usedspace></response>");
+    } else if (r.method == "PROPPATCH") {
+        ok("<response/>");
+    } else if (target == "/Share/CheckUpload.stovia") {
+        c.Send(FakeDriveServer::Reply(200, FakeDriveServer::ResultXml(refuseSharedCheckCode, "check")));
+    } else if (target == "/Share/DoUpload.stovia") {
+        // A multipart body: the file's bytes follow the file part's head up to the closing delimiter.
+        const std::string fileHead = "Content-Type: application/octet-stream\r\n\r\n";
+        const std::string closing = "\r\n----STOVIA_MULTIPARTSFORMDATA_BOUNDARY--\r\n";
+        const std::string subpathHead = "name=\"subpath\"\r\n\r\n";
+        const size_t data = r.body.find(fileHead);
+        const size_t end = r.body.rfind(closing);
+        const size_t subpath = r.body.find(subpathHead);
+        if (data == std::string::npos || end == std::string::npos || end < data || subpath == std::string::npos) {
+            c.Send(FakeDriveServer::Reply(200, FakeDriveServer::ResultXml(9, "bad multipart")));
+            return;
+        }
+        const size_t from = subpath + subpathHead.size();
+        PutFile(PercentDecode(r.body.substr(from, r.body.find("\r\n", from) - from)),
+            r.body.substr(data + fileHead.size(), end - data - fileHead.size()));
+        ok();
     } else if (r.method == "PUT") {
         if (refuseUploadCode) {
             c.Send(FakeDriveServer::Reply(200, FakeDriveServer::ResultXml(refuseUploadCode, "no")));

@@ -30,6 +30,12 @@ public:
     void SetSizeElement(std::optional<std::string> element);
 
     std::atomic<int> refuseUploadCode { 0 };
+    // A login answered with this reply code (0: logged in).
+    std::atomic<int> refuseLoginCode { 0 };
+    // The user index the user-information pages answer (0: not a drive user).
+    std::atomic<int> userIdx { 7 };
+    // The check of an upload into a shared folder answers this code when not 0.
+    std::atomic<int> refuseSharedCheckCode { 0 };
     std::atomic<int> refuseDownloadCode { 0 };
     // A folder creation answered with this reply code (0: made).
     std::atomic<int> refuseFolderCode { 0 };

@@ -1,0 +1,55 @@
+#pragma once
+
+// A transfer interface that records what the image cache loader asks of it and moves nothing:
+// each add answers the next id, cancels are listed.
+
+#include "api/transfer/IFileTransfer.h"
+#include "api/transfer/TransferItems.h"
+
+#include "winutf.h"
+
+#include <string>
+#include <vector>
+
+namespace glimmora::test {
+
+struct RecordingTransfer : IFileTransfer {
+    bool Init(IResponseEvent*) override { return true; }
+    int Uninit() override { return 0; }
+    TransferTicket AddUpload(StoviaUploadItem* item) override
+    {
+        uploads.push_back(win32::ToUtf8(item->cloudPath));
+        delete item;
+        return { static_cast<int>(uploads.size()), 0 };
+    }
+    void CancelUpload(int) override { }
+    TransferTicket AddDownload(StoviaDownloadItem* item) override
+    {
+        downloads.push_back(item->itemInfo.fileKey);
+        downloadPaths.push_back(win32::ToUtf8(item->cloudPath));
+        delete item;
+        return { static_cast<int>(downloads.size()), 0 };
+    }
+    void CancelDownload(int id) override { cancelled.push_back(id); }
+    TransferTicket AddThumbnail(ThumbnailDownloadItem* item) override
+    {
+        thumbnails.push_back(win32::ToUtf8(item->localPath));
+        keys.push_back(item->key);
+        tags.push_back(item->tag);
+        urls.push_back(item->url);
+        delete item;
+        return { static_cast<int>(thumbnails.size()), 0 };
+    }
+    int ClearThumbnails() override { return 0; }
+
+    std::vector<std::string> thumbnails;
+    std::vector<std::string> keys;
+    std::vector<int> tags;
+    std::vector<std::string> urls;
+    std::vector<std::string> downloads;
+    std::vector<std::string> downloadPaths;
+    std::vector<int> cancelled;
+    std::vector<std::string> uploads;
+};
+
+} // namespace glimmora::test
