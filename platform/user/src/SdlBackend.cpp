@@ -522,10 +522,20 @@ private:
             XFree(data);
         return found;
     }
+    static bool NeverActivated(HWND hwnd)
+    {
+        Guard g(Lock());
+        Window* w = Find(hwnd);
+        if (!w)
+            return false;
+        const bool toolPopup = (w->style & WS_POPUP) && !(w->style & WS_CAPTION) && (w->exStyle & WS_EX_TOOLWINDOW);
+        return toolPopup || (w->exStyle & WS_EX_NOACTIVATE);
+    }
     // Without a window manager the server gives the keyboard to no window once the window
     // that had it is unmapped (a dialog closing), and nothing else gives it back: the window
-    // active here gets it, or every key would go nowhere until a click.
-    void KeepKeyboardWithoutManager()
+    // active here gets it, or every key would go nowhere until a click. `elsewhere`: also
+    // when another window has it.
+    void KeepKeyboardWithoutManager(bool elsewhere = false)
     {
         HWND active = nullptr;
         {
@@ -541,7 +551,7 @@ private:
         ::Window focus = 0;
         int revert = 0;
         XGetInputFocus(display, &focus, &revert);
-        if (focus == None || focus == PointerRoot)
+        if (focus == None || focus == PointerRoot || (elsewhere && focus != window))
             Sdl().SDL_SetWindowInputFocus(win);
     }
     // A press on a caption or a sizing edge moves or sizes the window once the pointer has gone
@@ -893,6 +903,17 @@ private:
             switch (ev.window.event) {
             case SDL_WINDOWEVENT_CLOSE: PostMessageW(hwnd, WM_CLOSE, 0, 0); break;
             case SDL_WINDOWEVENT_FOCUS_GAINED: {
+                // Without a window manager only programs move the X focus, and SDL gives it to
+                // every window it shows, a tooltip as well as a drop-down: no activation. Taken
+                // as one, a tooltip popping up closed the drop-down that had just opened.
+                if (SDL_Window* win = Sdl().SDL_GetWindowFromID(ev.window.windowID);
+                    win && !WindowManagerRunning(win)) {
+                    KeepKeyboardWithoutManager(true);
+                    break;
+                }
+                // A window shown without activation (a tooltip, a menu) stays so.
+                if (NeverActivated(hwnd))
+                    break;
                 // A window disabled by its modal dialog hands the activation to the dialog, as
                 // a click on it does on Windows.
                 HWND target = IsWindowEnabled(hwnd) ? hwnd : GetLastActivePopup(hwnd);

@@ -6,6 +6,7 @@
 #include "winutf.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 
@@ -248,6 +249,66 @@ TEST_F(SdlWindow, PointerShowsWhatSetCursorChose)
     DestroyIcon(own);
     XCloseDisplay(x);
     DestroyWindow(top);
+}
+
+// The X window behind a shown top-level window of this program.
+::Window XWindowOf(HWND hwnd)
+{
+    RECT r {};
+    GetWindowRect(hwnd, &r);
+    for (Uint32 id = 1; id < 256; ++id) {
+        SDL_Window* w = SDL_GetWindowFromID(id);
+        int x = 0, y = 0, cx = 0, cy = 0;
+        if (!w || !(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN))
+            continue;
+        SDL_GetWindowPosition(w, &x, &y);
+        SDL_GetWindowSize(w, &cx, &cy);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (x == r.left && y == r.top && cx == r.right - r.left && cy == r.bottom - r.top && SDL_GetWindowWMInfo(w, &info))
+            return info.info.x11.window;
+    }
+    return 0;
+}
+
+// Without a window manager SDL gives the X focus to every window it maps; a tooltip shown
+// over an active drop-down must not take the activation (the drop-down closed at once).
+TEST_F(SdlWindow, AWindowShownWithoutActivationLeavesTheActiveWindowActive)
+{
+    HWND active = Top(WS_POPUP | WS_VISIBLE, { 300, 300, 420, 380 });
+    Pump();
+    ASSERT_EQ(GetForegroundWindow(), active);
+    Display* x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    ::Window activeX = 0;
+    for (int i = 0; i < 250 && !activeX; ++i) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        Pump();
+        activeX = XWindowOf(active);
+    }
+    ASSERT_NE(activeX, 0u);
+    rec.log.clear();
+    HWND tip = Top(WS_POPUP, { 320, 260, 400, 280 }, WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
+    ShowWindow(tip, SW_SHOWNA);
+    // Waits until the tooltip is on the screen and the X focus has settled on our active window.
+    ::Window tipX = 0, focus = 0;
+    int revert = 0, settled = 0;
+    for (int i = 0; i < 250 && settled < 10; ++i) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        Pump();
+        tipX = tipX ? tipX : XWindowOf(tip);
+        XWindowAttributes a {};
+        const bool mapped = tipX && XGetWindowAttributes(x, tipX, &a) && a.map_state == IsViewable;
+        XGetInputFocus(x, &focus, &revert);
+        settled = mapped && focus == activeX ? settled + 1 : 0;
+    }
+    EXPECT_EQ(focus, activeX) << "the keyboard stays with the active window";
+    EXPECT_EQ(GetForegroundWindow(), active);
+    for (const auto& m : rec.Of(WM_ACTIVATE))
+        EXPECT_NE(LOWORD(m.wParam), WA_INACTIVE) << "the active window was never deactivated";
+    XCloseDisplay(x);
+    DestroyWindow(tip);
+    DestroyWindow(active);
 }
 
 } // namespace
