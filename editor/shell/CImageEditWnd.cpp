@@ -742,8 +742,11 @@ void CImageEditWnd::OnHistoryChanged(int count, bool canUndo, bool canRedo)
     RepaintBars();
 }
 
-void CImageEditWnd::SetEditState(const std::u16string&, int)
+// The edit set keeps which photos hold unsaved edits: the strip's edited mark, the collage
+// button's and the closing questions read it there.
+void CImageEditWnd::SetEditState(const std::u16string& path, int state)
 {
+    editorlists::CThumbListSyncMgr::GetInstance()->SetState(path, state);
 }
 
 } // namespace editor
