@@ -379,8 +379,12 @@ bool CImageEditWnd::IsModified() const
 
 void CImageEditWnd::MarkSaved()
 {
-    if (OpenPhoto* photo = Current())
-        photo->savedPosition = HistoryPosition(*photo->workspace);
+    OpenPhoto* photo = Current();
+    if (!photo)
+        return;
+    photo->savedPosition = HistoryPosition(*photo->workspace);
+    // Saved work is no longer unsaved: the edit set's mark goes, or closing would ask again.
+    photo->workspace->MarkEdited(0);
 }
 
 CWorkspace* CImageEditWnd::ZoomTarget()

@@ -438,6 +438,13 @@ TEST_F(ToolbarTest, AnEditedPhotoMakesTheCollageButtonAsk)
     asked.clear();
     m_edit.TitleBar().SendMessage(WM_COMMAND, MAKEWPARAM(362, 0), 0);
     EXPECT_TRUE(asked.empty());
+
+    // Saved work is no unsaved photo either.
+    m_edit.PreviewInvert();
+    m_edit.ApplyFilter();
+    ASSERT_EQ(sync->GetState(photo), editorlists::kStateModified);
+    m_edit.MarkSaved();
+    EXPECT_EQ(sync->GetState(photo), editorlists::kStateNormal);
 }
 
 // --- the top toolbar -------------------------------------------------------------------------
