@@ -307,10 +307,14 @@ TEST_F(Icons, SetCursorHandsTheDisplayTheNewLookOnly)
         SetCursor(c.cursor);
         EXPECT_EQ(user::test::ShownCursor()->key, 0xABCu);
     }
-    // A handle that names no cursor leaves the pointer as it was.
-    SetCursor(LoadCursorW(nullptr, IDC_HAND));
-    SetCursor(reinterpret_cast<HCURSOR>(0x7777));
-    EXPECT_EQ(user::test::ShownCursor()->stock, 32649);
+    // A handle that names no cursor leaves the pointer as it was, also one just past the last
+    // system cursor's.
+    EXPECT_EQ(LoadCursorW(nullptr, MAKEINTRESOURCEW(32652)), nullptr);
+    for (ULONG_PTR handle : { ULONG_PTR { 0x7777 }, ULONG_PTR { 0x20000 + 32652 }, ULONG_PTR { 0x20000 + 32511 } }) {
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        SetCursor(reinterpret_cast<HCURSOR>(handle));
+        EXPECT_EQ(user::test::ShownCursor()->stock, 32649) << handle;
+    }
     SetCursor(nullptr);
     for (HCURSOR made : { alpha, masked, mono })
         DestroyIcon(made);
