@@ -486,15 +486,11 @@ private:
         });
         finished.wait();
     }
-    // A click-through picture over everything (a drag's picture) is shown as it is; a shadow
-    // or a glow is not.
     static bool CannotBeShown(HWND hwnd)
     {
         Guard g(Lock());
         Window* w = Find(hwnd);
-        constexpr DWORD kFloating = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
-        return w && (w->exStyle & WS_EX_LAYERED) && (w->exStyle & WS_EX_TRANSPARENT)
-            && (w->exStyle & kFloating) != kFloating;
+        return w && (w->exStyle & WS_EX_LAYERED) && (w->exStyle & WS_EX_TRANSPARENT);
     }
     static bool X11Of(SDL_Window* win, ::Display*& display, ::Window& window)
     {
