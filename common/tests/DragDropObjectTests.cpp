@@ -372,11 +372,17 @@ TEST(CDragSourceHelper, GivesTheHelperTheBitmap)
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP bitmap = CreateCompatibleBitmap(dc, 8, 8);
     POINT pt { 1, 1 };
-    EXPECT_EQ(helper.InitializeFromBitmap(bitmap, pt, nullptr, 0), S_OK);
-    EXPECT_EQ(helper.InitializeFromBitmapOffset(bitmap, POINT { 5, 5 }, POINT { 1, 1 }, nullptr, 0), S_OK);
+    auto* data = new CIDataObject(nullptr);
+    data->AddRef();
+    EXPECT_EQ(helper.InitializeFromBitmap(bitmap, pt, data, 0), S_OK);
+    EXPECT_EQ(helper.InitializeFromBitmapOffset(bitmap, POINT { 5, 5 }, POINT { 1, 1 }, data, 0), S_OK);
+    // A picture needs its drag's data and a bitmap.
+    EXPECT_EQ(helper.InitializeFromBitmap(bitmap, pt, nullptr, 0), E_INVALIDARG);
+    EXPECT_EQ(helper.InitializeFromBitmap(nullptr, pt, data, 0), E_INVALIDARG);
     EXPECT_EQ(helper.InitializeFromWindow(nullptr, pt, nullptr), S_OK);
-    DeleteObject(bitmap);
+    DeleteObject(bitmap); // the helper keeps a copy of its own
     DeleteDC(dc);
+    data->Release();
 }
 
 TEST(DcFillSolidRect, FillsAndKeepsTheBackgroundColour)

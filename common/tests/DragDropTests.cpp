@@ -1,5 +1,6 @@
 // Drags between two windows of the null display, driven by injected mouse and keys.
 
+#include "common/dragdrop/CDragSourceHelper.h"
 #include "common/dragdrop/CIDataObject.h"
 #include "common/dragdrop/CIDropSource.h"
 #include "common/dragdrop/CIDropTarget.h"
@@ -8,11 +9,14 @@
 #include "TempEnv.h"
 #include "shellapi.h"
 #include "usertest.h"
+#include "usertest_paint.h"
+#include "wingdi.h"
 #include "winutf.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
@@ -271,6 +275,50 @@ TEST_F(DragBetweenWindows, LeavingTellsTheTargetAndEscapeCancels)
         // The drag let the capture go.
         EXPECT_EQ(GetCapture(), nullptr) << c.what;
     }
+}
+
+// The picture given for the drag rides under the pointer, lets the pointer through to the
+// target, shows nothing where it has its key colour, and goes with the drag.
+TEST_F(DragBetweenWindows, ThePictureFollowsThePointerAndLetsTheDropThrough)
+{
+    constexpr uint32_t kRed = 0xFFFF0000u, kKey = 0xFF00FF00u;
+    std::vector<uint32_t> pixels(20 * 10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x)
+            pixels[size_t(y) * 20 + x] = x < 10 ? kKey : kRed;
+    BITMAPINFO info {};
+    info.bmiHeader = { sizeof(BITMAPINFOHEADER), 20, -10, 1, 32, BI_RGB, 0, 0, 0, 0, 0 };
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::memcpy(bits, pixels.data(), pixels.size() * 4);
+    CDragSourceHelper helper;
+    ASSERT_EQ(helper.InitializeFromBitmap(bitmap, POINT { 5, 5 }, data, RGB(0, 255, 0)), S_OK);
+    DeleteObject(bitmap); // the helper keeps a copy of its own
+
+    HWND picture = nullptr;
+    RECT placed {};
+    uint32_t red = 0, through = 0;
+    const Step look = [&] {
+        picture = FindWindowW(u"GlimmoraDragPicture", nullptr);
+        GetWindowRect(picture, &placed);
+        red = user::test::ScreenPixel(360, 50);
+        through = user::test::ScreenPixel(347, 50);
+    };
+    ScriptedSource script({ MoveTo(350, 50), look, Release() });
+    DWORD effect = 0;
+    EXPECT_EQ(Drag(script, DROPEFFECT_COPY, effect), DRAGDROP_S_DROP);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(placed.left, 345);
+    EXPECT_EQ(placed.top, 45);
+    EXPECT_EQ(placed.right - placed.left, 20);
+    EXPECT_EQ(placed.bottom - placed.top, 10);
+    EXPECT_EQ(red, kRed);
+    EXPECT_EQ(through, user::test::ScreenPixel(347, 50)) << "the key colour shows what is under it";
+    EXPECT_NE(through, kKey);
+    ASSERT_FALSE(g_seen.empty());
+    EXPECT_EQ(g_seen.back().message, WM_DROPTARGET_DROP) << "the target under the picture got the drop";
+    EXPECT_FALSE(IsWindow(picture));
+    EXPECT_EQ(FindWindowW(u"GlimmoraDragPicture", nullptr), nullptr);
 }
 
 // Without a modifier the drop folder's file system decides between moving and copying; the

@@ -379,8 +379,12 @@ bool CImageEditWnd::IsModified() const
 
 void CImageEditWnd::MarkSaved()
 {
-    if (OpenPhoto* photo = Current())
-        photo->savedPosition = HistoryPosition(*photo->workspace);
+    OpenPhoto* photo = Current();
+    if (!photo)
+        return;
+    photo->savedPosition = HistoryPosition(*photo->workspace);
+    // Saved work is no longer unsaved: the edit set's mark goes, or closing would ask again.
+    photo->workspace->MarkEdited(0);
 }
 
 CWorkspace* CImageEditWnd::ZoomTarget()
@@ -742,8 +746,11 @@ void CImageEditWnd::OnHistoryChanged(int count, bool canUndo, bool canRedo)
     RepaintBars();
 }
 
-void CImageEditWnd::SetEditState(const std::u16string&, int)
+// The edit set keeps which photos hold unsaved edits: the strip's edited mark, the collage
+// button's and the closing questions read it there.
+void CImageEditWnd::SetEditState(const std::u16string& path, int state)
 {
+    editorlists::CThumbListSyncMgr::GetInstance()->SetState(path, state);
 }
 
 } // namespace editor

@@ -409,6 +409,44 @@ TEST_F(ToolbarTest, TheCollageButtonAsksToSaveEditedPhotosThenFillsTheCollageFro
     EXPECT_TRUE(asked.empty());
 }
 
+// The photo's edit marks it modified in the edit set, so the collage button asks about it; a
+// return to the original takes the mark away again.
+TEST_F(ToolbarTest, AnEditedPhotoMakesTheCollageButtonAsk)
+{
+    UseFakeCollage();
+    const std::u16string photo = Photo("edited.jpg", 32, 24);
+    editorlists::CThumbListSyncMgr* sync = editorlists::CThumbListSyncMgr::GetInstance();
+    sync->SetNotice([] { });
+    sync->AddFiles({ photo }, 0);
+    ASSERT_TRUE(m_edit.LoadPhoto(photo));
+    EXPECT_EQ(sync->GetState(photo), editorlists::kStateNormal) << "opening is no edit";
+    answer = IDCANCEL;
+    m_edit.TitleBar().SendMessage(WM_COMMAND, MAKEWPARAM(362, 0), 0);
+    EXPECT_TRUE(asked.empty());
+
+    layout.calls.clear();
+    m_edit.PreviewInvert();
+    m_edit.ApplyFilter();
+    EXPECT_EQ(sync->GetState(photo), editorlists::kStateModified);
+    m_edit.TitleBar().SendMessage(WM_COMMAND, MAKEWPARAM(362, 0), 0);
+    EXPECT_EQ(asked, (std::vector<std::u16string> { u"편집 중인 사진이 있습니다.\n편집 중인 사진을 저장하시겠습니까?|Glimmora 편집기 닫기" }));
+    EXPECT_TRUE(layout.calls.empty()) << "cancelled";
+
+    m_edit.SetAsk([](HWND, const std::u16string&, const std::u16string&, UINT) { return IDYES; });
+    m_edit.RestoreOriginal();
+    EXPECT_EQ(sync->GetState(photo), editorlists::kStateNormal);
+    asked.clear();
+    m_edit.TitleBar().SendMessage(WM_COMMAND, MAKEWPARAM(362, 0), 0);
+    EXPECT_TRUE(asked.empty());
+
+    // Saved work is no unsaved photo either.
+    m_edit.PreviewInvert();
+    m_edit.ApplyFilter();
+    ASSERT_EQ(sync->GetState(photo), editorlists::kStateModified);
+    m_edit.MarkSaved();
+    EXPECT_EQ(sync->GetState(photo), editorlists::kStateNormal);
+}
+
 // --- the top toolbar -------------------------------------------------------------------------
 
 TEST(TopBarPlanTest, TextsAreCentredOrTheFirstIsCutByTheOverflow)

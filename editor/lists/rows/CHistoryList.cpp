@@ -16,11 +16,12 @@ void CHistoryList::SetRows(std::vector<HistoryRow> rows, int selected)
 void CHistoryList::PaintRow(HDC dc, int i, const RECT& rect)
 {
     const HistoryRow& row = m_rows[static_cast<size_t>(i)];
-    const COLORREF ink = row.applied ? kAppliedText : kUndoneText;
+    const bool selected = i == m_selected;
+    if (selected)
+        DrawRowOverlay(dc, rect);
+    const COLORREF ink = selected ? kSelectedText : row.applied ? kAppliedText : kUndoneText;
     const RECT text { rect.left + kTextInset, rect.top, rect.right - kTextInset, rect.bottom };
-    DrawLabel(dc, row.title, text, ink, DT_LEFT);
-    if (!row.subText.empty())
-        DrawLabel(dc, row.subText, text, ink, DT_RIGHT);
+    DrawNameAndDetail(dc, text, row.title, row.subText, ink);
 }
 
 void CHistoryList::OnPress(int row, POINT, UINT message, WPARAM wParam, LPARAM lParam)

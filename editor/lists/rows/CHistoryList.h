@@ -28,7 +28,6 @@ public:
 
 class CHistoryList : public CQuickRowList {
 public:
-    static constexpr int kTextInset = 10;
     static constexpr COLORREF kAppliedText = kText;
     static constexpr COLORREF kUndoneText = kGreyText;
 

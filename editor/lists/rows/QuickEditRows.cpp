@@ -3,6 +3,8 @@
 #include "lists/rows/RowTips.h"
 
 #include "commctrl.h"
+#include "gdiplus.h"
+#include "suitelists/CThumbImageCache.h"
 #include "wingdi.h"
 
 #include <algorithm>
@@ -12,34 +14,14 @@ namespace editorlists {
 namespace {
 
 constexpr int kWheelNotch = 120;
-constexpr int kFontHeight = -12;
-constexpr int kTextInset = 10;
-constexpr COLORREF kBoxInk = RGB(0x77, 0x77, 0x77);
-constexpr COLORREF kCheckInk = RGB(0x2F, 0x6F, 0xC0);
+constexpr int kFontPoints = 9;
+constexpr UINT kTextFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX;
 
 void FillArea(HDC dc, const RECT& rect, COLORREF colour)
 {
     HBRUSH brush = CreateSolidBrush(colour);
     FillRect(dc, &rect, brush);
     DeleteObject(brush);
-}
-
-void Frame(HDC dc, const RECT& r, COLORREF colour)
-{
-    FillArea(dc, { r.left, r.top, r.right, r.top + 1 }, colour);
-    FillArea(dc, { r.left, r.bottom - 1, r.right, r.bottom }, colour);
-    FillArea(dc, { r.left, r.top, r.left + 1, r.bottom }, colour);
-    FillArea(dc, { r.right - 1, r.top, r.right, r.bottom }, colour);
-}
-
-void Line(HDC dc, int x0, int y0, int x1, int y1, COLORREF colour, int width)
-{
-    HPEN pen = CreatePen(PS_SOLID, width, colour);
-    HGDIOBJ old = SelectObject(dc, pen);
-    MoveToEx(dc, x0, y0, nullptr);
-    LineTo(dc, x1, y1);
-    SelectObject(dc, old);
-    DeleteObject(pen);
 }
 
 TTTOOLINFOW Tool(HWND owner, UINT_PTR id)
@@ -53,18 +35,56 @@ TTTOOLINFOW Tool(HWND owner, UINT_PTR id)
 
 } // namespace
 
-CQuickRowList::~CQuickRowList()
+CQuickRowList::CQuickRowList()
 {
-    if (m_font)
-        DeleteObject(m_font);
+    m_bold.Acquire(kFontPoints, FW_BOLD, 0);
+    m_regular.Acquire(kFontPoints, FW_NORMAL, 0);
 }
 
-HFONT CQuickRowList::Font()
+CQuickRowList::~CQuickRowList() = default;
+
+SIZE CQuickRowList::ListImageSize(int index, int frames)
 {
-    if (!m_font)
-        m_font = CreateFontW(kFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, u"돋움");
-    return m_font;
+    CThumbImageCache& cache = CThumbImageCache::GetInstance();
+    cache.Load();
+    Gdiplus::Image* image = cache.GetImage(index);
+    if (!image || frames <= 0)
+        return {};
+    return { static_cast<LONG>(image->GetWidth()) / frames, static_cast<LONG>(image->GetHeight()) };
+}
+
+SIZE CQuickRowList::DrawListImage(HDC dc, int index, POINT at, int frames, int frame)
+{
+    const SIZE size = ListImageSize(index, frames);
+    Gdiplus::Image* image = CThumbImageCache::GetInstance().GetImage(index);
+    if (!image || size.cx <= 0)
+        return {};
+    Gdiplus::Graphics graphics(dc);
+    graphics.DrawImage(image, Gdiplus::Rect(at.x, at.y, size.cx, size.cy), size.cx * frame, 0, size.cx, size.cy,
+        Gdiplus::UnitPixel);
+    return size;
+}
+
+void CQuickRowList::DrawNameAndDetail(
+    HDC dc, RECT rect, const std::u16string& name, const std::u16string& detail, COLORREF colour, bool bold)
+{
+    HFONT nameFont = bold ? m_bold.Get() : m_regular.Get();
+    if (!nameFont)
+        return;
+    const COLORREF oldColour = SetTextColor(dc, colour);
+    const HGDIOBJ oldFont = SelectObject(dc, nameFont);
+    DrawTextW(dc, name.c_str(), -1, &rect, kTextFormat);
+    if (!detail.empty() && m_regular.Get()) {
+        SIZE measured {};
+        GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &measured);
+        RECT rest = rect;
+        rest.left += measured.cx + kDetailGap;
+        SelectObject(dc, m_regular.Get());
+        if (rest.left < rest.right)
+            DrawTextW(dc, detail.c_str(), -1, &rest, kTextFormat);
+    }
+    SelectObject(dc, oldFont);
+    SetTextColor(dc, oldColour);
 }
 
 LRESULT CQuickRowList::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
@@ -176,12 +196,6 @@ void CQuickRowList::Relayout()
         Invalidate(FALSE);
 }
 
-void CQuickRowList::DrawLabel(HDC dc, const std::u16string& text, RECT rect, COLORREF colour, UINT format)
-{
-    SetTextColor(dc, colour);
-    DrawTextW(dc, text.c_str(), -1, &rect, format | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
-}
-
 LRESULT CQuickRowList::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 {
     PAINTSTRUCT paint {};
@@ -192,19 +206,16 @@ LRESULT CQuickRowList::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     HBITMAP surface = CreateCompatibleBitmap(target, std::max<int>(client.right, 1), std::max<int>(client.bottom, 1));
     HGDIOBJ oldSurface = SelectObject(dc, surface);
     FillArea(dc, client, m_back);
-    HGDIOBJ oldFont = SelectObject(dc, Font());
     SetBkMode(dc, TRANSPARENT);
     for (int i = 0; i < RowCount(); ++i) {
         const RECT row = RowRect(i);
         if (row.bottom <= client.top || row.top >= client.bottom)
             continue;
-        if (i == m_selected)
-            FillArea(dc, row, kSelectedBack);
+        FillArea(dc, row, kGround);
         FillArea(dc, { row.left, row.bottom - 1, row.right, row.bottom }, kRowLine);
-        PaintRow(dc, i, { row.left, row.top, row.right, row.bottom - 1 });
+        PaintRow(dc, i, row);
     }
     BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
-    SelectObject(dc, oldFont);
     SelectObject(dc, oldSurface);
     DeleteObject(surface);
     DeleteDC(dc);
@@ -221,10 +232,34 @@ LRESULT CQuickRowList::OnSize(UINT, WPARAM, LPARAM, BOOL&)
 LRESULT CQuickRowList::OnMouse(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled)
 {
     RelayToTip(m_tip, m_hWnd, message, wParam, lParam);
-    if (message == WM_MOUSEMOVE)
-        OnMouseMoved({ GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) });
+    if (message == WM_MOUSEMOVE) {
+        const POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+        if (m_hover < 0) {
+            TRACKMOUSEEVENT track { sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, 0 };
+            TrackMouseEvent(&track);
+        }
+        m_mouse = point;
+        SetHover(RowAt(point.y));
+        Invalidate(FALSE); // a row button under the pointer lights up
+        OnMouseMoved(point);
+    }
     handled = FALSE;
     return 0;
+}
+
+LRESULT CQuickRowList::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&)
+{
+    m_mouse = { -1, -1 };
+    SetHover(-1);
+    return 0;
+}
+
+void CQuickRowList::SetHover(int row)
+{
+    if (row == m_hover)
+        return;
+    m_hover = row;
+    Invalidate(FALSE);
 }
 
 LRESULT CQuickRowList::OnLButtonDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL&)
@@ -251,6 +286,7 @@ LRESULT CQuickRowList::OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&)
 void CQuickEditMakeList::SetRows(std::vector<QuickEditMakeRow> rows)
 {
     m_rows = std::move(rows);
+    m_checkRects.clear();
     m_selected = -1;
     Relayout();
 }
@@ -272,20 +308,21 @@ void CQuickEditMakeList::PaintRow(HDC dc, int i, const RECT& rect)
 {
     const QuickEditMakeRow& row = m_rows[static_cast<size_t>(i)];
     const bool replayable = row.effectId != 0;
-    const int top = rect.top + (rect.bottom - rect.top - kCheckSize) / 2;
-    const RECT box { rect.left + kCheckLeft, top, rect.left + kCheckLeft + kCheckSize, top + kCheckSize };
-    FillArea(dc, box, RGB(255, 255, 255));
-    Frame(dc, box, replayable ? kBoxInk : kGreyText);
-    if (row.checked) {
-        const COLORREF ink = replayable ? kCheckInk : kGreyText;
-        Line(dc, box.left + 3, box.top + 6, box.left + 5, box.top + 9, ink, 2);
-        Line(dc, box.left + 5, box.top + 9, box.left + 10, box.top + 3, ink, 2);
-    }
-    const COLORREF ink = replayable ? kText : kGreyText;
-    const RECT text { box.right + 6, rect.top, rect.right - kTextInset, rect.bottom };
-    DrawLabel(dc, row.title, text, ink, DT_LEFT);
-    if (!row.subText.empty())
-        DrawLabel(dc, row.subText, text, ink, DT_RIGHT);
+    const int image = !replayable ? kCheckDimmed : row.checked ? kCheckOn : kCheckOff;
+    const SIZE box = ListImageSize(image);
+    const POINT at { rect.left + kTextInset, rect.top + (rect.bottom - rect.top - box.cy) / 2 };
+    DrawListImage(dc, image, at);
+    if (m_checkRects.size() < m_rows.size())
+        m_checkRects.resize(m_rows.size());
+    m_checkRects[static_cast<size_t>(i)] = { at.x, at.y, at.x + box.cx, at.y + box.cy };
+    const int offset = box.cx + kCheckGap;
+    const RECT text { rect.left + offset + kTextInset, rect.top, rect.right - kTextInset, rect.bottom };
+    DrawNameAndDetail(dc, text, row.title, row.subText, replayable ? kText : kGreyText);
+}
+
+RECT CQuickEditMakeList::CheckRect(int row) const
+{
+    return row >= 0 && row < static_cast<int>(m_checkRects.size()) ? m_checkRects[static_cast<size_t>(row)] : RECT {};
 }
 
 void CQuickEditMakeList::OnPress(int row, POINT, UINT message, WPARAM wParam, LPARAM lParam)
@@ -325,8 +362,22 @@ void CQuickEditList::RemoveRow(int row)
 RECT CQuickEditList::DeleteBox(int row) const
 {
     const RECT r = RowRect(row);
-    const int top = r.top + (r.bottom - 1 - r.top - kBoxSize) / 2;
+    const int top = r.top + (r.bottom - r.top - kBoxSize) / 2;
     return { r.right - kDeleteRight - kBoxSize, top, r.right - kDeleteRight, top + kBoxSize };
+}
+
+bool CQuickEditList::IsOverInfoButton() const
+{
+    const int row = m_hover >= 0 ? m_hover : m_selected;
+    const RECT box = InfoBox(row);
+    return row >= 0 && PtInRect(&box, m_mouse);
+}
+
+bool CQuickEditList::IsOverDeleteButton() const
+{
+    const int row = m_hover >= 0 ? m_hover : m_selected;
+    const RECT box = DeleteBox(row);
+    return row >= 0 && PtInRect(&box, m_mouse);
 }
 
 RECT CQuickEditList::InfoBox(int row) const
@@ -338,27 +389,16 @@ RECT CQuickEditList::InfoBox(int row) const
 
 void CQuickEditList::PaintRow(HDC dc, int i, const RECT& rect)
 {
-    const RECT info = InfoBox(i);
-    const RECT del = DeleteBox(i);
-    DrawLabel(dc, m_rows[static_cast<size_t>(i)].name, { rect.left + kTextInset, rect.top, info.left - 4, rect.bottom },
-        kText, DT_LEFT);
-    // Information: a ring with an "i"; delete: a box with a cross.
-    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-    HPEN ring = CreatePen(PS_SOLID, 1, kBoxInk);
-    HGDIOBJ oldBrush = SelectObject(dc, white);
-    HGDIOBJ oldPen = SelectObject(dc, ring);
-    Ellipse(dc, info.left, info.top, info.right, info.bottom);
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBrush);
-    DeleteObject(ring);
-    DeleteObject(white);
-    const int cx = (info.left + info.right) / 2;
-    FillArea(dc, { cx - 1, info.top + 3, cx + 1, info.top + 5 }, kCheckInk);
-    FillArea(dc, { cx - 1, info.top + 6, cx + 1, info.bottom - 3 }, kCheckInk);
-    FillArea(dc, del, RGB(255, 255, 255));
-    Frame(dc, del, kBoxInk);
-    Line(dc, del.left + 4, del.top + 4, del.right - 4, del.bottom - 4, kBoxInk, 2);
-    Line(dc, del.right - 5, del.top + 4, del.left + 3, del.bottom - 4, kBoxInk, 2);
+    const bool lit = i == m_selected || i == m_hover;
+    int offset = 0;
+    if (lit) {
+        DrawRowOverlay(dc, rect);
+        for (const auto& [image, box] : { std::pair { kDeleteImage, DeleteBox(i) }, std::pair { kInfoImage, InfoBox(i) } })
+            DrawListImage(dc, image, { box.left, box.top }, kButtonFrames, PtInRect(&box, m_mouse) ? 1 : 0);
+        offset = rect.right - InfoBox(i).left - kDeleteRight + kBoxGap;
+    }
+    const RECT text { rect.left + kTextInset, rect.top, rect.right - offset - kTextInset, rect.bottom };
+    DrawNameAndDetail(dc, text, m_rows[static_cast<size_t>(i)].name, u"", lit ? kSelectedText : kText, lit);
 }
 
 void CQuickEditList::ShowTip(int row)

@@ -6,7 +6,9 @@
 // quick edit does and a delete box). Both scroll by a row per wheel notch and tell their host
 // window of every click.
 
+#include "SkinFont.h"
 #include "atlwin.h"
+#include "lists/rows/RowViews.h"
 
 #include <functional>
 #include <string>
@@ -42,10 +44,13 @@ public:
 
     static constexpr int kDefaultRowHeight = 27;
     static constexpr int kTipWidth = 500;
-    static constexpr COLORREF kText = RGB(51, 51, 51);
-    static constexpr COLORREF kGreyText = RGB(170, 170, 170);
-    static constexpr COLORREF kSelectedBack = RGB(207, 226, 245);
-    static constexpr COLORREF kRowLine = RGB(226, 226, 226);
+    static constexpr COLORREF kGround = CRowView::kGround;
+    static constexpr COLORREF kRowLine = CRowView::kLine;
+    static constexpr COLORREF kText = RGB(0, 0, 0);
+    static constexpr COLORREF kSelectedText = RGB(255, 255, 255);
+    static constexpr COLORREF kGreyText = RGB(0x92, 0x92, 0x92);
+    static constexpr int kTextInset = CRowView::kTextInset;
+    static constexpr int kDetailGap = 4;
 
     BEGIN_MSG_MAP(CQuickRowList)
     MESSAGE_RANGE_HANDLER(WM_MOUSEFIRST, WM_MOUSELAST, OnMouse)
@@ -57,14 +62,18 @@ public:
     MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
     MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheel)
     MESSAGE_HANDLER(WM_VSCROLL, OnVScroll)
+    MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
     END_MSG_MAP()
 
+    CQuickRowList();
     ~CQuickRowList() override;
 
     void SetRowHeight(int height) { m_rowHeight = height > 0 ? height : kDefaultRowHeight; }
     int GetRowHeight() const { return m_rowHeight; }
     void SetBackColor(COLORREF colour) { m_back = colour; }
     int GetFirstSelected() const { return m_selected; }
+    // The row under the pointer; -1 when it is over none or outside the list.
+    int GetHoverRow() const { return m_hover; }
     // The row under a client point's y; -1 above the first or below the last row.
     int RowAt(int y) const;
     RECT RowRect(int row) const;
@@ -83,9 +92,18 @@ protected:
     virtual void OnTipsChanged() { }
     virtual void OnMouseMoved(POINT) { }
     void ActivateTip(bool on);
-    void DrawLabel(HDC dc, const std::u16string& text, RECT rect, COLORREF colour, UINT format);
+    // Frame `frame` of the list picture `index` (a strip of `frames` equal frames) with its top
+    // left at `at`; its size (one frame), 0 x 0 without the picture.
+    static SIZE DrawListImage(HDC dc, int index, POINT at, int frames = 1, int frame = 0);
+    static SIZE ListImageSize(int index, int frames = 1);
+    // The name in bold, then the detail in the regular face 4 pixels after it; one line,
+    // vertically centred, cut with an ellipsis.
+    void DrawNameAndDetail(
+        HDC dc, RECT rect, const std::u16string& name, const std::u16string& detail, COLORREF colour, bool bold = true);
 
     int m_selected { -1 };
+    int m_hover { -1 };
+    POINT m_mouse { -1, -1 };
 
 private:
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
@@ -97,16 +115,18 @@ private:
     LRESULT OnMouseWheel(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnVScroll(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnMouse(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&);
     void ClampOffset();
     // The vertical bar follows the rows: range the content height, page the client height.
     void UpdateScrollBar();
     void ScrollTo(int offset);
-    HFONT Font();
+    void SetHover(int row);
 
     int m_rowHeight { kDefaultRowHeight };
     int m_offset { 0 };
-    COLORREF m_back { RGB(243, 243, 243) };
-    HFONT m_font { nullptr };
+    COLORREF m_back { kGround };
+    CSkinFont m_bold;
+    CSkinFont m_regular;
 
 protected:
     HWND m_tip { nullptr };
@@ -123,8 +143,11 @@ struct QuickEditMakeRow {
 class CQuickEditMakeList : public CQuickRowList {
 public:
     static constexpr char16_t kCannotReplayTip[] = u"적목제거, 스티커, 도형은 빠른편집으로\n만들 수 없습니다.";
-    static constexpr int kCheckSize = 13;
-    static constexpr int kCheckLeft = 8;
+    // List pictures of the check box: off, on, and dimmed for a step that cannot be replayed.
+    static constexpr int kCheckOff = 30;
+    static constexpr int kCheckOn = 31;
+    static constexpr int kCheckDimmed = 32;
+    static constexpr int kCheckGap = 5;
 
     void SetEventListener(IQuickEditMakeListEvent* listener) { m_listener = listener; }
     void SetRows(std::vector<QuickEditMakeRow> rows);
@@ -141,6 +164,11 @@ protected:
 private:
     std::vector<QuickEditMakeRow> m_rows;
     IQuickEditMakeListEvent* m_listener { nullptr };
+    std::vector<RECT> m_checkRects;
+
+public:
+    // Where the row's check box was drawn last (empty before).
+    RECT CheckRect(int row) const;
 };
 
 struct QuickEditRow {
@@ -151,8 +179,12 @@ struct QuickEditRow {
 class CQuickEditList : public CQuickRowList {
 public:
     static constexpr int kBoxSize = 15;
-    static constexpr int kDeleteRight = 8; // the delete box's right edge from the row's right
+    static constexpr int kDeleteRight = 6; // the delete box's right edge from the row's right
     static constexpr int kBoxGap = 5; // between the information box and the delete box
+    // List pictures of the row's buttons, strips of four states.
+    static constexpr int kInfoImage = 28;
+    static constexpr int kDeleteImage = 29;
+    static constexpr int kButtonFrames = 4;
     static constexpr UINT kTipShowMs = 5000;
     static constexpr UINT kTipDelayMs = 100;
 
@@ -164,8 +196,12 @@ public:
     void SetRows(std::vector<QuickEditRow> rows);
     const std::vector<QuickEditRow>& GetRows() const { return m_rows; }
     void RemoveRow(int row);
+    // Where the row's buttons are (they show only while it is selected or hovered).
     RECT InfoBox(int row) const;
     RECT DeleteBox(int row) const;
+    // The pointer is over the shown button of the hovered or selected row.
+    bool IsOverInfoButton() const;
+    bool IsOverDeleteButton() const;
     // The information box whose tip shows (empty: none).
     RECT GetTipRect() const { return m_tipRect; }
     std::u16string GetTipText() const { return m_tipText; }

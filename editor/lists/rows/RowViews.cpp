@@ -30,16 +30,21 @@ void CRowView::DrawGround(HDC dc)
     FillSolid(dc, { m_rect.left, m_rect.bottom - 1, m_rect.right, m_rect.bottom }, kLine);
 }
 
-void CRowView::DrawOverlay(HDC dc)
+void DrawRowOverlay(HDC dc, const RECT& rect)
 {
     CThumbImageCache& cache = CThumbImageCache::GetInstance();
     cache.Load();
-    Gdiplus::Image* overlay = cache.GetImage(kOverlayImage);
+    Gdiplus::Image* overlay = cache.GetImage(CRowView::kOverlayImage);
     if (!overlay)
         return;
     Gdiplus::Graphics graphics(dc);
-    graphics.DrawImage(overlay, static_cast<int>(m_rect.left), static_cast<int>(m_rect.top),
-        static_cast<int>(m_rect.right - m_rect.left), static_cast<int>(m_rect.bottom - m_rect.top));
+    graphics.DrawImage(overlay, static_cast<int>(rect.left), static_cast<int>(rect.top),
+        static_cast<int>(rect.right - rect.left), static_cast<int>(rect.bottom - rect.top));
+}
+
+void CRowView::DrawOverlay(HDC dc)
+{
+    DrawRowOverlay(dc, m_rect);
 }
 
 void CRowView::DrawName(HDC dc, RECT rect, const std::u16string& name, COLORREF colour)

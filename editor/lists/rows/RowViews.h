@@ -11,6 +11,9 @@
 
 namespace editorlists {
 
+// The list pictures' overlay (27) of a selected or hovered row, stretched over `rect`.
+void DrawRowOverlay(HDC dc, const RECT& rect);
+
 class CRowView : public CBaseLocalView {
 public:
     static constexpr COLORREF kGround = RGB(0xF3, 0xF3, 0xF3);

@@ -1,14 +1,19 @@
 #include "lists/rows/CHistoryList.h"
 
+#include "TempEnv.h"
 #include "WindowPump.h"
 #include "commctrl.h"
+#include "suitelists/CThumbImageCache.h"
+#include "xamlui/ZipManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace editorlists;
 using glimmora::test::PumpAndPaint;
+using glimmora::test::ShownColour;
 
 namespace {
 
@@ -54,6 +59,160 @@ TEST(HistoryRowsTest, AClickAppliesTheRowsUpToItBelowTheRowsNothingHappens)
     list.DestroyWindow();
     DestroyWindow(frame);
     PumpAndPaint();
+}
+
+// The rows as the package draws them: pictures from the list image cache, the package's face.
+class RowDrawingTest : public glimmora::test::TempEnvTest {
+protected:
+    static constexpr int kRow = CQuickRowList::kDefaultRowHeight;
+    static constexpr uint32_t kGround = 0xF3F3F3;
+
+    void SetUp() override
+    {
+        XamlUi::ZipManager::ReleaseInstance();
+        ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(GLIMMORA_PACKAGE_DIR u"/GlimmoraApp.zip"));
+        CThumbImageCache::GetInstance().Unload();
+        m_frame = CreateWindowExW(
+            0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 232, 5 * kRow, nullptr, nullptr, nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        DestroyWindow(m_frame);
+        PumpAndPaint();
+        CThumbImageCache::GetInstance().Unload();
+        XamlUi::ZipManager::ReleaseInstance();
+    }
+    template <class List> void Make(List& list)
+    {
+        RECT rect { 0, 0, 232, 5 * kRow };
+        ASSERT_TRUE(list.Create(m_frame, rect, u"", WS_CHILD | WS_VISIBLE, 0, 3));
+    }
+    // The darkest channel of what differs from the ground in the row's band of x (255: nothing).
+    static int Darkest(HWND list, int row, int left, int right)
+    {
+        int darkest = 255;
+        for (int y = row * kRow + 1; y < row * kRow + kRow - 1; ++y)
+            for (int x = left; x < right; ++x) {
+                const uint32_t c = ShownColour(list, x, y);
+                if (c != kGround)
+                    darkest = std::min({ darkest, int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF) });
+            }
+        return darkest;
+    }
+    static bool Has(HWND list, int row, int left, int right, uint32_t colour)
+    {
+        for (int y = row * kRow + 1; y < row * kRow + kRow - 1; ++y)
+            for (int x = left; x < right; ++x)
+                if (ShownColour(list, x, y) == colour)
+                    return true;
+        return false;
+    }
+    static std::vector<uint32_t> Block(HWND list, const RECT& r)
+    {
+        std::vector<uint32_t> out;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                out.push_back(ShownColour(list, x, y));
+        return out;
+    }
+
+    HWND m_frame { nullptr };
+};
+
+TEST_F(RowDrawingTest, HistoryRowsShowNameThenDetailInTheirStepsInk)
+{
+    CHistoryList list;
+    Make(list);
+    list.SetRows({ { 0, u"원본 보기", u"", true }, { 1, u"크기", u"10%", true }, { 2, u"회전", u"90", false } }, 1);
+    PumpAndPaint();
+    // Ground, the line under every row, the overlay over the selected row only.
+    EXPECT_EQ(ShownColour(list, 220, 3), kGround);
+    EXPECT_EQ(ShownColour(list, 220, kRow - 1), 0xDEDEDEu);
+    EXPECT_EQ(ShownColour(list, 220, 2 * kRow + 3), kGround);
+    const uint32_t overlay = ShownColour(list, 220, kRow + 3);
+    EXPECT_NE(overlay, kGround);
+    // Nothing left of the 11-pixel inset; black for a step applied, grey for one undone, white
+    // on the selected row.
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(Darkest(list, row, 0, 11), row == 1 ? Darkest(list, 1, 0, 11) : 255) << row;
+    EXPECT_LT(Darkest(list, 0, 11, 120), 0x40);
+    EXPECT_GE(Darkest(list, 2, 11, 120), 0x88);
+    EXPECT_LT(Darkest(list, 2, 11, 120), 0xC0);
+    EXPECT_TRUE(Has(list, 1, 11, 120, 0xFFFFFF));
+    // The detail follows the name: nothing at the row's right end.
+    for (int x = 150; x < 221; ++x)
+        EXPECT_EQ(ShownColour(list, x, 2 * kRow + 13), kGround) << x;
+    list.DestroyWindow();
+}
+
+TEST_F(RowDrawingTest, MakeRowsShowTheirCheckPicturesAndReplayableStepsInBlack)
+{
+    CQuickEditMakeList list;
+    Make(list);
+    list.SetRows({ { 0, u"크기", u"10%", 7, true }, { 1, u"회전", u"", 8, false }, { 2, u"스티커", u"", 0, true } });
+    PumpAndPaint();
+    const auto centre = [&](int row) {
+        const RECT r = list.CheckRect(row);
+        return ShownColour(list, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    for (int row = 0; row < 3; ++row) {
+        const RECT r = list.CheckRect(row);
+        EXPECT_EQ(r.left, 11) << row;
+        EXPECT_EQ(r.right - r.left, 13) << row;
+        EXPECT_EQ(r.top - row * kRow, (kRow - 13) / 2) << row;
+        // The text starts the box's width and 5 pixels on, then 11 in.
+        EXPECT_EQ(Darkest(list, row, r.right, 13 + 5 + 11), 255) << row;
+    }
+    EXPECT_EQ(centre(1), 0xFFFFFFu) << "an empty box";
+    EXPECT_NE(centre(0), centre(1)) << "checked";
+    EXPECT_NE(centre(2), centre(0)) << "dimmed";
+    EXPECT_NE(centre(2), centre(1));
+    EXPECT_LT(Darkest(list, 0, 29, 120), 0x40);
+    EXPECT_LT(Darkest(list, 1, 29, 120), 0x40);
+    EXPECT_GE(Darkest(list, 2, 29, 120), 0x88) << "a step that cannot be replayed is grey";
+    EXPECT_LT(Darkest(list, 2, 29, 120), 0xC0);
+    list.DestroyWindow();
+}
+
+TEST_F(RowDrawingTest, QuickEditRowsShowTheirButtonsWhenSelectedOrHoveredLitUnderThePointer)
+{
+    CQuickEditList list;
+    Make(list);
+    list.SetRows({ { 0, u"하나" }, { 1, u"둘" } });
+    PumpAndPaint();
+    const RECT del0 = list.DeleteBox(0), del1 = list.DeleteBox(1), info0 = list.InfoBox(0), info1 = list.InfoBox(1);
+    EXPECT_EQ(del0.right, 232 - 6);
+    EXPECT_EQ(del0.left - info0.right, 5);
+    EXPECT_EQ(del0.top, (kRow - 15) / 2);
+    const std::vector<uint32_t> bare(size_t(15 * 15), kGround);
+    EXPECT_EQ(Block(list, del0), bare) << "no buttons before a row is chosen";
+    EXPECT_LT(Darkest(list, 0, 11, 100), 0x40) << "black names";
+
+    list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 10));
+    PumpAndPaint();
+    EXPECT_NE(Block(list, del0), bare);
+    EXPECT_NE(Block(list, info0), bare);
+    EXPECT_TRUE(Has(list, 0, 11, 100, 0xFFFFFF)) << "white on the selected row";
+    EXPECT_EQ(Block(list, del1), bare);
+
+    // The pointer over the second row's delete button: that row shows its buttons too, the
+    // delete button in its lit state.
+    const POINT over { (del1.left + del1.right) / 2, (del1.top + del1.bottom) / 2 };
+    SetCursorPos(over.x, over.y); // the list sits at the screen's top left
+    PumpAndPaint();
+    EXPECT_EQ(list.GetHoverRow(), 1);
+    EXPECT_TRUE(list.IsOverDeleteButton());
+    EXPECT_FALSE(list.IsOverInfoButton());
+    EXPECT_EQ(Block(list, info1), Block(list, info0));
+    EXPECT_NE(Block(list, del1), Block(list, del0));
+    EXPECT_NE(Block(list, del1), bare);
+
+    SetCursorPos(600, 600);
+    PumpAndPaint();
+    EXPECT_EQ(list.GetHoverRow(), -1);
+    EXPECT_EQ(Block(list, del1), bare);
+    EXPECT_LT(Darkest(list, 1, 11, 100), 0x40);
+    list.DestroyWindow();
 }
 
 } // namespace

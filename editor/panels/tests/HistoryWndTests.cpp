@@ -240,8 +240,8 @@ TEST_F(HistoryWndTest, PaintsItsBorderRowsAndTheLinesUnderTheList)
     // dark and of the undone row grey.
     const HWND list = m_wnd.GetList().m_hWnd;
     EXPECT_EQ(Pixel(list, 2, 2) & 0xFFFFFF, 0xF3F3F3u);
-    EXPECT_EQ(Pixel(list, 2, 27 + 2) & 0xFFFFFF, 0xCFE2F5u);
-    EXPECT_EQ(Pixel(list, 2, 26) & 0xFFFFFF, 0xE2E2E2u);
+    EXPECT_NE(Pixel(list, 2, 27 + 2) & 0xFFFFFF, 0xF3F3F3u) << "the selected row's overlay";
+    EXPECT_EQ(Pixel(list, 2, 26) & 0xFFFFFF, 0xDEDEDEu);
     EXPECT_EQ(Pixel(list, 2, 3 * 27 + 2) & 0xFFFFFF, 0xF3F3F3u) << "no row there";
     const auto darkest = [&](int row) {
         int best = 255;
@@ -251,9 +251,13 @@ TEST_F(HistoryWndTest, PaintsItsBorderRowsAndTheLinesUnderTheList)
         return best;
     };
     EXPECT_LT(darkest(0), 110) << "applied";
-    EXPECT_LT(darkest(1), 110) << "applied and selected";
-    EXPECT_GT(darkest(2), 150) << "undone";
-    EXPECT_LT(darkest(2), 200) << "undone text is drawn";
+    EXPECT_GE(darkest(2), 0x88) << "undone";
+    EXPECT_LT(darkest(2), 0xC0) << "undone text is drawn";
+    bool white = false;
+    for (int y = 27 + 4; y < 27 + 23 && !white; ++y)
+        for (int x = 10; x < 80 && !white; ++x)
+            white = (Pixel(list, x, y) & 0xFFFFFF) == 0xFFFFFF;
+    EXPECT_TRUE(white) << "the selected row's text is white";
 }
 
 TEST_F(HistoryWndTest, ManyStepsScrollInTheListsFrameByWholeRows)

@@ -437,13 +437,14 @@ TEST_F(QuickEditMakeWndTest, PaintsTheBorderBothDoubleLinesAndPlacesItsControls)
     EXPECT_NE(Pixel(w, 11 + 15, 197 + 8) & 0xFFFFFF, 0xF3F3F3u) << "the title at (11, 197)";
     EXPECT_EQ(Pixel(w, 5, 197 + 8) & 0xFFFFFF, 0xF3F3F3u);
 
-    // The checked row's mark is drawn, the unchecked one's box stays empty.
+    // The checked row's box is filled with its mark, the unchecked one's stays white inside.
     const HWND list = m_wnd.GetList().m_hWnd;
     const auto inkIn = [&](int row) {
+        const RECT box = m_wnd.GetList().CheckRect(row);
         int dark = 0;
-        for (int y = row * 27 + 9; y < row * 27 + 18; ++y)
-            for (int x = 10; x < 19; ++x)
-                dark += (Pixel(list, x, y) & 0xFF) < 0xE0;
+        for (int y = box.top + 3; y < box.bottom - 3; ++y)
+            for (int x = box.left + 3; x < box.right - 3; ++x)
+                dark += (Pixel(list, x, y) & 0xFFFFFF) != 0xFFFFFF;
         return dark;
     };
     EXPECT_GT(inkIn(0), 4);

@@ -480,8 +480,19 @@ bool CLayoutTool::OnKeyDown(UINT key, UINT repeat, UINT flags)
 
 void CLayoutTool::PaintSelection(HDC dc, bool toImage)
 {
-    if (m_current)
-        m_current->PaintSelection(dc, toImage);
+    if (!m_current)
+        return;
+    m_current->PaintSelection(dc, toImage);
+    // The cell's buttons are where they are drawn now: a bar over them would take their clicks.
+    if (m_bar && !toImage) {
+        RECT buttons {};
+        if (!m_current->IsEmpty()) {
+            const RECT move = m_current->GetMoveButtonRect();
+            const RECT close = m_current->GetCloseButtonRect();
+            UnionRect(&buttons, &move, &close);
+        }
+        m_bar->KeepClearOf(buttons);
+    }
 }
 
 void CLayoutTool::DrawShape(Gdiplus::Graphics* graphics, bool toImage, const RECT& rect)

@@ -28,6 +28,9 @@ public:
     // The canvas window the bar floats over, and a new size of it.
     virtual void SetCanvasWindow(HWND /*canvas*/) { }
     virtual void OnCanvasSize() { }
+    // Where the current cell's own buttons are (canvas client coordinates; empty for none):
+    // the bar keeps clear of them.
+    virtual void KeepClearOf(const RECT& /*buttons*/) { }
 };
 
 class CLayoutTool : public CShapeTool, public ILyaoutManager {

@@ -68,6 +68,16 @@ bool CZPBitmapLayoutBarWnd::GetBarRect(const RECT& client, RECT* bar)
     return true;
 }
 
+RECT CZPBitmapLayoutBarWnd::PlaceClearOf(const RECT& place, const RECT& buttons)
+{
+    RECT overlap {};
+    if (!IntersectRect(&overlap, &place, &buttons))
+        return place;
+    RECT moved = place;
+    OffsetRect(&moved, 0, buttons.bottom + kClearGap - place.top);
+    return moved;
+}
+
 bool CZPBitmapLayoutBarWnd::CreateBar(HWND canvas)
 {
     if (m_hWnd)
@@ -78,7 +88,8 @@ bool CZPBitmapLayoutBarWnd::CreateBar(HWND canvas)
     RECT place {};
     if (!GetBarRect(client, &place))
         return false;
-    return Create(canvas, place, u"LayoutBar", kBarChildStyle) != nullptr;
+    RECT clear = PlaceClearOf(place, m_keepClear);
+    return Create(canvas, clear, u"LayoutBar", kBarChildStyle) != nullptr;
 }
 
 void CZPBitmapLayoutBarWnd::SetZoomRange(int value, int minimum, int maximum)
@@ -99,12 +110,30 @@ void CZPBitmapLayoutBarWnd::EnableZoom(bool enable)
 
 void CZPBitmapLayoutBarWnd::OnCanvasSize()
 {
+    Reposition();
+}
+
+void CZPBitmapLayoutBarWnd::KeepClearOf(const RECT& buttons)
+{
+    m_keepClear = buttons;
+    Reposition();
+}
+
+void CZPBitmapLayoutBarWnd::Reposition()
+{
     if (!m_hWnd || !m_canvas)
         return;
     RECT client {};
     ::GetClientRect(m_canvas, &client);
     RECT place {};
     if (IsRectEmpty(&client) || !GetBarRect(client, &place))
+        return;
+    place = PlaceClearOf(place, m_keepClear);
+    // Called from the canvas's paint: moving only on a change ends the repaint it causes.
+    RECT now {};
+    GetWindowRect(&now);
+    ::MapWindowPoints(nullptr, m_canvas, reinterpret_cast<POINT*>(&now), 2);
+    if (EqualRect(&now, &place))
         return;
     SetWindowPos(nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
         SWP_NOZORDER | SWP_NOACTIVATE);

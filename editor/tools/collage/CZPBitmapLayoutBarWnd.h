@@ -41,6 +41,9 @@ public:
     // The background's size, centred horizontally in `client`, 15 pixels below its top; false
     // when the background picture is missing.
     static bool GetBarRect(const RECT& client, RECT* bar);
+    // `place` moved down to kClearGap below `buttons` when it would cover any of them.
+    static RECT PlaceClearOf(const RECT& place, const RECT& buttons);
+    static constexpr int kClearGap = 3;
     // The canvas window the bar is created in (on first show).
     void SetCanvasWindow(HWND canvas) override { m_canvas = canvas; }
     // A child of `canvas` at GetBarRect, "LayoutBar".
@@ -49,6 +52,7 @@ public:
     void EnableZoom(bool enable);
     // The canvas window got a new size: the bar moves back to its place.
     void OnCanvasSize() override;
+    void KeepClearOf(const RECT& buttons) override;
 
     // ICellPropertyBar: what the collage tool asks for when its current cell changes.
     void ShowCellBar(int zoomMin, int zoomMax, int zoomValue) override;
@@ -73,6 +77,8 @@ private:
     CLayoutTool* CurrentLayoutTool() const;
     void LayoutControls();
     void DrawBackground(HDC dc) const;
+    // To GetBarRect of the canvas, clear of the current cell's buttons; unmoved when already there.
+    void Reposition();
 
     CImage* m_background { nullptr };
     CImageButton m_rotateLeft;
@@ -85,6 +91,7 @@ private:
     int m_zoom { 0 };
     CWorkspace* m_workspace { nullptr };
     HWND m_canvas { nullptr };
+    RECT m_keepClear {};
 };
 
 } // namespace editor::tools

@@ -106,6 +106,76 @@ TEST_F(CollageCellBarTest, TheBarSitsCentredFifteenPixelsBelowTheTop)
     }
 }
 
+TEST_F(CollageCellBarTest, TheBarMovesBelowTheButtonsItWouldCover)
+{
+    const RECT place { 288, 15, 512, 48 };
+    struct Case {
+        const char* name;
+        RECT buttons;
+        const char* bar;
+    } cases[] = {
+        { "no buttons", { 0, 0, 0, 0 }, "288,15,512,48" },
+        { "under the bar's middle", { 380, 21, 422, 40 }, "288,43,512,76" },
+        { "one pixel under its right edge", { 511, 21, 553, 40 }, "288,43,512,76" },
+        { "touching its right edge", { 512, 21, 554, 40 }, "288,15,512,48" },
+        { "touching its left edge", { 246, 21, 288, 40 }, "288,15,512,48" },
+        { "one row under its bottom", { 300, 47, 342, 66 }, "288,69,512,102" },
+        { "just below it", { 300, 48, 342, 67 }, "288,15,512,48" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RectText(Bar::PlaceClearOf(place, c.buttons)), c.bar) << c.name;
+}
+
+// Two cells side by side: the left cell's buttons sit at the canvas's middle, under the bar's
+// usual place. Painted as current, the cell moves the bar off them, and the bar comes back to
+// the top for the right cell.
+TEST_F(CollageCellBarTest, TheCurrentCellsButtonsStayClickable)
+{
+    // The collage fills the canvas window, its top cells at the window's top.
+    canvas->OpenImage(u"/photos/wide.png", MakeFilled(760, 560, 0));
+    canvas->SetClientSize(800, 600);
+    Bar& bar = MakeBar();
+    CLayoutTool* tool = Start(bar, Photo("second.png", 300, 400));
+    tool->SetWindow(host);
+    CLayoutCell& left = *tool->GetCells()[0];
+    CLayoutCell& right = *tool->GetCells()[1];
+    const auto centre = [](const RECT& r) { return POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 }; };
+    const auto barRect = [&] {
+        RECT r {};
+        bar.GetWindowRect(&r);
+        ::MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    RECT usual {};
+    RECT client {};
+    ::GetClientRect(host, &client);
+    ASSERT_TRUE(Bar::GetBarRect(client, &usual));
+    HDC dc = CreateCompatibleDC(nullptr);
+
+    Click(centre(left.GetInnerScreenRect()));
+    ASSERT_EQ(tool->GetCurrentCell(), &left);
+    const RECT move = left.GetMoveButtonRect(), close = left.GetCloseButtonRect();
+    RECT overlap {};
+    ASSERT_TRUE(IntersectRect(&overlap, &usual, &move)) << "the usual place covers the move button";
+    tool->PaintSelection(dc, false);
+    const RECT moved = barRect();
+    EXPECT_FALSE(IntersectRect(&overlap, &moved, &move));
+    EXPECT_FALSE(IntersectRect(&overlap, &moved, &close));
+    EXPECT_EQ(moved.left, usual.left);
+    EXPECT_EQ(moved.top, std::max(move.bottom, close.bottom) + Bar::kClearGap);
+    for (POINT p : { centre(move), centre(close) })
+        EXPECT_EQ(::ChildWindowFromPointEx(host, p, CWP_SKIPINVISIBLE), host) << "no bar over the button";
+    // A picture of the whole collage has no buttons on screen: the bar stays.
+    tool->PaintSelection(dc, true);
+    EXPECT_EQ(RectText(barRect()), RectText(moved));
+
+    Click(centre(right.GetInnerScreenRect()));
+    ASSERT_EQ(tool->GetCurrentCell(), &right);
+    tool->PaintSelection(dc, false);
+    EXPECT_EQ(RectText(barRect()), RectText(usual));
+    DeleteDC(dc);
+}
+
 TEST_F(CollageCellBarTest, ACellWithAPhotoShowsTheBarWithItsZoomRange)
 {
     Bar& bar = MakeBar();

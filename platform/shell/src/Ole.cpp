@@ -280,7 +280,31 @@ void RegisterClasses()
 
 thread_local int t_oleCount = 0;
 
-// ---- The drag image helper: nothing to draw -------------------------------------------------
+// ---- The drag image helper: the picture a drag shows under the pointer ------------------------
+
+constexpr char16_t kDragPictureClass[] = u"GlimmoraDragPicture";
+
+struct DragPicture {
+    HBITMAP bitmap { nullptr }; // our copy: the caller deletes its own after the drag
+    SIZE size {};
+    POINT offset {}; // the pointer's place in the picture
+    COLORREF key { 0 };
+};
+
+std::mutex& PictureLock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+// The pictures given for the data objects of drags about to start, while their helper lives.
+std::map<IDataObject*, DragPicture>& Pictures()
+{
+    static auto* pictures = new std::map<IDataObject*, DragPicture>;
+    return *pictures;
+}
+
+HBITMAP CopyBitmap(HBITMAP source);
 
 class DragDropHelper final : public IDragSourceHelper, public IDropTargetHelper {
 public:
@@ -307,7 +331,31 @@ public:
             delete this;
         return left;
     }
-    HRESULT InitializeFromBitmap(LPSHDRAGIMAGE, IDataObject*) override { return S_OK; }
+    ~DragDropHelper()
+    {
+        std::lock_guard g(PictureLock());
+        for (IDataObject* data : m_data)
+            if (auto it = Pictures().find(data); it != Pictures().end()) {
+                DeleteObject(it->second.bitmap);
+                Pictures().erase(it);
+            }
+    }
+    HRESULT InitializeFromBitmap(LPSHDRAGIMAGE image, IDataObject* data) override
+    {
+        if (!image || !data || !image->hbmpDragImage || image->sizeDragImage.cx <= 0 || image->sizeDragImage.cy <= 0)
+            return E_INVALIDARG;
+        HBITMAP copy = CopyBitmap(image->hbmpDragImage);
+        if (!copy)
+            return E_OUTOFMEMORY;
+        std::lock_guard g(PictureLock());
+        DragPicture& picture = Pictures()[data];
+        if (picture.bitmap)
+            DeleteObject(picture.bitmap);
+        picture = { copy, image->sizeDragImage, image->ptOffset, image->crColorKey };
+        if (std::find(m_data.begin(), m_data.end(), data) == m_data.end())
+            m_data.push_back(data);
+        return S_OK;
+    }
     HRESULT InitializeFromWindow(HWND, POINT*, IDataObject*) override { return S_OK; }
     HRESULT DragEnter(HWND, IDataObject*, POINT*, DWORD) override { return S_OK; }
     HRESULT DragLeave() override { return S_OK; }
@@ -317,7 +365,49 @@ public:
 
 private:
     ULONG m_refs { 0 };
+    std::vector<IDataObject*> m_data;
 };
+
+// A click-through window over everything that shows the drag's picture, the pointer at its
+// offset; null without a picture.
+HWND ShowDragPicture(IDataObject* data, POINT pointer)
+{
+    DragPicture picture;
+    {
+        std::lock_guard g(PictureLock());
+        auto it = Pictures().find(data);
+        if (it == Pictures().end())
+            return nullptr;
+        picture = it->second;
+    }
+    static std::once_flag once;
+    std::call_once(once, [] {
+        WNDCLASSEXW wc {};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = kDragPictureClass;
+        RegisterClassExW(&wc);
+    });
+    POINT at { pointer.x - picture.offset.x, pointer.y - picture.offset.y };
+    HWND window = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE,
+        kDragPictureClass, u"", WS_POPUP, at.x, at.y, picture.size.cx, picture.size.cy, nullptr, nullptr, nullptr,
+        nullptr);
+    if (!window)
+        return nullptr;
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(memory, picture.bitmap);
+    POINT origin {};
+    const BOOL shown
+        = UpdateLayeredWindow(window, nullptr, &at, &picture.size, memory, &origin, picture.key, nullptr, ULW_COLORKEY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    if (!shown) {
+        DestroyWindow(window);
+        return nullptr;
+    }
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    return window;
+}
 
 HBITMAP CopyBitmap(HBITMAP source)
 {
@@ -446,6 +536,14 @@ HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD okEffects, DWOR
     POINT pt {};
     GetCursorPos(&pt);
     DWORD keys = KeyState();
+    // The pointer's window is found past it: it lets the pointer through.
+    HWND picture = ShowDragPicture(data, pt);
+    POINT pictureAt {};
+    if (picture) {
+        RECT r {};
+        GetWindowRect(picture, &r);
+        pictureAt = { r.left - pt.x, r.top - pt.y };
+    }
 
     auto leave = [&] {
         if (target) {
@@ -523,6 +621,9 @@ HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD okEffects, DWOR
             // Buttons only change the key state; QueryContinueDrag decides what they mean.
             pt = msg.pt;
             keys = KeyState();
+            if (picture)
+                SetWindowPos(picture, nullptr, pt.x + pictureAt.x, pt.y + pictureAt.y, 0, 0,
+                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             if (msg.message == WM_MOUSEMOVE)
                 track();
         } else if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
@@ -540,6 +641,8 @@ HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD okEffects, DWOR
     if (GetCapture() == tracker)
         ReleaseCapture();
     DestroyWindow(tracker);
+    if (picture)
+        DestroyWindow(picture);
     return result;
 }
 

@@ -51,5 +51,7 @@ struct CaretState {
 CaretState Caret();
 
 std::optional<NullNativeWindow> NativeWindow(HWND hwnd);
+// The pointer's look last handed to the null backend; none before the first change.
+std::optional<CursorLook> ShownCursor();
 
 } // namespace user::test

@@ -30,4 +30,6 @@ bool BackendPixel(HWND topLevel, int x, int y, uint32_t& out);
 namespace user::detail {
 // The virtual key for an SDL scancode, 0 when there is none.
 int VirtualKeyFromScancode(int scancode);
+// The SDL_SystemCursor shown for a stock cursor's LoadCursorW id; -1 for another id.
+int SdlSystemCursorFor(int stockId);
 } // namespace user::detail

@@ -68,6 +68,16 @@ public:
     }
     // Nothing to show: what was drawn stays readable in the surface.
     void Present(HWND hwnd) override { detail::TakeDirty(hwnd); }
+    void ShowCursorLook(const CursorLook& shape) override
+    {
+        std::lock_guard lock(m_lock);
+        m_cursor = shape;
+    }
+    std::optional<CursorLook> Cursor() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_cursor;
+    }
 
     std::optional<NullNativeWindow> Native(HWND hwnd) const
     {
@@ -87,6 +97,7 @@ private:
     mutable std::mutex m_lock;
     std::vector<DisplayMonitor> m_monitors { DefaultMonitors() };
     std::map<HWND, NullNativeWindow> m_windows;
+    std::optional<CursorLook> m_cursor;
 };
 
 NullBackend& Null()
@@ -127,6 +138,7 @@ public:
         m_inner->SetIcon(hwnd, width, height, bgra);
     }
     void Present(HWND hwnd) override { m_inner->Present(hwnd); }
+    void ShowCursorLook(const CursorLook& shape) override { m_inner->ShowCursorLook(shape); }
 
 private:
     DisplayBackend* m_inner;
@@ -172,6 +184,11 @@ std::optional<NullNativeWindow> detail::NullBackendAccess::Native(HWND hwnd)
     return Null().Native(hwnd);
 }
 
+std::optional<CursorLook> detail::NullBackendAccess::Cursor()
+{
+    return Null().Cursor();
+}
+
 void detail::NullBackendAccess::SetMonitors(std::vector<DisplayMonitor> monitors)
 {
     Null().SetMonitors(std::move(monitors));
@@ -194,6 +211,11 @@ void SetMonitors(std::vector<DisplayMonitor> monitors)
 void ResetMonitors()
 {
     detail::NullBackendAccess::ResetMonitors();
+}
+
+std::optional<CursorLook> ShownCursor()
+{
+    return detail::NullBackendAccess::Cursor();
 }
 
 std::optional<NullNativeWindow> NativeWindow(HWND hwnd)

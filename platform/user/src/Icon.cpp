@@ -30,6 +30,9 @@ struct Icon {
 constexpr ULONG_PTR kStockBase = 0x30000; // LoadIconW's fixed handles
 constexpr ULONG_PTR kFirstStock = 32512;
 constexpr ULONG_PTR kLastStock = 32518;
+constexpr ULONG_PTR kStockCursorBase = 0x20000; // LoadCursorW's fixed handles
+constexpr ULONG_PTR kFirstStockCursor = 32512;
+constexpr ULONG_PTR kLastStockCursor = 32651;
 
 std::mutex& Lock()
 {
@@ -439,6 +442,46 @@ void ApplyNativeIcon(HWND hwnd)
             pixels[i] = (pixels[i] & 0x00FFFFFFu) | (i < icon->mask.size() && icon->mask[i] ? 0u : 0xFF000000u);
     }
     user::Backend().SetIcon(hwnd, icon->width, icon->height, pixels);
+}
+
+bool CursorLookOf(HCURSOR cursor, CursorLook& shape)
+{
+    shape = CursorLook {};
+    shape.key = reinterpret_cast<ULONG_PTR>(cursor);
+    if (!cursor)
+        return true;
+    if (shape.key >= kStockCursorBase + kFirstStockCursor && shape.key <= kStockCursorBase + kLastStockCursor) {
+        shape.kind = CursorLook::Kind::Stock;
+        shape.stock = static_cast<WORD>(shape.key - kStockCursorBase);
+        return true;
+    }
+    auto icon = Find(cursor);
+    if (!icon || icon->width <= 0 || icon->height <= 0)
+        return false;
+    shape.kind = CursorLook::Kind::Pixels;
+    shape.width = icon->width;
+    shape.height = icon->height;
+    shape.hot = { static_cast<LONG>(icon->xHot), static_cast<LONG>(icon->yHot) };
+    shape.bgra = icon->colour;
+    for (size_t i = 0; i < shape.bgra.size(); ++i) {
+        const bool keepsBackground = i < icon->mask.size() && icon->mask[i];
+        uint32_t& p = shape.bgra[i];
+        if (icon->alpha)
+            continue;
+        if (icon->monochrome && keepsBackground)
+            // Mask and image both set inverts the screen; a pointer cannot, so it is black.
+            p = (p & 0x00FFFFFFu) ? 0xFF000000u : 0;
+        else
+            p = keepsBackground ? 0 : (p | 0xFF000000u);
+    }
+    return true;
+}
+
+void ApplyNativeCursor(HCURSOR cursor)
+{
+    CursorLook shape;
+    if (CursorLookOf(cursor, shape))
+        user::Backend().ShowCursorLook(shape);
 }
 
 void DrawIconCentred(HDC hdc, HICON icon, const RECT& area)

@@ -1,4 +1,5 @@
 #include "WindowManager.h"
+#include "Icon.h"
 #include "NativeHitTest.h"
 #include "RemoteWindows.h"
 
@@ -593,9 +594,15 @@ BOOL SetCursorPos(int x, int y)
 
 HCURSOR SetCursor(HCURSOR cursor)
 {
-    Guard g(Lock());
-    HCURSOR old = S().cursorHandle;
-    S().cursorHandle = cursor;
+    HCURSOR old = nullptr;
+    {
+        Guard g(Lock());
+        old = S().cursorHandle;
+        S().cursorHandle = cursor;
+    }
+    // WM_SETCURSOR sets the same cursor on every move; the display hears of changes only.
+    if (old != cursor)
+        user::detail::ApplyNativeCursor(cursor);
     return old;
 }
 

@@ -29,7 +29,9 @@ namespace {
 // SDL is opened when a display is first asked for: a headless run, and the tools that never
 // show a window, do not load it and the many libraries it pulls in.
 #define GLIMMORA_SDL_CALLS(X)                                                                                          \
+    X(SDL_CreateColorCursor)                                                                                           \
     X(SDL_CreateRGBSurfaceWithFormatFrom)                                                                              \
+    X(SDL_CreateSystemCursor)                                                                                          \
     X(SDL_CreateWindow)                                                                                                \
     X(SDL_DestroyWindow)                                                                                               \
     X(SDL_EventState)                                                                                                  \
@@ -57,6 +59,7 @@ namespace {
     X(SDL_RaiseWindow)                                                                                                 \
     X(SDL_RegisterEvents)                                                                                              \
     X(SDL_SetClipboardText)                                                                                            \
+    X(SDL_SetCursor)                                                                                                   \
     X(SDL_SetHint)                                                                                                     \
     X(SDL_SetSurfaceBlendMode)                                                                                         \
     X(SDL_SetWindowIcon)                                                                                               \
@@ -65,6 +68,7 @@ namespace {
     X(SDL_SetWindowPosition)                                                                                           \
     X(SDL_SetWindowSize)                                                                                               \
     X(SDL_SetWindowTitle)                                                                                              \
+    X(SDL_ShowCursor)                                                                                                  \
     X(SDL_ShowWindow)                                                                                                  \
     X(SDL_StartTextInput)                                                                                              \
     X(SDL_UnlockSurface)                                                                                               \
@@ -138,6 +142,35 @@ int VirtualKeyFromScancode(int scancode)
     case SDL_SCANCODE_LANG2: return VK_HANJA;
     default: return 0;
     }
+}
+
+int SdlSystemCursorFor(int stockId)
+{
+    struct Row {
+        int stock;
+        SDL_SystemCursor sdl;
+    };
+    // The up arrow and help cursors have no look of their own in SDL: the arrow stands in.
+    static constexpr Row kRows[] = {
+        { 32512, SDL_SYSTEM_CURSOR_ARROW },
+        { 32513, SDL_SYSTEM_CURSOR_IBEAM },
+        { 32514, SDL_SYSTEM_CURSOR_WAIT },
+        { 32515, SDL_SYSTEM_CURSOR_CROSSHAIR },
+        { 32516, SDL_SYSTEM_CURSOR_ARROW },
+        { 32642, SDL_SYSTEM_CURSOR_SIZENWSE },
+        { 32643, SDL_SYSTEM_CURSOR_SIZENESW },
+        { 32644, SDL_SYSTEM_CURSOR_SIZEWE },
+        { 32645, SDL_SYSTEM_CURSOR_SIZENS },
+        { 32646, SDL_SYSTEM_CURSOR_SIZEALL },
+        { 32648, SDL_SYSTEM_CURSOR_NO },
+        { 32649, SDL_SYSTEM_CURSOR_HAND },
+        { 32650, SDL_SYSTEM_CURSOR_WAITARROW },
+        { 32651, SDL_SYSTEM_CURSOR_ARROW },
+    };
+    for (const Row& row : kRows)
+        if (row.stock == stockId)
+            return row.sdl;
+    return -1;
 }
 
 namespace {
@@ -369,6 +402,23 @@ public:
         });
     }
 
+    void ShowCursorLook(const CursorLook& shape) override
+    {
+        Post([this, shape] {
+            if (shape.kind == CursorLook::Kind::Hidden) {
+                Sdl().SDL_ShowCursor(SDL_DISABLE);
+                return;
+            }
+            SDL_Cursor*& made = m_cursors[shape.key];
+            if (!made)
+                made = MakeCursor(shape);
+            if (!made)
+                return;
+            Sdl().SDL_SetCursor(made);
+            Sdl().SDL_ShowCursor(SDL_ENABLE);
+        });
+    }
+
     // What the native window shows at a point (0xAARRGGBB), read on the display thread.
     bool ReadBack(HWND hwnd, int x, int y, uint32_t& out)
     {
@@ -402,6 +452,24 @@ private:
         SDL_Event wake {};
         wake.type = m_wakeEvent;
         Sdl().SDL_PushEvent(&wake);
+    }
+    // Made once per cursor handle and kept: handles are never reused for another look.
+    static SDL_Cursor* MakeCursor(const CursorLook& shape)
+    {
+        if (shape.kind == CursorLook::Kind::Stock) {
+            const int sdl = SdlSystemCursorFor(shape.stock);
+            return sdl < 0 ? nullptr : Sdl().SDL_CreateSystemCursor(static_cast<SDL_SystemCursor>(sdl));
+        }
+        if (shape.width <= 0 || shape.height <= 0 || shape.bgra.size() < size_t(shape.width) * shape.height)
+            return nullptr;
+        std::vector<uint32_t> pixels = shape.bgra;
+        SDL_Surface* surface = Sdl().SDL_CreateRGBSurfaceWithFormatFrom(
+            pixels.data(), shape.width, shape.height, 32, shape.width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!surface)
+            return nullptr;
+        SDL_Cursor* cursor = Sdl().SDL_CreateColorCursor(surface, shape.hot.x, shape.hot.y);
+        Sdl().SDL_FreeSurface(surface);
+        return cursor;
     }
     // SDL's clipboard belongs to the display thread.
     void OnDisplayThread(const std::function<void()>& fn)
@@ -454,10 +522,20 @@ private:
             XFree(data);
         return found;
     }
+    static bool NeverActivated(HWND hwnd)
+    {
+        Guard g(Lock());
+        Window* w = Find(hwnd);
+        if (!w)
+            return false;
+        const bool toolPopup = (w->style & WS_POPUP) && !(w->style & WS_CAPTION) && (w->exStyle & WS_EX_TOOLWINDOW);
+        return toolPopup || (w->exStyle & WS_EX_NOACTIVATE);
+    }
     // Without a window manager the server gives the keyboard to no window once the window
     // that had it is unmapped (a dialog closing), and nothing else gives it back: the window
-    // active here gets it, or every key would go nowhere until a click.
-    void KeepKeyboardWithoutManager()
+    // active here gets it, or every key would go nowhere until a click. `elsewhere`: also
+    // when another window has it.
+    void KeepKeyboardWithoutManager(bool elsewhere = false)
     {
         HWND active = nullptr;
         {
@@ -473,7 +551,7 @@ private:
         ::Window focus = 0;
         int revert = 0;
         XGetInputFocus(display, &focus, &revert);
-        if (focus == None || focus == PointerRoot)
+        if (focus == None || focus == PointerRoot || (elsewhere && focus != window))
             Sdl().SDL_SetWindowInputFocus(win);
     }
     // A press on a caption or a sizing edge moves or sizes the window once the pointer has gone
@@ -825,6 +903,17 @@ private:
             switch (ev.window.event) {
             case SDL_WINDOWEVENT_CLOSE: PostMessageW(hwnd, WM_CLOSE, 0, 0); break;
             case SDL_WINDOWEVENT_FOCUS_GAINED: {
+                // Without a window manager only programs move the X focus, and SDL gives it to
+                // every window it shows, a tooltip as well as a drop-down: no activation. Taken
+                // as one, a tooltip popping up closed the drop-down that had just opened.
+                if (SDL_Window* win = Sdl().SDL_GetWindowFromID(ev.window.windowID);
+                    win && !WindowManagerRunning(win)) {
+                    KeepKeyboardWithoutManager(true);
+                    break;
+                }
+                // A window shown without activation (a tooltip, a menu) stays so.
+                if (NeverActivated(hwnd))
+                    break;
                 // A window disabled by its modal dialog hands the activation to the dialog, as
                 // a click on it does on Windows.
                 HWND target = IsWindowEnabled(hwnd) ? hwnd : GetLastActivePopup(hwnd);
@@ -884,6 +973,7 @@ private:
     std::optional<NativeDrag> m_drag;
     std::thread::id m_displayThread;
     std::map<Uint32, std::vector<std::u16string>> m_dropped;
+    std::map<ULONG_PTR, SDL_Cursor*> m_cursors;
 };
 
 SdlBackend* g_sdl = nullptr;

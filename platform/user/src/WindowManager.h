@@ -322,6 +322,7 @@ HWND DeepestWindowAt(HWND top, POINT screen);
 
 struct NullBackendAccess {
     static std::optional<NullNativeWindow> Native(HWND hwnd);
+    static std::optional<CursorLook> Cursor();
     static void SetMonitors(std::vector<DisplayMonitor> monitors);
     static void ResetMonitors();
 };

@@ -1,6 +1,8 @@
 #include "UserFixture.h"
 #include "usertest_paint.h"
 
+#include <SDL.h>
+
 #include <cstring>
 #include <vector>
 
@@ -246,6 +248,105 @@ TEST_F(Icons, StaticAndButtonShowTheirIcons)
     EXPECT_NE(user::test::SurfacePixel(button, 10, 20), kRed);
     DestroyWindow(top);
     DestroyIcon(icon);
+}
+
+// The display is told of a new cursor only, in the form it can show: the system's own look for
+// LoadCursorW's cursors, pixels with straight alpha and the hot spot for made ones.
+TEST_F(Icons, SetCursorHandsTheDisplayTheNewLookOnly)
+{
+    using Kind = user::CursorLook::Kind;
+    SetCursor(nullptr);
+    // Alpha: kept as it is, the mask does not count.
+    ICONINFO alphaInfo { FALSE, 2, 1, Mask({ "111" }), Colour(3, 1, { 0x00000000u, kRed, 0x8000FF00u }) };
+    HCURSOR alpha = CreateIconIndirect(&alphaInfo);
+    // Colour without alpha: the mask says what is transparent.
+    ICONINFO maskInfo { FALSE, 0, 0, Mask({ "101" }), Colour(3, 1, { 0xFF000000u, kGreen, 0xFFFFFFFFu }) };
+    HCURSOR masked = CreateIconIndirect(&maskInfo);
+    // Monochrome (AND over XOR): clear, black, white, and the inverting pixel shown black.
+    ICONINFO monoInfo { FALSE, 3, 0, Mask({ "1001", "0011" }), nullptr };
+    HCURSOR mono = CreateIconIndirect(&monoInfo);
+    for (ICONINFO* i : { &alphaInfo, &maskInfo, &monoInfo }) {
+        DeleteObject(i->hbmMask);
+        if (i->hbmColor)
+            DeleteObject(i->hbmColor);
+    }
+    ASSERT_TRUE(alpha && masked && mono);
+    struct Case {
+        const char* name;
+        HCURSOR cursor;
+        Kind kind;
+        WORD stock;
+        POINT hot;
+        std::vector<uint32_t> pixels;
+    };
+    const Case cases[] = {
+        { "arrow", LoadCursorW(nullptr, IDC_ARROW), Kind::Stock, 32512, {}, {} },
+        { "hand", LoadCursorW(nullptr, IDC_HAND), Kind::Stock, 32649, {}, {} },
+        { "help, the last stock id", LoadCursorW(nullptr, IDC_HELP), Kind::Stock, 32651, {}, {} },
+        { "alpha", alpha, Kind::Pixels, 0, { 2, 1 }, { 0x00000000u, kRed, 0x8000FF00u } },
+        { "masked", masked, Kind::Pixels, 0, { 0, 0 }, { 0x00000000u, kGreen, 0x00000000u } },
+        { "monochrome", mono, Kind::Pixels, 0, { 3, 0 }, { 0x00000000u, 0xFF000000u, 0xFFFFFFFFu, 0xFF000000u } },
+        { "none hides the pointer", nullptr, Kind::Hidden, 0, {}, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        SetCursor(c.cursor);
+        auto shown = user::test::ShownCursor();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->kind, c.kind);
+        EXPECT_EQ(shown->key, reinterpret_cast<ULONG_PTR>(c.cursor));
+        EXPECT_EQ(shown->stock, c.stock);
+        EXPECT_EQ(shown->hot.x, c.hot.x);
+        EXPECT_EQ(shown->hot.y, c.hot.y);
+        EXPECT_EQ(shown->bgra, c.pixels);
+        // The same cursor again (every WM_SETCURSOR sets it) is no news for the display.
+        user::CursorLook marker;
+        marker.key = 0xABC;
+        user::Backend().ShowCursorLook(marker);
+        SetCursor(c.cursor);
+        EXPECT_EQ(user::test::ShownCursor()->key, 0xABCu);
+    }
+    // A handle that names no cursor leaves the pointer as it was, also one just past the last
+    // system cursor's.
+    EXPECT_EQ(LoadCursorW(nullptr, MAKEINTRESOURCEW(32652)), nullptr);
+    for (ULONG_PTR handle : { ULONG_PTR { 0x7777 }, ULONG_PTR { 0x20000 + 32652 }, ULONG_PTR { 0x20000 + 32511 } }) {
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        SetCursor(reinterpret_cast<HCURSOR>(handle));
+        EXPECT_EQ(user::test::ShownCursor()->stock, 32649) << handle;
+    }
+    SetCursor(nullptr);
+    for (HCURSOR made : { alpha, masked, mono })
+        DestroyIcon(made);
+}
+
+TEST(SdlCursors, StockCursorsMapToSystemCursors)
+{
+    struct Case {
+        int stock;
+        int sdl;
+    };
+    const Case cases[] = {
+        { 32511, -1 },
+        { 32512, SDL_SYSTEM_CURSOR_ARROW },
+        { 32513, SDL_SYSTEM_CURSOR_IBEAM },
+        { 32514, SDL_SYSTEM_CURSOR_WAIT },
+        { 32515, SDL_SYSTEM_CURSOR_CROSSHAIR },
+        { 32516, SDL_SYSTEM_CURSOR_ARROW },
+        { 32642, SDL_SYSTEM_CURSOR_SIZENWSE },
+        { 32643, SDL_SYSTEM_CURSOR_SIZENESW },
+        { 32644, SDL_SYSTEM_CURSOR_SIZEWE },
+        { 32645, SDL_SYSTEM_CURSOR_SIZENS },
+        { 32646, SDL_SYSTEM_CURSOR_SIZEALL },
+        { 32647, -1 },
+        { 32648, SDL_SYSTEM_CURSOR_NO },
+        { 32649, SDL_SYSTEM_CURSOR_HAND },
+        { 32650, SDL_SYSTEM_CURSOR_WAITARROW },
+        { 32651, SDL_SYSTEM_CURSOR_ARROW },
+        { 32652, -1 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(user::detail::SdlSystemCursorFor(c.stock), c.sdl) << c.stock;
 }
 
 } // namespace

@@ -6,8 +6,14 @@
 #include "winutf.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
 
 using namespace usertest;
@@ -140,6 +146,169 @@ TEST_F(SdlWindow, ShowsPaintedPixelsTakesScreenshotAndTurnsEventsIntoMessages)
     SDL_PushEvent(&close);
     EXPECT_TRUE(WaitFor(WM_CLOSE));
     DestroyWindow(top);
+}
+
+// The pointer's picture as the X server shows it.
+struct PointerImage {
+    int width { 0 };
+    int height { 0 };
+    int xHot { 0 };
+    int yHot { 0 };
+    std::vector<uint32_t> argb; // premultiplied
+    bool operator==(const PointerImage&) const = default;
+    uint32_t At(int x, int y) const { return argb[size_t(y) * width + x]; }
+};
+
+PointerImage ShownPointer(Display* x)
+{
+    PointerImage out;
+    if (XFixesCursorImage* image = XFixesGetCursorImage(x)) {
+        out = { image->width, image->height, image->xhot, image->yhot, {} };
+        for (int i = 0; i < image->width * image->height; ++i)
+            out.argb.push_back(static_cast<uint32_t>(image->pixels[i]));
+        XFree(image);
+    }
+    return out;
+}
+
+TEST_F(SdlWindow, PointerShowsWhatSetCursorChose)
+{
+    HWND top = Top(WS_POPUP | WS_VISIBLE, { 40, 40, 240, 140 });
+    Pump();
+    Display* x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    int events = 0, errors = 0;
+    ASSERT_TRUE(XFixesQueryExtension(x, &events, &errors));
+    XWarpPointer(x, None, DefaultRootWindow(x), 0, 0, 0, 0, 140, 90);
+    XSync(x, False);
+    // The move reaches the window first, and its WM_SETCURSOR sets the class cursor: from then
+    // on only SetCursor below changes the pointer.
+    POINT at {};
+    for (int i = 0; i < 250 && !(at.x == 140 && at.y == 90); ++i) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        Pump();
+        GetCursorPos(&at);
+    }
+    ASSERT_EQ(at.x, 140);
+    // Sets the cursor and waits (pumping) until the server shows a picture `accept` takes.
+    auto show = [&](HCURSOR cursor, const std::function<bool(const PointerImage&)>& accept) {
+        SetCursor(cursor);
+        PointerImage now;
+        for (int i = 0; i < 250; ++i) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            Pump();
+            now = ShownPointer(x);
+            if (accept(now))
+                break;
+        }
+        return now;
+    };
+    const auto clear = [](const PointerImage& p) {
+        return std::all_of(p.argb.begin(), p.argb.end(), [](uint32_t c) { return (c >> 24) == 0; });
+    };
+    ASSERT_TRUE(clear(show(nullptr, clear))) << "no cursor hides the pointer";
+    const PointerImage arrow = show(LoadCursorW(nullptr, IDC_ARROW), [&](const PointerImage& p) { return !clear(p); });
+    ASSERT_FALSE(clear(arrow)) << "the arrow never reached the server";
+    const PointerImage hand = show(LoadCursorW(nullptr, IDC_HAND), [&](const PointerImage& p) { return !(p == arrow); });
+    EXPECT_FALSE(hand == arrow);
+    const PointerImage beam = show(LoadCursorW(nullptr, IDC_IBEAM), [&](const PointerImage& p) { return !(p == hand); });
+    EXPECT_FALSE(beam == hand);
+    EXPECT_FALSE(beam == arrow);
+    EXPECT_TRUE(show(LoadCursorW(nullptr, IDC_ARROW), [&](const PointerImage& p) { return p == arrow; }) == arrow)
+        << "a cursor shown before is shown the same again";
+
+    // A cursor of the program's own pixels: a red square on clear, its hot spot off the corner.
+    constexpr int kSide = 16;
+    std::vector<uint32_t> pixels(kSide * kSide, 0);
+    for (int y = 4; y < 12; ++y)
+        for (int x0 = 4; x0 < 12; ++x0)
+            pixels[size_t(y) * kSide + x0] = 0xFFFF0000u;
+    BITMAPINFO info {};
+    info.bmiHeader = { sizeof(BITMAPINFOHEADER), kSide, -kSide, 1, 32, BI_RGB, 0, 0, 0, 0, 0 };
+    void* bits = nullptr;
+    HBITMAP colour = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::memcpy(bits, pixels.data(), pixels.size() * 4);
+    HBITMAP mask = CreateBitmap(kSide, kSide, 1, 1, nullptr);
+    ICONINFO made { FALSE, 3, 5, mask, colour };
+    HCURSOR own = CreateIconIndirect(&made);
+    DeleteObject(mask);
+    DeleteObject(colour);
+    ASSERT_NE(own, nullptr);
+    const PointerImage mine = show(own, [](const PointerImage& p) { return p.width == kSide && p.xHot == 3; });
+    ASSERT_EQ(mine.width, kSide);
+    ASSERT_EQ(mine.height, kSide);
+    EXPECT_EQ(mine.xHot, 3);
+    EXPECT_EQ(mine.yHot, 5);
+    EXPECT_EQ(mine.At(8, 8), 0xFFFF0000u);
+    EXPECT_EQ(mine.At(4, 4), 0xFFFF0000u);
+    EXPECT_EQ(mine.At(3, 4) >> 24, 0u);
+    EXPECT_EQ(mine.At(0, 0) >> 24, 0u);
+
+    EXPECT_TRUE(clear(show(nullptr, clear)));
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    DestroyIcon(own);
+    XCloseDisplay(x);
+    DestroyWindow(top);
+}
+
+// The X window behind a shown top-level window of this program.
+::Window XWindowOf(HWND hwnd)
+{
+    RECT r {};
+    GetWindowRect(hwnd, &r);
+    for (Uint32 id = 1; id < 256; ++id) {
+        SDL_Window* w = SDL_GetWindowFromID(id);
+        int x = 0, y = 0, cx = 0, cy = 0;
+        if (!w || !(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN))
+            continue;
+        SDL_GetWindowPosition(w, &x, &y);
+        SDL_GetWindowSize(w, &cx, &cy);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (x == r.left && y == r.top && cx == r.right - r.left && cy == r.bottom - r.top && SDL_GetWindowWMInfo(w, &info))
+            return info.info.x11.window;
+    }
+    return 0;
+}
+
+// Without a window manager SDL gives the X focus to every window it maps; a tooltip shown
+// over an active drop-down must not take the activation (the drop-down closed at once).
+TEST_F(SdlWindow, AWindowShownWithoutActivationLeavesTheActiveWindowActive)
+{
+    HWND active = Top(WS_POPUP | WS_VISIBLE, { 300, 300, 420, 380 });
+    Pump();
+    ASSERT_EQ(GetForegroundWindow(), active);
+    Display* x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    ::Window activeX = 0;
+    for (int i = 0; i < 250 && !activeX; ++i) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        Pump();
+        activeX = XWindowOf(active);
+    }
+    ASSERT_NE(activeX, 0u);
+    rec.log.clear();
+    HWND tip = Top(WS_POPUP, { 320, 260, 400, 280 }, WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
+    ShowWindow(tip, SW_SHOWNA);
+    // Waits until the tooltip is on the screen and the X focus has settled on our active window.
+    ::Window tipX = 0, focus = 0;
+    int revert = 0, settled = 0;
+    for (int i = 0; i < 250 && settled < 10; ++i) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        Pump();
+        tipX = tipX ? tipX : XWindowOf(tip);
+        XWindowAttributes a {};
+        const bool mapped = tipX && XGetWindowAttributes(x, tipX, &a) && a.map_state == IsViewable;
+        XGetInputFocus(x, &focus, &revert);
+        settled = mapped && focus == activeX ? settled + 1 : 0;
+    }
+    EXPECT_EQ(focus, activeX) << "the keyboard stays with the active window";
+    EXPECT_EQ(GetForegroundWindow(), active);
+    for (const auto& m : rec.Of(WM_ACTIVATE))
+        EXPECT_NE(LOWORD(m.wParam), WA_INACTIVE) << "the active window was never deactivated";
+    XCloseDisplay(x);
+    DestroyWindow(tip);
+    DestroyWindow(active);
 }
 
 } // namespace

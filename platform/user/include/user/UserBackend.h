@@ -17,6 +17,21 @@
 
 namespace user {
 
+// What the pointer looks like over the program's windows.
+struct CursorLook {
+    enum class Kind { Hidden, Stock, Pixels };
+    Kind kind { Kind::Hidden };
+    // The cursor handle: a backend may keep what it made of one shape under it.
+    ULONG_PTR key { 0 };
+    // Kind::Stock: the system cursor's LoadCursorW id (IDC_ARROW's 32512 and so on).
+    WORD stock { 0 };
+    // Kind::Pixels: BGRA with straight alpha, rows top down, and the hot spot.
+    int width { 0 };
+    int height { 0 };
+    POINT hot {};
+    std::vector<uint32_t> bgra;
+};
+
 struct DisplayMonitor {
     RECT bounds {};
     RECT work {};
@@ -48,6 +63,9 @@ public:
     // the windows it owns above it, and gives it the keyboard. Backends without a window
     // system ignore it.
     virtual void Activate(HWND /*hwnd*/) { }
+    // The pointer takes this look over every window of the program (SetCursor is not per
+    // window). Backends without a pointer ignore it.
+    virtual void ShowCursorLook(const CursorLook& /*shape*/) { }
 };
 
 // The process's backend, chosen on first use.
