@@ -3,6 +3,8 @@
 
 #include "UiTextTable.h"
 #include "common/text/AppText.h"
+#include "content/bitmap/IZPBitmap.h"
+#include "content/bitmap/ZPExifTexts.h"
 #include "content/folders/CZPContentBase.h"
 #include "content/folders/CZPFolder.h"
 #include "content/folders/ContentManager.h"
@@ -11,6 +13,8 @@
 #include "xamlui/ZipManager.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -191,6 +195,18 @@ void CItemInfoView::SetFileTime(const FILETIME& time)
     WCHAR text[64] {};
     FormatFileTime(time, text, 64);
     m_date = text;
+}
+
+void CItemInfoView::SetPhotoDate(const FILETIME& fileTime)
+{
+    SetFileTime(fileTime);
+    ZPDateTime shot {};
+    if (m_path.empty() || !ShotDateOfFile(m_path.c_str(), &shot))
+        return;
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d.%02d.%02d %02d:%02d:%02d", shot.year, shot.month, shot.day, shot.hour,
+        shot.minute, shot.second);
+    m_date.assign(text, text + std::strlen(text));
 }
 
 void CItemInfoView::UpdateFavoriteStar()
@@ -621,7 +637,7 @@ void CItemInfoViewEvent::OnChangeImageViewLayer(const InfoShownPhoto* photo)
     v.m_content = photo->content;
     v.UpdateFavoriteStar();
     if (photo->content)
-        v.SetFileTime(photo->content->GetLastWriteTime());
+        v.SetPhotoDate(photo->content->GetLastWriteTime());
     v.m_title = photo->content && photo->content->GetName() ? std::u16string(photo->content->GetName()) : photo->name;
     v.Refresh();
 }
@@ -698,7 +714,10 @@ void CItemInfoViewEvent::OnSelectContentChanged(
         v.Reset();
         v.m_cloudFile = v.IsCloudPath(path) ? 1 : 0;
     }
-    v.SetFileTime(content->GetLastWriteTime());
+    if (v.m_mode == CItemInfoView::kModePhoto)
+        v.SetPhotoDate(content->GetLastWriteTime());
+    else
+        v.SetFileTime(content->GetLastWriteTime());
     v.m_itemCount = count;
     v.m_size = size;
     v.Refresh();
