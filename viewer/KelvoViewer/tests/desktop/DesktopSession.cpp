@@ -463,6 +463,11 @@ std::function<bool(const DesktopWindow&)> DesktopSession::MainFrame()
     };
 }
 
+std::function<bool(const DesktopWindow&)> DesktopSession::DialogOver(const DesktopWindow& frame)
+{
+    return [id = frame.id](const DesktopWindow& w) { return w.id != id && !w.overrideRedirect && !MainFrame()(w); };
+}
+
 std::optional<DesktopWindow> DesktopSession::WaitForWindow(
     const std::function<bool(const DesktopWindow&)>& match, std::chrono::milliseconds timeout)
 {

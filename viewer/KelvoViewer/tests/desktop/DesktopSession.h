@@ -86,6 +86,8 @@ public:
     // Mapped top-level windows of the program, bottom to top.
     std::vector<DesktopWindow> ViewerWindows();
     static std::function<bool(const DesktopWindow&)> MainFrame();
+    // A window of the program that is neither this frame nor a menu: a dialog over it.
+    static std::function<bool(const DesktopWindow&)> DialogOver(const DesktopWindow& frame);
     std::optional<DesktopWindow> WaitForWindow(
         const std::function<bool(const DesktopWindow&)>& match, std::chrono::milliseconds timeout = kWait);
     // Waits until no mapped window of the program matches.
