@@ -23,6 +23,7 @@
 #include "suitelists/DragOut.h"
 #include "thumbs/lists/RenameName.h"
 #include "thumbs/views/CFolderView.h"
+#include "thumbs/widgets/CThumbViewToolWnd.h"
 #include "userdropfiles.h"
 #include "winuserclip.h"
 #include "xamlui/ZipManager.h"
@@ -84,6 +85,8 @@ CThumbList::RenameNotice& InstalledRenameNotice()
     static CThumbList::RenameNotice notice;
     return notice;
 }
+
+constexpr COLORREF kUnreadableTextColour = RGB(90, 94, 104);
 
 void Fill(HDC dc, const RECT& rect, COLORREF colour)
 {
@@ -253,6 +256,7 @@ void CThumbList::RebuildItems()
     m_view->SetLoader(m_loader);
     m_view->SetHasUpItem(m_upItem);
     m_view->Rebuild();
+    m_readError = FolderReadError(m_folder.Get());
 }
 
 void CThumbList::RebuildKeepingSelection()
@@ -503,6 +507,19 @@ void CThumbList::DrawList(HDC dc, const RECT& client)
     SetBkMode(dc, TRANSPARENT);
     m_view->Draw(dc, client);
     m_view->DrawRubberBand(dc);
+    // A folder that cannot be listed would look empty: the list says why it is.
+    if (m_readError && m_folder && m_folder->GetCount() == 0) {
+        const std::u16string text = UnreadableFolderMessage(m_readError);
+        HGDIOBJ oldFont = m_font ? SelectObject(dc, m_font) : nullptr;
+        SetTextColor(dc, kUnreadableTextColour);
+        RECT measure { 0, 0, client.right, 0 };
+        DrawTextW(dc, text.c_str(), int(text.size()), &measure, DT_CALCRECT | DT_CENTER | DT_NOPREFIX | DT_WORDBREAK);
+        const int height = measure.bottom - measure.top;
+        RECT place { client.left, (client.bottom - height) / 2, client.right, (client.bottom + height) / 2 + 1 };
+        DrawTextW(dc, text.c_str(), int(text.size()), &place, DT_CENTER | DT_NOPREFIX | DT_WORDBREAK);
+        if (oldFont)
+            SelectObject(dc, oldFont);
+    }
 }
 
 HBITMAP CThumbList::CreateDragImage(int* drawnCount)
