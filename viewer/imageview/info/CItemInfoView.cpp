@@ -92,6 +92,17 @@ void EnsureLoaded(CZPFolder* folder)
     }
 }
 
+// The pixel size the photo's content has recorded, when it has one.
+bool RecordedSize(IZPContentBase* content, int& width, int& height)
+{
+    auto* photo = dynamic_cast<CZPPhotoContent*>(content);
+    if (!photo || photo->GetImageWidth() <= 0 || photo->GetImageHeight() <= 0)
+        return false;
+    width = photo->GetImageWidth();
+    height = photo->GetImageHeight();
+    return true;
+}
+
 bool IsZeroTime(const FILETIME& time)
 {
     return time.dwLowDateTime == 0 && time.dwHighDateTime == 0;
@@ -632,6 +643,10 @@ void CItemInfoViewEvent::OnChangeImageViewLayer(const InfoShownPhoto* photo)
     v.m_path = path;
     v.m_width = photo->width;
     v.m_height = photo->height;
+    // A page whose picture is not decoded yet (the photo window coming back from full screen)
+    // knows no size: the one its content recorded stands in, never "0x0".
+    if (v.m_width <= 0 || v.m_height <= 0)
+        RecordedSize(photo->content, v.m_width, v.m_height);
     v.m_size = photo->content ? ULONGLONG(photo->content->GetFileSize()) : 0;
     v.m_itemCount = 1;
     v.m_content = photo->content;
@@ -694,10 +709,7 @@ void CItemInfoViewEvent::OnSelectContentChanged(
         v.m_content = content;
         const int kind = content->GetKind();
         if (kind == kKindPhoto || kind == kKindArchivePhoto) {
-            if (auto* photo = dynamic_cast<CZPPhotoContent*>(content); photo && photo->GetImageWidth() > 0) {
-                v.m_width = photo->GetImageWidth();
-                v.m_height = photo->GetImageHeight();
-            }
+            RecordedSize(content, v.m_width, v.m_height);
         } else if (kind == kKindFolder || kind == kKindArchive) {
             v.m_mode = CItemInfoView::kModeFolder;
             if (!v.m_contents)

@@ -316,4 +316,28 @@ TEST_F(InfoView, APhotoShowsItsShootingDateElseItsFileTime)
     view.DestroyWindow();
 }
 
+// A page that has not decoded its picture yet (back from full screen) knows no pixel size: the
+// size its content recorded is shown instead of "0x0"; a page's own size wins.
+TEST_F(InfoView, APhotoNotDecodedYetShowsTheSizeItsContentRecorded)
+{
+    Photo("later.jpg");
+    auto folder = OpenDir();
+    IZPContentBase* content = Find(folder, u"later.jpg");
+    auto* photo = dynamic_cast<CZPPhotoContent*>(content);
+    ASSERT_NE(photo, nullptr);
+    CItemInfoView view;
+    Make(view);
+    const InfoShownPhoto undecoded = Shown(content, 0, 0);
+    view.GetEvent()->OnChangeImageViewLayer(&undecoded);
+    EXPECT_EQ(view.SizeLine().substr(0, 4), u"0x0 ") << "nothing recorded yet";
+    int32_t width = 1600, height = 1200, bits = 24;
+    photo->SetImageInfo(width, height, bits, 1);
+    view.GetEvent()->OnChangeImageViewLayer(&undecoded);
+    EXPECT_EQ(view.SizeLine().substr(0, 10), u"1600x1200 ");
+    const InfoShownPhoto decoded = Shown(content, 40, 30);
+    view.GetEvent()->OnChangeImageViewLayer(&decoded);
+    EXPECT_EQ(view.SizeLine().substr(0, 6), u"40x30 ");
+    view.DestroyWindow();
+}
+
 } // namespace
