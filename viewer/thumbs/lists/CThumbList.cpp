@@ -1099,11 +1099,6 @@ void CThumbList::RenamePending()
     m_pendingRename.clear();
     m_view->ClearSelection(0);
     m_view->SelectIndex(index, 1);
-    // A cell places its picture, and so its name, when it is drawn: the edit goes over the name.
-    if (m_hWnd) {
-        Invalidate(FALSE);
-        UpdateWindow();
-    }
     BeginRename();
 }
 
@@ -1122,11 +1117,19 @@ void CThumbList::BeginRename()
         RenameWithDialog(content);
         return;
     }
+    // A cell places its name when it is drawn: one just scrolled into view, or never drawn yet,
+    // is drawn first, so the edit goes over the name where the cell now stands.
+    if (m_hWnd) {
+        Invalidate(FALSE);
+        UpdateWindow();
+    }
+    const RECT cell = item->GetRect();
     const RECT label = item->GetNameRect();
-    // With names hidden and no dialog the edit opens over the bottom of the cell.
-    const RECT rect = m_showName ? RECT { label.left, label.top, label.right, label.top + kNameHeight }
-                                 : RECT { item->GetRect().left, item->GetRect().bottom - kNameHeight,
-                                       item->GetRect().right, item->GetRect().bottom };
+    const bool placed = label.top >= cell.top && label.top < cell.bottom;
+    // With names hidden and no dialog, or a cell not drawn after all, the edit opens over the
+    // bottom of the cell.
+    const RECT rect = m_showName && placed ? RECT { label.left, label.top, label.right, label.top + kNameHeight }
+                                           : RECT { cell.left, cell.bottom - kNameHeight, cell.right, cell.bottom };
     const std::u16string oldName = content->GetName();
     const bool folder = content->GetKind() == kKindFolder;
     const size_t dot = oldName.rfind(u'.');
