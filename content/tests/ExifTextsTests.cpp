@@ -360,6 +360,10 @@ TEST_F(ExifTextsTest, ShotDateFallsBackThroughTheDateComments)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path path = Photo(c.name, c.exif);
+        ZPDateTime f;
+        EXPECT_EQ(ShotDateOfFile(U16(path).c_str(), &f), c.result); // the file alone, no bitmap
+        EXPECT_EQ(f.year, c.year);
+        EXPECT_EQ(f.month, c.month);
         CZPLeadBitmap b;
         ZPDateTime d;
         EXPECT_EQ(b.GetShotDateTime(&d), 0); // no pixels yet
@@ -386,6 +390,10 @@ TEST_F(ExifTextsTest, ShotDateNeedsAPath)
     ZPDateTime d;
     EXPECT_EQ(b.GetShotDateTime(&d), 0);
     EXPECT_EQ(b.GetShotDateTime(nullptr), 0);
+    EXPECT_EQ(ShotDateOfFile(nullptr, &d), 0);
+    EXPECT_EQ(ShotDateOfFile(u"", &d), 0);
+    EXPECT_EQ(ShotDateOfFile(U16(path).c_str(), nullptr), 0);
+    EXPECT_EQ(ShotDateOfFile(U16(path.parent_path() / "missing.jpg").c_str(), &d), 0);
     // The file was replaced by one without metadata after loading.
     ASSERT_TRUE(b.LoadFile(U16(path).c_str(), 1));
     std::ofstream(path, std::ios::binary | std::ios::trunc) << "not a picture";

@@ -52,6 +52,23 @@ std::u16string FolderOf(const std::u16string& path)
     return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
 }
 
+// Folders as compared: either separator, no separator at the end.
+std::u16string Comparable(std::u16string path)
+{
+    for (char16_t& c : path)
+        if (c == u'\\')
+            c = u'/';
+    while (path.size() > 1 && path.back() == u'/')
+        path.pop_back();
+    return path;
+}
+
+CZPClipboardUtil::FailureNotice& InstalledNotice()
+{
+    static CZPClipboardUtil::FailureNotice notice;
+    return notice;
+}
+
 } // namespace
 
 bool CZPClipboardUtil::Clear(HWND owner)
@@ -115,31 +132,53 @@ void CZPClipboardUtil::GetFiles(HWND owner, std::vector<std::u16string>& paths)
     CloseClipboard();
 }
 
+void CZPClipboardUtil::SetFailureNotice(FailureNotice notice)
+{
+    InstalledNotice() = std::move(notice);
+}
+
 int CZPClipboardUtil::PasteFiles(HWND owner, const std::u16string& targetFolder)
 {
     if (!OpenClipboard(owner))
         return 0;
     int effect = -1;
-    CShellFileOp operation;
-    std::u16string last;
+    std::vector<std::u16string> files;
     if (IsClipboardFormatAvailable(CF_HDROP)) {
         effect = ReadEffect();
         if (effect == kEffectMove || effect == kEffectCopy) {
-            for (const auto& path : ReadFiles()) {
-                operation.AddSource(path);
-                last = path;
-            }
+            files = ReadFiles();
             if (effect == kEffectMove)
                 EmptyClipboard();
         }
     }
     CloseClipboard();
-    if ((effect == kEffectMove || effect == kEffectCopy) && !last.empty()) {
-        const bool sameFolder = lstrcmpiW(FolderOf(last).c_str(), targetFolder.c_str()) == 0;
-        operation.Setup(
-            effect == kEffectMove ? FO_MOVE : FO_COPY, owner, false, false, false, false, true, sameFolder, false);
-        operation.AddTarget(targetFolder);
-        operation.Execute();
+    if (effect != kEffectMove && effect != kEffectCopy)
+        return 1;
+    const std::u16string target = Comparable(targetFolder);
+    CShellFileOp operation;
+    bool sameFolder = false;
+    for (const auto& path : files) {
+        const bool inTarget = lstrcmpiW(Comparable(FolderOf(path)).c_str(), target.c_str()) == 0;
+        // A cut file pasted where it is has arrived already.
+        if (inTarget && effect == kEffectMove)
+            continue;
+        sameFolder = sameFolder || inTarget;
+        operation.AddSource(path);
     }
+    if (operation.Sources().empty())
+        return 1;
+    operation.Setup(
+        effect == kEffectMove ? FO_MOVE : FO_COPY, owner, false, false, false, false, true, sameFolder, false);
+    operation.AddTarget(targetFolder);
+    if (operation.Execute() == 1)
+        return 1;
+    const std::u16string text = operation.FailureText();
+    if (text.empty())
+        return 1;
+    const FailureNotice notice = InstalledNotice();
+    if (notice)
+        notice(owner, text);
+    else
+        MessageBoxW(owner, text.c_str(), u"붙여넣기", MB_OK | MB_ICONWARNING);
     return 1;
 }

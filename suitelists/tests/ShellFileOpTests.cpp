@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,68 @@ TEST_F(ShellFileOpTest, ThreeFilesGoIntoOneFolderOrToThreeNames)
         EXPECT_EQ(ReadFile(dst() / "p.jpg"), "a.jpg");
         EXPECT_EQ(ReadFile(dst() / "q.jpg"), "q");
         EXPECT_FALSE(fs::exists(dst() / "r.jpg"));
+        EXPECT_EQ(op.FailedSource(), W(src() / "b.jpg"));
+        EXPECT_EQ(op.FailedError(), DWORD(ERROR_ALREADY_EXISTS));
+    }
+}
+
+TEST_F(ShellFileOpTest, AFailureNamesTheFileItStoppedAtAndWhy)
+{
+    // Into a folder: each file on its own, so the one that fails is known.
+    WriteFile(dst() / "b.jpg", "old");
+    CShellFileOp op = CopyAll();
+    op.AddTarget(W(dst()));
+    EXPECT_EQ(op.Execute(), 0);
+    EXPECT_EQ(ReadFile(dst() / "a.jpg"), "a.jpg");
+    EXPECT_EQ(ReadFile(dst() / "b.jpg"), "old");
+    EXPECT_FALSE(fs::exists(dst() / "c.jpg"));
+    EXPECT_EQ(op.FailedSource(), W(src() / "b.jpg"));
+    EXPECT_EQ(op.FailureText(), u"b.jpg\n복사할 수 없습니다. 같은 이름의 파일이 이미 존재합니다.");
+    // A run that succeeds forgets the failure before it.
+    fs::remove(dst() / "b.jpg");
+    fs::remove(dst() / "a.jpg");
+    EXPECT_EQ(op.Execute(), 1);
+    EXPECT_EQ(op.FailedSource(), u"");
+    EXPECT_EQ(op.FailureText(), u"");
+
+    // Several files for one name that is no folder: refused whole, nothing copied.
+    CShellFileOp several = CopyAll();
+    several.AddTarget(W(dst() / "one.jpg"));
+    EXPECT_EQ(several.Execute(), 0);
+    EXPECT_FALSE(fs::exists(dst() / "one.jpg"));
+    EXPECT_EQ(several.FailedSource(), W(src() / "a.jpg"));
+
+    struct Case {
+        const char* name;
+        UINT operation;
+        std::function<void()> arrange;
+        std::u16string source;
+        std::u16string target;
+        std::u16string text;
+    };
+    const std::string longName(300, 'n');
+    const Case cases[] = {
+        { "a name too long", FO_COPY, [] {}, W(src() / "a.jpg"), W(dst() / longName),
+            u"a.jpg\n복사할 수 없습니다. 이름이나 경로가 너무 깁니다." },
+        { "a missing file", FO_MOVE, [] {}, W(src() / "없는 사진.jpg"), W(dst()),
+            u"없는 사진.jpg\n옮길 수 없습니다. 파일이나 폴더를 찾을 수 없습니다." },
+        { "a folder into itself", FO_COPY, [&] { fs::create_directories(src() / "inner"); }, W(src()),
+            W(src() / "inner"), u"src\n복사할 수 없습니다. 폴더를 그 안으로 옮기거나 복사할 수 없습니다." },
+        { "a taken name", FO_RENAME, [&] { WriteFile(dst() / "x.jpg", "x"); }, W(src() / "c.jpg"),
+            W(dst() / "x.jpg"), u"c.jpg\n이름을 바꿀 수 없습니다. 같은 이름의 파일이 이미 존재합니다." },
+        { "a missing file to delete", FO_DELETE, [] {}, W(src() / "gone.jpg"), u"",
+            u"gone.jpg\n삭제할 수 없습니다. 파일이나 폴더를 찾을 수 없습니다." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        CShellFileOp one;
+        one.Setup(c.operation, nullptr, true, false, false, true, true, false, false);
+        one.AddSource(c.source);
+        if (!c.target.empty())
+            one.AddTarget(c.target);
+        EXPECT_EQ(one.Execute(), 0);
+        EXPECT_EQ(one.FailureText(), c.text);
     }
 }
 

@@ -112,9 +112,14 @@ void CViewerControl::CarryPhotoRecords(
     std::u16string folder = targetFolder;
     if (folder.back() != u'/' && folder.back() != u'\\')
         folder += u'/';
-    for (const auto& source : sources)
-        if (IsRecordedPhoto(source))
-            store->CarryRecords(source, folder + FileNameOf(source), effect == CZPClipboardUtil::kEffectMove);
+    const bool move = effect == CZPClipboardUtil::kEffectMove;
+    for (const auto& source : sources) {
+        const std::u16string target = folder + FileNameOf(source);
+        // Only a photo that arrived takes its records; one a failed paste left behind keeps them.
+        if (!IsRecordedPhoto(source) || !Exists(target) || (move && Exists(source)))
+            continue;
+        store->CarryRecords(source, target, move);
+    }
 }
 
 void CViewerControl::CopyFiles(int cut)

@@ -629,14 +629,24 @@ TEST_F(ControlRecordsTest, ADeletedPhotoTakesItsRecordsAlong)
 
 TEST_F(ControlRecordsTest, CarriedRecordsAreOfPhotosOnlyAndMovesDropTheOldOnes)
 {
-    m_control->CarryPhotoRecords(
-        { W(tempDir() / "photos" / "a.jpg"), W(tempDir() / "photos" / "notes.txt"), W(tempDir() / "photos" / "sub") },
-        W(tempDir() / "target"), 1);
-    m_control->CarryPhotoRecords({ W(tempDir() / "photos" / "a.jpg") }, W(tempDir() / "target") + u"/", 2);
-    const std::string target = (tempDir() / "target" / "a.jpg").string();
+    namespace fs = std::filesystem;
+    const fs::path photos = tempDir() / "photos", target = tempDir() / "target";
+    // Nothing arrived: a paste that failed carries nothing, so the photo keeps its records.
+    m_control->CarryPhotoRecords({ W(photos / "a.jpg") }, W(target), 1);
+    m_control->CarryPhotoRecords({ W(photos / "a.jpg") }, W(target), 2);
+    EXPECT_TRUE(m_store->calls.empty());
+
+    fs::create_directories(target);
+    fs::copy_file(photos / "a.jpg", target / "a.jpg");
+    m_control->CarryPhotoRecords({ W(photos / "a.jpg") }, W(target) + u"/", 2);
+    // A move that left the file where it was carries nothing either.
+    m_control->CarryPhotoRecords({ W(photos / "a.jpg") }, W(target), 1);
+    fs::remove(photos / "a.jpg");
+    m_control->CarryPhotoRecords({ W(photos / "a.jpg"), W(photos / "notes.txt"), W(photos / "sub") }, W(target), 1);
+    const std::string moved = (target / "a.jpg").string();
     EXPECT_EQ(m_store->calls,
-        (std::vector<std::string> { "carry " + PathOf("a.jpg") + " " + target + " move",
-            "carry " + PathOf("a.jpg") + " " + target + " copy" }));
+        (std::vector<std::string> {
+            "carry " + PathOf("a.jpg") + " " + moved + " copy", "carry " + PathOf("a.jpg") + " " + moved + " move" }));
 }
 
 // The dialog commands run what the viewer's dialogs installed, only over the windows they

@@ -145,4 +145,62 @@ TEST_F(FileActionTest, LongPathsStayWholeAndAListWithoutEffectIsACopy)
     EXPECT_EQ(CZPClipboardUtil::GetFileCount(nullptr), 0);
 }
 
+// A paste that fails says which file and why, and every file stays where it was; a name at the
+// 255-byte limit, Korean syllables on the boundary, pastes into its own folder.
+TEST_F(FileActionTest, APasteThatFailsIsToldAndLosesNoFile)
+{
+    std::vector<std::u16string> told;
+    CZPClipboardUtil::SetFailureNotice([&](HWND, const std::u16string& text) { told.push_back(text); });
+    std::string name = "ab";
+    for (int i = 0; i < 83; ++i)
+        name += "가";
+    name += ".jpg";
+    ASSERT_EQ(name.size(), 255u);
+    Make("photos/" + name, "long");
+    const std::u16string wide = W(fs::path(name));
+    // A folder so deep that the name no longer fits a path below it.
+    std::string deep = "deep";
+    while (deep.size() < 3900)
+        deep += "/" + std::string(200, 'd');
+    fs::create_directories(tempDir() / deep);
+
+    CZPClipboardUtil::SetFiles({ P("photos/" + name) }, false);
+    EXPECT_EQ(CZPClipboardUtil::PasteFiles(nullptr, P(deep)), 1);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], wide + u"\n복사할 수 없습니다. 이름이나 경로가 너무 깁니다.");
+    EXPECT_EQ(CZPClipboardUtil::GetFileCount(nullptr), 1) << "a copy stays on the clipboard";
+
+    // Into its own folder the copy takes a numbered name within the limit.
+    EXPECT_EQ(CZPClipboardUtil::PasteFiles(nullptr, P("photos")), 1);
+    EXPECT_EQ(told.size(), 1u);
+    std::string copy = "ab";
+    for (int i = 0; i < 81; ++i)
+        copy += "가";
+    EXPECT_EQ(glimmora::test::ReadFile(m_dir / (copy + " (2).jpg")), "long");
+
+    CZPClipboardUtil::SetFiles({ P("photos/" + name) }, true);
+    EXPECT_EQ(CZPClipboardUtil::PasteFiles(nullptr, P(deep)), 1);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1], wide + u"\n옮길 수 없습니다. 이름이나 경로가 너무 깁니다.");
+    EXPECT_EQ(glimmora::test::ReadFile(m_dir / name), "long");
+
+    // A cut pasted where the files are changes nothing.
+    CZPClipboardUtil::SetFiles({ P("photos/a.jpg") }, true);
+    EXPECT_EQ(CZPClipboardUtil::PasteFiles(nullptr, P("photos/")), 1);
+    EXPECT_TRUE(Exists("photos/a.jpg"));
+    EXPECT_FALSE(Exists("photos/a (2).jpg"));
+    EXPECT_EQ(told.size(), 2u);
+
+    // Several files: those before the failure are pasted, the one that fails is named.
+    Make("target/b.jpg", "other b");
+    CZPClipboardUtil::SetFiles({ P("photos/a.jpg"), P("photos/b.jpg") }, true);
+    EXPECT_EQ(CZPClipboardUtil::PasteFiles(nullptr, P("target")), 1);
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(told[2], u"b.jpg\n옮길 수 없습니다. 같은 이름의 파일이 이미 존재합니다.");
+    EXPECT_EQ(glimmora::test::ReadFile(tempDir() / "target/a.jpg"), "a");
+    EXPECT_EQ(glimmora::test::ReadFile(tempDir() / "target/b.jpg"), "other b");
+    EXPECT_EQ(glimmora::test::ReadFile(m_dir / "b.jpg"), "b");
+    CZPClipboardUtil::SetFailureNotice(nullptr);
+}
+
 } // namespace

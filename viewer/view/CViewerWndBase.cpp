@@ -15,5 +15,7 @@ LRESULT CViewerWndBase::OnSetFocus(UINT, WPARAM, LPARAM, BOOL& handled)
     const HWND target = m_view ? m_view->GetFocusTarget() : nullptr;
     if (target && ::IsChild(m_hWnd, target) && ::IsWindowVisible(target) && ::IsWindowEnabled(target))
         ::SetFocus(target);
+    else if (const HWND fallback = DefaultFocus(); fallback && ::IsWindowVisible(fallback))
+        ::SetFocus(fallback);
     return 0;
 }

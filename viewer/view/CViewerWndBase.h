@@ -54,6 +54,9 @@ public:
     // The main frame is being sized by the user (the image view draws fast meanwhile).
     virtual void BeginSizing() { }
     virtual void EndSizing() { }
+    // Where the keyboard goes when the window gets it and no inner window of its own had it
+    // last (the photo windows' page); null keeps it on the window.
+    virtual HWND DefaultFocus() const { return nullptr; }
 
     BEGIN_MSG_MAP(CViewerWndBase)
     MESSAGE_HANDLER(WM_SETFOCUS, OnSetFocus)
@@ -63,7 +66,8 @@ protected:
     HMENU m_menu { nullptr };
 
 private:
-    // Passes the focus on to the inner window that had it last, when it is one of ours.
+    // Passes the focus on to the inner window that had it last, when it is one of ours, else to
+    // the default one.
     LRESULT OnSetFocus(UINT, WPARAM, LPARAM, BOOL& handled);
 
     CViewerView* m_view;

@@ -61,10 +61,5 @@ BOOL CZPLeadBitmap::GetShotDateTime(ZPDateTime* out)
 {
     if (!out || !IsAllocated() || m_path.empty())
         return 0;
-    const std::u16string path = m_path;
-    const ZPCommentReader read = [&path](int id) {
-        return ReadSized(LtReadFileComment(path.c_str(), id, nullptr, 0),
-            [&](uint8_t* buffer, uint32_t capacity) { return LtReadFileComment(path.c_str(), id, buffer, capacity); });
-    };
-    return ShotDateFromComments(read, out);
+    return ShotDateOfFile(m_path.c_str(), out);
 }

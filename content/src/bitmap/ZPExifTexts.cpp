@@ -270,3 +270,19 @@ BOOL ShotDateFromComments(const ZPCommentReader& read, ZPDateTime* out)
     }
     return 0;
 }
+
+BOOL ShotDateOfFile(const char16_t* path, ZPDateTime* out)
+{
+    if (!path || !*path || !out)
+        return 0;
+    const ZPCommentReader read = [path](int id) -> std::vector<uint8_t> {
+        const int size = LtReadFileComment(path, id, nullptr, 0);
+        if (size <= 0)
+            return {};
+        std::vector<uint8_t> bytes(static_cast<size_t>(size));
+        const int got = LtReadFileComment(path, id, bytes.data(), uint32_t(bytes.size()));
+        bytes.resize(got > 0 ? std::min(bytes.size(), size_t(got)) : 0);
+        return bytes;
+    };
+    return ShotDateFromComments(read, out);
+}

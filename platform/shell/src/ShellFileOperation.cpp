@@ -192,7 +192,6 @@ DWORD Transfer(const std::string& source, const std::string& target, bool move)
     return ec ? win32::ErrorFromErrno(ec.value()) : ERROR_SUCCESS;
 }
 
-// The first of "stem (2).ext", "stem (3).ext"… that does not exist; the name itself when free.
 // A name component holds at most this many bytes (NAME_MAX).
 constexpr size_t kMaxNameBytes = 255;
 
@@ -208,7 +207,8 @@ std::string CutUtf8(const std::string& stem, size_t bytes)
 }
 
 // The first free "stem (n).ext" beside `target`; the stem gives way so that the name stays a
-// valid component. The target itself when it is free, or when no numbered name can fit.
+// valid component. An "extension" too long to leave room for the number is taken as part of the
+// stem. The target itself when it is free.
 std::string FreeName(const std::string& target)
 {
     struct stat st;
@@ -219,9 +219,10 @@ std::string FreeName(const std::string& target)
     const std::string extension = path.extension().string();
     for (int n = 2; n < 10000; ++n) {
         const std::string number = " (" + std::to_string(n) + ")";
-        if (number.size() + extension.size() >= kMaxNameBytes)
-            break;
-        const std::string name = CutUtf8(stem, kMaxNameBytes - number.size() - extension.size()) + number + extension;
+        const bool keepExtension = number.size() + extension.size() < kMaxNameBytes;
+        const std::string base = keepExtension ? stem : stem + extension;
+        const std::string tail = number + (keepExtension ? extension : std::string());
+        const std::string name = CutUtf8(base, kMaxNameBytes - tail.size()) + tail;
         const std::string candidate = (path.parent_path() / name).string();
         if (lstat(candidate.c_str(), &st) != 0)
             return candidate;

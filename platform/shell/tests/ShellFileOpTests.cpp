@@ -161,24 +161,34 @@ TEST_F(ShellFileOp, ACopyBesideALongNameStaysAValidName)
 {
     struct Case {
         const char* name;
-        std::string stem; // the original's name is stem + ".jpg", 255 bytes or less
+        std::string original; // 255 bytes or less
         std::string copy;
     };
     std::string hangul;
     for (int i = 0; i < 83; ++i)
         hangul += "가"; // 3 bytes each: 249 bytes, 253 with ".jpg"
+    const std::string a247(247, 'a');
     const Case cases[] = {
-        { "ASCII at the limit", std::string(251, 'a'), std::string(247, 'a') + " (2).jpg" },
-        { "short enough", std::string(100, 'b'), std::string(100, 'b') + " (2).jpg" },
+        { "ASCII at the limit", std::string(251, 'a') + ".jpg", a247 + " (2).jpg" },
+        { "one byte short of the limit", std::string(250, 'a') + ".jpg", a247 + " (2).jpg" },
+        { "room without a cut", a247 + ".jpg", a247 + " (2).jpg" },
+        { "short enough", std::string(100, 'b') + ".jpg", std::string(100, 'b') + " (2).jpg" },
         // 255 - 4 - 4 = 247 bytes for the stem: 82 whole syllables (246 bytes), none cut apart.
-        { "Korean is cut between syllables", hangul, hangul.substr(0, 246) + " (2).jpg" },
+        { "Korean is cut between syllables", hangul + ".jpg", hangul.substr(0, 246) + " (2).jpg" },
+        { "Korean at 255 bytes", "ab" + hangul + ".jpg", "ab" + hangul.substr(0, 243) + " (2).jpg" },
+        // Everything after the dot is the "extension" and leaves no room for the number: the whole
+        // name gives way, 255 - 4 = 251 bytes of it, the last syllable not cut apart.
+        { "a long extension", "a." + hangul + "bcd", "a." + hangul + " (2)" },
+        { "a long Korean extension", "ab." + hangul + "c", "ab." + hangul.substr(0, 246) + " (2)" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_LE(c.original.size(), 255u);
+        ASSERT_LE(c.copy.size(), 255u);
         const std::string folder = std::string("long/") + c.name;
         std::filesystem::create_directories(Path(folder));
-        Make(folder + "/" + c.stem + ".jpg", "photo");
-        const std::u16string from = List({ WPath(folder + "/" + c.stem + ".jpg") });
+        Make(folder + "/" + c.original, "photo");
+        const std::u16string from = List({ WPath(folder + "/" + c.original) });
         const std::u16string to = List({ WPath(folder) });
         SHFILEOPSTRUCTW op {};
         op.wFunc = FO_COPY;
@@ -187,7 +197,7 @@ TEST_F(ShellFileOp, ACopyBesideALongNameStaysAValidName)
         op.fFlags = FOF_RENAMEONCOLLISION;
         EXPECT_EQ(SHFileOperationW(&op), 0);
         EXPECT_EQ(Read(folder + "/" + c.copy), "photo");
-        EXPECT_LE(c.copy.size(), 255u);
+        EXPECT_EQ(Read(folder + "/" + c.original), "photo");
     }
 }
 

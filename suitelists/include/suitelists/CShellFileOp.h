@@ -22,6 +22,11 @@ public:
     // was prepared, has sources and, unless it deletes, one target or one per source.
     int Execute(BOOL* executed = nullptr, int* shellResult = nullptr, BOOL* aborted = nullptr);
     void Clear();
+    // After a run that failed: the source it stopped at and the system's error code.
+    const std::u16string& FailedSource() const { return m_failedSource; }
+    DWORD FailedError() const { return m_failedError; }
+    // What to tell the user about that failure: the file's name, what could not be done and why.
+    std::u16string FailureText() const;
 
     // True while an operation of this process runs, on any thread: the photo windows hold
     // their file keys back meanwhile. Each Execute marks its run with a scope.
@@ -47,4 +52,6 @@ private:
     UINT m_operation { 0 };
     FILEOP_FLAGS m_flags { 0 };
     std::u16string m_title;
+    std::u16string m_failedSource;
+    DWORD m_failedError { 0 };
 };

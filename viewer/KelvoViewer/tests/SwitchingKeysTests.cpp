@@ -216,9 +216,19 @@ TEST_F(ViewerKeysTest, FullScreenFromThePhotoAndBack)
     m_driver.PumpUntil([&] { return (blue = CountColour(full, 2)) > 1000; });
     EXPECT_GT(blue, 1000);
     SetFocus(full);
+    const HWND fullPage = Window(kWndFullScreen)->DefaultFocus();
     Press(VK_ESCAPE);
     EXPECT_EQ(View()->GetCurrentWndType(), kWndImageView);
     EXPECT_EQ(docked->GetSelectedIndex(), 2);
+    // On a real display the full-screen page may be the last to have had the keyboard.
+    View()->SetFocusTarget(fullPage);
+    // The keyboard is the photo window's again, also once a window manager has handed the frame
+    // the keyboard when the full-screen window went: the next key goes back to the photo before.
+    SetFocus(View()->GetMainFrameHwnd());
+    const HWND photo = Window(kWndImageView)->m_hWnd;
+    EXPECT_TRUE(GetFocus() == photo || IsChild(photo, GetFocus())) << "the keyboard went nowhere";
+    Press(VK_LEFT);
+    EXPECT_EQ(docked->GetSelectedIndex(), 1);
 }
 
 // On a real display the four key messages of Ctrl+I may all be queued before the program reads

@@ -453,6 +453,15 @@ TEST_F(FolderTreeTest, TreeFollowsFoldersOpenedElsewhere)
     // An archive opened by the list leaves the tree on the folder that holds it.
     m_manager.OpenFolder(U16(m_pictures / "Alpha" / "Open.ZIP").c_str(), 0, 1);
     EXPECT_EQ(m_tree.GetSelectedItem()->path, U16(m_pictures / "Alpha"));
+    // Back up from it (Backspace in the list): the tree stays, and tells that folder again so
+    // the address bar leaves the archive; the folder opened once more tells nothing new.
+    const size_t told = m_opened.size();
+    ASSERT_TRUE(m_manager.OpenFolder(U16(m_pictures / "Alpha").c_str(), 0, 1));
+    ASSERT_EQ(m_opened.size(), told + 1);
+    EXPECT_EQ(win32::FromUtf8(Native(m_opened.back().first.c_str())), U16(m_pictures / "Alpha"));
+    EXPECT_EQ(m_opened.back().second, kKindFolder);
+    ASSERT_TRUE(m_manager.OpenFolder(U16(m_pictures / "Alpha").c_str(), 0, 1));
+    EXPECT_EQ(m_opened.size(), told + 1);
 
     // A rename and a removal in the list reach the tree.
     FolderTreeItem* pictures = Pictures();

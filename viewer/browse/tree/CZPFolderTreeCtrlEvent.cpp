@@ -6,6 +6,8 @@
 #include "fileapi.h"
 #include "winutf.h"
 
+#include <utility>
+
 void CZPFolderTreeCtrlEvent::Hook(ContentManager& manager)
 {
     manager.AddListener([this](const ContentManager::FolderHolder& folder, int32_t value) {
@@ -20,10 +22,20 @@ void CZPFolderTreeCtrlEvent::OnCurrentFolderChanged(CZPFolder* folder, intptr_t 
         return;
     const std::u16string path = win32::FromUtf8(win32::NativePath(folder->GetPath()));
     FolderTreeItem* selected = m_tree->GetSelectedItem();
-    if (folder->GetKind() != kKindFolder)
+    if (folder->GetKind() != kKindFolder) {
+        m_inArchive = true;
         return; // archive folders are shown by the lists; the tree keeps the folder that holds them
-    if (selected && selected->path == path)
+    }
+    const bool leftArchive = std::exchange(m_inArchive, false);
+    if (selected && selected->path == path) {
+        // Back from an archive to the folder that holds it: the tree has not moved, but those
+        // that follow it (the address bar) still show the archive.
+        if (leftArchive) {
+            m_tree->SetValueToHandOn(reinterpret_cast<void*>(value));
+            m_tree->OnItemSelected(selected, 1);
+        }
         return;
+    }
     m_tree->SetValueToHandOn(reinterpret_cast<void*>(value));
     if (selected) {
         for (const auto& child : selected->children) {

@@ -29,4 +29,6 @@ public:
 
 private:
     CFolderTreeCtrl* m_tree;
+    // The last folder opened was an archive's, which the tree does not show.
+    bool m_inArchive { false };
 };

@@ -3,6 +3,8 @@
 
 #include "UiTextTable.h"
 #include "common/text/AppText.h"
+#include "content/bitmap/IZPBitmap.h"
+#include "content/bitmap/ZPExifTexts.h"
 #include "content/folders/CZPContentBase.h"
 #include "content/folders/CZPFolder.h"
 #include "content/folders/ContentManager.h"
@@ -11,6 +13,8 @@
 #include "xamlui/ZipManager.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -86,6 +90,17 @@ void EnsureLoaded(CZPFolder* folder)
         int32_t hidden = 0;
         folder->Load(hidden);
     }
+}
+
+// The pixel size the photo's content has recorded, when it has one.
+bool RecordedSize(IZPContentBase* content, int& width, int& height)
+{
+    auto* photo = dynamic_cast<CZPPhotoContent*>(content);
+    if (!photo || photo->GetImageWidth() <= 0 || photo->GetImageHeight() <= 0)
+        return false;
+    width = photo->GetImageWidth();
+    height = photo->GetImageHeight();
+    return true;
 }
 
 bool IsZeroTime(const FILETIME& time)
@@ -191,6 +206,18 @@ void CItemInfoView::SetFileTime(const FILETIME& time)
     WCHAR text[64] {};
     FormatFileTime(time, text, 64);
     m_date = text;
+}
+
+void CItemInfoView::SetPhotoDate(const FILETIME& fileTime)
+{
+    SetFileTime(fileTime);
+    ZPDateTime shot {};
+    if (m_path.empty() || !ShotDateOfFile(m_path.c_str(), &shot))
+        return;
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d.%02d.%02d %02d:%02d:%02d", shot.year, shot.month, shot.day, shot.hour,
+        shot.minute, shot.second);
+    m_date.assign(text, text + std::strlen(text));
 }
 
 void CItemInfoView::UpdateFavoriteStar()
@@ -616,12 +643,16 @@ void CItemInfoViewEvent::OnChangeImageViewLayer(const InfoShownPhoto* photo)
     v.m_path = path;
     v.m_width = photo->width;
     v.m_height = photo->height;
+    // A page whose picture is not decoded yet (the photo window coming back from full screen)
+    // knows no size: the one its content recorded stands in, never "0x0".
+    if (v.m_width <= 0 || v.m_height <= 0)
+        RecordedSize(photo->content, v.m_width, v.m_height);
     v.m_size = photo->content ? ULONGLONG(photo->content->GetFileSize()) : 0;
     v.m_itemCount = 1;
     v.m_content = photo->content;
     v.UpdateFavoriteStar();
     if (photo->content)
-        v.SetFileTime(photo->content->GetLastWriteTime());
+        v.SetPhotoDate(photo->content->GetLastWriteTime());
     v.m_title = photo->content && photo->content->GetName() ? std::u16string(photo->content->GetName()) : photo->name;
     v.Refresh();
 }
@@ -678,10 +709,7 @@ void CItemInfoViewEvent::OnSelectContentChanged(
         v.m_content = content;
         const int kind = content->GetKind();
         if (kind == kKindPhoto || kind == kKindArchivePhoto) {
-            if (auto* photo = dynamic_cast<CZPPhotoContent*>(content); photo && photo->GetImageWidth() > 0) {
-                v.m_width = photo->GetImageWidth();
-                v.m_height = photo->GetImageHeight();
-            }
+            RecordedSize(content, v.m_width, v.m_height);
         } else if (kind == kKindFolder || kind == kKindArchive) {
             v.m_mode = CItemInfoView::kModeFolder;
             if (!v.m_contents)
@@ -698,7 +726,10 @@ void CItemInfoViewEvent::OnSelectContentChanged(
         v.Reset();
         v.m_cloudFile = v.IsCloudPath(path) ? 1 : 0;
     }
-    v.SetFileTime(content->GetLastWriteTime());
+    if (v.m_mode == CItemInfoView::kModePhoto)
+        v.SetPhotoDate(content->GetLastWriteTime());
+    else
+        v.SetFileTime(content->GetLastWriteTime());
     v.m_itemCount = count;
     v.m_size = size;
     v.Refresh();

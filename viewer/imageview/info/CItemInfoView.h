@@ -110,6 +110,7 @@ public:
     int GetMode() const { return m_mode; }
     const std::u16string& Title() const { return m_title; }
     const std::u16string& SizeLine() const { return m_sizeLine; }
+    const std::u16string& Date() const { return m_date; }
     const std::u16string& Camera() const { return m_camera; }
     const std::u16string& ExposureTime() const { return m_exposureTime; }
     const std::u16string& IsoSpeed() const { return m_iso; }
@@ -152,6 +153,8 @@ private:
     bool IsCloudPath(const std::u16string& path) const;
     std::u16string ShownPath() const;
     void SetFileTime(const FILETIME& time);
+    // A photo's date: when it was taken, as its EXIF says, else its file time.
+    void SetPhotoDate(const FILETIME& fileTime);
 
     ContentManager* m_contents { nullptr };
     int m_bottomOutline { 1 };

@@ -11,6 +11,11 @@
 #include "imageview/info/CItemInfoView.h"
 #include "imaging/GdiplusCodecs.h"
 
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <sys/time.h>
+
 using namespace imageviewtest;
 using glimmora::test::WriteExif;
 
@@ -247,6 +252,91 @@ TEST_F(InfoView, TheStarTogglesOnlyWithFavouriteRecordsAndCloseAsksTheOwner)
     view.SendMessage(WM_COMMAND, CItemInfoView::kCloseId, 0);
     const auto seen = Drain(m_owner, CItemInfoView::kMsgClose, CItemInfoView::kMsgClose);
     EXPECT_EQ(seen.size(), 1u);
+    view.DestroyWindow();
+}
+
+// The date shown for a photo is when it was taken: the first of DateTimeOriginal,
+// DateTimeDigitized and DateTime that holds a real date; else the file's own time.
+TEST_F(InfoView, APhotoShowsItsShootingDateElseItsFileTime)
+{
+    constexpr time_t kFileTime = 1700000000;
+    tm local {};
+    localtime_r(&kFileTime, &local);
+    char fileText[64];
+    std::snprintf(fileText, sizeof fileText, "%04d.%02d.%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+        local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    const std::u16string fileDate(fileText, fileText + std::strlen(fileText));
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> exif;
+        std::u16string date;
+    };
+    const Case cases[] = {
+        { "original", { { "Exif.Photo.DateTimeOriginal", "2019:07:14 09:05:33" },
+                          { "Exif.Photo.DateTimeDigitized", "2020:01:01 00:00:00" },
+                          { "Exif.Image.DateTime", "2021:02:02 02:02:02" } },
+            u"2019.07.14 09:05:33" },
+        { "zero original", { { "Exif.Photo.DateTimeOriginal", "0000:00:00 00:00:00" },
+                               { "Exif.Photo.DateTimeDigitized", "2020:01:31 23:59:58" } },
+            u"2020.01.31 23:59:58" },
+        { "only datetime", { { "Exif.Image.DateTime", "1970:12:01 10:00:00" } }, u"1970.12.01 10:00:00" },
+        { "month 13", { { "Exif.Photo.DateTimeOriginal", "2012:13:01 10:00:00" } }, fileDate },
+        { "year 1969", { { "Exif.Photo.DateTimeOriginal", "1969:12:31 10:00:00" } }, fileDate },
+        { "no date", { { "Exif.Image.Make", "Kelvo" } }, fileDate },
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto path = Photo("shot" + std::to_string(i) + ".jpg");
+        WriteExif(path, cases[i].exif);
+        const timeval times[2] { { kFileTime, 0 }, { kFileTime, 0 } };
+        ASSERT_EQ(utimes(path.c_str(), times), 0);
+    }
+    auto folder = OpenDir();
+    ASSERT_TRUE(folder);
+    CItemInfoView view;
+    view.SetModel(&m_contents);
+    Make(view);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const std::u16string name = u"shot" + std::u16string(1, char16_t(u'0' + i)) + u".jpg";
+        IZPContentBase* content = Find(folder, name.c_str());
+        ASSERT_NE(content, nullptr);
+        // As the photo windows show it and as the list selects it.
+        const InfoShownPhoto photo = Shown(content);
+        view.GetEvent()->OnChangeImageViewLayer(&photo);
+        EXPECT_EQ(view.Date(), cases[i].date);
+        view.GetEvent()->OnFolderChanged(folder.Get());
+        view.GetEvent()->OnSelectContentChanged(folder.Get(), content, int(i), 1, 0, 0, 100);
+        EXPECT_EQ(view.Date(), cases[i].date);
+    }
+    // Several photos and folders keep the file time.
+    view.GetEvent()->OnSelectContentChanged(folder.Get(), Find(folder, u"shot0.jpg"), 0, 3, 0, 0, 300);
+    EXPECT_EQ(view.Date(), fileDate);
+    user::test::PaintPending();
+    Screenshot(m_owner, "info-several");
+    view.DestroyWindow();
+}
+
+// A page that has not decoded its picture yet (back from full screen) knows no pixel size: the
+// size its content recorded is shown instead of "0x0"; a page's own size wins.
+TEST_F(InfoView, APhotoNotDecodedYetShowsTheSizeItsContentRecorded)
+{
+    Photo("later.jpg");
+    auto folder = OpenDir();
+    IZPContentBase* content = Find(folder, u"later.jpg");
+    auto* photo = dynamic_cast<CZPPhotoContent*>(content);
+    ASSERT_NE(photo, nullptr);
+    CItemInfoView view;
+    Make(view);
+    const InfoShownPhoto undecoded = Shown(content, 0, 0);
+    view.GetEvent()->OnChangeImageViewLayer(&undecoded);
+    EXPECT_EQ(view.SizeLine().substr(0, 4), u"0x0 ") << "nothing recorded yet";
+    int32_t width = 1600, height = 1200, bits = 24;
+    photo->SetImageInfo(width, height, bits, 1);
+    view.GetEvent()->OnChangeImageViewLayer(&undecoded);
+    EXPECT_EQ(view.SizeLine().substr(0, 10), u"1600x1200 ");
+    const InfoShownPhoto decoded = Shown(content, 40, 30);
+    view.GetEvent()->OnChangeImageViewLayer(&decoded);
+    EXPECT_EQ(view.SizeLine().substr(0, 6), u"40x30 ");
     view.DestroyWindow();
 }
 

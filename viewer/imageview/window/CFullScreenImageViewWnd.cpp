@@ -519,3 +519,8 @@ void CFullScreenImageViewWnd::OnPageShown(int pageCount, const char16_t* path, I
         m_toolWnd->SetContentKind(m_stripShown ? 1 : 0);
     PlaceChildren();
 }
+
+HWND CFullScreenImageViewWnd::DefaultFocus() const
+{
+    return m_page ? m_page->m_hWnd : nullptr;
+}

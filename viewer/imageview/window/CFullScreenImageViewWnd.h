@@ -57,6 +57,7 @@ public:
     bool PopupContextMenu() override;
 
     CZPVFullScreenImagePageView* GetPageView() const { return m_page.get(); }
+    HWND DefaultFocus() const override;
     CFullScreenToolbar* GetToolbar() const { return m_toolbar.get(); }
     CFullScreenImageViewToolWnd* GetToolWnd() const { return m_toolWnd.get(); }
     CItemInfoView* GetInfoPane() const { return m_info.get(); }

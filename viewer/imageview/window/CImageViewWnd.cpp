@@ -634,3 +634,8 @@ void CImageViewWnd::OnPageShown(int pageCount, const char16_t* path, IZPContentB
             pageCount);
     PlaceChildren();
 }
+
+HWND CImageViewWnd::DefaultFocus() const
+{
+    return m_page ? m_page->m_hWnd : nullptr;
+}

@@ -87,6 +87,7 @@ public:
     bool PopupContextMenu() override;
 
     CZPVImagePageView* GetPageView() const { return m_page.get(); }
+    HWND DefaultFocus() const override;
     CImageViewToolbar* GetToolbar() const { return m_toolbar.get(); }
     CImageViewToolWnd* GetToolWnd() const { return m_toolWnd.get(); }
     CItemInfoView* GetInfoView() const { return m_info.get(); }

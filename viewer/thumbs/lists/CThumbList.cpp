@@ -23,6 +23,7 @@
 #include "suitelists/DragOut.h"
 #include "thumbs/lists/RenameName.h"
 #include "thumbs/views/CFolderView.h"
+#include "thumbs/widgets/CThumbViewToolWnd.h"
 #include "userdropfiles.h"
 #include "winuserclip.h"
 #include "xamlui/ZipManager.h"
@@ -84,6 +85,8 @@ CThumbList::RenameNotice& InstalledRenameNotice()
     static CThumbList::RenameNotice notice;
     return notice;
 }
+
+constexpr COLORREF kUnreadableTextColour = RGB(90, 94, 104);
 
 void Fill(HDC dc, const RECT& rect, COLORREF colour)
 {
@@ -253,6 +256,7 @@ void CThumbList::RebuildItems()
     m_view->SetLoader(m_loader);
     m_view->SetHasUpItem(m_upItem);
     m_view->Rebuild();
+    m_readError = FolderReadError(m_folder.Get());
 }
 
 void CThumbList::RebuildKeepingSelection()
@@ -503,6 +507,19 @@ void CThumbList::DrawList(HDC dc, const RECT& client)
     SetBkMode(dc, TRANSPARENT);
     m_view->Draw(dc, client);
     m_view->DrawRubberBand(dc);
+    // A folder that cannot be listed would look empty: the list says why it is.
+    if (m_readError && m_folder && m_folder->GetCount() == 0) {
+        const std::u16string text = UnreadableFolderMessage(m_readError);
+        HGDIOBJ oldFont = m_font ? SelectObject(dc, m_font) : nullptr;
+        SetTextColor(dc, kUnreadableTextColour);
+        RECT measure { 0, 0, client.right, 0 };
+        DrawTextW(dc, text.c_str(), int(text.size()), &measure, DT_CALCRECT | DT_CENTER | DT_NOPREFIX | DT_WORDBREAK);
+        const int height = measure.bottom - measure.top;
+        RECT place { client.left, (client.bottom - height) / 2, client.right, (client.bottom + height) / 2 + 1 };
+        DrawTextW(dc, text.c_str(), int(text.size()), &place, DT_CENTER | DT_NOPREFIX | DT_WORDBREAK);
+        if (oldFont)
+            SelectObject(dc, oldFont);
+    }
 }
 
 HBITMAP CThumbList::CreateDragImage(int* drawnCount)
@@ -1082,11 +1099,6 @@ void CThumbList::RenamePending()
     m_pendingRename.clear();
     m_view->ClearSelection(0);
     m_view->SelectIndex(index, 1);
-    // A cell places its picture, and so its name, when it is drawn: the edit goes over the name.
-    if (m_hWnd) {
-        Invalidate(FALSE);
-        UpdateWindow();
-    }
     BeginRename();
 }
 
@@ -1105,11 +1117,19 @@ void CThumbList::BeginRename()
         RenameWithDialog(content);
         return;
     }
+    // A cell places its name when it is drawn: one just scrolled into view, or never drawn yet,
+    // is drawn first, so the edit goes over the name where the cell now stands.
+    if (m_hWnd) {
+        Invalidate(FALSE);
+        UpdateWindow();
+    }
+    const RECT cell = item->GetRect();
     const RECT label = item->GetNameRect();
-    // With names hidden and no dialog the edit opens over the bottom of the cell.
-    const RECT rect = m_showName ? RECT { label.left, label.top, label.right, label.top + kNameHeight }
-                                 : RECT { item->GetRect().left, item->GetRect().bottom - kNameHeight,
-                                       item->GetRect().right, item->GetRect().bottom };
+    const bool placed = label.top >= cell.top && label.top < cell.bottom;
+    // With names hidden and no dialog, or a cell not drawn after all, the edit opens over the
+    // bottom of the cell.
+    const RECT rect = m_showName && placed ? RECT { label.left, label.top, label.right, label.top + kNameHeight }
+                                           : RECT { cell.left, cell.bottom - kNameHeight, cell.right, cell.bottom };
     const std::u16string oldName = content->GetName();
     const bool folder = content->GetKind() == kKindFolder;
     const size_t dot = oldName.rfind(u'.');

@@ -133,6 +133,7 @@ public:
     // Draws the list into a device context of the client size (paint and tests).
     virtual void DrawList(HDC dc, const RECT& client);
     void SetBackgroundColor(COLORREF colour) { m_background = colour; }
+    DWORD GetReadError() const { return m_readError; }
     // Before creation: 0 registers no drop target (nothing can be dropped on the list).
     void SetDropTargetEnabled(int enabled) { m_dropEnabled = enabled != 0; }
     bool IsDropTargetRegistered() const { return m_dropTarget != nullptr; }
@@ -245,5 +246,7 @@ protected:
     std::u16string m_pendingRename;
     bool m_rebuildAfterRename { false };
     HFONT m_font { nullptr };
+    // Why the folder shown could not be listed, 0 when it could: its empty list says so.
+    DWORD m_readError { 0 };
     COLORREF m_background { kBackground };
 };

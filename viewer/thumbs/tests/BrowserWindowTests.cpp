@@ -1381,7 +1381,13 @@ TEST_F(BrowserWindowTest, TheStripDescribesTheFolderShownAndSaysWhenItCannotBeRe
         if (c.removed)
             std::filesystem::remove_all(c.folder);
         EXPECT_EQ(IsFolderUnreadable(folder.Get()), c.unreadable);
+        EXPECT_EQ(FolderReadError(folder.Get()), c.unreadable ? DWORD(ERROR_PATH_NOT_FOUND) : 0u);
     }
+    // What an unreadable folder's list says (the desktop tier sees it for a folder of mode 000).
+    EXPECT_EQ(UnreadableFolderMessage(0), u"");
+    EXPECT_EQ(UnreadableFolderMessage(ERROR_ACCESS_DENIED), u"폴더를 읽을 수 없습니다\n이 폴더를 열 권한이 없습니다.");
+    EXPECT_EQ(UnreadableFolderMessage(ERROR_PATH_NOT_FOUND), u"폴더를 읽을 수 없습니다\n폴더가 없어졌습니다.");
+    EXPECT_EQ(UnreadableFolderMessage(ERROR_GEN_FAILURE), u"폴더를 읽을 수 없습니다\n오류 코드 31");
 }
 
 TEST_F(BrowserWindowTest, AStillUnmeasuredPhotoShowsNoDimensionsOfTheOneBefore)

@@ -283,6 +283,42 @@ TEST_F(ListFileActionTest, ANewFolderIsRenamedOnceListedAndFolderChangesWaitForT
     DestroyWindow(host);
 }
 
+// The name's edit of a new folder opens over the folder's cell, also when the cell was never
+// drawn before the edit opened (it lay below the part in view, or the list had not painted).
+TEST_F(ListFileActionTest, TheNewFoldersEditOpensOverItsCell)
+{
+    LoadFormatSettings();
+    const auto folder = tempDir() / "many";
+    for (int i = 0; i < 16; ++i)
+        ASSERT_TRUE(thumbstest::WritePhoto(folder / ("p" + std::to_string(10 + i) + ".jpg"), 64, 32, 200, 30, 30));
+    std::filesystem::create_directory(folder / "새 폴더");
+    ContentManager manager;
+    auto shown = manager.OpenFolder(W(folder).c_str(), 0, 0);
+    ASSERT_TRUE(shown);
+    const HWND host = MakeTestWindow();
+    CThumbList list;
+    ASSERT_TRUE(list.CreateList(host, RECT { 0, 0, 600, 300 }));
+    ShowWindow(host, SW_SHOW);
+    ShowWindow(list.m_hWnd, SW_SHOW);
+    list.OpenFolder(shown.Get());
+    list.RenameWhenListed(u"새 폴더");
+    ASSERT_TRUE(list.IsRenaming());
+    const int index = list.FindItemByPath(u"새 폴더");
+    ASSERT_GE(index, 0);
+    const RECT cell = list.ClientItemRect(index);
+    RECT edit {};
+    HWND editWindow = GetFocus();
+    ASSERT_NE(editWindow, nullptr);
+    GetWindowRect(editWindow, &edit);
+    MapWindowPoints(nullptr, list.m_hWnd, reinterpret_cast<POINT*>(&edit), 2);
+    EXPECT_GE(edit.top, cell.top);
+    EXPECT_LE(edit.top, cell.bottom);
+    EXPECT_GE(edit.left, cell.left - 4);
+    list.EndRename();
+    list.DestroyWindow();
+    DestroyWindow(host);
+}
+
 TEST_F(ListFileActionTest, RenameWithNamesHiddenGoesThroughTheDialog)
 {
     LoadFormatSettings();

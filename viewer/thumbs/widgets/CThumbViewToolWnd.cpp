@@ -101,10 +101,10 @@ bool IsInCloudCacheFolder(const std::u16string& path)
     return CloudTest() && CloudTest()(path);
 }
 
-bool IsFolderUnreadable(CZPFolder* folder)
+DWORD FolderReadError(CZPFolder* folder)
 {
     if (!folder || folder->GetKind() != kKindFolder || !folder->GetPath() || !*folder->GetPath())
-        return false;
+        return 0;
     std::u16string pattern = folder->GetPath();
     if (pattern.back() != u'/' && pattern.back() != u'\\')
         pattern += u'/';
@@ -113,10 +113,27 @@ bool IsFolderUnreadable(CZPFolder* folder)
     const HANDLE find = FindFirstFileW(pattern.c_str(), &found);
     if (find != INVALID_HANDLE_VALUE) {
         FindClose(find);
-        return false;
+        return 0;
     }
     const DWORD error = GetLastError();
-    return error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES;
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES ? 0 : error;
+}
+
+bool IsFolderUnreadable(CZPFolder* folder)
+{
+    return FolderReadError(folder) != 0;
+}
+
+std::u16string UnreadableFolderMessage(DWORD error)
+{
+    std::u16string why;
+    switch (error) {
+    case 0: return {};
+    case ERROR_ACCESS_DENIED: why = u"이 폴더를 열 권한이 없습니다."; break;
+    case ERROR_PATH_NOT_FOUND: why = u"폴더가 없어졌습니다."; break;
+    default: why = u"오류 코드 " + Number(static_cast<long long>(error)); break;
+    }
+    return std::u16string(kUnreadableFolderText) + u"\n" + why;
 }
 
 ToolWndTexts ComposeToolWndTexts(const ToolWndDescription& d)

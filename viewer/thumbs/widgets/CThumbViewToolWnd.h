@@ -41,6 +41,10 @@ struct ToolWndDescription {
 inline constexpr char16_t kUnreadableFolderText[] = u"폴더를 읽을 수 없습니다";
 // Whether a plain folder's entries cannot be listed; archives and the cloud list answer false.
 bool IsFolderUnreadable(CZPFolder* folder);
+// Why a plain folder's entries cannot be listed (the system's error code), 0 when they can.
+DWORD FolderReadError(CZPFolder* folder);
+// What the empty list of such a folder says: that it cannot be read, and why.
+std::u16string UnreadableFolderMessage(DWORD error);
 
 struct ToolWndTexts {
     std::u16string first;

@@ -38,3 +38,7 @@ BOOL ParseShotDate(const char16_t* text, ZPDateTime* out);
 // The first of the date comments 22, 23 and 2 that holds a usable 19-character date decides
 // the answer (ParseShotDate); 0 when none does.
 BOOL ShotDateFromComments(const ZPCommentReader& read, ZPDateTime* out);
+
+// The same rule over the comments of the file at `path`; 0 for a file without a usable date
+// or one that cannot be read.
+BOOL ShotDateOfFile(const char16_t* path, ZPDateTime* out);

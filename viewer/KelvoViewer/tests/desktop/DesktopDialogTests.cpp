@@ -22,14 +22,6 @@ constexpr int kYesX = 239, kYesY = 140;
 // "취소" of the settings, from their top-left corner.
 constexpr int kCancelX = 414, kCancelY = 393;
 
-// A window of the program that is neither its frame nor a menu.
-std::function<bool(const DesktopWindow&)> DialogOver(const DesktopWindow& frame)
-{
-    return [id = frame.id](const DesktopWindow& w) {
-        return w.id != id && !w.overrideRedirect && !DesktopSession::MainFrame()(w);
-    };
-}
-
 bool AnyDialog(const DesktopWindow& w)
 {
     return !w.overrideRedirect && !DesktopSession::MainFrame()(w);
@@ -69,7 +61,7 @@ TEST_P(DesktopDialogTest, TheSettingsTakeAClickAndGiveTheKeyboardBack)
     ASSERT_TRUE(frame) << "no main window";
     m_desk.Click(frame->x + frame->width / 2, frame->y + frame->height / 2);
     m_desk.Key("F8");
-    const auto settings = m_desk.WaitForWindow(DialogOver(*frame));
+    const auto settings = m_desk.WaitForWindow(DesktopSession::DialogOver(*frame));
     ASSERT_TRUE(settings) << "F8 opened nothing";
     // Above its owner, and the window manager knows whose it is.
     const auto owner = m_desk.WaitForWindow(DesktopSession::MainFrame());
@@ -82,11 +74,11 @@ TEST_P(DesktopDialogTest, TheSettingsTakeAClickAndGiveTheKeyboardBack)
     ASSERT_TRUE(DesktopSession::WaitUntil([&] { return m_desk.FocusWindow() == settings->id; }))
         << "the settings never got the keyboard";
     m_desk.Click(settings->x + kCancelX, settings->y + kCancelY);
-    ASSERT_TRUE(m_desk.WaitForNoWindow(DialogOver(*frame))) << "the click did not close the settings";
+    ASSERT_TRUE(m_desk.WaitForNoWindow(DesktopSession::DialogOver(*frame))) << "the click did not close the settings";
     EXPECT_TRUE(DesktopSession::WaitUntil([&] { return m_desk.FocusWindow() == frame->id; }))
         << "the frame did not get the keyboard back";
     m_desk.Key("F8");
-    EXPECT_TRUE(m_desk.WaitForWindow(DialogOver(*frame))) << "the second F8 opened nothing";
+    EXPECT_TRUE(m_desk.WaitForWindow(DesktopSession::DialogOver(*frame))) << "the second F8 opened nothing";
     EXPECT_EQ(m_desk.EndViewer(), 0);
 }
 

@@ -344,6 +344,28 @@ void DesktopSession::StartViewer(const std::vector<std::string>& args)
 {
     std::vector<std::string> argv { KELVOVIEWER_PROGRAM };
     argv.insert(argv.end(), args.begin(), args.end());
+    StartViewerWith(std::move(argv));
+}
+
+void DesktopSession::StartViewerUnprivileged(const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv;
+    if (geteuid() == 0) {
+        const std::string id = std::to_string(kUnprivilegedId);
+        argv = { "setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups" };
+        // Its HOME, XDG folders and photos; a folder the test locked stays locked.
+        std::error_code error;
+        chown(m_env.root().c_str(), kUnprivilegedId, kUnprivilegedId);
+        for (fs::recursive_directory_iterator it(m_env.root(), error), end; !error && it != end; it.increment(error))
+            lchown(it->path().c_str(), kUnprivilegedId, kUnprivilegedId);
+    }
+    argv.push_back(KELVOVIEWER_PROGRAM);
+    argv.insert(argv.end(), args.begin(), args.end());
+    StartViewerWith(std::move(argv));
+}
+
+void DesktopSession::StartViewerWith(std::vector<std::string> argv)
+{
     std::vector<std::string> env = ChildEnvironment();
     env.push_back("GLIMMORA_DISPLAY=sdl");
     // The font library's caches are left to the process end; they are not this tier's leaks.
@@ -461,6 +483,11 @@ std::function<bool(const DesktopWindow&)> DesktopSession::MainFrame()
         return !w.overrideRedirect && w.title.size() >= name.size()
             && w.title.compare(w.title.size() - name.size(), name.size(), name) == 0 && w.width >= 400;
     };
+}
+
+std::function<bool(const DesktopWindow&)> DesktopSession::DialogOver(const DesktopWindow& frame)
+{
+    return [id = frame.id](const DesktopWindow& w) { return w.id != id && !w.overrideRedirect && !MainFrame()(w); };
 }
 
 std::optional<DesktopWindow> DesktopSession::WaitForWindow(

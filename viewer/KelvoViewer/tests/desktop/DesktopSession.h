@@ -73,6 +73,11 @@ public:
 
     // Starts KelvoViewer (the sanitizer build) with these arguments on the session's display.
     void StartViewer(const std::vector<std::string>& args);
+    // The same as a user without privileges (uid and gid 65534, through setpriv) when the test
+    // runs as root, who reads every folder whatever its mode; the session's folders become that
+    // user's.
+    static constexpr unsigned kUnprivilegedId = 65534;
+    void StartViewerUnprivileged(const std::vector<std::string>& args);
     // The usual start: one photo of kPhotoRed in Photos(), the viewer started on that folder;
     // its main window once mapped.
     static constexpr uint32_t kPhotoRed = 0xD02020;
@@ -86,6 +91,8 @@ public:
     // Mapped top-level windows of the program, bottom to top.
     std::vector<DesktopWindow> ViewerWindows();
     static std::function<bool(const DesktopWindow&)> MainFrame();
+    // A window of the program that is neither this frame nor a menu: a dialog over it.
+    static std::function<bool(const DesktopWindow&)> DialogOver(const DesktopWindow& frame);
     std::optional<DesktopWindow> WaitForWindow(
         const std::function<bool(const DesktopWindow&)>& match, std::chrono::milliseconds timeout = kWait);
     // Waits until no mapped window of the program matches.
@@ -133,6 +140,7 @@ private:
     pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log,
         int keepFd = -1);
     std::vector<std::string> ChildEnvironment() const;
+    void StartViewerWith(std::vector<std::string> argv);
 
     glimmora::test::ScopedTempEnv m_env;
     Wm m_wm;

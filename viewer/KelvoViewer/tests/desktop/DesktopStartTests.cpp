@@ -103,6 +103,38 @@ TEST_P(DesktopStartTest, APhotoOnTheCommandLineOpensWithItsTitle)
     EXPECT_EQ(m_desk.EndViewer(), 0);
 }
 
+// F11 shows the photo full screen and Escape brings the frame back with the keyboard in the
+// photo: the next key steps to the photo before, with or without a window manager.
+TEST_P(DesktopStartTest, AfterFullScreenTheKeysStillStepThroughThePhotos)
+{
+    ASSERT_DESKTOP_READY(m_desk);
+    m_desk.AddPhoto("blue.png", 300, 400, 0x2020D0);
+    const auto photo = m_desk.AddPhoto("red.png", 400, 300, kPhotoRed);
+    m_desk.MarkViewerAsDefault();
+    m_desk.StartViewer({ photo.string() });
+    const auto titled = [](const std::string& name) {
+        return [name](const DesktopWindow& w) { return DesktopSession::MainFrame()(w) && w.title.rfind(name, 0) == 0; };
+    };
+    const auto frame = m_desk.WaitForWindow(titled("red.png - "));
+    ASSERT_TRUE(frame) << "no frame named after the photo";
+    const int middleX = frame->x + frame->width / 2, middleY = frame->y + frame->height / 2;
+    ASSERT_TRUE(DesktopSession::WaitUntil([&] { return m_desk.Pixel(middleX, middleY) == kPhotoRed; }));
+    m_desk.Click(middleX, middleY);
+    ASSERT_TRUE(DesktopSession::WaitUntil([&] { return m_desk.FocusWindow() == frame->id; }));
+    m_desk.Key("F11");
+    const auto wholeScreen = [](const DesktopWindow& w) {
+        return w.width >= DesktopSession::kScreenWidth && w.height >= DesktopSession::kScreenHeight;
+    };
+    ASSERT_TRUE(m_desk.WaitForWindow(wholeScreen)) << "F11 gave no full screen";
+    m_desk.Key("Escape");
+    ASSERT_TRUE(m_desk.WaitForNoWindow(wholeScreen)) << "Escape did not leave full screen";
+    ASSERT_TRUE(DesktopSession::WaitUntil([&] { return m_desk.FocusWindow() == frame->id; }))
+        << "the frame did not get the keyboard back";
+    m_desk.Key("Left");
+    EXPECT_TRUE(m_desk.WaitForWindow(titled("blue.png - "))) << "the key after full screen went nowhere";
+    EXPECT_EQ(m_desk.EndViewer(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktop, DesktopStartTest, testing::Values(Wm::Bare, Wm::Openbox), viewertest::DesktopWmName);
 
 } // namespace
