@@ -11,6 +11,10 @@
 #include "ViewerCommandIds.h"
 #include "ViewerWindowTypes.h"
 #include "common/controls/CZPControlBase.h"
+#include "files/CZPFileMonitorObserver.h"
+#include "imageview/listeners/CZPFileChangeImageEvent.h"
+#include "input/ViewerInputHandlers.h"
+#include "winutf.h"
 #include "imageview/overlay/CZPBitmapCheckBox.h"
 #include "slideshow/page/CSlidePageView.h"
 #include "slideshow/window/CSlideShowWnd.h"
@@ -21,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 using viewertest::ViewerAppDriver;
@@ -233,6 +239,146 @@ TEST_F(SlideShowViewerTest, StartsFromTheBrowserPausesResumesAndEndsWithEscape)
     m_driver.PumpUntilIdle();
     EXPECT_EQ(view->GetCurrentWndType(), kWndBrowser);
     EXPECT_FALSE(page->IsShowing());
+}
+
+// Ends every dialog owned by `owner` (a top-level window) as soon as it waits for input;
+// counts them.
+class CancelOwnedDialogs {
+public:
+    explicit CancelOwnedDialogs(HWND owner)
+        : m_owner(owner)
+    {
+        s_opened = 0;
+        s_proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(owner, GWLP_WNDPROC,
+            reinterpret_cast<LONG_PTR>(+[](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+                if (msg == WM_ENTERIDLE && wParam == MSGF_DIALOGBOX) {
+                    ++s_opened;
+                    EndDialog(reinterpret_cast<HWND>(lParam), IDCANCEL);
+                    return 0;
+                }
+                return CallWindowProcW(s_proc, hwnd, msg, wParam, lParam);
+            })));
+    }
+    ~CancelOwnedDialogs() { SetWindowLongPtrW(m_owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s_proc)); }
+    static int Opened() { return s_opened; }
+
+private:
+    HWND m_owner;
+    static inline WNDPROC s_proc = nullptr;
+    static inline int s_opened = 0;
+};
+
+// The window around the page: the program's icon, a settings receiver per opened window, one
+// file-change receiver for the object's life, the pause of a hidden show, the bar's click
+// statistics (kind 8), and a folder emptied under the running show.
+TEST_F(SlideShowViewerTest, TheWindowKeepsItsPageAcrossShowsAndCountsTheBarsClicks)
+{
+    const fs::path folder = tempDir() / "show";
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "a.jpg", 64, 48, 220, 40, 40));
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "b.jpg", 64, 48, 40, 200, 60));
+    ASSERT_TRUE(m_driver.StartOn(folder));
+    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
+    ASSERT_NE(view, nullptr);
+    CZPRegData& settings = view->GetViewerModel()->GetSettings();
+    settings.SetSlideshowPeriod(0, 30);
+    settings.SetSlideshowMusicOn(0, 0);
+    std::vector<std::pair<int, int>> clicks;
+    SetClickCodeSender([&](int kind, int entry) { clicks.emplace_back(kind, entry); });
+    auto startShow = [&] {
+        m_driver.SendKey(VK_HOME);
+        ControlBaseBroadcast(view->GetViewerControl(), kSlideShow);
+        m_driver.PumpUntilIdle();
+        return view->GetCurrentWndType() == kWndSlideShow;
+    };
+    ASSERT_TRUE(startShow());
+    auto* window = dynamic_cast<slideshow::CSlideShowWnd*>(view->GetViewerWnd(kWndSlideShow, 0));
+    ASSERT_NE(window, nullptr);
+    slideshow::CSlidePageView* page = window->GetPageWindow();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(m_driver.PumpUntil([&] { return page->IsShowing() && page->Runner().FramesRendered() > 0; }, 30000));
+
+    // Both icons are the program's.
+    ASSERT_NE(window->Icon(), nullptr);
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(window->m_hWnd, WM_GETICON, ICON_BIG, 0)), window->Icon());
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(window->m_hWnd, WM_GETICON, ICON_SMALL, 0)), window->Icon());
+
+    // The settings receiver hears the store while the window exists.
+    slideshow::CSlideShowWndEvent* firstReceiver = window->SettingsReceiver();
+    ASSERT_NE(firstReceiver, nullptr);
+    EXPECT_EQ(firstReceiver->Page(), page);
+    settings.OnRegDataChanged.Raise(47);
+    EXPECT_EQ(firstReceiver->Heard(), 1);
+    CZPFileChangeImageEvent* fileChanges = window->FileChangeReceiver();
+    ASSERT_NE(fileChanges, nullptr);
+
+    // The bar's buttons and the two dialogs count their clicks.
+    SendMessageW(page->m_hWnd, kNotifyCheckClicked, slideshow::CZPBitmapSlideShowBar::kPlayId, 0);
+    EXPECT_TRUE(page->IsPaused());
+    SendMessageW(page->m_hWnd, kNotifyCheckClicked, slideshow::CZPBitmapSlideShowBar::kMusicOnId, 0);
+    SendMessageW(page->m_hWnd, kNotifyButtonPressed, slideshow::CZPBitmapSlideShowBar::kIncreaseId, 0);
+    SendMessageW(page->m_hWnd, kNotifyButtonClicked, slideshow::CZPBitmapSlideShowBar::kIncreaseId, 0);
+    {
+        CancelOwnedDialogs cancel(window->m_hWnd);
+        SendMessageW(page->m_hWnd, kNotifyButtonClicked, slideshow::CZPBitmapSlideShowBar::kThemeId, 0);
+        SendMessageW(page->m_hWnd, kNotifyButtonClicked, slideshow::CZPBitmapSlideShowBar::kMusicId, 0);
+        EXPECT_EQ(CancelOwnedDialogs::Opened(), 2);
+    }
+    const std::vector<std::pair<int, int>> counted { { 8, 1 }, { 8, 11 }, { 8, 0 }, { 8, 2 }, { 8, 3 } };
+    EXPECT_EQ(clicks, counted);
+    SetClickCodeSender(nullptr);
+
+    // Hidden, a playing show holds and the window no longer counts it as playing; shown again,
+    // the page takes the focus and nothing is toggled.
+    SendMessageW(page->m_hWnd, kNotifyCheckClicked, slideshow::CZPBitmapSlideShowBar::kPlayId, 0);
+    m_driver.PumpUntilIdle();
+    ASSERT_FALSE(page->IsPaused());
+    ASSERT_EQ(window->IsPlaying(), 1);
+    window->ShowWindow(SW_HIDE);
+    EXPECT_TRUE(page->IsPaused());
+    EXPECT_EQ(window->IsPlaying(), 0);
+    EXPECT_FALSE(page->IsWindowVisible());
+    window->ShowWindow(SW_SHOW);
+    EXPECT_TRUE(page->IsPaused());
+    EXPECT_TRUE(page->IsWindowVisible());
+    EXPECT_EQ(GetFocus(), page->m_hWnd);
+
+    // Closed, the window's handle is gone with its icon, and the receiver no longer listens.
+    m_driver.SendKey(VK_ESCAPE);
+    ASSERT_EQ(view->GetCurrentWndType(), kWndBrowser);
+    EXPECT_EQ(window->m_hWnd, nullptr);
+    EXPECT_EQ(window->Icon(), nullptr);
+    EXPECT_FALSE(firstReceiver->IsSubscribed());
+    settings.OnRegDataChanged.Raise(47);
+    EXPECT_EQ(firstReceiver->Heard(), 1);
+
+    // The next show: a new window on the same object, with the same page and file-change
+    // receiver and a new settings receiver.
+    ASSERT_TRUE(startShow());
+    EXPECT_EQ(view->GetViewerWnd(kWndSlideShow, 0), window);
+    ASSERT_NE(window->m_hWnd, nullptr);
+    EXPECT_EQ(window->GetPageWindow(), page);
+    EXPECT_EQ(window->FileChangeReceiver(), fileChanges);
+    ASSERT_NE(window->SettingsReceiver(), nullptr);
+    EXPECT_TRUE(window->SettingsReceiver()->IsSubscribed());
+    settings.OnRegDataChanged.Raise(47);
+    EXPECT_EQ(window->SettingsReceiver()->Heard(), 1);
+    ASSERT_TRUE(m_driver.PumpUntil([&] { return page->IsShowing(); }, 30000));
+
+    // Both photos deleted outside the viewer: once the folder is empty the viewer lists it.
+    ControlBaseBroadcast(view->GetViewerControl(), kSetSlideShow, 1);
+    ASSERT_FALSE(page->IsPaused());
+    for (const char* name : { "a.jpg", "b.jpg" }) {
+        ASSERT_EQ(view->GetCurrentWndType(), kWndSlideShow) << name;
+        fs::remove(folder / name);
+        CZPFileMonitorObserver::Instance().Raise(
+            FileEvent::FileDelete, win32::FromUtf8((folder / name).string()));
+        m_driver.PumpUntilIdle();
+    }
+    EXPECT_EQ(view->GetCurrentWndType(), kWndBrowser);
+    // The hidden window holds its show.
+    EXPECT_FALSE(window->IsWindowVisible());
+    EXPECT_TRUE(page->IsPaused());
+    EXPECT_EQ(window->IsPlaying(), 0);
 }
 
 } // namespace

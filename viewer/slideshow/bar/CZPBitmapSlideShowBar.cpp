@@ -1,5 +1,7 @@
 #include "slideshow/bar/CZPBitmapSlideShowBar.h"
 
+#include "slideshow/page/SlideClicks.h"
+
 #include "CVirtualFrame.h"
 #include "UiTextTable.h"
 #include "atlimage.h"
@@ -178,6 +180,8 @@ void CZPBitmapSlideShowBar::LoadSettings()
 
 void CZPBitmapSlideShowBar::IncreaseInterval()
 {
+    // Counted also when the interval is already at its end.
+    SendSlideClick(kClickInterval);
     if (m_interval >= kMaxInterval)
         return;
     ++m_interval;
@@ -187,6 +191,7 @@ void CZPBitmapSlideShowBar::IncreaseInterval()
 
 void CZPBitmapSlideShowBar::DecreaseInterval()
 {
+    SendSlideClick(kClickInterval);
     if (m_interval <= kMinInterval)
         return;
     --m_interval;

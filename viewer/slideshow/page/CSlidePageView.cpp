@@ -10,6 +10,7 @@
 #include "slideshow/photos/CZPEPhotoResouce.h"
 #include "slideshow/photos/SlidePhotoList.h"
 #include "slideshow/page/CVirtualSlideShowViewLayer.h"
+#include "slideshow/page/SlideClicks.h"
 
 #include "app/CViewerApplication.h"
 #include "commands/ViewerCommandIds.h"
@@ -156,6 +157,7 @@ void CSlidePageView::ChooseMusic()
     CZPRegData* settings = Settings();
     if (!settings || m_saving)
         return;
+    SendSlideClick(kClickMusicDialog);
     CDlgSlideShowMusic dialog;
     dialog.SetDefaultChosen(settings->GetSlideshowMusicType() != 0 ? 1 : 0);
     dialog.SetMusicFolder(GetBgmFolder());
@@ -182,6 +184,7 @@ void CSlidePageView::ChooseTheme()
 
 void CSlidePageView::BeginThemeChoice()
 {
+    SendSlideClick(kClickThemeDialog);
     // The show holds while the dialog is open, and the play box says so.
     if (m_bar)
         m_bar->Bar().SetPlayBox(true);
@@ -594,6 +597,7 @@ LRESULT CSlidePageView::OnBarToggled(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     case CZPBitmapSlideShowBar::kPlayId:
     case CZPBitmapSlideShowBar::kPlayCheckedId:
         // The flag says whether the last toggle paused: this one does the opposite.
+        SendSlideClick(kClickPlayPause);
         SendToControl(kSetSlideShow, m_pauseRequested ? 1 : 0);
         m_pauseRequested = !m_pauseRequested;
         break;
@@ -609,6 +613,7 @@ LRESULT CSlidePageView::OnBarToggled(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     // The bar has already turned "SlideshowMusicOn" over.
     case CZPBitmapSlideShowBar::kMusicOnId:
     case CZPBitmapSlideShowBar::kMusicOnCheckedId:
+        SendSlideClick(kClickMusicOnOff);
         if (CZPRegData* settings = Settings())
             SetMusicOn(settings->GetSlideshowMusicOn() != 0);
         break;

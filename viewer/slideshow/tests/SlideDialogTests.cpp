@@ -5,6 +5,8 @@
 #include "slideshow/dialogs/CDlgSlideShowMusic.h"
 #include "slideshow/dialogs/CDlgSlideShowSave.h"
 
+#include "commdlg.h"
+#include "input/ViewerInputHandlers.h"
 #include "winuser.h"
 #include "winutf.h"
 
@@ -32,14 +34,18 @@ protected:
     {
         OwnedDialogTest::SetUp();
         CDlgSlideShowSave::SetTodayForTests([] { return std::u16string(u"2026-12-15"); });
+        SetClickCodeSender([this](int kind, int entry) { clicks.emplace_back(kind, entry); });
     }
     void TearDown() override
     {
+        SetClickCodeSender(nullptr);
         CDlgSlideShowSave::SetTodayForTests(nullptr);
         OwnedDialogTest::TearDown();
     }
     static void Click(HWND dialog, int id) { SendMessageW(dialog, WM_COMMAND, WPARAM(id), LPARAM(GetDlgItem(dialog, id))); }
     static bool Checked(HWND dialog, int id) { return SendMessageW(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+    using Clicks = std::vector<std::pair<int, int>>;
+    Clicks clicks;
 };
 
 } // namespace
@@ -123,6 +129,45 @@ TEST_F(SlideDialogTest, MusicCancelKeepsTheTypeAndTheOwnRadioKeepsTheTitle)
     } };
     EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
     EXPECT_EQ(dialog.GetMusicType(), 0);
+    // The radio counts as the default music chosen; cancel counts nothing.
+    EXPECT_EQ(clicks, (Clicks { { 8, 12 } }));
+}
+
+// Each of the dialog's own actions counts its click (kind 8): the radios 12 and 13, the file
+// button 14 (its dialog cancelled), OK 15; OK takes the radio's state as the music type.
+TEST_F(SlideDialogTest, MusicCountsItsClicksAndOkTakesTheRadio)
+{
+    const fs::path bgm = tempDir() / "BGM";
+    fs::create_directories(bgm);
+    std::ofstream(bgm / "Rain.mp3") << "x";
+    CDlgSlideShowMusic dialog;
+    dialog.SetMusicFolder(win32::FromUtf8(bgm.string()));
+    dialog.SetDefaultChosen(1);
+    dialog.SetMusicType(1);
+    int fileDialogs = 0;
+    steps = {
+        [&](HWND d) {
+            SendMessageW(GetDlgItem(d, CDlgSlideShowMusic::kDefaultRadio), BM_SETCHECK, BST_UNCHECKED, 0);
+            SendMessageW(GetDlgItem(d, CDlgSlideShowMusic::kOwnRadio), BM_SETCHECK, BST_CHECKED, 0);
+            Click(d, CDlgSlideShowMusic::kOwnRadio);
+            EXPECT_EQ(dialog.GetDefaultChosen(), 0);
+            // The file dialog is cancelled by the next step once it waits.
+            PostMessageW(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, 0);
+            Click(d, CDlgSlideShowMusic::kFileButton);
+            EXPECT_EQ(fileDialogs, 1);
+            Click(d, CDlgSlideShowMusic::kOkId);
+        },
+        [&](HWND) {
+            HWND files = GetActiveWindow();
+            if (files && GetDlgItem(files, edt1)) {
+                ++fileDialogs;
+                EndDialog(files, IDCANCEL);
+            }
+        },
+    };
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    EXPECT_EQ(dialog.GetMusicType(), 0);
+    EXPECT_EQ(clicks, (Clicks { { 8, 13 }, { 8, 14 }, { 8, 15 } }));
 }
 
 namespace {
@@ -197,8 +242,11 @@ TEST_F(SlideDialogTest, ThemeChoiceChangesTheIndexOnlyOnApply)
             Click(d, c.button);
         } };
         int index = 5;
+        clicks.clear();
         EXPECT_EQ(CDlgSlideShowTheme::Choose(owner, index, SampleFolder(tempDir())), c.applied) << c.button;
         EXPECT_EQ(index, c.expected) << c.button;
+        // Only apply counts (kind 8, entry 10).
+        EXPECT_EQ(clicks, c.applied ? (Clicks { { 8, 10 } }) : Clicks {}) << c.button;
     }
 }
 

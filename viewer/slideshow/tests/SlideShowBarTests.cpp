@@ -7,6 +7,7 @@
 #include "app/UiTextTable.h"
 #include "common/settings/CZPRegData.h"
 #include "imageview/overlay/CZPBitmapCheckBox.h"
+#include "input/ViewerInputHandlers.h"
 #include "slideshow/bar/CZPBitmapSlideShowBar.h"
 
 #include <gtest/gtest.h>
@@ -185,16 +186,22 @@ TEST_F(SlideShowBarTest, IntervalStaysWithinOneToThirtySeconds)
         { 3, false, 2 },
     };
     MakeBar();
+    std::vector<std::pair<int, int>> clicks;
+    SetClickCodeSender([&](int kind, int entry) { clicks.emplace_back(kind, entry); });
     for (const Case& c : cases) {
         m_settings.SetSlideshowPeriod(0, c.stored);
         m_host.Refresh();
+        clicks.clear();
         if (c.increase)
             m_host.IncreaseInterval();
         else
             m_host.DecreaseInterval();
         EXPECT_EQ(m_host.Bar().GetInterval(), c.expected) << c.stored << (c.increase ? " +" : " -");
         EXPECT_EQ(m_settings.GetSlideshowPeriod(), c.expected) << c.stored;
+        // Counted (kind 8, entry 0) also at either end.
+        EXPECT_EQ(clicks, (std::vector<std::pair<int, int>> { { 8, 0 } })) << c.stored;
     }
+    SetClickCodeSender(nullptr);
 }
 
 TEST_F(SlideShowBarTest, SecondsTextPutsTheNumberBeforeTheUnitOrIntoTheFormat)
