@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <utility>
 #include <vector>
 
@@ -379,6 +380,106 @@ TEST_F(SlideShowViewerTest, TheWindowKeepsItsPageAcrossShowsAndCountsTheBarsClic
     EXPECT_FALSE(window->IsWindowVisible());
     EXPECT_TRUE(page->IsPaused());
     EXPECT_EQ(window->IsPlaying(), 0);
+}
+
+// A folder of one photo starts the show; the page does not move by next and previous; two
+// idle seconds hide the cursor and then the bar fades out, unless it is pinned; the music is
+// the own file or the named built-in one, else the folder's first.
+TEST_F(SlideShowViewerTest, OnePhotoPlaysAndThePageHidesTheCursorAndFindsTheMusic)
+{
+    const fs::path folder = tempDir() / "one";
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "only.jpg", 64, 48, 220, 40, 40));
+    ASSERT_TRUE(m_driver.StartOn(folder));
+    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
+    CZPRegData& settings = view->GetViewerModel()->GetSettings();
+    settings.SetSlideshowPeriod(0, 30);
+    settings.SetSlideshowMusicOn(0, 0);
+    settings.SetShowSlideToolBar(0, 0);
+    m_driver.SendKey(VK_HOME);
+    ControlBaseBroadcast(view->GetViewerControl(), kSlideShow);
+    m_driver.PumpUntilIdle();
+    auto* window = dynamic_cast<slideshow::CSlideShowWnd*>(view->GetViewerWnd(kWndSlideShow, 0));
+    ASSERT_NE(window, nullptr);
+    slideshow::CSlidePageView* page = window->GetPageWindow();
+    ASSERT_TRUE(m_driver.PumpUntil([&] { return page->IsShowing() && page->Runner().FramesRendered() > 0; }, 30000));
+
+    // Next and previous ask the control and leave the page where it is.
+    const int shown = page->GetSelectedIndex();
+    page->ShowNext(1);
+    page->ShowPrev(1);
+    m_driver.PumpUntilIdle();
+    EXPECT_EQ(page->GetSelectedIndex(), shown);
+    EXPECT_TRUE(page->IsShowing());
+
+    // The cursor rests: it hides on the tick two seconds after the rest began, not before;
+    // then the bar fades out in steps of 35.
+    slideshow::CZPBitmapSlideShowBarWnd* bar = page->Bar();
+    ASSERT_NE(bar, nullptr);
+    // The page's own timer stays out of the way: the ticks below give their times.
+    page->KillTimer(slideshow::CSlidePageView::kBarTimer);
+    POINT rest { 10, 10 };
+    ASSERT_TRUE(ClientToScreen(page->m_hWnd, &rest));
+    user::test::MouseMove(rest.x, rest.y);
+    m_driver.PumpUntilIdle();
+    bar->SetWindowAlpha(179, true);
+    ULONGLONG start = 50000;
+    page->BarTick(start); // a rest begins
+    // A move while the cursor shows ends that rest; the next one begins at the next tick.
+    user::test::MouseMove(rest.x + 1, rest.y);
+    m_driver.PumpUntilIdle();
+    start += 3000;
+    page->BarTick(start);
+    EXPECT_TRUE(page->IsCursorShown());
+    page->BarTick(start + 1999);
+    EXPECT_TRUE(page->IsCursorShown());
+    EXPECT_EQ(bar->GetWindowAlpha(), 179);
+    std::vector<int> fade;
+    for (int i = 0; i < 7; ++i) {
+        page->BarTick(start + 2000 + 33 * i);
+        fade.push_back(bar->GetWindowAlpha());
+    }
+    EXPECT_FALSE(page->IsCursorShown());
+    EXPECT_EQ(fade, (std::vector<int> { 144, 109, 74, 39, 4, 0, 0 }));
+    // Pinned, the bar keeps its alpha.
+    settings.SetShowSlideToolBar(0, 1);
+    bar->SetWindowAlpha(100, true);
+    page->BarTick(start + 5000);
+    EXPECT_EQ(bar->GetWindowAlpha(), 100);
+    settings.SetShowSlideToolBar(0, 0);
+    // A move shows the cursor again.
+    user::test::MouseMove(rest.x + 5, rest.y);
+    m_driver.PumpUntilIdle();
+    EXPECT_TRUE(page->IsCursorShown());
+    // Hidden, a message at the remembered place does not count as a move.
+    page->BarTick(start + 10000);
+    page->BarTick(start + 12000);
+    ASSERT_FALSE(page->IsCursorShown());
+    SendMessageW(page->m_hWnd, WM_MOUSEMOVE, 0, 0);
+    EXPECT_FALSE(page->IsCursorShown());
+    user::test::MouseMove(rest.x + 6, rest.y);
+    m_driver.PumpUntilIdle();
+    EXPECT_TRUE(page->IsCursorShown());
+
+    // The music.
+    const fs::path bgm = tempDir() / "BGM";
+    fs::create_directories(bgm);
+    for (const char* name : { "b.mp3", "a.mp3", "c.wav" })
+        std::ofstream(bgm / name) << "x";
+    const std::u16string bgmFolder = win32::FromUtf8(bgm.string());
+    settings.SetSlideshowMusicType(0, 1);
+    settings.SetMusicNameInternal(0, u"b");
+    EXPECT_EQ(slideshow::CSlidePageView::MusicPathIn(settings, bgmFolder), bgmFolder + u"/b.mp3");
+    settings.SetMusicNameInternal(0, u"gone");
+    EXPECT_EQ(slideshow::CSlidePageView::MusicPathIn(settings, bgmFolder), bgmFolder + u"/a.mp3");
+    EXPECT_EQ(slideshow::CSlidePageView::MusicPathIn(settings, bgmFolder + u"/none"), u"");
+    settings.SetMusicPath(0, u"/home/u/mine.wav");
+    settings.SetSlideshowMusicType(0, 0);
+    EXPECT_EQ(slideshow::CSlidePageView::MusicPathIn(settings, bgmFolder), u"/home/u/mine.wav");
+    // A file that is not there: only the type is stored, nothing plays.
+    EXPECT_EQ(page->SetMusic(1, bgmFolder + u"/missing.mp3", u"missing"), 0);
+    EXPECT_EQ(settings.GetSlideshowMusicType(), 1);
+    EXPECT_EQ(std::u16string(settings.GetMusicNameInternal()), u"gone");
+    EXPECT_EQ(settings.GetSlideshowMusicOn(), 0);
 }
 
 } // namespace

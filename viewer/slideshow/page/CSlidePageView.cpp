@@ -135,12 +135,14 @@ void CSlidePageView::StartMusic()
 std::u16string CSlidePageView::GetMusicPath() const
 {
     CZPRegData* settings = Settings();
-    if (!settings)
-        return {};
-    if (settings->GetSlideshowMusicType() == 0)
-        return settings->GetMusicPath();
-    const std::u16string folder = GetBgmFolder();
-    std::u16string name = settings->GetMusicNameInternal();
+    return settings ? MusicPathIn(*settings, GetBgmFolder()) : std::u16string();
+}
+
+std::u16string CSlidePageView::MusicPathIn(const CZPRegData& settings, const std::u16string& folder)
+{
+    if (settings.GetSlideshowMusicType() == 0)
+        return settings.GetMusicPath();
+    std::u16string name = settings.GetMusicNameInternal();
     if (!name.empty() && ::GetFileAttributesW((folder + u"/" + name + u".mp3").c_str()) == INVALID_FILE_ATTRIBUTES)
         name.clear();
     if (name.empty()) {
@@ -317,6 +319,17 @@ void CSlidePageView::TogglePause()
         m_music.Resume();
 }
 
+void CSlidePageView::ShowNext(int)
+{
+    // The show walks its own list: the page does not move.
+    SendToControl(kSlideNext);
+}
+
+void CSlidePageView::ShowPrev(int)
+{
+    SendToControl(kSlidePrev);
+}
+
 void CSlidePageView::OnContentLoaded(int index, const BitmapPtr&)
 {
     if (!m_hWnd || !IsWindowVisible())
@@ -466,11 +479,15 @@ void CSlidePageView::ApplyInterval()
 
 void CSlidePageView::BarTick()
 {
+    BarTick(GetTickCount());
+}
+
+void CSlidePageView::BarTick(ULONGLONG now)
+{
     POINT cursor {};
     GetCursorPos(&cursor);
     if (GetKeyState(VK_LBUTTON) < 0 || cursor.x != m_lastCursor.x || cursor.y != m_lastCursor.y)
         return;
-    const ULONGLONG now = GetTickCount();
     if (!m_idle) {
         m_idle = true;
         m_idleStart = now;
@@ -507,11 +524,11 @@ LRESULT CSlidePageView::OnMouseMoveTrack(UINT, WPARAM, LPARAM, BOOL& handled)
         handled = TRUE;
         return 0;
     }
-    if (!m_cursorShown) {
-        m_idle = false;
-        m_idleStart = 0;
-        ShowCursorAgain();
-    }
+    // Any move starts the rest again, also while the cursor shows: a rest that began before
+    // the move would hide the cursor as soon as the move ends.
+    m_idle = false;
+    m_idleStart = 0;
+    ShowCursorAgain();
     m_lastCursor = cursor;
     return 0;
 }
