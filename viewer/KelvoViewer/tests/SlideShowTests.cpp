@@ -480,6 +480,14 @@ TEST_F(SlideShowViewerTest, OnePhotoPlaysAndThePageHidesTheCursorAndFindsTheMusi
     EXPECT_EQ(settings.GetSlideshowMusicType(), 1);
     EXPECT_EQ(std::u16string(settings.GetMusicNameInternal()), u"gone");
     EXPECT_EQ(settings.GetSlideshowMusicOn(), 0);
+
+    // Closed while the cursor is hidden, the page shows it again.
+    page->BarTick(start + 20000);
+    page->BarTick(start + 22000);
+    ASSERT_FALSE(page->IsCursorShown());
+    m_driver.SendKey(VK_ESCAPE);
+    EXPECT_EQ(view->GetCurrentWndType(), kWndBrowser);
+    EXPECT_TRUE(page->IsCursorShown());
 }
 
 } // namespace
