@@ -322,9 +322,19 @@ void CZPBitmapSlideShowBar::Draw(IDrawDecoration*, HDC dc, int left, int top, in
     }
 }
 
+void CZPBitmapSlideShowBar::SetHostAlpha(int alpha)
+{
+    const bool wasShown = m_hostAlpha > 0;
+    m_hostAlpha = alpha;
+    if (alpha <= 0)
+        RemoveToolTips();
+    else if (!wasShown && m_visible && m_opacity == kBarAlpha)
+        InstallToolTips();
+}
+
 void CZPBitmapSlideShowBar::InstallToolTips()
 {
-    if (!m_frame)
+    if (!m_frame || m_hostAlpha <= 0)
         return;
     for (size_t i = 0; i < kControlCount; ++i) {
         if (!kPlan[i].tip || !m_controls[i])

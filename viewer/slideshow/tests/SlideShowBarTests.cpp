@@ -7,6 +7,7 @@
 #include "app/UiTextTable.h"
 #include "common/settings/CZPRegData.h"
 #include "imageview/overlay/CZPBitmapCheckBox.h"
+#include "commctrl.h"
 #include "input/ViewerInputHandlers.h"
 #include "slideshow/bar/CZPBitmapSlideShowBar.h"
 
@@ -312,6 +313,51 @@ TEST_F(SlideShowBarTest, PixelsFollowTheHostAlphaOverTheShow)
     }
     EXPECT_GT(white, 10);
     imageviewtest::WidgetTest::Screenshot(m_window, "slideshow-bar");
+}
+
+// Shown at its full alpha the bar carries the eight tooltips of its controls (the seconds box
+// and save have none); hidden, it carries none.
+TEST_F(SlideShowBarTest, AShownBarCarriesItsControlsTooltips)
+{
+    UiTextTable::SetTextSource([](std::u16string_view id) {
+        return id == u"SLIDESHOWBAR_TIP_CLOSE" ? std::u16string(u"닫기")
+            : id == u"SLIDESHOWBAR_TIP_INCREASE_TIME" ? std::u16string(u"길게")
+                                                     : std::u16string();
+    });
+    MakeBar();
+    HWND tips = m_frame.GetToolTipWindow();
+    auto count = [&] { return tips ? ::SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0) : 0; };
+    EXPECT_EQ(count(), 0) << "an unpinned bar starts hidden";
+    m_settings.SetShowSlideToolBar(0, 1);
+    m_host.Refresh();
+    tips = m_frame.GetToolTipWindow();
+    ASSERT_NE(tips, nullptr);
+    EXPECT_EQ(count(), 8);
+    auto tipOf = [&](int id) {
+        TOOLINFOW tool {};
+        tool.cbSize = sizeof(tool);
+        tool.hwnd = m_window;
+        tool.uId = UINT_PTR(id);
+        char16_t text[256] {};
+        tool.lpszText = text;
+        ::SendMessageW(tips, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
+        return std::u16string(text);
+    };
+    EXPECT_EQ(tipOf(CZPBitmapSlideShowBar::kCloseId), u"닫기");
+    EXPECT_EQ(tipOf(CZPBitmapSlideShowBar::kIncreaseId), u"길게");
+    EXPECT_EQ(tipOf(CZPBitmapSlideShowBar::kSaveId), u"");
+    // Faded out, the bar takes no clicks and shows no tips; faded in again, it does.
+    m_host.SetWindowAlpha(0, false);
+    EXPECT_EQ(count(), 0);
+    m_host.SetWindowAlpha(35, false);
+    EXPECT_EQ(count(), 8);
+    m_host.SetWindowAlpha(179, false);
+    EXPECT_EQ(count(), 8);
+    m_host.Bar().SetVisible(0);
+    EXPECT_EQ(count(), 0);
+    m_host.Bar().SetVisible(1);
+    EXPECT_EQ(count(), 8);
+    UiTextTable::SetTextSource(nullptr);
 }
 
 } // namespace
