@@ -8,6 +8,7 @@
 #include "CViewerView.h"
 #include "CViewerWndBase.h"
 #include "TempEnv.h"
+#include "UiTextTable.h"
 #include "ViewerCommandIds.h"
 #include "ViewerWindowTypes.h"
 #include "common/controls/CZPControlBase.h"
@@ -387,6 +388,11 @@ TEST_F(SlideShowViewerTest, TheWindowKeepsItsPageAcrossShowsAndCountsTheBarsClic
 // the own file or the named built-in one, else the folder's first.
 TEST_F(SlideShowViewerTest, OnePhotoPlaysAndThePageHidesTheCursorAndFindsTheMusic)
 {
+    // A second, larger monitor to the right.
+    const RECT first { 0, 0, kScreenWidth, kScreenHeight };
+    const RECT second { kScreenWidth, 0, kScreenWidth + 320, 260 };
+    user::test::SetMonitors({ { first, { 0, 0, kScreenWidth, kScreenHeight - 20 }, true, u"\\\\.\\DISPLAY1" },
+        { second, second, false, u"\\\\.\\DISPLAY2" } });
     const fs::path folder = tempDir() / "one";
     ASSERT_TRUE(thumbstest::WritePhoto(folder / "only.jpg", 64, 48, 220, 40, 40));
     ASSERT_TRUE(m_driver.StartOn(folder));
@@ -395,6 +401,8 @@ TEST_F(SlideShowViewerTest, OnePhotoPlaysAndThePageHidesTheCursorAndFindsTheMusi
     settings.SetSlideshowPeriod(0, 30);
     settings.SetSlideshowMusicOn(0, 0);
     settings.SetShowSlideToolBar(0, 0);
+    // The main frame mostly on the first monitor.
+    ::SetWindowPos(m_driver.FrameHwnd(), nullptr, 10, 10, 200, 150, SWP_NOZORDER | SWP_NOACTIVATE);
     m_driver.SendKey(VK_HOME);
     ControlBaseBroadcast(view->GetViewerControl(), kSlideShow);
     m_driver.PumpUntilIdle();
@@ -402,6 +410,15 @@ TEST_F(SlideShowViewerTest, OnePhotoPlaysAndThePageHidesTheCursorAndFindsTheMusi
     ASSERT_NE(window, nullptr);
     slideshow::CSlidePageView* page = window->GetPageWindow();
     ASSERT_TRUE(m_driver.PumpUntil([&] { return page->IsShowing() && page->Runner().FramesRendered() > 0; }, 30000));
+    // The show covers the whole monitor of the main frame (not its work area), under its title.
+    RECT covered {};
+    window->GetWindowRect(&covered);
+    EXPECT_TRUE(EqualRect(&covered, &first)) << covered.left << "," << covered.top << " " << covered.right << "x"
+                                             << covered.bottom;
+    char16_t title[128] {};
+    window->GetWindowText(title, 128);
+    EXPECT_EQ(std::u16string(title), UiTextTable::GetInstance()->GetText(u"SLIDESHOWWND_TITLE"));
+    EXPECT_FALSE(std::u16string(title).empty());
 
     // Next and previous ask the control and leave the page where it is.
     const int shown = page->GetSelectedIndex();
@@ -488,6 +505,17 @@ TEST_F(SlideShowViewerTest, OnePhotoPlaysAndThePageHidesTheCursorAndFindsTheMusi
     m_driver.SendKey(VK_ESCAPE);
     EXPECT_EQ(view->GetCurrentWndType(), kWndBrowser);
     EXPECT_TRUE(page->IsCursorShown());
+
+    // With the main frame mostly on the second monitor, the next show covers that one.
+    ::SetWindowPos(m_driver.FrameHwnd(), nullptr, second.left - 20, 10, 200, 150, SWP_NOZORDER | SWP_NOACTIVATE);
+    m_driver.PumpUntilIdle();
+    ControlBaseBroadcast(view->GetViewerControl(), kSlideShow);
+    m_driver.PumpUntilIdle();
+    ASSERT_EQ(view->GetCurrentWndType(), kWndSlideShow);
+    window->GetWindowRect(&covered);
+    EXPECT_TRUE(EqualRect(&covered, &second)) << covered.left << "," << covered.top << " " << covered.right << "x"
+                                              << covered.bottom;
+    m_driver.SendKey(VK_ESCAPE);
 }
 
 } // namespace
