@@ -6,6 +6,7 @@
 #include "slideshow/dialogs/CDlgSlideShowSave.h"
 
 #include "commdlg.h"
+#include "app/UiTextTable.h"
 #include "input/ViewerInputHandlers.h"
 #include "winuser.h"
 #include "winutf.h"
@@ -168,6 +169,98 @@ TEST_F(SlideDialogTest, MusicCountsItsClicksAndOkTakesTheRadio)
     EXPECT_EQ(dialog.DoModal(owner), IDOK);
     EXPECT_EQ(dialog.GetMusicType(), 0);
     EXPECT_EQ(clicks, (Clicks { { 8, 13 }, { 8, 14 }, { 8, 15 } }));
+}
+
+// The dialog's parts where the layout puts them, its radios labelled and set from the caller's
+// choice, its frame, title line and rules painted, and close ending it with 8.
+TEST_F(SlideDialogTest, MusicLaysOutAndPaintsItsParts)
+{
+    UiTextTable::SetTextSource([](std::u16string_view id) {
+        return id == u"MSG_DEFAULT_MUSIC" ? std::u16string(u"기본 음악")
+            : id == u"MSG_MYPC_MUSIC"    ? std::u16string(u"내 PC의 음악")
+                                         : std::u16string();
+    });
+    CDlgSlideShowMusic dialog;
+    dialog.SetMusicFolder(win32::FromUtf8((tempDir() / "none").string()));
+    dialog.SetDefaultName(u"kept");
+    dialog.SetOwnFile(u"/home/u/Music/mine.mp3");
+    dialog.SetDefaultChosen(1);
+    dialog.SetMusicType(1);
+    auto rectOf = [](HWND d, int id) {
+        RECT r {};
+        HWND c = GetDlgItem(d, id);
+        GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    steps = { [&](HWND d) {
+        RECT client {};
+        GetClientRect(d, &client);
+        EXPECT_EQ(client.right, CDlgSlideShowMusic::kWidth);
+        EXPECT_EQ(client.bottom, CDlgSlideShowMusic::kHeight);
+        const int w = client.right, h = client.bottom;
+        EXPECT_TRUE(Checked(d, CDlgSlideShowMusic::kDefaultRadio));
+        EXPECT_FALSE(Checked(d, CDlgSlideShowMusic::kOwnRadio));
+        EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(d, CDlgSlideShowMusic::kDefaultRadio)), u"기본 음악");
+        EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(d, CDlgSlideShowMusic::kOwnRadio)), u"내 PC의 음악");
+        EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(d, CDlgSlideShowMusic::kPathBox)), u"/home/u/Music/mine.mp3");
+        EXPECT_TRUE(GetWindowLongW(GetDlgItem(d, CDlgSlideShowMusic::kPathBox), GWL_STYLE) & ES_READONLY);
+        // An empty folder leaves the stored name and titles the dialog with it.
+        EXPECT_EQ(dialog.GetDefaultName(), u"kept");
+        EXPECT_EQ(dialog.GetTitleText(), u"kept");
+
+        const RECT file = rectOf(d, CDlgSlideShowMusic::kFileButton);
+        const int fw = file.right - file.left, fh = file.bottom - file.top;
+        EXPECT_EQ(file.left, w - 14 - fw);
+        EXPECT_EQ(file.top, 84);
+        const RECT own = rectOf(d, CDlgSlideShowMusic::kOwnRadio);
+        EXPECT_EQ(own.left, 14);
+        EXPECT_EQ(own.top, 84);
+        EXPECT_EQ(own.right, 84);
+        EXPECT_EQ(own.bottom, 84 + fh);
+        const RECT path = rectOf(d, CDlgSlideShowMusic::kPathBox);
+        EXPECT_EQ(path.left, 92);
+        EXPECT_EQ(path.right, w - 14 - fw - 5);
+        EXPECT_EQ(path.bottom, 84 + fh);
+        const RECT radio = rectOf(d, CDlgSlideShowMusic::kDefaultRadio);
+        EXPECT_EQ(radio.top, 76 - fh);
+        EXPECT_EQ(radio.bottom, 76);
+        const RECT list = rectOf(d, CDlgSlideShowMusic::kMusicList);
+        EXPECT_EQ(list.left, 92);
+        EXPECT_EQ(list.top, 76 - fh);
+        EXPECT_EQ(list.right, w - 14 - fw - 5);
+        const RECT ok = rectOf(d, CDlgSlideShowMusic::kOkId);
+        const RECT cancel = rectOf(d, CDlgSlideShowMusic::kCancelId);
+        EXPECT_EQ(ok.left, (w - (ok.right - ok.left) - (cancel.right - cancel.left) - 5) / 2);
+        EXPECT_EQ(cancel.left, ok.right + 5);
+        EXPECT_EQ(ok.bottom, h - 14);
+        EXPECT_EQ(cancel.bottom, h - 14);
+        const RECT close = rectOf(d, CDlgSlideShowMusic::kCloseId);
+        EXPECT_EQ(close.right, w - 6);
+        EXPECT_EQ(close.top, 6);
+
+        RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        HDC mem = GetDC(d);
+        EXPECT_EQ(GetPixel(mem, 0, 60), RGB(178, 184, 189));
+        EXPECT_EQ(GetPixel(mem, w - 1, 60), RGB(178, 184, 189));
+        EXPECT_EQ(GetPixel(mem, 100, 0), RGB(178, 184, 189));
+        EXPECT_EQ(GetPixel(mem, 100, h - 1), RGB(178, 184, 189));
+        EXPECT_EQ(GetPixel(mem, 1, 60), RGB(247, 248, 249));
+        EXPECT_EQ(GetPixel(mem, 200, 38), RGB(233, 235, 236));
+        EXPECT_EQ(GetPixel(mem, 200, 39), RGB(253, 255, 254));
+        EXPECT_EQ(GetPixel(mem, 0, 38), RGB(178, 184, 189));
+        // The title in blue within its line.
+        int blue = 0;
+        for (int x = 42; x < 120; ++x)
+            for (int y = 14; y < 31; ++y)
+                blue += GetPixel(mem, x, y) == RGB(37, 146, 233);
+        EXPECT_GT(blue, 5);
+        ReleaseDC(d, mem);
+        Click(d, CDlgSlideShowMusic::kCloseId);
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), CDlgSlideShowMusic::kCloseId);
+    EXPECT_EQ(dialog.GetMusicType(), 1);
+    UiTextTable::SetTextSource(nullptr);
 }
 
 namespace {
