@@ -2,7 +2,9 @@
 
 #include "OwnedDialogTest.h"
 
+#include "slideshow/dialogs/CDlgOwnerDrawProgress.h"
 #include "slideshow/dialogs/CDlgSlideShowMusic.h"
+#include "slideshow/export/IZPEProgress.h"
 #include "slideshow/dialogs/CDlgSlideShowSave.h"
 
 #include "commdlg.h"
@@ -261,6 +263,63 @@ TEST_F(SlideDialogTest, MusicLaysOutAndPaintsItsParts)
     EXPECT_EQ(dialog.DoModal(owner), CDlgSlideShowMusic::kCloseId);
     EXPECT_EQ(dialog.GetMusicType(), 1);
     UiTextTable::SetTextSource(nullptr);
+}
+
+// The progress dialog over its owner: its size and buttons, the job told of its window (and
+// forgotten at the end), the bar filled as far as the shown percentage, and the end results of
+// cancel (2) and close (8).
+TEST_F(SlideDialogTest, ProgressShowsTheJobAndEndsByItsButtons)
+{
+    struct Job : slideshow::IZPEProgress {
+        int GetProgress() override { return 40; }
+        void SetNotifyWindow(HWND window) override { notified.push_back(window); }
+        int Finish() override { return 0; }
+        std::vector<HWND> notified;
+    };
+    for (int button : { slideshow::CDlgOwnerDrawProgress::kCancelId, slideshow::CDlgOwnerDrawProgress::kCloseId }) {
+        Job job;
+        slideshow::CDlgOwnerDrawProgress dialog(&job);
+        HWND shown = nullptr;
+        steps = { [&](HWND d) {
+            shown = d;
+            RECT client {};
+            GetClientRect(d, &client);
+            EXPECT_EQ(client.right, 230);
+            EXPECT_EQ(client.bottom, 130);
+            ASSERT_EQ(job.notified.size(), 1u);
+            EXPECT_EQ(job.notified[0], d);
+            EXPECT_EQ(dialog.FontHeight(), -MulDiv(8, 96, 72));
+            RECT cancel {}, close {};
+            GetWindowRect(GetDlgItem(d, slideshow::CDlgOwnerDrawProgress::kCancelId), &cancel);
+            GetWindowRect(GetDlgItem(d, slideshow::CDlgOwnerDrawProgress::kCloseId), &close);
+            MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&cancel), 2);
+            MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&close), 2);
+            EXPECT_EQ(cancel.left, (230 - (cancel.right - cancel.left) - 5) / 2);
+            EXPECT_EQ(cancel.bottom, 130 - 14);
+            EXPECT_EQ(close.right, 230 - 6);
+            EXPECT_EQ(close.top, 6);
+            // 40 % shown: the bar filled over 40 % of its 188 pixels, the track after it.
+            dialog.Poll();
+            while (dialog.Shown() < dialog.Target())
+                dialog.Step();
+            EXPECT_EQ(dialog.Shown(), 40u);
+            RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            HDC dc = GetDC(d);
+            const COLORREF done = GetPixel(dc, 21 + 70, 61);
+            const COLORREF left = GetPixel(dc, 21 + 80, 61);
+            const COLORREF frame = GetPixel(dc, 0, 60);
+            ReleaseDC(d, dc);
+            EXPECT_EQ(done, RGB(37, 146, 233));
+            EXPECT_EQ(left, RGB(214, 219, 224));
+            EXPECT_EQ(frame, RGB(178, 184, 189));
+            Click(d, button);
+        } };
+        EXPECT_EQ(dialog.DoModal(owner), button);
+        ASSERT_NE(shown, nullptr);
+        // Gone, the dialog is no longer the job's window.
+        ASSERT_EQ(job.notified.size(), 2u) << button;
+        EXPECT_EQ(job.notified[1], nullptr) << button;
+    }
 }
 
 namespace {
