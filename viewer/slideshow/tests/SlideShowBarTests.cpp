@@ -10,6 +10,7 @@
 #include "commctrl.h"
 #include "input/ViewerInputHandlers.h"
 #include "slideshow/bar/CZPBitmapSlideShowBar.h"
+#include "slideshow/window/CSlideShowWnd.h"
 
 #include <gtest/gtest.h>
 
@@ -361,3 +362,29 @@ TEST_F(SlideShowBarTest, AShownBarCarriesItsControlsTooltips)
 }
 
 } // namespace
+
+// The window's settings receiver hooks the store once, however often it is asked, and not at
+// all without a store; unhooked, it hears nothing more.
+TEST(SlideShowWndEvent, HooksTheStoreOnceAndHearsNothingOnceUnhooked)
+{
+    CZPRegData settings;
+    slideshow::CSlideShowWndEvent receiver(nullptr, &settings);
+    receiver.Subscribe();
+    receiver.Subscribe();
+    EXPECT_TRUE(receiver.IsSubscribed());
+    settings.OnRegDataChanged.Raise(47);
+    EXPECT_EQ(receiver.Heard(), 1);
+    receiver.Unsubscribe();
+    EXPECT_FALSE(receiver.IsSubscribed());
+    settings.OnRegDataChanged.Raise(47);
+    EXPECT_EQ(receiver.Heard(), 1);
+    {
+        slideshow::CSlideShowWndEvent gone(nullptr, &settings);
+        gone.Subscribe();
+    }
+    settings.OnRegDataChanged.Raise(47); // the one destroyed has unhooked itself
+
+    slideshow::CSlideShowWndEvent storeless(nullptr, nullptr);
+    storeless.Subscribe();
+    EXPECT_FALSE(storeless.IsSubscribed());
+}
