@@ -241,6 +241,17 @@ TEST_F(SlideDialogTest, MusicLaysOutAndPaintsItsParts)
         EXPECT_EQ(close.right, w - 6);
         EXPECT_EQ(close.top, 6);
 
+        // The radios are drawn black on the dialog's background.
+        for (int radioId : { CDlgSlideShowMusic::kDefaultRadio, CDlgSlideShowMusic::kOwnRadio }) {
+            HDC dc = GetDC(d);
+            SetBkColor(dc, RGB(1, 2, 3));
+            SetTextColor(dc, RGB(4, 5, 6));
+            const LRESULT brush = SendMessageW(d, WM_CTLCOLORSTATIC, WPARAM(dc), LPARAM(GetDlgItem(d, radioId)));
+            EXPECT_NE(brush, 0) << radioId;
+            EXPECT_EQ(GetBkColor(dc), RGB(247, 248, 249)) << radioId;
+            EXPECT_EQ(GetTextColor(dc), RGB(0, 0, 0)) << radioId;
+            ReleaseDC(d, dc);
+        }
         RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         HDC mem = GetDC(d);
         EXPECT_EQ(GetPixel(mem, 0, 60), RGB(178, 184, 189));
