@@ -103,6 +103,64 @@ TEST_F(SlideDialogTest, SaveAsExeKeepsTheSizeAndEmptyNameDoesNothing)
     EXPECT_EQ(request.height, 50);
 }
 
+// OK on a folder that is not one says so and stays; on a name taken it asks, stays on No and
+// saves on Yes; cancel and close end without taking the chosen size.
+TEST_F(SlideDialogTest, SaveRefusesABadFolderAndAsksBeforeOverwriting)
+{
+    const fs::path videos = tempDir() / "videos";
+    fs::create_directories(videos);
+    std::ofstream(videos / "trip.WMV") << "x";
+    std::vector<std::u16string> said;
+    // Answers the message box that waits over the dialog.
+    auto answer = [&](int button) {
+        return [&, button](HWND) {
+            HWND box = GetActiveWindow();
+            said.push_back(glimmora::test::WindowText(GetDlgItem(box, 0xFFFF)));
+            EndDialog(box, button);
+        };
+    };
+    auto okWithBox = [&](HWND d) {
+        PostMessageW(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, 0);
+        Click(d, CDlgSlideShowSave::kOkId);
+    };
+    SlideSaveRequest request;
+    steps = {
+        [&](HWND d) {
+            SetWindowTextW(GetDlgItem(d, CDlgSlideShowSave::kNameBox), u"trip");
+            SetWindowTextW(GetDlgItem(d, CDlgSlideShowSave::kFolderBox), win32::FromUtf8((videos / "none").string()).c_str());
+            okWithBox(d);
+            ASSERT_EQ(said.size(), 1u);
+            EXPECT_EQ(said[0], u"유효하지 않은 경로입니다.");
+            SetWindowTextW(GetDlgItem(d, CDlgSlideShowSave::kFolderBox), win32::FromUtf8(videos.string()).c_str());
+            okWithBox(d);
+            ASSERT_EQ(said.size(), 2u);
+            EXPECT_EQ(said[1], u"동일한 파일이름이 있습니다. 덮어쓰시겠습니까?");
+            EXPECT_TRUE(IsWindow(d));
+            okWithBox(d);
+        },
+        answer(IDOK),
+        answer(IDNO),
+        answer(IDYES),
+    };
+    CDlgSlideShowSave dialog(&request);
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    EXPECT_EQ(said.size(), 3u);
+    EXPECT_EQ(request.path, win32::FromUtf8((videos / "trip.WMV").string()));
+
+    for (int button : { CDlgSlideShowSave::kCancelId, CDlgSlideShowSave::kCloseId }) {
+        SlideSaveRequest untouched;
+        steps = { [&](HWND d) {
+            SendMessageW(GetDlgItem(d, CDlgSlideShowSave::kPhoneRadio), BM_SETCHECK, BST_CHECKED, 0);
+            SendMessageW(GetDlgItem(d, CDlgSlideShowSave::kPcRadio), BM_SETCHECK, BST_UNCHECKED, 0);
+            Click(d, button);
+        } };
+        CDlgSlideShowSave other(&untouched);
+        EXPECT_EQ(other.DoModal(owner), IDCANCEL) << button;
+        EXPECT_EQ(untouched.width, 720) << button;
+        EXPECT_EQ(untouched.height, 576) << button;
+    }
+}
+
 TEST_F(SlideDialogTest, MusicCancelKeepsTheTypeAndTheOwnRadioKeepsTheTitle)
 {
     const fs::path bgm = tempDir() / "BGM";
