@@ -161,6 +161,69 @@ TEST_F(SlideDialogTest, SaveRefusesABadFolderAndAsksBeforeOverwriting)
     }
 }
 
+// The save dialog's parts at their fixed places; EXE re-checks the name against ".EXE" files
+// (a name taken there gives the date name again) and disables the use radios, WMV enables them.
+TEST_F(SlideDialogTest, SavePlacesItsPartsAndTheTypeRadiosRecheckTheName)
+{
+    SlideSaveRequest request;
+    steps = { [&](HWND d) {
+        RECT client {};
+        GetClientRect(d, &client);
+        EXPECT_EQ(client.right, CDlgSlideShowSave::kWidth);
+        EXPECT_EQ(client.bottom, CDlgSlideShowSave::kHeight);
+        const struct {
+            int id, left, top, width, height;
+        } places[] = {
+            { CDlgSlideShowSave::kNameBox, 70, 52, 213, 24 },
+            { CDlgSlideShowSave::kFolderBox, 70, 82, 173, 24 },
+            { CDlgSlideShowSave::kWmvRadio, 70, 112, 50, 20 },
+            { CDlgSlideShowSave::kExeRadio, 140, 112, 50, 20 },
+            { CDlgSlideShowSave::kPcRadio, 70, 135, 50, 20 },
+            { CDlgSlideShowSave::kPhoneRadio, 140, 135, 80, 20 },
+            { CDlgSlideShowSave::kBrowseId, 247, 82, -1, -1 },
+            { CDlgSlideShowSave::kOkId, 112, 162, -1, -1 },
+            { CDlgSlideShowSave::kCancelId, 156, 162, -1, -1 },
+        };
+        for (const auto& p : places) {
+            RECT r {};
+            GetWindowRect(GetDlgItem(d, p.id), &r);
+            MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&r), 2);
+            EXPECT_EQ(r.left, p.left) << p.id;
+            EXPECT_EQ(r.top, p.top) << p.id;
+            if (p.width > 0) {
+                EXPECT_EQ(r.right - r.left, p.width) << p.id;
+                EXPECT_EQ(r.bottom - r.top, p.height) << p.id;
+            }
+        }
+        RECT close {};
+        GetWindowRect(GetDlgItem(d, CDlgSlideShowSave::kCloseId), &close);
+        MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&close), 2);
+        EXPECT_EQ(close.right, client.right - 8);
+        EXPECT_EQ(close.top, 10);
+
+        const std::u16string folder = glimmora::test::WindowText(GetDlgItem(d, CDlgSlideShowSave::kFolderBox));
+        std::ofstream(win32::ToUtf8(folder) + "/슬라이드쇼 2026-12-15.WMV") << "x";
+        Click(d, CDlgSlideShowSave::kWmvRadio);
+        EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(d, CDlgSlideShowSave::kNameBox)), u"슬라이드쇼 2026-12-15(2)");
+        // Taken as a program too: the date name, free among the programs, comes back.
+        std::ofstream(win32::ToUtf8(folder) + "/슬라이드쇼 2026-12-15(2).EXE") << "x";
+        SendMessageW(GetDlgItem(d, CDlgSlideShowSave::kWmvRadio), BM_SETCHECK, BST_UNCHECKED, 0);
+        SendMessageW(GetDlgItem(d, CDlgSlideShowSave::kExeRadio), BM_SETCHECK, BST_CHECKED, 0);
+        Click(d, CDlgSlideShowSave::kExeRadio);
+        EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(d, CDlgSlideShowSave::kNameBox)), u"슬라이드쇼 2026-12-15");
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, CDlgSlideShowSave::kPcRadio)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, CDlgSlideShowSave::kPhoneRadio)));
+        SendMessageW(GetDlgItem(d, CDlgSlideShowSave::kExeRadio), BM_SETCHECK, BST_UNCHECKED, 0);
+        SendMessageW(GetDlgItem(d, CDlgSlideShowSave::kWmvRadio), BM_SETCHECK, BST_CHECKED, 0);
+        Click(d, CDlgSlideShowSave::kWmvRadio);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, CDlgSlideShowSave::kPcRadio)));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, CDlgSlideShowSave::kPhoneRadio)));
+        Click(d, CDlgSlideShowSave::kCancelId);
+    } };
+    CDlgSlideShowSave dialog(&request);
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+}
+
 TEST_F(SlideDialogTest, MusicCancelKeepsTheTypeAndTheOwnRadioKeepsTheTitle)
 {
     const fs::path bgm = tempDir() / "BGM";
