@@ -536,6 +536,9 @@ TEST_F(SlideDialogTest, ThemeChoiceChangesTheIndexOnlyOnApply)
 
 TEST_F(SlideDialogTest, ThemeHoverMarksTheTileAndLeavingClearsIt)
 {
+    CDlgSlideShowTheme dialog(SampleFolder(tempDir()));
+    dialog.AddTheme(u"a");
+    dialog.AddTheme(u"b");
     steps = { [&](HWND d) {
         HWND tiles = ::GetWindow(d, GW_CHILD);
         while (tiles && ::GetDlgCtrlID(tiles) != 0)
@@ -543,11 +546,18 @@ TEST_F(SlideDialogTest, ThemeHoverMarksTheTileAndLeavingClearsIt)
         ASSERT_NE(tiles, nullptr);
         // Onto the second picture's last pixel: its preview starts.
         SendMessageW(tiles, WM_MOUSEMOVE, 0, At(309, 104));
+        EXPECT_EQ(dialog.TileWindow().PreviewIndex(), 1);
+        // Its label, then the gap between two pictures, stop it; back on the picture it starts again.
+        SendMessageW(tiles, WM_MOUSEMOVE, 0, At(230, 118));
+        EXPECT_EQ(dialog.TileWindow().PreviewIndex(), -1);
+        SendMessageW(tiles, WM_MOUSEMOVE, 0, At(309, 104));
+        EXPECT_EQ(dialog.TileWindow().PreviewIndex(), 1);
+        SendMessageW(tiles, WM_MOUSEMOVE, 0, At(155, 50));
+        EXPECT_EQ(dialog.TileWindow().PreviewIndex(), -1);
+        SendMessageW(tiles, WM_MOUSEMOVE, 0, At(309, 104));
+        EXPECT_EQ(dialog.TileWindow().PreviewIndex(), 1);
         Click(d, CDlgSlideShowTheme::kCancelId);
     } };
-    CDlgSlideShowTheme dialog(SampleFolder(tempDir()));
-    dialog.AddTheme(u"a");
-    dialog.AddTheme(u"b");
     EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
     // The preview stopped with the window; the hover bit stays on the tile last under the mouse.
     EXPECT_EQ(dialog.TileWindow().PreviewIndex(), -1);
