@@ -534,6 +534,17 @@ TEST_F(SlideDialogTest, ThemeChoiceChangesTheIndexOnlyOnApply)
     }
 }
 
+// Without tiles the dialog keeps the caller's index; its close button ends it with 8.
+TEST_F(SlideDialogTest, ThemeWithoutTilesKeepsTheIndexAndCloseEndsWithEight)
+{
+    CDlgSlideShowTheme dialog(SampleFolder(tempDir()));
+    dialog.SetSelectedTheme(4);
+    steps = { [&](HWND d) { Click(d, CDlgSlideShowTheme::kCloseId); } };
+    EXPECT_EQ(dialog.DoModal(owner), CDlgSlideShowTheme::kCloseId);
+    EXPECT_EQ(dialog.GetSelectedTheme(), 4);
+    EXPECT_TRUE(dialog.TileWindow().Tiles().empty());
+}
+
 TEST_F(SlideDialogTest, ThemeHoverMarksTheTileAndLeavingClearsIt)
 {
     CDlgSlideShowTheme dialog(SampleFolder(tempDir()));
