@@ -9,6 +9,7 @@
 #include "IBrowserWnd.h"
 #include "IViewerMenus.h"
 #include "MainFrameRules.h"
+#include "ProgramIcon.h"
 #include "UiTextTable.h"
 #include "ViewerCommandIds.h"
 #include "ViewerInputHandlers.h"
@@ -43,7 +44,6 @@ constexpr int kButtonInset = 6;
 constexpr POINT kMenuButtonAt { 6, 1 };
 constexpr UINT kPositionFlags = SWP_SHOWWINDOW | SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOZORDER;
 
-constexpr const char16_t* kProgramIcon = u"/Assets/Images/Main/Icon/app_kelvoviewer.png";
 constexpr const char16_t* kCaptionPictures[3] = {
     u"/Assets/Images/Main/Background/br_top_left.png",
     u"/Assets/Images/Main/Background/br_top_middle.png",
@@ -836,15 +836,8 @@ void CMainFrame::CountMainMenuClick(int id)
 
 void CMainFrame::SetProgramIcon()
 {
-    // The program's icon is a picture of the asset package; the frame keeps the icon made of it.
-    ATL::CImage* picture = XamlUi::ZipManager::GetInstance()->GetCImage(kProgramIcon);
-    if (!picture || picture->IsNull())
-        return;
-    const int width = picture->GetWidth(), height = picture->GetHeight();
-    HBITMAP mask = CreateBitmap(width, height, 1, 1, nullptr);
-    ICONINFO info { TRUE, 0, 0, mask, static_cast<HBITMAP>(*picture) };
-    m_icon = CreateIconIndirect(&info);
-    DeleteObject(mask);
+    // The frame keeps the icon made of the package's picture.
+    m_icon = MakeProgramIcon();
     if (!m_icon)
         return;
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));

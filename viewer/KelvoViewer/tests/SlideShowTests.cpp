@@ -8,9 +8,14 @@
 #include "CViewerView.h"
 #include "CViewerWndBase.h"
 #include "TempEnv.h"
+#include "UiTextTable.h"
 #include "ViewerCommandIds.h"
 #include "ViewerWindowTypes.h"
 #include "common/controls/CZPControlBase.h"
+#include "files/CZPFileMonitorObserver.h"
+#include "imageview/listeners/CZPFileChangeImageEvent.h"
+#include "input/ViewerInputHandlers.h"
+#include "winutf.h"
 #include "imageview/overlay/CZPBitmapCheckBox.h"
 #include "slideshow/page/CSlidePageView.h"
 #include "slideshow/window/CSlideShowWnd.h"
@@ -21,6 +26,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 using viewertest::ViewerAppDriver;
@@ -233,6 +241,281 @@ TEST_F(SlideShowViewerTest, StartsFromTheBrowserPausesResumesAndEndsWithEscape)
     m_driver.PumpUntilIdle();
     EXPECT_EQ(view->GetCurrentWndType(), kWndBrowser);
     EXPECT_FALSE(page->IsShowing());
+}
+
+// Ends every dialog owned by `owner` (a top-level window) as soon as it waits for input;
+// counts them.
+class CancelOwnedDialogs {
+public:
+    explicit CancelOwnedDialogs(HWND owner)
+        : m_owner(owner)
+    {
+        s_opened = 0;
+        s_proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(owner, GWLP_WNDPROC,
+            reinterpret_cast<LONG_PTR>(+[](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+                if (msg == WM_ENTERIDLE && wParam == MSGF_DIALOGBOX) {
+                    ++s_opened;
+                    EndDialog(reinterpret_cast<HWND>(lParam), IDCANCEL);
+                    return 0;
+                }
+                return CallWindowProcW(s_proc, hwnd, msg, wParam, lParam);
+            })));
+    }
+    ~CancelOwnedDialogs() { SetWindowLongPtrW(m_owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s_proc)); }
+    static int Opened() { return s_opened; }
+
+private:
+    HWND m_owner;
+    static inline WNDPROC s_proc = nullptr;
+    static inline int s_opened = 0;
+};
+
+// The window around the page: the program's icon, a settings receiver per opened window, one
+// file-change receiver for the object's life, the pause of a hidden show, the bar's click
+// statistics (kind 8), and a folder emptied under the running show.
+TEST_F(SlideShowViewerTest, TheWindowKeepsItsPageAcrossShowsAndCountsTheBarsClicks)
+{
+    const fs::path folder = tempDir() / "show";
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "a.jpg", 64, 48, 220, 40, 40));
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "b.jpg", 64, 48, 40, 200, 60));
+    ASSERT_TRUE(m_driver.StartOn(folder));
+    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
+    ASSERT_NE(view, nullptr);
+    CZPRegData& settings = view->GetViewerModel()->GetSettings();
+    settings.SetSlideshowPeriod(0, 30);
+    settings.SetSlideshowMusicOn(0, 0);
+    std::vector<std::pair<int, int>> clicks;
+    SetClickCodeSender([&](int kind, int entry) { clicks.emplace_back(kind, entry); });
+    auto startShow = [&] {
+        m_driver.SendKey(VK_HOME);
+        ControlBaseBroadcast(view->GetViewerControl(), kSlideShow);
+        m_driver.PumpUntilIdle();
+        return view->GetCurrentWndType() == kWndSlideShow;
+    };
+    ASSERT_TRUE(startShow());
+    auto* window = dynamic_cast<slideshow::CSlideShowWnd*>(view->GetViewerWnd(kWndSlideShow, 0));
+    ASSERT_NE(window, nullptr);
+    slideshow::CSlidePageView* page = window->GetPageWindow();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(m_driver.PumpUntil([&] { return page->IsShowing() && page->Runner().FramesRendered() > 0; }, 30000));
+
+    // Both icons are the program's.
+    ASSERT_NE(window->Icon(), nullptr);
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(window->m_hWnd, WM_GETICON, ICON_BIG, 0)), window->Icon());
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(window->m_hWnd, WM_GETICON, ICON_SMALL, 0)), window->Icon());
+
+    // The settings receiver hears the store while the window exists.
+    slideshow::CSlideShowWndEvent* firstReceiver = window->SettingsReceiver();
+    ASSERT_NE(firstReceiver, nullptr);
+    EXPECT_EQ(firstReceiver->Page(), page);
+    settings.OnRegDataChanged.Raise(47);
+    EXPECT_EQ(firstReceiver->Heard(), 1);
+    CZPFileChangeImageEvent* fileChanges = window->FileChangeReceiver();
+    ASSERT_NE(fileChanges, nullptr);
+
+    // The bar's buttons and the two dialogs count their clicks.
+    SendMessageW(page->m_hWnd, kNotifyCheckClicked, slideshow::CZPBitmapSlideShowBar::kPlayId, 0);
+    EXPECT_TRUE(page->IsPaused());
+    SendMessageW(page->m_hWnd, kNotifyCheckClicked, slideshow::CZPBitmapSlideShowBar::kMusicOnId, 0);
+    SendMessageW(page->m_hWnd, kNotifyButtonPressed, slideshow::CZPBitmapSlideShowBar::kIncreaseId, 0);
+    SendMessageW(page->m_hWnd, kNotifyButtonClicked, slideshow::CZPBitmapSlideShowBar::kIncreaseId, 0);
+    {
+        CancelOwnedDialogs cancel(window->m_hWnd);
+        SendMessageW(page->m_hWnd, kNotifyButtonClicked, slideshow::CZPBitmapSlideShowBar::kThemeId, 0);
+        SendMessageW(page->m_hWnd, kNotifyButtonClicked, slideshow::CZPBitmapSlideShowBar::kMusicId, 0);
+        EXPECT_EQ(CancelOwnedDialogs::Opened(), 2);
+    }
+    const std::vector<std::pair<int, int>> counted { { 8, 1 }, { 8, 11 }, { 8, 0 }, { 8, 2 }, { 8, 3 } };
+    EXPECT_EQ(clicks, counted);
+    SetClickCodeSender(nullptr);
+
+    // Hidden, a playing show holds and the window no longer counts it as playing; shown again,
+    // the page takes the focus and nothing is toggled.
+    SendMessageW(page->m_hWnd, kNotifyCheckClicked, slideshow::CZPBitmapSlideShowBar::kPlayId, 0);
+    m_driver.PumpUntilIdle();
+    ASSERT_FALSE(page->IsPaused());
+    ASSERT_EQ(window->IsPlaying(), 1);
+    window->ShowWindow(SW_HIDE);
+    EXPECT_TRUE(page->IsPaused());
+    EXPECT_EQ(window->IsPlaying(), 0);
+    EXPECT_FALSE(page->IsWindowVisible());
+    window->ShowWindow(SW_SHOW);
+    EXPECT_TRUE(page->IsPaused());
+    EXPECT_TRUE(page->IsWindowVisible());
+    EXPECT_EQ(GetFocus(), page->m_hWnd);
+
+    // Closed, the window's handle is gone with its icon, and the receiver no longer listens.
+    m_driver.SendKey(VK_ESCAPE);
+    ASSERT_EQ(view->GetCurrentWndType(), kWndBrowser);
+    EXPECT_EQ(window->m_hWnd, nullptr);
+    EXPECT_EQ(window->Icon(), nullptr);
+    EXPECT_FALSE(firstReceiver->IsSubscribed());
+    settings.OnRegDataChanged.Raise(47);
+    EXPECT_EQ(firstReceiver->Heard(), 1);
+
+    // The next show: a new window on the same object, with the same page and file-change
+    // receiver and a new settings receiver.
+    ASSERT_TRUE(startShow());
+    EXPECT_EQ(view->GetViewerWnd(kWndSlideShow, 0), window);
+    ASSERT_NE(window->m_hWnd, nullptr);
+    EXPECT_EQ(window->GetPageWindow(), page);
+    EXPECT_EQ(window->FileChangeReceiver(), fileChanges);
+    ASSERT_NE(window->SettingsReceiver(), nullptr);
+    EXPECT_TRUE(window->SettingsReceiver()->IsSubscribed());
+    settings.OnRegDataChanged.Raise(47);
+    EXPECT_EQ(window->SettingsReceiver()->Heard(), 1);
+    ASSERT_TRUE(m_driver.PumpUntil([&] { return page->IsShowing(); }, 30000));
+
+    // Both photos deleted outside the viewer: once the folder is empty the viewer lists it.
+    ControlBaseBroadcast(view->GetViewerControl(), kSetSlideShow, 1);
+    ASSERT_FALSE(page->IsPaused());
+    for (const char* name : { "a.jpg", "b.jpg" }) {
+        ASSERT_EQ(view->GetCurrentWndType(), kWndSlideShow) << name;
+        fs::remove(folder / name);
+        CZPFileMonitorObserver::Instance().Raise(
+            FileEvent::FileDelete, win32::FromUtf8((folder / name).string()));
+        m_driver.PumpUntilIdle();
+    }
+    EXPECT_EQ(view->GetCurrentWndType(), kWndBrowser);
+    // The hidden window holds its show.
+    EXPECT_FALSE(window->IsWindowVisible());
+    EXPECT_TRUE(page->IsPaused());
+    EXPECT_EQ(window->IsPlaying(), 0);
+}
+
+// A folder of one photo starts the show; the page does not move by next and previous; two
+// idle seconds hide the cursor and then the bar fades out, unless it is pinned; the music is
+// the own file or the named built-in one, else the folder's first.
+TEST_F(SlideShowViewerTest, OnePhotoPlaysAndThePageHidesTheCursorAndFindsTheMusic)
+{
+    // A second, larger monitor to the right.
+    const RECT first { 0, 0, kScreenWidth, kScreenHeight };
+    const RECT second { kScreenWidth, 0, kScreenWidth + 320, 260 };
+    user::test::SetMonitors({ { first, { 0, 0, kScreenWidth, kScreenHeight - 20 }, true, u"\\\\.\\DISPLAY1" },
+        { second, second, false, u"\\\\.\\DISPLAY2" } });
+    const fs::path folder = tempDir() / "one";
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "only.jpg", 64, 48, 220, 40, 40));
+    ASSERT_TRUE(m_driver.StartOn(folder));
+    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
+    CZPRegData& settings = view->GetViewerModel()->GetSettings();
+    settings.SetSlideshowPeriod(0, 30);
+    settings.SetSlideshowMusicOn(0, 0);
+    settings.SetShowSlideToolBar(0, 0);
+    // The main frame mostly on the first monitor.
+    ::SetWindowPos(m_driver.FrameHwnd(), nullptr, 10, 10, 200, 150, SWP_NOZORDER | SWP_NOACTIVATE);
+    m_driver.SendKey(VK_HOME);
+    ControlBaseBroadcast(view->GetViewerControl(), kSlideShow);
+    m_driver.PumpUntilIdle();
+    auto* window = dynamic_cast<slideshow::CSlideShowWnd*>(view->GetViewerWnd(kWndSlideShow, 0));
+    ASSERT_NE(window, nullptr);
+    slideshow::CSlidePageView* page = window->GetPageWindow();
+    ASSERT_TRUE(m_driver.PumpUntil([&] { return page->IsShowing() && page->Runner().FramesRendered() > 0; }, 30000));
+    // The show covers the whole monitor of the main frame (not its work area), under its title.
+    RECT covered {};
+    window->GetWindowRect(&covered);
+    EXPECT_TRUE(EqualRect(&covered, &first)) << covered.left << "," << covered.top << " " << covered.right << "x"
+                                             << covered.bottom;
+    char16_t title[128] {};
+    window->GetWindowText(title, 128);
+    EXPECT_EQ(std::u16string(title), UiTextTable::GetInstance()->GetText(u"SLIDESHOWWND_TITLE"));
+    EXPECT_FALSE(std::u16string(title).empty());
+
+    // Next and previous ask the control and leave the page where it is.
+    const int shown = page->GetSelectedIndex();
+    page->ShowNext(1);
+    page->ShowPrev(1);
+    m_driver.PumpUntilIdle();
+    EXPECT_EQ(page->GetSelectedIndex(), shown);
+    EXPECT_TRUE(page->IsShowing());
+
+    // The cursor rests: it hides on the tick two seconds after the rest began, not before;
+    // then the bar fades out in steps of 35.
+    slideshow::CZPBitmapSlideShowBarWnd* bar = page->Bar();
+    ASSERT_NE(bar, nullptr);
+    // The page's own timer stays out of the way: the ticks below give their times.
+    page->KillTimer(slideshow::CSlidePageView::kBarTimer);
+    POINT rest { 10, 10 };
+    ASSERT_TRUE(ClientToScreen(page->m_hWnd, &rest));
+    user::test::MouseMove(rest.x, rest.y);
+    m_driver.PumpUntilIdle();
+    bar->SetWindowAlpha(179, true);
+    ULONGLONG start = 50000;
+    page->BarTick(start); // a rest begins
+    // A move while the cursor shows ends that rest; the next one begins at the next tick.
+    user::test::MouseMove(rest.x + 1, rest.y);
+    m_driver.PumpUntilIdle();
+    start += 3000;
+    page->BarTick(start);
+    EXPECT_TRUE(page->IsCursorShown());
+    page->BarTick(start + 1999);
+    EXPECT_TRUE(page->IsCursorShown());
+    EXPECT_EQ(bar->GetWindowAlpha(), 179);
+    std::vector<int> fade;
+    for (int i = 0; i < 7; ++i) {
+        page->BarTick(start + 2000 + 33 * i);
+        fade.push_back(bar->GetWindowAlpha());
+    }
+    EXPECT_FALSE(page->IsCursorShown());
+    EXPECT_EQ(fade, (std::vector<int> { 144, 109, 74, 39, 4, 0, 0 }));
+    // Pinned, the bar keeps its alpha.
+    settings.SetShowSlideToolBar(0, 1);
+    bar->SetWindowAlpha(100, true);
+    page->BarTick(start + 5000);
+    EXPECT_EQ(bar->GetWindowAlpha(), 100);
+    settings.SetShowSlideToolBar(0, 0);
+    // A move shows the cursor again.
+    user::test::MouseMove(rest.x + 5, rest.y);
+    m_driver.PumpUntilIdle();
+    EXPECT_TRUE(page->IsCursorShown());
+    // Hidden, a message at the remembered place does not count as a move.
+    page->BarTick(start + 10000);
+    page->BarTick(start + 12000);
+    ASSERT_FALSE(page->IsCursorShown());
+    SendMessageW(page->m_hWnd, WM_MOUSEMOVE, 0, 0);
+    EXPECT_FALSE(page->IsCursorShown());
+    user::test::MouseMove(rest.x + 6, rest.y);
+    m_driver.PumpUntilIdle();
+    EXPECT_TRUE(page->IsCursorShown());
+
+    // The music.
+    const fs::path bgm = tempDir() / "BGM";
+    fs::create_directories(bgm);
+    for (const char* name : { "b.mp3", "a.mp3", "c.wav" })
+        std::ofstream(bgm / name) << "x";
+    const std::u16string bgmFolder = win32::FromUtf8(bgm.string());
+    settings.SetSlideshowMusicType(0, 1);
+    settings.SetMusicNameInternal(0, u"b");
+    EXPECT_EQ(slideshow::CSlidePageView::MusicPathIn(settings, bgmFolder), bgmFolder + u"/b.mp3");
+    settings.SetMusicNameInternal(0, u"gone");
+    EXPECT_EQ(slideshow::CSlidePageView::MusicPathIn(settings, bgmFolder), bgmFolder + u"/a.mp3");
+    EXPECT_EQ(slideshow::CSlidePageView::MusicPathIn(settings, bgmFolder + u"/none"), u"");
+    settings.SetMusicPath(0, u"/home/u/mine.wav");
+    settings.SetSlideshowMusicType(0, 0);
+    EXPECT_EQ(slideshow::CSlidePageView::MusicPathIn(settings, bgmFolder), u"/home/u/mine.wav");
+    // A file that is not there: only the type is stored, nothing plays.
+    EXPECT_EQ(page->SetMusic(1, bgmFolder + u"/missing.mp3", u"missing"), 0);
+    EXPECT_EQ(settings.GetSlideshowMusicType(), 1);
+    EXPECT_EQ(std::u16string(settings.GetMusicNameInternal()), u"gone");
+    EXPECT_EQ(settings.GetSlideshowMusicOn(), 0);
+
+    // Closed while the cursor is hidden, the page shows it again.
+    page->BarTick(start + 20000);
+    page->BarTick(start + 22000);
+    ASSERT_FALSE(page->IsCursorShown());
+    m_driver.SendKey(VK_ESCAPE);
+    EXPECT_EQ(view->GetCurrentWndType(), kWndBrowser);
+    EXPECT_TRUE(page->IsCursorShown());
+
+    // With the main frame mostly on the second monitor, the next show covers that one.
+    ::SetWindowPos(m_driver.FrameHwnd(), nullptr, second.left - 20, 10, 200, 150, SWP_NOZORDER | SWP_NOACTIVATE);
+    m_driver.PumpUntilIdle();
+    ControlBaseBroadcast(view->GetViewerControl(), kSlideShow);
+    m_driver.PumpUntilIdle();
+    ASSERT_EQ(view->GetCurrentWndType(), kWndSlideShow);
+    window->GetWindowRect(&covered);
+    EXPECT_TRUE(EqualRect(&covered, &second)) << covered.left << "," << covered.top << " " << covered.right << "x"
+                                              << covered.bottom;
+    m_driver.SendKey(VK_ESCAPE);
 }
 
 } // namespace

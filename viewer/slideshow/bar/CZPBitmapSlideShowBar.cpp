@@ -1,5 +1,7 @@
 #include "slideshow/bar/CZPBitmapSlideShowBar.h"
 
+#include "slideshow/page/SlideClicks.h"
+
 #include "CVirtualFrame.h"
 #include "UiTextTable.h"
 #include "atlimage.h"
@@ -178,6 +180,8 @@ void CZPBitmapSlideShowBar::LoadSettings()
 
 void CZPBitmapSlideShowBar::IncreaseInterval()
 {
+    // Counted also when the interval is already at its end.
+    SendSlideClick(kClickInterval);
     if (m_interval >= kMaxInterval)
         return;
     ++m_interval;
@@ -187,6 +191,7 @@ void CZPBitmapSlideShowBar::IncreaseInterval()
 
 void CZPBitmapSlideShowBar::DecreaseInterval()
 {
+    SendSlideClick(kClickInterval);
     if (m_interval <= kMinInterval)
         return;
     --m_interval;
@@ -317,9 +322,19 @@ void CZPBitmapSlideShowBar::Draw(IDrawDecoration*, HDC dc, int left, int top, in
     }
 }
 
+void CZPBitmapSlideShowBar::SetHostAlpha(int alpha)
+{
+    const bool wasShown = m_hostAlpha > 0;
+    m_hostAlpha = alpha;
+    if (alpha <= 0)
+        RemoveToolTips();
+    else if (!wasShown && m_visible && m_opacity == kBarAlpha)
+        InstallToolTips();
+}
+
 void CZPBitmapSlideShowBar::InstallToolTips()
 {
-    if (!m_frame)
+    if (!m_frame || m_hostAlpha <= 0)
         return;
     for (size_t i = 0; i < kControlCount; ++i) {
         if (!kPlan[i].tip || !m_controls[i])

@@ -76,8 +76,9 @@ public:
     void SetThemeIndex(int index);
     void SetPlayBox(bool paused);
     void SetMusicBox(bool on);
-    // The host's alpha the whole bar is composed with (0..179).
-    void SetHostAlpha(int alpha) { m_hostAlpha = alpha; }
+    // The host's alpha the whole bar is composed with (0..179). A bar faded out to nothing
+    // carries no tooltips, as it takes no clicks.
+    void SetHostAlpha(int alpha);
     int GetHostAlpha() const { return m_hostAlpha; }
 
     // Controls in creation order: pin, decrease, seconds, increase, play/pause, theme, music,

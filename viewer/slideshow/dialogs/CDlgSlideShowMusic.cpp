@@ -1,6 +1,7 @@
 #include "slideshow/dialogs/CDlgSlideShowMusic.h"
 
 #include "slideshow/dialogs/SlideDialogCommon.h"
+#include "slideshow/page/SlideClicks.h"
 
 #include "UiTextTable.h"
 #include "atldlgs.h"
@@ -180,6 +181,7 @@ HBRUSH CDlgSlideShowMusic::OnCtlColorStatic(HDC dc, HWND control)
 void CDlgSlideShowMusic::OnRadio(UINT, int, HWND)
 {
     m_defaultChosen = ::SendMessageW(GetDlgItem(kDefaultRadio), BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+    SendSlideClick(m_defaultChosen ? kClickDefaultMusic : kClickOwnMusic);
     UpdateTitle();
     Invalidate(TRUE);
 }
@@ -195,6 +197,7 @@ void CDlgSlideShowMusic::OnListChange(UINT, int, HWND)
 
 void CDlgSlideShowMusic::OnFile(UINT, int, HWND)
 {
+    SendSlideClick(kClickMusicFile);
     CFileDialog dialog(TRUE, nullptr, m_ownFile.c_str(), OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kMusicFilter,
         ::GetActiveWindow());
     if (dialog.DoModal(::GetActiveWindow()) != IDOK)
@@ -212,6 +215,7 @@ void CDlgSlideShowMusic::OnFile(UINT, int, HWND)
 
 void CDlgSlideShowMusic::OnOk(UINT, int, HWND)
 {
+    SendSlideClick(kClickMusicOk);
     m_musicType = ::SendMessageW(GetDlgItem(kDefaultRadio), BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
     EndDialog(IDOK);
 }

@@ -1,6 +1,7 @@
 #include "slideshow/dialogs/CDlgSlideShowTheme.h"
 
 #include "slideshow/dialogs/SlideDialogCommon.h"
+#include "slideshow/page/SlideClicks.h"
 #include "slideshow/themes/CZPESlideThemeRegistry.h"
 #include "slideshow/themes/GdiFrameSurface.h"
 #include "slideshow/themes/IZPESlideTheme.h"
@@ -428,6 +429,12 @@ BOOL CDlgSlideShowTheme::OnInitDialog(HWND, LPARAM)
     SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOZORDER | SWP_FRAMECHANGED);
     CenterOverOwner(m_hWnd);
     return TRUE;
+}
+
+void CDlgSlideShowTheme::OnApply(UINT, int id, HWND)
+{
+    SendSlideClick(kClickThemeApply);
+    EndDialog(id);
 }
 
 void CDlgSlideShowTheme::OnSize(UINT, CSize size)

@@ -156,7 +156,7 @@ public:
     MSG_WM_SIZE(OnSize)
     MSG_WM_PAINT(OnPaint)
     MSG_WM_ERASEBKGND(OnEraseBkgnd)
-    COMMAND_ID_HANDLER_EX(kApplyId, OnEnd)
+    COMMAND_ID_HANDLER_EX(kApplyId, OnApply)
     COMMAND_ID_HANDLER_EX(kCancelId, OnEnd)
     COMMAND_ID_HANDLER_EX(kCloseId, OnEnd)
     END_MSG_MAP()
@@ -167,6 +167,7 @@ private:
     void OnPaint(HDC);
     BOOL OnEraseBkgnd(HDC) { return TRUE; }
     void OnEnd(UINT, int id, HWND) { EndDialog(id); }
+    void OnApply(UINT, int id, HWND);
 
     CImageButton m_apply;
     CImageButton m_cancel;

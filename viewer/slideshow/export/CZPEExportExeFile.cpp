@@ -243,8 +243,9 @@ void CZPEExportExeFile::Run()
         Fail(ExportError::CannotCreate);
         return notify(kMsgExportFinished);
     }
-    char workPattern[] = "/tmp/glimmora-slideexe-XXXXXX";
-    const bool haveWork = ::mkdtemp(workPattern) != nullptr;
+    std::error_code noTemp;
+    std::string workPattern = (std::filesystem::temp_directory_path(noTemp) / "glimmora-slideexe-XXXXXX").string();
+    const bool haveWork = !noTemp && ::mkdtemp(workPattern.data()) != nullptr;
     const std::string work = haveWork ? workPattern : std::string();
     auto finish = [&](bool ok) {
         if (::close(out) != 0)

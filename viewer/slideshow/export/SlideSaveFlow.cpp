@@ -86,8 +86,9 @@ void SlideSaveFlow::FillBlocks(ExportSettings& settings, const SlideSaveRequest&
         if (m_host.musicOn && !m_host.musicPath.empty())
             exe->media.push_back({ m_host.musicPath, kMediaMusic, 0 });
         // The theme art goes through files of a private folder of this job.
-        char pattern[] = "/tmp/glimmora-slideart-XXXXXX";
-        if (m_host.photoSource && ::mkdtemp(pattern)) {
+        std::error_code noTemp;
+        std::string pattern = (std::filesystem::temp_directory_path(noTemp) / "glimmora-slideart-XXXXXX").string();
+        if (m_host.photoSource && !noTemp && ::mkdtemp(pattern.data())) {
             m_artFolder = pattern;
             for (int k = 0; k < kArtCount; ++k) {
                 PhotoItem* item = m_host.photoSource->GetThemeArt(k, 0);

@@ -10,6 +10,7 @@
 #include "slideshow/photos/CZPEPhotoResouce.h"
 #include "slideshow/photos/SlidePhotoList.h"
 #include "slideshow/page/CVirtualSlideShowViewLayer.h"
+#include "slideshow/page/SlideClicks.h"
 
 #include "app/CViewerApplication.h"
 #include "commands/ViewerCommandIds.h"
@@ -134,12 +135,14 @@ void CSlidePageView::StartMusic()
 std::u16string CSlidePageView::GetMusicPath() const
 {
     CZPRegData* settings = Settings();
-    if (!settings)
-        return {};
-    if (settings->GetSlideshowMusicType() == 0)
-        return settings->GetMusicPath();
-    const std::u16string folder = GetBgmFolder();
-    std::u16string name = settings->GetMusicNameInternal();
+    return settings ? MusicPathIn(*settings, GetBgmFolder()) : std::u16string();
+}
+
+std::u16string CSlidePageView::MusicPathIn(const CZPRegData& settings, const std::u16string& folder)
+{
+    if (settings.GetSlideshowMusicType() == 0)
+        return settings.GetMusicPath();
+    std::u16string name = settings.GetMusicNameInternal();
     if (!name.empty() && ::GetFileAttributesW((folder + u"/" + name + u".mp3").c_str()) == INVALID_FILE_ATTRIBUTES)
         name.clear();
     if (name.empty()) {
@@ -156,6 +159,7 @@ void CSlidePageView::ChooseMusic()
     CZPRegData* settings = Settings();
     if (!settings || m_saving)
         return;
+    SendSlideClick(kClickMusicDialog);
     CDlgSlideShowMusic dialog;
     dialog.SetDefaultChosen(settings->GetSlideshowMusicType() != 0 ? 1 : 0);
     dialog.SetMusicFolder(GetBgmFolder());
@@ -182,6 +186,7 @@ void CSlidePageView::ChooseTheme()
 
 void CSlidePageView::BeginThemeChoice()
 {
+    SendSlideClick(kClickThemeDialog);
     // The show holds while the dialog is open, and the play box says so.
     if (m_bar)
         m_bar->Bar().SetPlayBox(true);
@@ -312,6 +317,17 @@ void CSlidePageView::TogglePause()
         m_music.Pause();
     else
         m_music.Resume();
+}
+
+void CSlidePageView::ShowNext(int)
+{
+    // The show walks its own list: the page does not move.
+    SendToControl(kSlideNext);
+}
+
+void CSlidePageView::ShowPrev(int)
+{
+    SendToControl(kSlidePrev);
 }
 
 void CSlidePageView::OnContentLoaded(int index, const BitmapPtr&)
@@ -463,11 +479,15 @@ void CSlidePageView::ApplyInterval()
 
 void CSlidePageView::BarTick()
 {
+    BarTick(GetTickCount());
+}
+
+void CSlidePageView::BarTick(ULONGLONG now)
+{
     POINT cursor {};
     GetCursorPos(&cursor);
     if (GetKeyState(VK_LBUTTON) < 0 || cursor.x != m_lastCursor.x || cursor.y != m_lastCursor.y)
         return;
-    const ULONGLONG now = GetTickCount();
     if (!m_idle) {
         m_idle = true;
         m_idleStart = now;
@@ -504,11 +524,11 @@ LRESULT CSlidePageView::OnMouseMoveTrack(UINT, WPARAM, LPARAM, BOOL& handled)
         handled = TRUE;
         return 0;
     }
-    if (!m_cursorShown) {
-        m_idle = false;
-        m_idleStart = 0;
-        ShowCursorAgain();
-    }
+    // Any move starts the rest again, also while the cursor shows: a rest that began before
+    // the move would hide the cursor as soon as the move ends.
+    m_idle = false;
+    m_idleStart = 0;
+    ShowCursorAgain();
     m_lastCursor = cursor;
     return 0;
 }
@@ -594,6 +614,7 @@ LRESULT CSlidePageView::OnBarToggled(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     case CZPBitmapSlideShowBar::kPlayId:
     case CZPBitmapSlideShowBar::kPlayCheckedId:
         // The flag says whether the last toggle paused: this one does the opposite.
+        SendSlideClick(kClickPlayPause);
         SendToControl(kSetSlideShow, m_pauseRequested ? 1 : 0);
         m_pauseRequested = !m_pauseRequested;
         break;
@@ -609,6 +630,7 @@ LRESULT CSlidePageView::OnBarToggled(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     // The bar has already turned "SlideshowMusicOn" over.
     case CZPBitmapSlideShowBar::kMusicOnId:
     case CZPBitmapSlideShowBar::kMusicOnCheckedId:
+        SendSlideClick(kClickMusicOnOff);
         if (CZPRegData* settings = Settings())
             SetMusicOn(settings->GetSlideshowMusicOn() != 0);
         break;

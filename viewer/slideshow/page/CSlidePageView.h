@@ -52,6 +52,12 @@ public:
     // The music of the show: the own file ("SlideshowMusicType" 0) or the built-in music named
     // "MusicNameInternal" (the first of the folder when that one is gone); empty without any.
     std::u16string GetMusicPath() const;
+    // The same for a given music folder.
+    static std::u16string MusicPathIn(const CZPRegData& settings, const std::u16string& folder);
+    // The show walks its own photo list: these ask the control (CCmdSlideNext, CCmdSlidePrev)
+    // and leave the page's photo where it is.
+    void ShowNext(int redraw) override;
+    void ShowPrev(int redraw) override;
     // Music on plays (or resumes) the music; off pauses it. Stores "SlideshowMusicOn".
     void SetMusicOn(bool on);
     // The bar's music button: the music dialog, then the chosen music plays.
@@ -83,6 +89,8 @@ public:
     // One tick of the bar timer: the cursor hides after two idle seconds, and an unpinned bar
     // fades in while the cursor shows or rests on it, out otherwise.
     void BarTick();
+    // The same at the tick count `now`.
+    void BarTick(ULONGLONG now);
     // The running show's frames per photo from the bar's interval.
     void ApplyInterval();
     bool IsCursorShown() const { return m_cursorShown; }

@@ -220,6 +220,38 @@ TEST(SaveFlow, CancellingRemovesTheTargetAndRestartsTheShow)
     EXPECT_TRUE(f.told.empty());
 }
 
+// PhotoFly renders at 1080 x 864, the others at 720 x 576; two exports in a row each render at
+// their own size, and a video is rendered from the first photo with the place kept after.
+TEST(SaveFlow, EachVideoRendersAtItsThemesSize)
+{
+    FlowFixture f;
+    ClearSlidePhotos();
+    for (const char* name : { "a.png", "b.png", "c.png" })
+        AddSlidePhoto(f.dir.File(name));
+    SetSlidePhotoIndex(3);
+    const struct {
+        int theme;
+        long width, height;
+    } cases[] = { { 6, 1080, 864 }, { 10, 720, 576 }, { 9, 720, 576 } };
+    for (const auto& c : cases) {
+        SaveFlowHost host = f.Host(f.dir.File("size.WMV"), 360, 288);
+        host.themeId = c.theme;
+        int startedAt = 0;
+        host.showProgress = [&](IZPEProgress*) {
+            startedAt = GetSlidePhotoIndex();
+            return INT_PTR(CDlgOwnerDrawProgress::kCancelId);
+        };
+        SlideSaveFlow flow(std::move(host));
+        EXPECT_EQ(flow.Run(), SaveOutcome::Cancelled) << c.theme;
+        EXPECT_EQ(CSlideShowHelpWnd::GetInstance(nullptr).FrameSize().cx, c.width) << c.theme;
+        EXPECT_EQ(CSlideShowHelpWnd::GetInstance(nullptr).FrameSize().cy, c.height) << c.theme;
+        EXPECT_EQ(startedAt, 1) << c.theme;
+        EXPECT_EQ(GetSlidePhotoIndex(), 3) << c.theme;
+        EXPECT_FALSE(fs::exists(f.dir.path / "size.wmv")) << c.theme;
+    }
+    ClearSlidePhotos();
+}
+
 TEST(SaveFlow, AFailedExportIsToldAndLeavesNoFile)
 {
     FlowFixture f;

@@ -141,6 +141,44 @@ protected:
         glimmora::test::WriteFile(b.file, bytes);
         return b;
     }
+
+    // The viewer's save of three photos as a program with the real player beside it, with or
+    // without its music; the saved file, or an empty path when the save failed.
+    fs::path SaveProgram(const char* name, bool musicOn)
+    {
+        const fs::path program = tempDir() / "program";
+        if (!fs::exists(program / "kelvoshow-player")) {
+            fs::create_directories(program);
+            fs::create_symlink(KELVOSHOW_PLAYER, program / "kelvoshow-player");
+            glimmora::test::WriteFile(program / "music.wav", ShowWav(8000));
+        }
+        slidetest::FakePhotoResource photos({ { 40, 30, kShowRed }, { 40, 30, kShowGreen }, { 40, 30, kShowBlue } });
+        SaveFlowHost host;
+        host.themeId = 10;
+        // Long enough a hold that a busy machine still shows each photo whole.
+        host.framesPerPhoto = 20;
+        host.musicOn = musicOn;
+        host.musicPath = win32::FromUtf8((program / "music.wav").string());
+        host.photoSource = &photos;
+        host.programFolder = win32::FromUtf8(program.string());
+        const std::u16string target = win32::FromUtf8((tempDir() / (std::string(name) + ".EXE")).string());
+        host.askTarget = [target](SlideSaveRequest* r) {
+            r->path = target;
+            r->width = 720;
+            r->height = 576;
+            return INT_PTR(IDOK);
+        };
+        host.showProgress = [](IZPEProgress* job) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            while (std::chrono::steady_clock::now() < deadline && job->GetProgress() < 100 && !job->Failed())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return job->GetProgress() >= 100 ? INT_PTR(IDOK) : INT_PTR(IDCANCEL);
+        };
+        SlideSaveFlow flow(host);
+        if (flow.Run() != SaveOutcome::Saved)
+            return {};
+        return tempDir() / (std::string(name) + ".exe");
+    }
 };
 
 } // namespace
@@ -339,37 +377,8 @@ TEST_F(PlaybackTest, AnOpenGlShowPlaysToItsEndInTheWindow)
 // display, plays the photos in order and ends by itself.
 TEST_F(PlaybackTest, ASavedShowPlaysItsPhotosInOrderAndEnds)
 {
-    const fs::path program = tempDir() / "program";
-    fs::create_directories(program);
-    fs::create_symlink(KELVOSHOW_PLAYER, program / "kelvoshow-player");
-    glimmora::test::WriteFile(program / "music.wav", ShowWav(8000));
-    slidetest::FakePhotoResource photos({ { 40, 30, kShowRed }, { 40, 30, kShowGreen }, { 40, 30, kShowBlue } });
-    SaveFlowHost host;
-    host.themeId = 10;
-    // Long enough a hold that a busy machine still shows each photo whole.
-    host.framesPerPhoto = 20;
-    host.musicOn = true;
-    host.musicPath = win32::FromUtf8((program / "music.wav").string());
-    host.photoSource = &photos;
-    host.programFolder = win32::FromUtf8(program.string());
-    const std::u16string target = win32::FromUtf8((tempDir() / "trip.EXE").string());
-    host.askTarget = [target](SlideSaveRequest* r) {
-        r->path = target;
-        r->width = 720;
-        r->height = 576;
-        return INT_PTR(IDOK);
-    };
-    host.showProgress = [](IZPEProgress* job) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (std::chrono::steady_clock::now() < deadline && job->GetProgress() < 100 && !job->Failed())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return job->GetProgress() >= 100 ? INT_PTR(IDOK) : INT_PTR(IDCANCEL);
-    };
-    {
-        SlideSaveFlow flow(host);
-        ASSERT_EQ(flow.Run(), SaveOutcome::Saved);
-    }
-    const fs::path show = tempDir() / "trip.exe";
+    const fs::path show = SaveProgram("trip", true);
+    ASSERT_FALSE(show.empty());
     ASSERT_TRUE(fs::exists(show));
     fs::permissions(show, fs::perms::owner_exec, fs::perm_options::add);
     // The show carries the theme, the frames per photo and the music before the photos.
@@ -397,4 +406,16 @@ TEST_F(PlaybackTest, ASavedShowPlaysItsPhotosInOrderAndEnds)
     // Nothing of the unpacked show is left behind.
     for (const auto& e : fs::directory_iterator(tempDir()))
         EXPECT_NE(e.path().filename().string().rfind("kelvoshow-", 0), 0u) << e.path();
+}
+
+// Music off: the saved program carries the photos and no music, though a music file is chosen.
+TEST_F(PlaybackTest, ASavedShowWithoutMusicCarriesNone)
+{
+    const fs::path show = SaveProgram("quiet", false);
+    ASSERT_FALSE(show.empty());
+    ShowData data;
+    ASSERT_EQ(ReadShowData(show.string(), &data), ShowDataError::None);
+    ASSERT_EQ(data.items.size(), 3u);
+    for (const ShowItem& item : data.items)
+        EXPECT_NE(item.type, kMediaMusic);
 }

@@ -2,9 +2,14 @@
 
 #include "OwnedDialogTest.h"
 
+#include "slideshow/dialogs/CDlgOwnerDrawProgress.h"
 #include "slideshow/dialogs/CDlgSlideShowMusic.h"
+#include "slideshow/export/IZPEProgress.h"
 #include "slideshow/dialogs/CDlgSlideShowSave.h"
 
+#include "commdlg.h"
+#include "app/UiTextTable.h"
+#include "input/ViewerInputHandlers.h"
 #include "winuser.h"
 #include "winutf.h"
 
@@ -32,14 +37,18 @@ protected:
     {
         OwnedDialogTest::SetUp();
         CDlgSlideShowSave::SetTodayForTests([] { return std::u16string(u"2026-12-15"); });
+        SetClickCodeSender([this](int kind, int entry) { clicks.emplace_back(kind, entry); });
     }
     void TearDown() override
     {
+        SetClickCodeSender(nullptr);
         CDlgSlideShowSave::SetTodayForTests(nullptr);
         OwnedDialogTest::TearDown();
     }
     static void Click(HWND dialog, int id) { SendMessageW(dialog, WM_COMMAND, WPARAM(id), LPARAM(GetDlgItem(dialog, id))); }
     static bool Checked(HWND dialog, int id) { return SendMessageW(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+    using Clicks = std::vector<std::pair<int, int>>;
+    Clicks clicks;
 };
 
 } // namespace
@@ -94,6 +103,127 @@ TEST_F(SlideDialogTest, SaveAsExeKeepsTheSizeAndEmptyNameDoesNothing)
     EXPECT_EQ(request.height, 50);
 }
 
+// OK on a folder that is not one says so and stays; on a name taken it asks, stays on No and
+// saves on Yes; cancel and close end without taking the chosen size.
+TEST_F(SlideDialogTest, SaveRefusesABadFolderAndAsksBeforeOverwriting)
+{
+    const fs::path videos = tempDir() / "videos";
+    fs::create_directories(videos);
+    std::ofstream(videos / "trip.WMV") << "x";
+    std::vector<std::u16string> said;
+    // Answers the message box that waits over the dialog.
+    auto answer = [&](int button) {
+        return [&, button](HWND) {
+            HWND box = GetActiveWindow();
+            said.push_back(glimmora::test::WindowText(GetDlgItem(box, 0xFFFF)));
+            EndDialog(box, button);
+        };
+    };
+    auto okWithBox = [&](HWND d) {
+        PostMessageW(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, 0);
+        Click(d, CDlgSlideShowSave::kOkId);
+    };
+    SlideSaveRequest request;
+    steps = {
+        [&](HWND d) {
+            SetWindowTextW(GetDlgItem(d, CDlgSlideShowSave::kNameBox), u"trip");
+            SetWindowTextW(GetDlgItem(d, CDlgSlideShowSave::kFolderBox), win32::FromUtf8((videos / "none").string()).c_str());
+            okWithBox(d);
+            ASSERT_EQ(said.size(), 1u);
+            EXPECT_EQ(said[0], u"유효하지 않은 경로입니다.");
+            SetWindowTextW(GetDlgItem(d, CDlgSlideShowSave::kFolderBox), win32::FromUtf8(videos.string()).c_str());
+            okWithBox(d);
+            ASSERT_EQ(said.size(), 2u);
+            EXPECT_EQ(said[1], u"동일한 파일이름이 있습니다. 덮어쓰시겠습니까?");
+            EXPECT_TRUE(IsWindow(d));
+            okWithBox(d);
+        },
+        answer(IDOK),
+        answer(IDNO),
+        answer(IDYES),
+    };
+    CDlgSlideShowSave dialog(&request);
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    EXPECT_EQ(said.size(), 3u);
+    EXPECT_EQ(request.path, win32::FromUtf8((videos / "trip.WMV").string()));
+
+    for (int button : { CDlgSlideShowSave::kCancelId, CDlgSlideShowSave::kCloseId }) {
+        SlideSaveRequest untouched;
+        steps = { [&](HWND d) {
+            SendMessageW(GetDlgItem(d, CDlgSlideShowSave::kPhoneRadio), BM_SETCHECK, BST_CHECKED, 0);
+            SendMessageW(GetDlgItem(d, CDlgSlideShowSave::kPcRadio), BM_SETCHECK, BST_UNCHECKED, 0);
+            Click(d, button);
+        } };
+        CDlgSlideShowSave other(&untouched);
+        EXPECT_EQ(other.DoModal(owner), IDCANCEL) << button;
+        EXPECT_EQ(untouched.width, 720) << button;
+        EXPECT_EQ(untouched.height, 576) << button;
+    }
+}
+
+// The save dialog's parts at their fixed places; EXE re-checks the name against ".EXE" files
+// (a name taken there gives the date name again) and disables the use radios, WMV enables them.
+TEST_F(SlideDialogTest, SavePlacesItsPartsAndTheTypeRadiosRecheckTheName)
+{
+    SlideSaveRequest request;
+    steps = { [&](HWND d) {
+        RECT client {};
+        GetClientRect(d, &client);
+        EXPECT_EQ(client.right, CDlgSlideShowSave::kWidth);
+        EXPECT_EQ(client.bottom, CDlgSlideShowSave::kHeight);
+        const struct {
+            int id, left, top, width, height;
+        } places[] = {
+            { CDlgSlideShowSave::kNameBox, 70, 52, 213, 24 },
+            { CDlgSlideShowSave::kFolderBox, 70, 82, 173, 24 },
+            { CDlgSlideShowSave::kWmvRadio, 70, 112, 50, 20 },
+            { CDlgSlideShowSave::kExeRadio, 140, 112, 50, 20 },
+            { CDlgSlideShowSave::kPcRadio, 70, 135, 50, 20 },
+            { CDlgSlideShowSave::kPhoneRadio, 140, 135, 80, 20 },
+            { CDlgSlideShowSave::kBrowseId, 247, 82, -1, -1 },
+            { CDlgSlideShowSave::kOkId, 112, 162, -1, -1 },
+            { CDlgSlideShowSave::kCancelId, 156, 162, -1, -1 },
+        };
+        for (const auto& p : places) {
+            RECT r {};
+            GetWindowRect(GetDlgItem(d, p.id), &r);
+            MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&r), 2);
+            EXPECT_EQ(r.left, p.left) << p.id;
+            EXPECT_EQ(r.top, p.top) << p.id;
+            if (p.width > 0) {
+                EXPECT_EQ(r.right - r.left, p.width) << p.id;
+                EXPECT_EQ(r.bottom - r.top, p.height) << p.id;
+            }
+        }
+        RECT close {};
+        GetWindowRect(GetDlgItem(d, CDlgSlideShowSave::kCloseId), &close);
+        MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&close), 2);
+        EXPECT_EQ(close.right, client.right - 8);
+        EXPECT_EQ(close.top, 10);
+
+        const std::u16string folder = glimmora::test::WindowText(GetDlgItem(d, CDlgSlideShowSave::kFolderBox));
+        std::ofstream(win32::ToUtf8(folder) + "/슬라이드쇼 2026-12-15.WMV") << "x";
+        Click(d, CDlgSlideShowSave::kWmvRadio);
+        EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(d, CDlgSlideShowSave::kNameBox)), u"슬라이드쇼 2026-12-15(2)");
+        // Taken as a program too: the date name, free among the programs, comes back.
+        std::ofstream(win32::ToUtf8(folder) + "/슬라이드쇼 2026-12-15(2).EXE") << "x";
+        SendMessageW(GetDlgItem(d, CDlgSlideShowSave::kWmvRadio), BM_SETCHECK, BST_UNCHECKED, 0);
+        SendMessageW(GetDlgItem(d, CDlgSlideShowSave::kExeRadio), BM_SETCHECK, BST_CHECKED, 0);
+        Click(d, CDlgSlideShowSave::kExeRadio);
+        EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(d, CDlgSlideShowSave::kNameBox)), u"슬라이드쇼 2026-12-15");
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, CDlgSlideShowSave::kPcRadio)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, CDlgSlideShowSave::kPhoneRadio)));
+        SendMessageW(GetDlgItem(d, CDlgSlideShowSave::kExeRadio), BM_SETCHECK, BST_UNCHECKED, 0);
+        SendMessageW(GetDlgItem(d, CDlgSlideShowSave::kWmvRadio), BM_SETCHECK, BST_CHECKED, 0);
+        Click(d, CDlgSlideShowSave::kWmvRadio);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, CDlgSlideShowSave::kPcRadio)));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, CDlgSlideShowSave::kPhoneRadio)));
+        Click(d, CDlgSlideShowSave::kCancelId);
+    } };
+    CDlgSlideShowSave dialog(&request);
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+}
+
 TEST_F(SlideDialogTest, MusicCancelKeepsTheTypeAndTheOwnRadioKeepsTheTitle)
 {
     const fs::path bgm = tempDir() / "BGM";
@@ -123,6 +253,205 @@ TEST_F(SlideDialogTest, MusicCancelKeepsTheTypeAndTheOwnRadioKeepsTheTitle)
     } };
     EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
     EXPECT_EQ(dialog.GetMusicType(), 0);
+    // The radio counts as the default music chosen; cancel counts nothing.
+    EXPECT_EQ(clicks, (Clicks { { 8, 12 } }));
+}
+
+// Each of the dialog's own actions counts its click (kind 8): the radios 12 and 13, the file
+// button 14 (its dialog cancelled), OK 15; OK takes the radio's state as the music type.
+TEST_F(SlideDialogTest, MusicCountsItsClicksAndOkTakesTheRadio)
+{
+    const fs::path bgm = tempDir() / "BGM";
+    fs::create_directories(bgm);
+    std::ofstream(bgm / "Rain.mp3") << "x";
+    CDlgSlideShowMusic dialog;
+    dialog.SetMusicFolder(win32::FromUtf8(bgm.string()));
+    dialog.SetDefaultChosen(1);
+    dialog.SetMusicType(1);
+    int fileDialogs = 0;
+    steps = {
+        [&](HWND d) {
+            SendMessageW(GetDlgItem(d, CDlgSlideShowMusic::kDefaultRadio), BM_SETCHECK, BST_UNCHECKED, 0);
+            SendMessageW(GetDlgItem(d, CDlgSlideShowMusic::kOwnRadio), BM_SETCHECK, BST_CHECKED, 0);
+            Click(d, CDlgSlideShowMusic::kOwnRadio);
+            EXPECT_EQ(dialog.GetDefaultChosen(), 0);
+            // The file dialog is cancelled by the next step once it waits.
+            PostMessageW(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, 0);
+            Click(d, CDlgSlideShowMusic::kFileButton);
+            EXPECT_EQ(fileDialogs, 1);
+            Click(d, CDlgSlideShowMusic::kOkId);
+        },
+        [&](HWND) {
+            HWND files = GetActiveWindow();
+            if (files && GetDlgItem(files, edt1)) {
+                ++fileDialogs;
+                EndDialog(files, IDCANCEL);
+            }
+        },
+    };
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    EXPECT_EQ(dialog.GetMusicType(), 0);
+    EXPECT_EQ(clicks, (Clicks { { 8, 13 }, { 8, 14 }, { 8, 15 } }));
+}
+
+// The dialog's parts where the layout puts them, its radios labelled and set from the caller's
+// choice, its frame, title line and rules painted, and close ending it with 8.
+TEST_F(SlideDialogTest, MusicLaysOutAndPaintsItsParts)
+{
+    UiTextTable::SetTextSource([](std::u16string_view id) {
+        return id == u"MSG_DEFAULT_MUSIC" ? std::u16string(u"기본 음악")
+            : id == u"MSG_MYPC_MUSIC"    ? std::u16string(u"내 PC의 음악")
+                                         : std::u16string();
+    });
+    CDlgSlideShowMusic dialog;
+    dialog.SetMusicFolder(win32::FromUtf8((tempDir() / "none").string()));
+    dialog.SetDefaultName(u"kept");
+    dialog.SetOwnFile(u"/home/u/Music/mine.mp3");
+    dialog.SetDefaultChosen(1);
+    dialog.SetMusicType(1);
+    auto rectOf = [](HWND d, int id) {
+        RECT r {};
+        HWND c = GetDlgItem(d, id);
+        GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    steps = { [&](HWND d) {
+        RECT client {};
+        GetClientRect(d, &client);
+        EXPECT_EQ(client.right, CDlgSlideShowMusic::kWidth);
+        EXPECT_EQ(client.bottom, CDlgSlideShowMusic::kHeight);
+        const int w = client.right, h = client.bottom;
+        EXPECT_TRUE(Checked(d, CDlgSlideShowMusic::kDefaultRadio));
+        EXPECT_FALSE(Checked(d, CDlgSlideShowMusic::kOwnRadio));
+        EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(d, CDlgSlideShowMusic::kDefaultRadio)), u"기본 음악");
+        EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(d, CDlgSlideShowMusic::kOwnRadio)), u"내 PC의 음악");
+        EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(d, CDlgSlideShowMusic::kPathBox)), u"/home/u/Music/mine.mp3");
+        EXPECT_TRUE(GetWindowLongW(GetDlgItem(d, CDlgSlideShowMusic::kPathBox), GWL_STYLE) & ES_READONLY);
+        // An empty folder leaves the stored name and titles the dialog with it.
+        EXPECT_EQ(dialog.GetDefaultName(), u"kept");
+        EXPECT_EQ(dialog.GetTitleText(), u"kept");
+
+        const RECT file = rectOf(d, CDlgSlideShowMusic::kFileButton);
+        const int fw = file.right - file.left, fh = file.bottom - file.top;
+        EXPECT_EQ(file.left, w - 14 - fw);
+        EXPECT_EQ(file.top, 84);
+        const RECT own = rectOf(d, CDlgSlideShowMusic::kOwnRadio);
+        EXPECT_EQ(own.left, 14);
+        EXPECT_EQ(own.top, 84);
+        EXPECT_EQ(own.right, 84);
+        EXPECT_EQ(own.bottom, 84 + fh);
+        const RECT path = rectOf(d, CDlgSlideShowMusic::kPathBox);
+        EXPECT_EQ(path.left, 92);
+        EXPECT_EQ(path.right, w - 14 - fw - 5);
+        EXPECT_EQ(path.bottom, 84 + fh);
+        const RECT radio = rectOf(d, CDlgSlideShowMusic::kDefaultRadio);
+        EXPECT_EQ(radio.top, 76 - fh);
+        EXPECT_EQ(radio.bottom, 76);
+        const RECT list = rectOf(d, CDlgSlideShowMusic::kMusicList);
+        EXPECT_EQ(list.left, 92);
+        EXPECT_EQ(list.top, 76 - fh);
+        EXPECT_EQ(list.right, w - 14 - fw - 5);
+        const RECT ok = rectOf(d, CDlgSlideShowMusic::kOkId);
+        const RECT cancel = rectOf(d, CDlgSlideShowMusic::kCancelId);
+        EXPECT_EQ(ok.left, (w - (ok.right - ok.left) - (cancel.right - cancel.left) - 5) / 2);
+        EXPECT_EQ(cancel.left, ok.right + 5);
+        EXPECT_EQ(ok.bottom, h - 14);
+        EXPECT_EQ(cancel.bottom, h - 14);
+        const RECT close = rectOf(d, CDlgSlideShowMusic::kCloseId);
+        EXPECT_EQ(close.right, w - 6);
+        EXPECT_EQ(close.top, 6);
+
+        // The radios are drawn black on the dialog's background.
+        for (int radioId : { CDlgSlideShowMusic::kDefaultRadio, CDlgSlideShowMusic::kOwnRadio }) {
+            HDC dc = GetDC(d);
+            SetBkColor(dc, RGB(1, 2, 3));
+            SetTextColor(dc, RGB(4, 5, 6));
+            const LRESULT brush = SendMessageW(d, WM_CTLCOLORSTATIC, WPARAM(dc), LPARAM(GetDlgItem(d, radioId)));
+            EXPECT_NE(brush, 0) << radioId;
+            EXPECT_EQ(GetBkColor(dc), RGB(247, 248, 249)) << radioId;
+            EXPECT_EQ(GetTextColor(dc), RGB(0, 0, 0)) << radioId;
+            ReleaseDC(d, dc);
+        }
+        RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        HDC mem = GetDC(d);
+        EXPECT_EQ(GetPixel(mem, 0, 60), RGB(178, 184, 189));
+        EXPECT_EQ(GetPixel(mem, w - 1, 60), RGB(178, 184, 189));
+        EXPECT_EQ(GetPixel(mem, 100, 0), RGB(178, 184, 189));
+        EXPECT_EQ(GetPixel(mem, 100, h - 1), RGB(178, 184, 189));
+        EXPECT_EQ(GetPixel(mem, 1, 60), RGB(247, 248, 249));
+        EXPECT_EQ(GetPixel(mem, 200, 38), RGB(233, 235, 236));
+        EXPECT_EQ(GetPixel(mem, 200, 39), RGB(253, 255, 254));
+        EXPECT_EQ(GetPixel(mem, 0, 38), RGB(178, 184, 189));
+        // The title in blue within its line.
+        int blue = 0;
+        for (int x = 42; x < 120; ++x)
+            for (int y = 14; y < 31; ++y)
+                blue += GetPixel(mem, x, y) == RGB(37, 146, 233);
+        EXPECT_GT(blue, 5);
+        ReleaseDC(d, mem);
+        Click(d, CDlgSlideShowMusic::kCloseId);
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), CDlgSlideShowMusic::kCloseId);
+    EXPECT_EQ(dialog.GetMusicType(), 1);
+    UiTextTable::SetTextSource(nullptr);
+}
+
+// The progress dialog over its owner: its size and buttons, the job told of its window (and
+// forgotten at the end), the bar filled as far as the shown percentage, and the end results of
+// cancel (2) and close (8).
+TEST_F(SlideDialogTest, ProgressShowsTheJobAndEndsByItsButtons)
+{
+    struct Job : slideshow::IZPEProgress {
+        int GetProgress() override { return 40; }
+        void SetNotifyWindow(HWND window) override { notified.push_back(window); }
+        int Finish() override { return 0; }
+        std::vector<HWND> notified;
+    };
+    for (int button : { slideshow::CDlgOwnerDrawProgress::kCancelId, slideshow::CDlgOwnerDrawProgress::kCloseId }) {
+        Job job;
+        slideshow::CDlgOwnerDrawProgress dialog(&job);
+        HWND shown = nullptr;
+        steps = { [&](HWND d) {
+            shown = d;
+            RECT client {};
+            GetClientRect(d, &client);
+            EXPECT_EQ(client.right, 230);
+            EXPECT_EQ(client.bottom, 130);
+            ASSERT_EQ(job.notified.size(), 1u);
+            EXPECT_EQ(job.notified[0], d);
+            EXPECT_EQ(dialog.FontHeight(), -MulDiv(8, 96, 72));
+            RECT cancel {}, close {};
+            GetWindowRect(GetDlgItem(d, slideshow::CDlgOwnerDrawProgress::kCancelId), &cancel);
+            GetWindowRect(GetDlgItem(d, slideshow::CDlgOwnerDrawProgress::kCloseId), &close);
+            MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&cancel), 2);
+            MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&close), 2);
+            EXPECT_EQ(cancel.left, (230 - (cancel.right - cancel.left) - 5) / 2);
+            EXPECT_EQ(cancel.bottom, 130 - 14);
+            EXPECT_EQ(close.right, 230 - 6);
+            EXPECT_EQ(close.top, 6);
+            // 40 % shown: the bar filled over 40 % of its 188 pixels, the track after it.
+            dialog.Poll();
+            while (dialog.Shown() < dialog.Target())
+                dialog.Step();
+            EXPECT_EQ(dialog.Shown(), 40u);
+            RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            HDC dc = GetDC(d);
+            const COLORREF done = GetPixel(dc, 21 + 70, 61);
+            const COLORREF left = GetPixel(dc, 21 + 80, 61);
+            const COLORREF frame = GetPixel(dc, 0, 60);
+            ReleaseDC(d, dc);
+            EXPECT_EQ(done, RGB(37, 146, 233));
+            EXPECT_EQ(left, RGB(214, 219, 224));
+            EXPECT_EQ(frame, RGB(178, 184, 189));
+            Click(d, button);
+        } };
+        EXPECT_EQ(dialog.DoModal(owner), button);
+        ASSERT_NE(shown, nullptr);
+        // Gone, the dialog is no longer the job's window.
+        ASSERT_EQ(job.notified.size(), 2u) << button;
+        EXPECT_EQ(job.notified[1], nullptr) << button;
+    }
 }
 
 namespace {
@@ -197,13 +526,30 @@ TEST_F(SlideDialogTest, ThemeChoiceChangesTheIndexOnlyOnApply)
             Click(d, c.button);
         } };
         int index = 5;
+        clicks.clear();
         EXPECT_EQ(CDlgSlideShowTheme::Choose(owner, index, SampleFolder(tempDir())), c.applied) << c.button;
         EXPECT_EQ(index, c.expected) << c.button;
+        // Only apply counts (kind 8, entry 10).
+        EXPECT_EQ(clicks, c.applied ? (Clicks { { 8, 10 } }) : Clicks {}) << c.button;
     }
+}
+
+// Without tiles the dialog keeps the caller's index; its close button ends it with 8.
+TEST_F(SlideDialogTest, ThemeWithoutTilesKeepsTheIndexAndCloseEndsWithEight)
+{
+    CDlgSlideShowTheme dialog(SampleFolder(tempDir()));
+    dialog.SetSelectedTheme(4);
+    steps = { [&](HWND d) { Click(d, CDlgSlideShowTheme::kCloseId); } };
+    EXPECT_EQ(dialog.DoModal(owner), CDlgSlideShowTheme::kCloseId);
+    EXPECT_EQ(dialog.GetSelectedTheme(), 4);
+    EXPECT_TRUE(dialog.TileWindow().Tiles().empty());
 }
 
 TEST_F(SlideDialogTest, ThemeHoverMarksTheTileAndLeavingClearsIt)
 {
+    CDlgSlideShowTheme dialog(SampleFolder(tempDir()));
+    dialog.AddTheme(u"a");
+    dialog.AddTheme(u"b");
     steps = { [&](HWND d) {
         HWND tiles = ::GetWindow(d, GW_CHILD);
         while (tiles && ::GetDlgCtrlID(tiles) != 0)
@@ -211,11 +557,18 @@ TEST_F(SlideDialogTest, ThemeHoverMarksTheTileAndLeavingClearsIt)
         ASSERT_NE(tiles, nullptr);
         // Onto the second picture's last pixel: its preview starts.
         SendMessageW(tiles, WM_MOUSEMOVE, 0, At(309, 104));
+        EXPECT_EQ(dialog.TileWindow().PreviewIndex(), 1);
+        // Its label, then the gap between two pictures, stop it; back on the picture it starts again.
+        SendMessageW(tiles, WM_MOUSEMOVE, 0, At(230, 118));
+        EXPECT_EQ(dialog.TileWindow().PreviewIndex(), -1);
+        SendMessageW(tiles, WM_MOUSEMOVE, 0, At(309, 104));
+        EXPECT_EQ(dialog.TileWindow().PreviewIndex(), 1);
+        SendMessageW(tiles, WM_MOUSEMOVE, 0, At(155, 50));
+        EXPECT_EQ(dialog.TileWindow().PreviewIndex(), -1);
+        SendMessageW(tiles, WM_MOUSEMOVE, 0, At(309, 104));
+        EXPECT_EQ(dialog.TileWindow().PreviewIndex(), 1);
         Click(d, CDlgSlideShowTheme::kCancelId);
     } };
-    CDlgSlideShowTheme dialog(SampleFolder(tempDir()));
-    dialog.AddTheme(u"a");
-    dialog.AddTheme(u"b");
     EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
     // The preview stopped with the window; the hover bit stays on the tile last under the mouse.
     EXPECT_EQ(dialog.TileWindow().PreviewIndex(), -1);

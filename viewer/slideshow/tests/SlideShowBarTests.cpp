@@ -7,7 +7,10 @@
 #include "app/UiTextTable.h"
 #include "common/settings/CZPRegData.h"
 #include "imageview/overlay/CZPBitmapCheckBox.h"
+#include "commctrl.h"
+#include "input/ViewerInputHandlers.h"
 #include "slideshow/bar/CZPBitmapSlideShowBar.h"
+#include "slideshow/window/CSlideShowWnd.h"
 
 #include <gtest/gtest.h>
 
@@ -185,16 +188,22 @@ TEST_F(SlideShowBarTest, IntervalStaysWithinOneToThirtySeconds)
         { 3, false, 2 },
     };
     MakeBar();
+    std::vector<std::pair<int, int>> clicks;
+    SetClickCodeSender([&](int kind, int entry) { clicks.emplace_back(kind, entry); });
     for (const Case& c : cases) {
         m_settings.SetSlideshowPeriod(0, c.stored);
         m_host.Refresh();
+        clicks.clear();
         if (c.increase)
             m_host.IncreaseInterval();
         else
             m_host.DecreaseInterval();
         EXPECT_EQ(m_host.Bar().GetInterval(), c.expected) << c.stored << (c.increase ? " +" : " -");
         EXPECT_EQ(m_settings.GetSlideshowPeriod(), c.expected) << c.stored;
+        // Counted (kind 8, entry 0) also at either end.
+        EXPECT_EQ(clicks, (std::vector<std::pair<int, int>> { { 8, 0 } })) << c.stored;
     }
+    SetClickCodeSender(nullptr);
 }
 
 TEST_F(SlideShowBarTest, SecondsTextPutsTheNumberBeforeTheUnitOrIntoTheFormat)
@@ -307,4 +316,75 @@ TEST_F(SlideShowBarTest, PixelsFollowTheHostAlphaOverTheShow)
     imageviewtest::WidgetTest::Screenshot(m_window, "slideshow-bar");
 }
 
+// Shown at its full alpha the bar carries the eight tooltips of its controls (the seconds box
+// and save have none); hidden, it carries none.
+TEST_F(SlideShowBarTest, AShownBarCarriesItsControlsTooltips)
+{
+    UiTextTable::SetTextSource([](std::u16string_view id) {
+        return id == u"SLIDESHOWBAR_TIP_CLOSE" ? std::u16string(u"닫기")
+            : id == u"SLIDESHOWBAR_TIP_INCREASE_TIME" ? std::u16string(u"길게")
+                                                     : std::u16string();
+    });
+    MakeBar();
+    HWND tips = m_frame.GetToolTipWindow();
+    auto count = [&] { return tips ? ::SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0) : 0; };
+    EXPECT_EQ(count(), 0) << "an unpinned bar starts hidden";
+    m_settings.SetShowSlideToolBar(0, 1);
+    m_host.Refresh();
+    tips = m_frame.GetToolTipWindow();
+    ASSERT_NE(tips, nullptr);
+    EXPECT_EQ(count(), 8);
+    auto tipOf = [&](int id) {
+        TOOLINFOW tool {};
+        tool.cbSize = sizeof(tool);
+        tool.hwnd = m_window;
+        tool.uId = UINT_PTR(id);
+        char16_t text[256] {};
+        tool.lpszText = text;
+        ::SendMessageW(tips, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
+        return std::u16string(text);
+    };
+    EXPECT_EQ(tipOf(CZPBitmapSlideShowBar::kCloseId), u"닫기");
+    EXPECT_EQ(tipOf(CZPBitmapSlideShowBar::kIncreaseId), u"길게");
+    EXPECT_EQ(tipOf(CZPBitmapSlideShowBar::kSaveId), u"");
+    // Faded out, the bar takes no clicks and shows no tips; faded in again, it does.
+    m_host.SetWindowAlpha(0, false);
+    EXPECT_EQ(count(), 0);
+    m_host.SetWindowAlpha(35, false);
+    EXPECT_EQ(count(), 8);
+    m_host.SetWindowAlpha(179, false);
+    EXPECT_EQ(count(), 8);
+    m_host.Bar().SetVisible(0);
+    EXPECT_EQ(count(), 0);
+    m_host.Bar().SetVisible(1);
+    EXPECT_EQ(count(), 8);
+    UiTextTable::SetTextSource(nullptr);
+}
+
 } // namespace
+
+// The window's settings receiver hooks the store once, however often it is asked, and not at
+// all without a store; unhooked, it hears nothing more.
+TEST(SlideShowWndEvent, HooksTheStoreOnceAndHearsNothingOnceUnhooked)
+{
+    CZPRegData settings;
+    slideshow::CSlideShowWndEvent receiver(nullptr, &settings);
+    receiver.Subscribe();
+    receiver.Subscribe();
+    EXPECT_TRUE(receiver.IsSubscribed());
+    settings.OnRegDataChanged.Raise(47);
+    EXPECT_EQ(receiver.Heard(), 1);
+    receiver.Unsubscribe();
+    EXPECT_FALSE(receiver.IsSubscribed());
+    settings.OnRegDataChanged.Raise(47);
+    EXPECT_EQ(receiver.Heard(), 1);
+    {
+        slideshow::CSlideShowWndEvent gone(nullptr, &settings);
+        gone.Subscribe();
+    }
+    settings.OnRegDataChanged.Raise(47); // the one destroyed has unhooked itself
+
+    slideshow::CSlideShowWndEvent storeless(nullptr, nullptr);
+    storeless.Subscribe();
+    EXPECT_FALSE(storeless.IsSubscribed());
+}

@@ -6,8 +6,14 @@
 #include "slideshow/themes/CZPESlideThemeRegistry.h"
 #include "slideshow/themes/IZPESlideTheme.h"
 
+#include "TempEnv.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -241,4 +247,52 @@ TEST(ThemeArt, FrameRecordsComeFromTheResourcesSizeTable)
     EXPECT_EQ(theme.FrameRecord(10).paddedWidth, 79);
     EXPECT_EQ(theme.FrameRecord(10).paddedHeight, 99);
     EXPECT_EQ(theme.FrameRecord(5).paddedWidth, 32);
+}
+
+namespace {
+
+class ThemeItemImage : public glimmora::test::TempEnvTest { };
+
+} // namespace
+
+// A photo item becomes an image by its kind: a file, encoded bytes, or the image it holds.
+TEST_F(ThemeItemImage, LoadImageFromItemFollowsTheItemsKind)
+{
+    CLSID png {};
+    ASSERT_TRUE(slidetest::EncoderFor(u"image/png", &png));
+    const std::filesystem::path file = tempDir() / "item.png";
+    {
+        Gdiplus::Bitmap b(5, 3, Gdiplus::PixelFormat32bppARGB);
+        ASSERT_EQ(b.Save(file.u16string().c_str(), &png), Gdiplus::Ok);
+    }
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    Gdiplus::Bitmap held(2, 7, Gdiplus::PixelFormat32bppARGB);
+
+    PhotoItem fromFile;
+    fromFile.kind = PhotoItem::kPath;
+    fromFile.path = file.u16string();
+    PhotoItem fromBytes;
+    fromBytes.kind = PhotoItem::kData;
+    fromBytes.data = bytes.data();
+    fromBytes.dataSize = int(bytes.size());
+    PhotoItem noBytes = fromBytes;
+    noBytes.dataSize = 0;
+    PhotoItem holding;
+    holding.kind = PhotoItem::kImage;
+    holding.image = &held;
+    PhotoItem unknown = fromFile;
+    unknown.kind = 4;
+
+    for (const PhotoItem* item : { &fromFile, &fromBytes }) {
+        std::unique_ptr<Gdiplus::Image> image(CZPESlideTheme::LoadImageFromItem(item));
+        ASSERT_NE(image, nullptr) << item->kind;
+        EXPECT_EQ(image->GetWidth(), 5u) << item->kind;
+        EXPECT_EQ(image->GetHeight(), 3u) << item->kind;
+    }
+    EXPECT_EQ(CZPESlideTheme::LoadImageFromItem(&holding), &held);
+    EXPECT_EQ(CZPESlideTheme::LoadImageFromItem(&noBytes), nullptr);
+    EXPECT_EQ(CZPESlideTheme::LoadImageFromItem(&unknown), nullptr);
+    EXPECT_EQ(CZPESlideTheme::LoadImageFromItem(nullptr), nullptr);
 }

@@ -5,6 +5,8 @@
 #include "app/UiTextTable.h"
 #include "cache/CZPCacheManager.h"
 #include "files/CZPFileMonitor.h"
+#include "common/settings/CZPRegData.h"
+#include "frame/ProgramIcon.h"
 #include "imageview/listeners/CZPFileChangeImageEvent.h"
 #include "input/ViewerInputHandlers.h"
 #include "model/CViewerModel.h"
@@ -14,6 +16,36 @@
 #include "winuser.h"
 
 namespace slideshow {
+
+CSlideShowWndEvent::CSlideShowWndEvent(CSlidePageView* page, CZPRegData* settings)
+    : m_page(page)
+    , m_settings(settings)
+{
+}
+
+CSlideShowWndEvent::~CSlideShowWndEvent()
+{
+    Unsubscribe();
+}
+
+void CSlideShowWndEvent::Subscribe()
+{
+    if (m_cookie || !m_settings)
+        return;
+    m_cookie = m_settings->OnRegDataChanged.Hook([this](int code) { OnRegDataChanged(code); });
+}
+
+void CSlideShowWndEvent::Unsubscribe()
+{
+    if (m_cookie && m_settings)
+        m_settings->OnRegDataChanged.Unhook(m_cookie);
+    m_cookie = 0;
+}
+
+void CSlideShowWndEvent::OnRegDataChanged(int)
+{
+    ++m_heard;
+}
 
 CSlideShowWnd::CSlideShowWnd(CViewerView* view)
     : CViewerWndBase(view, kWndSlideShow)
@@ -27,6 +59,30 @@ CSlideShowWnd::~CSlideShowWnd()
         DestroyWindow();
     if (m_page && m_page->m_hWnd)
         m_page->DestroyWindow();
+    ReleaseProgramIcon();
+}
+
+void CSlideShowWnd::SetProgramIcon()
+{
+    // Each opened window gets its own icon; the old one goes with the old window.
+    ReleaseProgramIcon();
+    m_icon = MakeProgramIcon();
+    if (!m_icon)
+        return;
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
+}
+
+void CSlideShowWnd::ReleaseProgramIcon()
+{
+    if (!m_icon)
+        return;
+    if (m_hWnd) {
+        SendMessage(WM_SETICON, ICON_BIG, 0);
+        SendMessage(WM_SETICON, ICON_SMALL, 0);
+    }
+    DestroyIcon(m_icon);
+    m_icon = nullptr;
 }
 
 int CSlideShowWnd::CreateWnd(HWND parent, LPARAM)
@@ -44,6 +100,7 @@ int CSlideShowWnd::CreateWnd(HWND parent, LPARAM)
 
 LRESULT CSlideShowWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
+    SetProgramIcon();
     CViewerModel* model = GetView() ? GetView()->GetViewerModel() : nullptr;
     if (!model)
         return 0;
@@ -58,6 +115,10 @@ LRESULT CSlideShowWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     // Loaded photos are announced to the slideshow page.
     if (CZPCacheManager* loader = m_page->GetLoader())
         loader->SetNotifyWindow(kLoaderSlot, m_page->m_hWnd);
+    // A new receiver for each opened window.
+    m_settingsEvent.reset();
+    m_settingsEvent = std::make_unique<CSlideShowWndEvent>(m_page.get(), m_page->Settings());
+    m_settingsEvent->Subscribe();
     m_page->SetBackgroundColour(0, 1);
     if (!m_fileChanges) {
         m_fileChanges = std::make_unique<CZPFileChangeImageEvent>(GetView()->GetViewerControl());
@@ -79,6 +140,9 @@ LRESULT CSlideShowWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
     if (m_registered && GetView() && GetView()->GetViewerModel())
         GetView()->GetViewerModel()->GetFileMonitor().Unregister(m_hWnd);
     m_registered = false;
+    if (m_settingsEvent)
+        m_settingsEvent->Unsubscribe();
+    ReleaseProgramIcon();
     handled = FALSE;
     return 0;
 }

@@ -13,10 +13,37 @@
 
 class CSlideShowInputHandler;
 class CZPFileChangeImageEvent;
+class CZPRegData;
 
 namespace slideshow {
 
 class CSlidePageView;
+
+// The window's receiver of the settings store's changes, made for the page of one opened
+// window: subscribed while that window exists. The show reads its settings when it starts,
+// so a change needs nothing of it.
+class CSlideShowWndEvent {
+public:
+    CSlideShowWndEvent(CSlidePageView* page, CZPRegData* settings);
+    ~CSlideShowWndEvent();
+    CSlideShowWndEvent(const CSlideShowWndEvent&) = delete;
+    CSlideShowWndEvent& operator=(const CSlideShowWndEvent&) = delete;
+
+    void Subscribe();
+    void Unsubscribe();
+    bool IsSubscribed() const { return m_cookie != 0; }
+    CSlidePageView* Page() const { return m_page; }
+
+    void OnRegDataChanged(int code);
+    // Changes heard while subscribed.
+    int Heard() const { return m_heard; }
+
+private:
+    CSlidePageView* m_page;
+    CZPRegData* m_settings;
+    int m_cookie { 0 };
+    int m_heard { 0 };
+};
 
 class CSlideShowWnd : public CViewerWndBase, public IMenuStatus, public ISlideShowWnd {
 public:
@@ -44,6 +71,9 @@ public:
     void ApplyInterval() override;
 
     CSlidePageView* GetPageWindow() const { return m_page.get(); }
+    CSlideShowWndEvent* SettingsReceiver() const { return m_settingsEvent.get(); }
+    CZPFileChangeImageEvent* FileChangeReceiver() const { return m_fileChanges.get(); }
+    HICON Icon() const { return m_icon; }
 
     BEGIN_MSG_MAP(CSlideShowWnd)
     MESSAGE_HANDLER(WM_CREATE, OnCreate)
@@ -65,10 +95,14 @@ private:
     LRESULT OnNothing(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
     LRESULT OnShowWindow(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnShellNotify(UINT, WPARAM, LPARAM, BOOL&);
+    void SetProgramIcon();
+    void ReleaseProgramIcon();
 
     std::unique_ptr<CSlideShowInputHandler> m_input;
     std::unique_ptr<CSlidePageView> m_page;
     std::unique_ptr<CZPFileChangeImageEvent> m_fileChanges;
+    std::unique_ptr<CSlideShowWndEvent> m_settingsEvent;
+    HICON m_icon { nullptr };
     int m_playing { 0 };
     bool m_registered { false };
 };
