@@ -220,18 +220,20 @@ void BM_TwentyStepsResident(benchmark::State& state)
     }
 }
 
-// A slider preview as the photo-edit window runs it: the canvas's image taken for a job and the
-// sharpen step computed on it (the worker's part before the window commits the result), against
-// the same operation on the size the canvas shows in a 1000 × 700 client area. The goal is the
-// first at most 2 × the second.
+// A slider preview as the photo-edit window runs it, up to its first result: the job taken from
+// the canvas and the sharpen step computed (the worker's part before the window commits the
+// result), against the same operation on the size the canvas shows in a 1000 × 700 client area.
+// The goal is the first at most 2 × the second. BM_PreviewSharpenWhole goes on to the whole
+// photo's result, which apply and save record.
 constexpr int kClientWidth = 1000;
 constexpr int kClientHeight = 700;
 
-void BM_PreviewSharpenJob(benchmark::State& state)
+void RunPreview(benchmark::State& state, bool whole)
 {
     Canvas c;
     c.canvas.SetClientSize(kClientWidth, kClientHeight);
     const std::shared_ptr<editor::CWorkspace> shared(&c.canvas, [](editor::CWorkspace*) {});
+    const bool redraw = false;
     for (auto _ : state) {
         auto property = std::make_shared<editor::CSharpenProperty>();
         property->SetValue(50);
@@ -240,10 +242,25 @@ void BM_PreviewSharpenJob(benchmark::State& state)
             state.SkipWithError("the preview job did not run");
             return;
         }
+        if (whole && (job->Commit(&c.canvas, &redraw) != editor::CEffectJob::CommitResult::Shown
+                || !job->Compute() || job->Commit(&c.canvas, &redraw) != editor::CEffectJob::CommitResult::Done)) {
+            state.SkipWithError("the whole photo was not computed after the shown size");
+            return;
+        }
     }
     const SIZE shown = c.canvas.GetScaledImageSize();
     state.counters["shown_width"] = shown.cx;
     state.counters["shown_height"] = shown.cy;
+}
+
+void BM_PreviewSharpenJob(benchmark::State& state)
+{
+    RunPreview(state, false);
+}
+
+void BM_PreviewSharpenWhole(benchmark::State& state)
+{
+    RunPreview(state, true);
 }
 
 void BM_SharpenShownSize(benchmark::State& state)
@@ -267,6 +284,7 @@ void BM_SharpenShownSize(benchmark::State& state)
 }
 
 BENCHMARK(BM_PreviewSharpenJob)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreviewSharpenWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SharpenShownSize)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UndoRedoOneStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadStepImage)->Unit(benchmark::kMillisecond)->UseRealTime();

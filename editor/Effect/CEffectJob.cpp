@@ -6,6 +6,31 @@
 
 namespace editor {
 
+namespace {
+
+// The shown size is worth computing first only when it saves at least half the work.
+bool ComputeShownSizeFirst(CStateEffectFunction& function, SIZE image, SIZE shown)
+{
+    if (shown.cx <= 0 || shown.cy <= 0 || int64_t(shown.cx) * shown.cy * 2 > int64_t(image.cx) * image.cy)
+        return false;
+    for (const CStateEffectFunction* effect : function.GetChain())
+        if (!effect || !effect->PreviewsShrunk())
+            return false;
+    return true;
+}
+
+// Sampled as the canvas draws a shrunk photo.
+std::unique_ptr<CSurface> Shrink(const CSurface& image, SIZE size)
+{
+    auto shrunk = std::make_unique<CSurface>(size.cx, size.cy);
+    if (shrunk->IsEmpty())
+        return nullptr;
+    shrunk->StretchBlend(image, shrunk->GetRect());
+    return shrunk;
+}
+
+} // namespace
+
 std::shared_ptr<CEffectJob> CEffectJob::Prepare(
     std::shared_ptr<CWorkspace> workspace, std::shared_ptr<CStateEffectFunction> function)
 {
@@ -15,7 +40,11 @@ std::shared_ptr<CEffectJob> CEffectJob::Prepare(
     if (!layer || !layer->GetSurface())
         return nullptr;
     std::shared_ptr<CEffectJob> job(new CEffectJob);
-    job->m_image = layer->GetSurface()->Clone();
+    const CSurface& image = *layer->GetSurface();
+    const SIZE shown = workspace->GetScaledImageSize();
+    job->m_shrunk = ComputeShownSizeFirst(*function, image.GetSize(), shown);
+    job->m_image = job->m_shrunk ? Shrink(image, shown) : image.Clone();
+    job->m_shrunkSize = shown;
     if (!job->m_image)
         return nullptr;
     job->m_workspace = std::move(workspace);
@@ -35,11 +64,29 @@ bool CEffectJob::Compute()
     return m_result && !IsCancelled();
 }
 
-bool CEffectJob::Commit(const CWorkspace* current, const bool* redraw)
+CEffectJob::CommitResult CEffectJob::Commit(const CWorkspace* current, const bool* redraw)
 {
     if (!m_result || IsCancelled() || current != m_workspace.get()
         || m_workspace->GetWorkingGeneration() != m_generation)
-        return false;
+        return CommitResult::Dropped;
+    if (m_shrunk) {
+        const auto [index, layer] = m_workspace->GetWorkingLayer();
+        m_image = layer && layer->GetSurface() ? layer->GetSurface()->Clone() : nullptr;
+        if (!m_image)
+            return CommitResult::Dropped;
+        m_shrunk = false;
+        m_refining = true;
+        m_state.percent.store(0);
+        // A picture of another shape (a turn) would be drawn distorted: it waits for the layer.
+        const SIZE size = m_result->GetSize();
+        if (size.cx == m_shrunkSize.cx && size.cy == m_shrunkSize.cy) {
+            m_workspace->ShowPreviewPicture(std::move(m_result));
+            if (redraw && *redraw)
+                m_workspace->SetModified(true);
+        }
+        m_result.reset();
+        return CommitResult::Shown;
+    }
     const bool shown
         = m_workspace->ReplaceLayer(m_index, std::make_unique<CBitmapLayer>(std::move(m_result)), redraw);
     if (redraw && *redraw && !shown)
@@ -47,7 +94,7 @@ bool CEffectJob::Commit(const CWorkspace* current, const bool* redraw)
     if (auto* functions = m_workspace->GetFunctionHistory())
         functions->SetCurrent(m_function);
     m_workspace->OnEffectFinish(m_function.get(), nullptr);
-    return true;
+    return CommitResult::Done;
 }
 
 } // namespace editor
