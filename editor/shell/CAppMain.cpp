@@ -11,6 +11,7 @@
 #include "CImageEditToolbar.h"
 #include "UIInterfaceMgr.h"
 #include "common/registry/CRegistry.h"
+#include "common/system/ProcessUtil.h"
 #include "common/windows/SuiteWindows.h"
 #include "db/EditorDb.h"
 #include "lists/sync/CThumbListSyncMgr.h"
@@ -389,11 +390,20 @@ void CAppMain::RunMainMenuCommand(UINT command)
     case kMenuExit: PostMessage(WM_CLOSE); return;
     case kMenuLogin: SignIn(); return;
     case kMenuLogout: SignOut(); return;
+    case kMenuHelp: OpenHelpPage(); return;
     default: break;
     }
-    // The help page waits for the portal's address.
     if (action.editCommand)
         UIInterfaceMgr::SendEditCommand(action.editCommand);
+}
+
+void CAppMain::OpenHelpPage()
+{
+    const std::u16string address = HelpPageAddress();
+    if (m_options.openPage)
+        m_options.openPage(address);
+    else
+        ShellOpenFile(address.c_str());
 }
 
 void CAppMain::SignIn()
@@ -453,8 +463,9 @@ bool CAppMain::RunCommand(UINT command)
         if (CEditToolWnd* side = m_edit.SideBar())
             side->CommitCurrentPanel();
         return (command == kCommandSave ? m_facade->Save() : m_facade->SaveAs()) == SaveResult::Saved;
+    case kCommandHelp: OpenHelpPage(); return true;
     default: {
-        // The menu's other commands (Ctrl+P prints); help waits for the portal's address.
+        // The menu's other commands (Ctrl+P prints).
         const int edit = MainMenuActionOf(command).editCommand;
         if (!edit)
             return false;
@@ -470,8 +481,9 @@ BOOL CAppMain::PreTranslateMessage(MSG* message)
         const KeyState state { GetAsyncKeyState(VK_CONTROL) < 0, GetAsyncKeyState(VK_SHIFT) < 0 };
         if (m_edit.m_hWnd && m_edit.OnEditKeyDown(UINT(message->wParam), state.control, state.shift))
             return TRUE;
+        // The keys choose the main menu's commands, click statistics included.
         if (const UINT command = MainAcceleratorCommand(message->message, message->wParam, state)) {
-            RunCommand(command);
+            RunMainMenuCommand(command);
             return TRUE;
         }
     }

@@ -63,6 +63,8 @@ public:
         std::function<UINT(std::span<const MenuItem> items, const std::set<UINT>& greyed, POINT screen)> chooseMenu;
         // The click statistics (the account part's sender when empty).
         std::function<void(int kind, int index)> sendClick;
+        // Opens a web page (the desktop's browser, ShellOpenFile, when empty).
+        std::function<void(const std::u16string& address)> openPage;
         // The save-as dialog saving every modified cloud-drive photo before a sign-out (the
         // editor's dialog when empty).
         std::function<void()> saveCloudPhotos;
@@ -117,7 +119,7 @@ public:
     bool RunCommand(UINT command);
     // The caption's menu button: the main menu under it, then its chosen command.
     void ShowMainMenu();
-    // A command of the main menu with its click statistics.
+    // A command of the main menu (also of its keys) with its click statistics.
     void RunMainMenuCommand(UINT command);
     // The buttons' rectangles in client coordinates, by command.
     RECT ButtonRect(UINT command) const;
@@ -162,6 +164,8 @@ private:
     bool MayLeaveCurrentWork(bool closing);
     // Shows the newest photo of table editable that can be opened; false when there is none.
     bool OpenNewestEditable();
+    // The help page in the desktop's browser.
+    void OpenHelpPage();
     // The portal sign-in and sign-out of the main menu.
     void SignIn();
     void SignOut();

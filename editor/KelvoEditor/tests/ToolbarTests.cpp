@@ -1268,11 +1268,46 @@ TEST_F(ToolbarTest, ACollagesRightClickOpensTheCellsOrTheBackgroundsMenu)
     EXPECT_EQ(m_edit.GetWorkspace()->GetFitMode(), CWorkspace::kFitWindow);
 }
 
-TEST_F(MainMenuWindowTest, CtrlPPrintsAndHelpWaits)
+TEST_F(MainMenuWindowTest, CtrlPPrintsAndHelpOpensTheHelpPage)
 {
     EXPECT_TRUE(m_main->RunCommand(kCommandPrint));
     EXPECT_EQ(commands, (std::vector<int> { kCmdPrint }));
-    EXPECT_FALSE(m_main->RunCommand(kCommandHelp));
+
+    // The page is on the ID service's host of the settings; the menu item and F1 open it.
+    struct Way {
+        const char* name;
+        std::function<void()> choose;
+    };
+    const std::u16string portal = u"https://nid.tessaly.com/ops/step2/faq.tessaly?parentId=13069&depth=2";
+    EXPECT_EQ(HelpPageAddress(), portal);
+    ASSERT_TRUE(CRegistry(HKEY_CURRENT_USER)
+                    .WriteString(account::settings::kSettingsKey, account::settings::kIdServiceValue, u"https://help.test:8443"));
+    const std::u16string configured = u"https://help.test:8443/ops/step2/faq.tessaly?parentId=13069&depth=2";
+    EXPECT_EQ(HelpPageAddress(), configured);
+    m_main->DestroyWindow();
+    m_main.reset();
+    std::vector<std::u16string> opened;
+    CAppMain::Options options;
+    options.chooseMenu = [](std::span<const MenuItem>, const std::set<UINT>&, POINT) { return kMenuHelp; };
+    options.sendClick = [this](int kind, int index) { clicks.push_back({ kind, index }); };
+    options.openPage = [&opened](const std::u16string& address) { opened.push_back(address); };
+    m_main = std::make_unique<CAppMain>(options);
+    ASSERT_NE(m_main->CreateMain(u"editor"), nullptr);
+    clicks.clear();
+    for (const Way& way : {
+             Way { "menu", [this] { m_main->ShowMainMenu(); } },
+             Way { "F1",
+                 [this] {
+                     MSG key { m_main->m_hWnd, WM_KEYDOWN, VK_F1, 0, 0, {} };
+                     EXPECT_TRUE(m_main->PreTranslateMessage(&key));
+                 } },
+         }) {
+        opened.clear();
+        clicks.clear();
+        way.choose();
+        EXPECT_EQ(opened, (std::vector<std::u16string> { configured })) << way.name;
+        EXPECT_EQ(clicks, (std::vector<Click> { { 22, 19 } })) << way.name;
+    }
     EXPECT_EQ(commands.size(), 1u);
 }
 
