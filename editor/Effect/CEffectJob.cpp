@@ -4,6 +4,8 @@
 #include "workspace/CSurface.h"
 #include "workspace/CWorkspace.h"
 
+#include <vector>
+
 namespace editor {
 
 namespace {
@@ -19,13 +21,22 @@ bool ComputeShownSizeFirst(CStateEffectFunction& function, SIZE image, SIZE show
     return true;
 }
 
-// Sampled as the canvas draws a shrunk photo.
+// The nearest pixels: reading only the pixels it keeps, it costs a fraction of the effect on
+// the shown size (interpolating cost as much as the effect).
 std::unique_ptr<CSurface> Shrink(const CSurface& image, SIZE size)
 {
     auto shrunk = std::make_unique<CSurface>(size.cx, size.cy);
     if (shrunk->IsEmpty())
         return nullptr;
-    shrunk->StretchBlend(image, shrunk->GetRect());
+    std::vector<int> columns(size_t(size.cx));
+    for (int x = 0; x < size.cx; ++x)
+        columns[size_t(x)] = int(int64_t(x) * image.GetWidth() / size.cx);
+    for (int y = 0; y < size.cy; ++y) {
+        const uint32_t* from = image.GetRow(int(int64_t(y) * image.GetHeight() / size.cy));
+        uint32_t* to = shrunk->GetRow(y);
+        for (int x = 0; x < size.cx; ++x)
+            to[x] = from[columns[size_t(x)]];
+    }
     return shrunk;
 }
 

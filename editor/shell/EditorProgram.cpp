@@ -12,6 +12,7 @@
 #include "common/files/AppFolders.h"
 #include "common/log/DebugLog.h"
 #include "common/registry/CRegistry.h"
+#include "common/settings/CRegDataMgr.h"
 #include "common/windows/SuiteWindows.h"
 #include "common/windows/TerminationWatcher.h"
 #include "commctrl.h"
@@ -124,6 +125,9 @@ bool CEditorProgram::Start(const std::vector<std::u16string>& arguments, const s
     // Collages, print and wallpaper pictures are written through GDI+'s encoders.
     imaging::RegisterGdiplusCodecs();
     m_menuHook = CSkinMenu_InstallHook();
+    // The user's options (automatic rotation among them), shared with the viewer.
+    CRegDataMgr::GetInstance()->Load();
+    m_settings = true;
     // The image box's photo strip, over the edit set read from its table.
     editorlists::InstallImageBoxLists();
     // The side bar's panels and the canvas tools.
@@ -175,6 +179,10 @@ void CEditorProgram::Shutdown()
     // is still there (not at exit).
     editorlists::DestroyThumbnailLoader();
     ParameterFactory::DestroyInstance();
+    if (m_settings) {
+        CRegDataMgr::GetInstance()->Save(0);
+        m_settings = false;
+    }
     m_lock.reset();
     if (m_loopAdded) {
         EditorModule().RemoveMessageLoop();

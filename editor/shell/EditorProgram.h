@@ -57,6 +57,7 @@ private:
     bool m_comStarted { false };
     bool m_framework { false };
     bool m_menuHook { false };
+    bool m_settings { false };
     bool m_gdiplus { false };
     bool m_loopAdded { false };
     ULONG_PTR m_gdiplusToken { 0 };

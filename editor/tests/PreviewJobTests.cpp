@@ -96,16 +96,17 @@ TEST_F(EditorCoreTest, TheShownPictureIsTheEffectOnTheShrunkPhoto)
 {
     auto canvas = ShrunkCanvas();
     const SIZE shown = canvas->GetScaledImageSize();
-    CSurface shrunk(shown.cx, shown.cy);
-    shrunk.StretchBlend(*canvas->GetFirstLayerSurface(), shrunk.GetRect());
+    // The nearest pixel of the photo for each shown pixel.
+    const CSurface& photo = *canvas->GetFirstLayerSurface();
+    auto sample = [&](int x, int y) { return *photo.GetPixel(x * 400 / shown.cx, y * 300 / shown.cy); };
     auto job = CEffectJob::Prepare(canvas, Invert(*canvas));
     ASSERT_TRUE(job && job->Compute());
     const bool redraw = false;
     ASSERT_EQ(job->Commit(canvas.get(), &redraw), CEffectJob::CommitResult::Shown);
     const CSurface* picture = canvas->GetPreviewPicture();
     ASSERT_NE(picture, nullptr);
-    for (POINT p : { POINT { 0, 0 }, POINT { shown.cx / 2, shown.cy / 3 }, POINT { shown.cx - 1, shown.cy - 1 } })
-        EXPECT_EQ(*picture->GetPixel(p.x, p.y), *shrunk.GetPixel(p.x, p.y) ^ 0x00FFFFFFu) << p.x << "," << p.y;
+    for (POINT p : { POINT { 0, 0 }, POINT { shown.cx / 2, shown.cy / 3 }, POINT { shown.cx - 1, shown.cy - 1 }, POINT { 7, shown.cy - 2 } })
+        EXPECT_EQ(*picture->GetPixel(p.x, p.y), sample(p.x, p.y) ^ 0x00FFFFFFu) << p.x << "," << p.y;
 }
 
 TEST_F(EditorCoreTest, OnlyAShownSizeOfAtMostHalfThePixelsIsComputedFirst)

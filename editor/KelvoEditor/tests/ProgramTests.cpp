@@ -23,6 +23,8 @@
 #include "UIInterfaceMgr.h"
 #include "EditorLogin.h"
 #include "common/windows/SuiteWindows.h"
+#include "common/registry/CRegistry.h"
+#include "common/settings/CRegDataMgr.h"
 
 #include <filesystem>
 
@@ -89,6 +91,22 @@ TEST_F(EditorProgramTest, TheProgramsLoginTakesTheLoginMessagesAndEndsWithIt)
     DestroyWindow(stranger);
     m_program.Shutdown();
     EXPECT_FALSE(GetEditorLogin().CanLogin()) << "the login goes with the program";
+}
+
+TEST_F(EditorProgramTest, TheUsersOptionsAreReadAtStartAndWhatChangedIsWrittenAtTheEnd)
+{
+    const std::u16string environ = std::u16string(CZPRegData::kProductKey) + u"\\Environ";
+    CRegistry registry(HKEY_CURRENT_USER);
+    ASSERT_TRUE(registry.WriteDword(environ.c_str(), u"AutoRotate", 0));
+    CRegDataMgr::GetInstance()->SetAutoRotate(0, 1);
+    ASSERT_TRUE(Start({}));
+    EXPECT_EQ(CRegDataMgr::GetInstance()->GetAutoRotate(), 0);
+    CRegDataMgr::GetInstance()->SetAutoRotate(0, 1);
+    EXPECT_TRUE(registry.WriteDword(environ.c_str(), u"AutoRotate", 0));
+    m_program.Shutdown();
+    DWORD saved = 0;
+    EXPECT_TRUE(registry.ReadDword(environ.c_str(), u"AutoRotate", saved));
+    EXPECT_EQ(saved, 1u);
 }
 
 TEST_F(EditorProgramTest, AddStartShowsTheRotatedPhotoUprightInTheCanvasArea)
