@@ -521,9 +521,10 @@ LRESULT CAppMain::OnCopyDataDeferred(UINT, WPARAM, LPARAM, BOOL&)
     return 0;
 }
 
-LRESULT CAppMain::OnListChanged(UINT, WPARAM, LPARAM, BOOL&)
+LRESULT CAppMain::OnListChanged(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
-    editorlists::CThumbListSyncMgr::GetInstance()->SyncWithDb(1);
+    if (lParam == 0)
+        editorlists::CThumbListSyncMgr::GetInstance()->SyncWithDb(1);
     return 0;
 }
 
@@ -531,7 +532,8 @@ LRESULT CAppMain::OnHasItems(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
     const HWND asker = reinterpret_cast<HWND>(lParam);
     if (IsVerifiedSuiteWindow(asker, false, m_options.suiteFolder))
-        ::PostMessageW(asker, WM_EDITOR_HAS_ITEMS, m_edit.GetWorkspace() ? 1 : 0, 0);
+        ::PostMessageW(
+            asker, WM_EDITOR_HAS_ITEMS, editorlists::CThumbListSyncMgr::GetInstance()->GetEntries().empty() ? 0 : 1, 0);
     return 0;
 }
 

@@ -23,6 +23,7 @@
 #include "UIInterfaceMgr.h"
 #include "EditorLogin.h"
 #include "common/windows/SuiteWindows.h"
+#include "SuitePeerProcess.h"
 #include "common/registry/CRegistry.h"
 #include "common/settings/CRegDataMgr.h"
 
@@ -303,8 +304,12 @@ TEST_F(EditorProgramTest, PhotosTheViewerPutsInTheBasketAppearInTheImageBox)
         nullptr);
     EXPECT_EQ(list->GetPaths(), std::vector<std::u16string> { (folder / "first.jpg").u16string() });
 
-    // The viewer's basket adds a photo to the shared table and tells the editor.
+    // The viewer's basket adds a photo to the shared table and tells the editor (lParam 0; any
+    // other lParam is no such notice).
     EditorDb().AddEditable((folder / "second.jpg").u16string());
+    PostMessageW(m_program.MainWindow()->m_hWnd, WM_EDITOR_LIST_CHANGED, 0, 1);
+    glimmora::test::PumpAndPaint();
+    EXPECT_EQ(list->GetPaths(), std::vector<std::u16string> { (folder / "first.jpg").u16string() });
     PostMessageW(m_program.MainWindow()->m_hWnd, WM_EDITOR_LIST_CHANGED, 0, 0);
     glimmora::test::PumpAndPaint();
     EXPECT_EQ(list->GetPaths(),
@@ -479,35 +484,102 @@ TEST_F(EditorProgramTest, InitWritesTheSchemeHandlerAndLeaves)
     EXPECT_NE(defaults.find("[Default Applications]\nx-scheme-handler/diz=kelvoeditor.desktop\n"), std::string::npos);
 }
 
+// Runs the program as a second start with the arguments and answers it while it waits: its
+// exit code, or -1 when it could not be started or did not end.
+int RunSecondStart(const std::u16string& arguments)
+{
+    std::u16string line = u"\"" + fs::path(kProgram).u16string() + u"\" " + arguments;
+    STARTUPINFOW startup {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process {};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return -1;
+    DWORD woke = WAIT_TIMEOUT;
+    do {
+        woke = MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 60000, QS_ALLINPUT);
+        glimmora::test::PumpAndPaint();
+    } while (woke != WAIT_OBJECT_0 && woke != WAIT_TIMEOUT);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return woke == WAIT_OBJECT_0 ? int(exitCode) : -1;
+}
+
 TEST_F(EditorProgramTest, ASecondStartHandsItsAddressToTheRunningEditor)
 {
     ASSERT_TRUE(user::JoinChannel());
     ASSERT_TRUE(Start({}));
     CAppMain* main = m_program.MainWindow();
     ASSERT_NE(main, nullptr);
-    std::u16string line = u"\"" + fs::path(kProgram).u16string() + u"\" diz://type=medit&id=7&editid=9";
-    STARTUPINFOW startup {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process {};
-    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
-    // The running editor answers while the second start waits for it.
-    for (;;) {
-        const DWORD woke = MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 60000, QS_ALLINPUT);
-        ASSERT_NE(woke, WAIT_TIMEOUT);
-        if (woke == WAIT_OBJECT_0)
-            break;
-        glimmora::test::PumpAndPaint();
-    }
-    glimmora::test::PumpAndPaint();
-    DWORD exitCode = 1;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(RunSecondStart(u"diz://type=medit&id=7&editid=9"), 0);
     EXPECT_EQ(main->ForwardedCommandLines(), 1);
     auto url = ParameterFactory::GetInstance().GetUrlProtocolParameter();
     ASSERT_NE(url, nullptr);
     EXPECT_EQ(url->GetValue(CUrlProtocolMgr::kKeyEditId), u"9");
+    user::LeaveChannel();
+}
+
+// A suite program asks whether the editor's photo list has items; others get no answer.
+TEST_F(EditorProgramTest, TheEditorTellsSuiteProgramsWhetherItsPhotoListHasItems)
+{
+    ASSERT_TRUE(user::JoinChannel());
+    const fs::path suite = tempDir() / "suite";
+    m_options.suiteFolder = suite.string();
+    glimmora::test::SuitePeerProcess viewer, stranger;
+    ASSERT_TRUE(viewer.Start(SUITE_TESTPEER, suite, "KelvoViewer", "VeloraGlimmora"));
+    ASSERT_TRUE(stranger.Start(SUITE_TESTPEER, tempDir() / "elsewhere", "KelvoViewer", "VeloraGlimmora"));
+    ASSERT_TRUE(Start({}));
+    const HWND main = m_program.MainWindow()->m_hWnd;
+    auto ask = [&](glimmora::test::SuitePeerProcess& peer) {
+        PostMessageW(main, WM_EDITOR_HAS_ITEMS, 0, reinterpret_cast<LPARAM>(peer.Window()));
+        std::optional<std::string> answer;
+        for (int i = 0; i < 2000 && !answer; ++i) {
+            glimmora::test::PumpAndPaint();
+            answer = peer.WaitFor("items ", 5);
+        }
+        return answer.value_or("none");
+    };
+    EXPECT_EQ(ask(viewer), "0");
+    const fs::path photo = tempDir() / "photos" / "one.jpg";
+    fs::create_directories(photo.parent_path());
+    WriteJpeg(photo, 40, 20, 1);
+    EditorDb().AddEditable(photo.u16string());
+    SendMessageW(main, WM_EDITOR_LIST_CHANGED, 0, 0);
+    // Items in the list, none shown in the photo-edit window: the answer is about the list.
+    EXPECT_EQ(ask(viewer), "1");
+    PostMessageW(main, WM_EDITOR_HAS_ITEMS, 0, reinterpret_cast<LPARAM>(stranger.Window()));
+    glimmora::test::PumpAndPaint();
+    EXPECT_FALSE(stranger.WaitFor("items ", 200).has_value());
+    m_program.Shutdown();
+    viewer.Stop();
+    stranger.Stop();
+    user::LeaveChannel();
+}
+
+// A second start with "-add" puts its photo in table editable and tells the running editor,
+// whose edit set then shows it; a switch without an address forwards nothing.
+TEST_F(EditorProgramTest, ASecondStartAddsItsPhotoAndRaisesTheRunningEditor)
+{
+    ASSERT_TRUE(user::JoinChannel());
+    ASSERT_TRUE(Start({}));
+    CAppMain* main = m_program.MainWindow();
+    ASSERT_NE(main, nullptr);
+    glimmora::test::PumpAndPaint();
+    IImageBoxList* list = UIInterfaceMgr::EditParts().editToolList;
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->GetPaths().empty());
+    const fs::path photo = tempDir() / "second" / "added.jpg";
+    fs::create_directories(photo.parent_path());
+    WriteJpeg(photo, 40, 20, 1);
+
+    EXPECT_EQ(RunSecondStart(u"-add \"" + photo.u16string() + u"\""), 0);
+    glimmora::test::PumpAndPaint();
+    EXPECT_EQ(list->GetPaths(), std::vector<std::u16string> { photo.u16string() });
+    EXPECT_EQ(RunSecondStart(u"-editing"), 0);
+    glimmora::test::PumpAndPaint();
+    EXPECT_EQ(main->ForwardedCommandLines(), 0);
+    EXPECT_EQ(list->GetPaths(), std::vector<std::u16string> { photo.u16string() });
     user::LeaveChannel();
 }
 
