@@ -2,6 +2,8 @@
 
 #include "EditorLogin.h"
 
+#include "account/CUpdateCheck.h"
+
 #include "common/log/EditorLogFlag.h"
 
 #include "imaging/GdiplusCodecs.h"
@@ -35,6 +37,8 @@ namespace editor {
 namespace {
 
 constexpr LPCWSTR kTitleFallback = u"Glimmora 편집기";
+constexpr LPCWSTR kRequiredUpdateText
+    = u"Velora Glimmora 편집기의 원활한 사용을 위해\r\n최신 버전으로 업데이트가 필요합니다.\r\n계속 하시겠습니까?";
 
 CAppModule& EditorModule()
 {
@@ -207,6 +211,31 @@ void CEditorProgram::Shutdown()
     }
 }
 
+RequiredUpdateSteps DefaultRequiredUpdateSteps()
+{
+    auto update = std::make_shared<account::CUpdateCheck>();
+    RequiredUpdateSteps steps;
+    steps.check = [update](bool& needed) {
+        int kind = 0;
+        return update->CheckForUpdate(needed, kind, true);
+    };
+    steps.ask = [](const std::u16string& text, const std::u16string& caption) {
+        return MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_YESNO);
+    };
+    steps.startUpgrade = [update] { return update->StartUpgrade(1); };
+    return steps;
+}
+
+int PromptRequiredUpdate(const RequiredUpdateSteps& steps)
+{
+    bool needed = false;
+    if (!steps.check || steps.check(needed) != account::CUpdateCheck::kOk || !needed)
+        return 0;
+    if (!steps.ask || steps.ask(kRequiredUpdateText, kTitleFallback) != IDYES)
+        return 0;
+    return steps.startUpgrade && steps.startUpgrade() == account::CUpdateCheck::kOk ? 1 : 0;
+}
+
 int RunKelvoEditor(const std::vector<std::u16string>& arguments, int show)
 {
     // Before any thread starts, so that none of them takes the signals.
@@ -214,7 +243,9 @@ int RunKelvoEditor(const std::vector<std::u16string>& arguments, int show)
     // A second start must find the running editor through the window channel, on any display.
     user::JoinChannel();
     CEditorProgram program;
-    if (program.Start(arguments, GetCommandLineW(), show, {})) {
+    EditorProgramOptions options;
+    options.promptRequiredUpdate = [](const std::u16string&) { return PromptRequiredUpdate(DefaultRequiredUpdateSteps()); };
+    if (program.Start(arguments, GetCommandLineW(), show, options)) {
         watcher.SetFrame(program.MainWindow()->m_hWnd);
         program.RunMessageLoop();
         watcher.SetFrame(nullptr);

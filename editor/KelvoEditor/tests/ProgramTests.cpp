@@ -245,6 +245,53 @@ TEST_F(EditorProgramTest, AnUnknownFirstArgumentAsksForUpdatesAndAnAcceptedOneLe
     EXPECT_EQ(checked, (std::vector<std::u16string> { u"-Unknown", u"/nowhere/a.jpg" }));
 }
 
+TEST(RequiredUpdateTest, OnlyANeededUpdateTheUserAcceptsAndThatStartsEndsTheEditor)
+{
+    struct Case {
+        const char* name;
+        int checked;
+        bool needed;
+        int answer;
+        int started;
+        bool asks;
+        int result;
+    };
+    const Case cases[] = {
+        { "accepted and started", 0, true, IDYES, 0, true, 1 },
+        { "declined", 0, true, IDNO, 0, true, 0 },
+        { "an installer runs", 0, true, IDYES, 43002, true, 0 },
+        { "the upgrader does not start", 0, true, IDYES, 1006, true, 0 },
+        { "no update", 0, false, IDYES, 0, false, 0 },
+        { "no update information", 2001, true, IDYES, 0, false, 0 },
+        { "no installed version", 2003, true, IDYES, 0, false, 0 },
+    };
+    for (const Case& c : cases) {
+        std::vector<std::u16string> asked;
+        int starts = 0;
+        RequiredUpdateSteps steps;
+        steps.check = [&c](bool& needed) {
+            needed = c.needed;
+            return c.checked;
+        };
+        steps.ask = [&](const std::u16string& text, const std::u16string& caption) {
+            asked.push_back(caption + u"|" + text);
+            return c.answer;
+        };
+        steps.startUpgrade = [&] {
+            ++starts;
+            return c.started;
+        };
+        EXPECT_EQ(PromptRequiredUpdate(steps), c.result) << c.name;
+        EXPECT_EQ(asked.size(), c.asks ? 1u : 0u) << c.name;
+        EXPECT_EQ(starts, c.asks && c.answer == IDYES ? 1 : 0) << c.name;
+        if (!asked.empty())
+            EXPECT_EQ(asked[0],
+                u"Glimmora 편집기|Velora Glimmora 편집기의 원활한 사용을 위해\r\n최신 버전으로 업데이트가 "
+                u"필요합니다.\r\n계속 하시겠습니까?")
+                << c.name;
+    }
+}
+
 TEST_F(EditorProgramTest, ThePhotoEditWindowsPartsTakeTheirPlaces)
 {
     ASSERT_TRUE(Start({}));
