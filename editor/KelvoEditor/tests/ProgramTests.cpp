@@ -567,6 +567,26 @@ TEST_F(EditorProgramTest, ASecondStartHandsItsAddressToTheRunningEditor)
     user::LeaveChannel();
 }
 
+// The first start with "-add" tells the viewers (not other editors) that the basket changed.
+TEST_F(EditorProgramTest, AnAddStartTellsTheViewersThatTheBasketChanged)
+{
+    ASSERT_TRUE(user::JoinChannel());
+    const fs::path suite = tempDir() / "suite";
+    glimmora::test::SuitePeerProcess viewer, editor;
+    ASSERT_TRUE(viewer.Start(SUITE_TESTPEER, suite, "KelvoViewer", "VeloraGlimmora"));
+    ASSERT_TRUE(editor.Start(SUITE_TESTPEER, suite, "KelvoEditor", "VeloraBrushwell"));
+    const fs::path photo = tempDir() / "photos" / "added.jpg";
+    fs::create_directories(photo.parent_path());
+    WriteJpeg(photo, 40, 20, 1);
+    ASSERT_TRUE(Start({ u"-add", photo.u16string() }));
+    EXPECT_EQ(viewer.WaitFor("list "), std::optional<std::string>("0 0"));
+    EXPECT_FALSE(editor.WaitFor("list ", 300).has_value());
+    m_program.Shutdown();
+    viewer.Stop();
+    editor.Stop();
+    user::LeaveChannel();
+}
+
 // A suite program asks whether the editor's photo list has items; others get no answer.
 TEST_F(EditorProgramTest, TheEditorTellsSuiteProgramsWhetherItsPhotoListHasItems)
 {
@@ -623,8 +643,12 @@ TEST_F(EditorProgramTest, ASecondStartAddsItsPhotoAndRaisesTheRunningEditor)
     EXPECT_EQ(RunSecondStart(u"-add \"" + photo.u16string() + u"\""), 0);
     glimmora::test::PumpAndPaint();
     EXPECT_EQ(list->GetPaths(), std::vector<std::u16string> { photo.u16string() });
+    // A minimized editor is restored.
+    main->ShowWindow(SW_MINIMIZE);
+    ASSERT_TRUE(main->IsIconic());
     EXPECT_EQ(RunSecondStart(u"-editing"), 0);
     glimmora::test::PumpAndPaint();
+    EXPECT_FALSE(main->IsIconic());
     EXPECT_EQ(main->ForwardedCommandLines(), 0);
     EXPECT_EQ(list->GetPaths(), std::vector<std::u16string> { photo.u16string() });
     user::LeaveChannel();
