@@ -537,11 +537,26 @@ LRESULT CAppMain::OnHasItems(UINT, WPARAM, LPARAM lParam, BOOL&)
     return 0;
 }
 
-LRESULT CAppMain::OnHandOver(UINT, WPARAM, LPARAM, BOOL&)
+// The viewer put the photos into table editable first.
+LRESULT CAppMain::OnCollageHandOver(UINT, WPARAM, LPARAM, BOOL&)
 {
-    // The viewer put the photos into table editable first; the newest is opened.
-    if (MayLeaveCurrentWork(false))
-        OpenNewestEditable();
+    if (!MayLeaveCurrentWork(false))
+        return 0;
+    m_switcher.ShowWindowById(CMainWndSwitcher::kEditId);
+    editorlists::CThumbListSyncMgr::GetInstance()->SyncWithDb(1);
+    return 0;
+}
+
+LRESULT CAppMain::OnEditHandOver(UINT, WPARAM, LPARAM, BOOL&)
+{
+    if (!MayLeaveCurrentWork(false))
+        return 0;
+    m_switcher.ShowWindowById(CMainWndSwitcher::kEditId);
+    if (IEditToolWnd* tools = UIInterfaceMgr::GetEditToolWnd(); tools && tools->GetToolMode() != IEditToolWnd::kEditMode)
+        tools->SetCollageMode(0);
+    // The handed-over photo is the newest of the table. (The photo strip's one mark follows the
+    // shown photo, so it cannot tell which photos were handed over.)
+    OpenNewestEditable();
     return 0;
 }
 

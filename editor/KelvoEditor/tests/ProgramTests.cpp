@@ -403,6 +403,49 @@ TEST_F(EditorProgramTest, TheBasketComesFirstAndAHandedOverPhotoSwitchesToTheEdi
     EXPECT_FALSE(IsWindowVisible(edit));
 }
 
+// An editing hand-over leaves collage mode and shows the table's newest photo, also while
+// another photo is shown; a collage hand-over brings the photo-edit window and the table's new
+// photos into the list without changing the shown photo.
+TEST_F(EditorProgramTest, HandOversShowTheNewPhotoOrBringTheTablesPhotos)
+{
+    const fs::path folder = tempDir() / "handed";
+    fs::create_directories(folder);
+    std::vector<std::u16string> photos;
+    for (const char* name : { "a.jpg", "b.jpg", "c.jpg" }) {
+        WriteJpeg(folder / name, 40, 20, 1);
+        photos.push_back((folder / name).u16string());
+    }
+    EditorDb().AddEditable(photos[0]);
+    ASSERT_TRUE(Start({}));
+    CAppMain* main = m_program.MainWindow();
+    glimmora::test::PumpAndPaint();
+    SendMessageW(main->m_hWnd, WM_EDITOR_EDIT_HANDOVER, 0, 0);
+    glimmora::test::PumpAndPaint();
+    EXPECT_EQ(main->EditWindow().GetPhotoPath(), photos[0]);
+
+    IEditToolWnd* tools = UIInterfaceMgr::GetEditToolWnd();
+    ASSERT_NE(tools, nullptr);
+    tools->SetCollageMode(1);
+    ASSERT_NE(tools->GetToolMode(), IEditToolWnd::kEditMode);
+    EditorDb().AddEditable(photos[1]);
+    SendMessageW(main->m_hWnd, WM_EDITOR_EDIT_HANDOVER, 0, 0);
+    glimmora::test::PumpAndPaint();
+    EXPECT_EQ(tools->GetToolMode(), IEditToolWnd::kEditMode);
+    EXPECT_EQ(main->EditWindow().GetPhotoPath(), photos[1]);
+
+    EditorDb().AddEditable(photos[2]);
+    UIInterfaceMgr::SendEditCommand(kCmdShowEditList);
+    glimmora::test::PumpAndPaint();
+    SendMessageW(main->m_hWnd, WM_EDITOR_COLLAGE_HANDOVER, 0, 0);
+    glimmora::test::PumpAndPaint();
+    EXPECT_EQ(UIInterfaceMgr::GetCurrentAreaId(), UIInterfaceMgr::kEditWindowId);
+    EXPECT_EQ(main->EditWindow().GetPhotoPath(), photos[1]);
+    IImageBoxList* strip = UIInterfaceMgr::EditParts().editToolList;
+    ASSERT_NE(strip, nullptr);
+    const std::vector<std::u16string> listed = strip->GetPaths();
+    EXPECT_NE(std::find(listed.begin(), listed.end(), photos[2]), listed.end());
+}
+
 // Started with a photo, the basket is made only when it is first asked for.
 TEST_F(EditorProgramTest, TheBasketOfAStartWithPhotosIsMadeWhenFirstShown)
 {

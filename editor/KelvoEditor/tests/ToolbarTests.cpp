@@ -1019,7 +1019,11 @@ TEST_F(MainMenuWindowTest, ClosingAsksAboutTheCollageThenAboutEveryModifiedPhoto
 
         m_main->SendMessage(r.message);
         EXPECT_EQ(asked, r.asks);
-        EXPECT_EQ(layout.calls, r.applied ? std::vector<std::string> { "apply" } : std::vector<std::string> {});
+        std::vector<std::string> calls = r.applied ? std::vector<std::string> { "apply" } : std::vector<std::string> {};
+        // An editing hand-over takes the photo-edit window out of collage mode.
+        if (r.message == WM_EDITOR_EDIT_HANDOVER && r.mode != 0)
+            calls.push_back("mode 0");
+        EXPECT_EQ(layout.calls, calls);
         EXPECT_EQ(layoutList.marks.marks.size(), r.marksCleared ? 1u : 0u);
         EXPECT_EQ(allSaves, r.saves);
         EXPECT_EQ(!m_main->m_hWnd, r.closed);
