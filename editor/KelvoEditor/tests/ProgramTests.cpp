@@ -284,11 +284,12 @@ TEST(RequiredUpdateTest, OnlyANeededUpdateTheUserAcceptsAndThatStartsEndsTheEdit
         EXPECT_EQ(PromptRequiredUpdate(steps), c.result) << c.name;
         EXPECT_EQ(asked.size(), c.asks ? 1u : 0u) << c.name;
         EXPECT_EQ(starts, c.asks && c.answer == IDYES ? 1 : 0) << c.name;
-        if (!asked.empty())
+        if (!asked.empty()) {
             EXPECT_EQ(asked[0],
                 u"Glimmora 편집기|Velora Glimmora 편집기의 원활한 사용을 위해\r\n최신 버전으로 업데이트가 "
                 u"필요합니다.\r\n계속 하시겠습니까?")
                 << c.name;
+        }
     }
 }
 
