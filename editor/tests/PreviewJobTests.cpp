@@ -3,6 +3,7 @@
 #include "Action/EditActions.h"
 #include "Effect/CEffectJob.h"
 #include "Effect/CMacroCommandFunction.h"
+#include "Effect/Composition/FrameEffect.h"
 #include "Effect/Composition/GeometryEffects.h"
 #include "Effect/Correction/ColorCorrection.h"
 #include "Effect/EffectItemFactory.h"
@@ -140,7 +141,10 @@ TEST_F(EditorCoreTest, EffectsWithSizesInPixelsAreComputedOnTheWholePhotoOnly)
     auto macro = std::make_shared<CMacroCommandFunction>(canvas.get());
     macro->AddEffect(Invert(*canvas));
     macro->AddEffect(Mosaic(*canvas));
-    for (const auto& function : { Mosaic(*canvas), std::shared_ptr<CStateEffectFunction>(macro) }) {
+    // A frame without a folder is a plain copy: it runs, but only on the whole photo.
+    auto frame = std::make_shared<CFrameEffect>(canvas.get(), Item<CFrameProperty>(400));
+    for (const auto& function :
+        { Mosaic(*canvas), std::shared_ptr<CStateEffectFunction>(macro), std::shared_ptr<CStateEffectFunction>(frame) }) {
         auto job = CEffectJob::Prepare(canvas, function);
         ASSERT_TRUE(job && job->Compute());
         const bool redraw = false;
@@ -194,6 +198,12 @@ TEST_F(EditorCoreTest, AShownSizePictureIsDrawnInPlaceOfThePhotoUntilTheWorkingC
     EXPECT_EQ(*canvas->Compose()->GetPixel(5, 5), 0xFF0000FFu);
     canvas->ScrollToCenter({ 10, 150 }, true);
     EXPECT_EQ(*canvas->Compose()->GetPixel(5, 5), 0xFF00FF00u);
+
+    // A hidden layer is not drawn, its picture neither.
+    canvas->GetLayers().front()->SetVisible(false);
+    canvas->SetModified(true);
+    EXPECT_NE(*canvas->Compose()->GetPixel(5, 5), 0xFF00FF00u);
+    canvas->GetLayers().front()->SetVisible(true);
 
     canvas->DiscardWorkingLayer();
     EXPECT_EQ(canvas->GetPreviewPicture(), nullptr);
