@@ -10,6 +10,7 @@
 #include "StartParameters.h"
 #include "CImageEditToolbar.h"
 #include "UIInterfaceMgr.h"
+#include "lists/edit/ThumbListInterfaces.h"
 #include "common/registry/CRegistry.h"
 #include "common/system/ProcessUtil.h"
 #include "common/windows/SuiteWindows.h"
@@ -363,7 +364,11 @@ void CAppMain::ShowMainMenu()
     POINT corner { button.left, button.bottom };
     ClientToScreen(&corner);
     MainMenuState state;
+    state.editWindowCurrent = m_switcher.GetCurrentId() == CMainWndSwitcher::kEditId;
     state.collageMode = m_edit.GetToolMode() != IEditToolWnd::kEditMode;
+    // Behind the basket, what acts on one photo needs exactly one marked.
+    if (IBaseThumbList* list = state.editWindowCurrent ? nullptr : UIInterfaceMgr::GetBaseThumbList())
+        state.markedPhotos = list->GetSelectedCount();
     // Without the editor's login the editor is signed out.
     const std::vector<MenuItem> items = MainMenuItems(GetEditorLogin().IsLoggedIn());
     const std::set<UINT> greyed = MainMenuGreyed(state);

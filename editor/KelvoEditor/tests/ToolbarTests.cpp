@@ -1037,6 +1037,8 @@ TEST_F(MainMenuWindowTest, TheMenuButtonOpensTheMainMenuUnderItAndRunsTheChoice)
     const RECT button = m_main->ButtonRect(kCommandMenu);
     const RECT minimize = m_main->ButtonRect(kCommandMinimize);
     EXPECT_EQ(button.right, minimize.left) << "left of minimize";
+    // With the photo-edit window in front (a basket the lists registered would come first).
+    m_main->Switcher().ShowWindowById(CMainWndSwitcher::kEditId);
     answer = kMenuWallpaper;
     m_main->SendMessage(WM_COMMAND, MAKEWPARAM(371, 0), 0);
     POINT corner { button.left, button.bottom };
@@ -1270,6 +1272,83 @@ TEST_F(ToolbarTest, ACollagesRightClickOpensTheCellsOrTheBackgroundsMenu)
     EXPECT_EQ(m_edit.GetWorkspace()->GetZoomPercent(), 100);
     rightClickAt(300, kMenuLayoutFit);
     EXPECT_EQ(m_edit.GetWorkspace()->GetFitMode(), CWorkspace::kFitWindow);
+}
+
+// The window's placement outlives the editor: maximized comes back maximized, minimized comes
+// back shown normally, at the saved normal rectangle.
+TEST_F(MainMenuWindowTest, ThePlacementIsSavedAndTheNextWindowTakesIt)
+{
+    const RECT normal { 40, 30, 1000, 760 };
+    struct Case {
+        const char* name;
+        bool maximize;
+        bool minimize;
+        UINT saved;
+    };
+    for (const Case& c : { Case { "normal", false, false, SW_SHOWNORMAL }, Case { "minimized", false, true, SW_SHOWNORMAL },
+             Case { "maximized", true, false, SW_SHOWMAXIMIZED } }) {
+        SCOPED_TRACE(c.name);
+        m_main->SetWindowPos(nullptr, normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top,
+            SWP_NOZORDER);
+        if (c.maximize)
+            m_main->ToggleMaximize();
+        if (c.minimize)
+            m_main->ShowWindow(SW_MINIMIZE);
+        m_main->SavePlacement();
+        WINDOWPLACEMENT stored {};
+        ASSERT_TRUE(CRegistry(HKEY_CURRENT_USER)
+                        .ReadBinary(u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Environ", u"SaveEditWindowPos",
+                            reinterpret_cast<BYTE*>(&stored), sizeof stored));
+        EXPECT_EQ(stored.length, sizeof(WINDOWPLACEMENT));
+        EXPECT_EQ(stored.showCmd, c.saved);
+        EXPECT_EQ(stored.rcNormalPosition.left, normal.left);
+        EXPECT_EQ(stored.rcNormalPosition.right, normal.right);
+
+        m_main->DestroyWindow();
+        m_main.reset();
+        MakeMain();
+        m_main->RestorePlacement(SW_SHOWNORMAL);
+        EXPECT_FALSE(m_main->IsIconic());
+        RECT now {};
+        m_main->GetWindowRect(&now);
+        MONITORINFO monitor {};
+        monitor.cbSize = sizeof(MONITORINFO);
+        GetMonitorInfoW(MonitorFromWindow(m_main->m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor);
+        const RECT expected = c.maximize ? monitor.rcWork : normal;
+        EXPECT_EQ(now.left, expected.left);
+        EXPECT_EQ(now.top, expected.top);
+        EXPECT_EQ(now.right, expected.right);
+        EXPECT_EQ(now.bottom, expected.bottom);
+    }
+}
+
+// Behind the photo basket the main menu greys save-a-copy, and save-as unless exactly one photo
+// is marked.
+TEST_F(MainMenuWindowTest, BehindTheBasketTheMenuGreysByTheMarkedPhotos)
+{
+    struct Basket : IBasketWindow {
+        HWND Create(HWND, const RECT&, DWORD) override { return nullptr; }
+        HWND GetHwnd() const override { return nullptr; }
+        IBaseThumbList* GetBaseThumbList() override { return &list; }
+        IEditThumbList* GetEditThumbList() override { return nullptr; }
+        FakeBaseList list;
+    } basket;
+    UIInterfaceMgr::SetBasketWindow(&basket);
+    UIInterfaceMgr::SetCurrentAreaId(UIInterfaceMgr::kBasketWindowId);
+    struct Case {
+        std::vector<std::u16string> marked;
+        std::set<UINT> greyed;
+    };
+    for (const Case& c : { Case { {}, { 32787, 32940 } }, Case { { u"/p/a.jpg" }, { 32940 } },
+             Case { { u"/p/a.jpg", u"/p/b.jpg" }, { 32787, 32940 } } }) {
+        basket.list.selected = c.marked;
+        m_main->ShowMainMenu();
+        EXPECT_EQ(shownGreyed, c.greyed) << c.marked.size();
+    }
+    UIInterfaceMgr::SetCurrentAreaId(UIInterfaceMgr::kEditWindowId);
+    m_main->ShowMainMenu();
+    EXPECT_TRUE(shownGreyed.empty());
+    UIInterfaceMgr::SetBasketWindow(nullptr);
 }
 
 TEST_F(MainMenuWindowTest, CtrlPPrintsAndHelpOpensTheHelpPage)
