@@ -228,13 +228,20 @@ void BM_TwentyStepsResident(benchmark::State& state)
 constexpr int kClientWidth = 1000;
 constexpr int kClientHeight = 700;
 
-void RunPreview(benchmark::State& state, bool whole)
+// `first`: the first preview after opening or after a step, when the canvas has no working
+// copy yet.
+void RunPreview(benchmark::State& state, bool whole, bool first = false)
 {
     Canvas c;
     c.canvas.SetClientSize(kClientWidth, kClientHeight);
     const std::shared_ptr<editor::CWorkspace> shared(&c.canvas, [](editor::CWorkspace*) {});
     const bool redraw = false;
     for (auto _ : state) {
+        if (first) {
+            state.PauseTiming();
+            c.canvas.DiscardWorkingLayer();
+            state.ResumeTiming();
+        }
         auto property = std::make_shared<editor::CSharpenProperty>();
         property->SetValue(50);
         auto job = editor::CEffectJob::Prepare(shared, std::make_shared<editor::CSharpenEffect>(&c.canvas, property));
@@ -263,6 +270,11 @@ void BM_PreviewSharpenWhole(benchmark::State& state)
     RunPreview(state, true);
 }
 
+void BM_PreviewSharpenFirstJob(benchmark::State& state)
+{
+    RunPreview(state, false, true);
+}
+
 void BM_SharpenShownSize(benchmark::State& state)
 {
     Canvas c;
@@ -285,6 +297,7 @@ void BM_SharpenShownSize(benchmark::State& state)
 
 BENCHMARK(BM_PreviewSharpenJob)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PreviewSharpenWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreviewSharpenFirstJob)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SharpenShownSize)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UndoRedoOneStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadStepImage)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -47,21 +47,28 @@ std::shared_ptr<CEffectJob> CEffectJob::Prepare(
 {
     if (!workspace || !function || !function->GetApplyEffectAlgorithm().CanRunDetached())
         return nullptr;
-    const auto [index, layer] = workspace->GetWorkingLayer();
-    if (!layer || !layer->GetSurface())
-        return nullptr;
-    std::shared_ptr<CEffectJob> job(new CEffectJob);
-    const CSurface& image = *layer->GetSurface();
     const SIZE shown = workspace->GetScaledImageSize();
-    job->m_shrunk = ComputeShownSizeFirst(*function, image.GetSize(), shown);
+    // Without a working copy yet the current layer holds its pixels: the shown size is taken
+    // from it, and the copy is made once that result is on the screen.
+    CWorkspace::LayerRef source = workspace->GetCurrentLayer();
+    const bool deferred = !workspace->HasWorkingLayer() && source.second && source.second->GetSurface()
+        && ComputeShownSizeFirst(*function, source.second->GetSurface()->GetSize(), shown);
+    if (!deferred)
+        source = workspace->GetWorkingLayer();
+    if (!source.second || !source.second->GetSurface())
+        return nullptr;
+    const CSurface& image = *source.second->GetSurface();
+    std::shared_ptr<CEffectJob> job(new CEffectJob);
+    job->m_shrunk = deferred || ComputeShownSizeFirst(*function, image.GetSize(), shown);
     job->m_image = job->m_shrunk ? Shrink(image, shown) : image.Clone();
-    job->m_shrunkSize = shown;
     if (!job->m_image)
         return nullptr;
+    job->m_shrunkSize = shown;
+    job->m_source = deferred ? source.second : nullptr;
+    job->m_index = source.first;
+    job->m_generation = workspace->GetWorkingGeneration();
     job->m_workspace = std::move(workspace);
     job->m_function = std::move(function);
-    job->m_index = index;
-    job->m_generation = job->m_workspace->GetWorkingGeneration();
     return job;
 }
 
@@ -81,10 +88,16 @@ CEffectJob::CommitResult CEffectJob::Commit(const CWorkspace* current, const boo
         || m_workspace->GetWorkingGeneration() != m_generation)
         return CommitResult::Dropped;
     if (m_shrunk) {
+        if (m_source && m_workspace->GetCurrentLayer().second != m_source)
+            return CommitResult::Dropped;
         const auto [index, layer] = m_workspace->GetWorkingLayer();
         m_image = layer && layer->GetSurface() ? layer->GetSurface()->Clone() : nullptr;
         if (!m_image)
             return CommitResult::Dropped;
+        // The working copy may have been made just now.
+        m_source = nullptr;
+        m_index = index;
+        m_generation = m_workspace->GetWorkingGeneration();
         m_shrunk = false;
         m_refining = true;
         m_state.percent.store(0);

@@ -18,6 +18,7 @@
 
 namespace editor {
 
+class CBitmapLayer;
 class CSurface;
 class CWorkspace;
 
@@ -56,6 +57,8 @@ private:
     uint64_t m_generation { 0 };
     bool m_shrunk { false };
     SIZE m_shrunkSize {};
+    // The current layer the shown size was taken from while the canvas had no working copy yet.
+    const CBitmapLayer* m_source { nullptr };
     bool m_refining { false };
     std::unique_ptr<CSurface> m_image;
     std::unique_ptr<CSurface> m_result;

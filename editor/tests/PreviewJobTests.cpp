@@ -93,6 +93,33 @@ TEST_F(EditorCoreTest, APreviewOfAShrunkPhotoShowsTheShownSizeFirstThenTheWholeP
     EXPECT_EQ(canvas->GetFunctionHistory()->GetCount(), 1);
 }
 
+// The first preview of a photo (or after a step) needs the canvas's working copy, a copy of
+// the whole photo: it is made only once the shown-size result is up.
+TEST_F(EditorCoreTest, TheFirstPreviewMakesTheWorkingCopyOnlyAfterItsShownSize)
+{
+    auto canvas = ShrunkCanvas();
+    ASSERT_FALSE(canvas->HasWorkingLayer());
+    auto job = CEffectJob::Prepare(canvas, Invert(*canvas));
+    ASSERT_TRUE(job);
+    EXPECT_FALSE(canvas->HasWorkingLayer());
+    ASSERT_TRUE(job->Compute());
+    const bool redraw = false;
+    ASSERT_EQ(job->Commit(canvas.get(), &redraw), CEffectJob::CommitResult::Shown);
+    EXPECT_TRUE(canvas->HasWorkingLayer());
+    ASSERT_TRUE(job->Compute());
+    EXPECT_EQ(job->Commit(canvas.get(), &redraw), CEffectJob::CommitResult::Done);
+
+    // A photo whose layer was replaced before the shown size came: the result is of another
+    // picture and is dropped.
+    auto other = ShrunkCanvas();
+    auto stale = CEffectJob::Prepare(other, Invert(*other));
+    ASSERT_TRUE(stale && stale->Compute());
+    other->ReplaceLayer(0, std::make_unique<CBitmapLayer>(MakeFilled(400, 300, 0xFF808080)), &redraw);
+    EXPECT_EQ(stale->Commit(other.get(), &redraw), CEffectJob::CommitResult::Dropped);
+    EXPECT_EQ(other->GetPreviewPicture(), nullptr);
+    EXPECT_FALSE(other->HasWorkingLayer());
+}
+
 TEST_F(EditorCoreTest, TheShownPictureIsTheEffectOnTheShrunkPhoto)
 {
     auto canvas = ShrunkCanvas();

@@ -74,6 +74,7 @@ public:
     LayerRef SetCurrentLayer(int index, CBitmapLayer* layer, bool recentre);
     bool ReplaceLayer(int index, std::unique_ptr<CBitmapLayer> layer, const bool* redraw);
     LayerRef GetWorkingLayer();
+    bool HasWorkingLayer() const { return m_working != nullptr; }
     void DiscardWorkingLayer();
     // Gives the working copy away (its surface is about to be changed in place).
     std::unique_ptr<CBitmapLayer> TakeWorkingLayer();
