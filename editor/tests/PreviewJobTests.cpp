@@ -108,6 +108,10 @@ TEST_F(EditorCoreTest, TheFirstPreviewMakesTheWorkingCopyOnlyAfterItsShownSize)
     EXPECT_TRUE(canvas->HasWorkingLayer());
     ASSERT_TRUE(job->Compute());
     EXPECT_EQ(job->Commit(canvas.get(), &redraw), CEffectJob::CommitResult::Done);
+    // The next setting starts from the working copy, shown size first as well.
+    auto next = CEffectJob::Prepare(canvas, Invert(*canvas));
+    ASSERT_TRUE(next && next->Compute());
+    EXPECT_EQ(next->Commit(canvas.get(), &redraw), CEffectJob::CommitResult::Shown);
 
     // A photo whose layer was replaced before the shown size came: the result is of another
     // picture and is dropped.
