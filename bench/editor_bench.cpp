@@ -220,19 +220,28 @@ void BM_TwentyStepsResident(benchmark::State& state)
     }
 }
 
-// A slider preview as the photo-edit window runs it: the canvas's image taken for a job and the
-// sharpen step computed on it (the worker's part before the window commits the result), against
-// the same operation on the size the canvas shows in a 1000 × 700 client area. The goal is the
-// first at most 2 × the second.
+// A slider preview as the photo-edit window runs it, up to its first result: the job taken from
+// the canvas and the sharpen step computed (the worker's part before the window commits the
+// result), against the same operation on the size the canvas shows in a 1000 × 700 client area.
+// The goal is the first at most 2 × the second. BM_PreviewSharpenWhole goes on to the whole
+// photo's result, which apply and save record.
 constexpr int kClientWidth = 1000;
 constexpr int kClientHeight = 700;
 
-void BM_PreviewSharpenJob(benchmark::State& state)
+// `first`: the first preview after opening or after a step, when the canvas has no working
+// copy yet.
+void RunPreview(benchmark::State& state, bool whole, bool first = false)
 {
     Canvas c;
     c.canvas.SetClientSize(kClientWidth, kClientHeight);
     const std::shared_ptr<editor::CWorkspace> shared(&c.canvas, [](editor::CWorkspace*) {});
+    const bool redraw = false;
     for (auto _ : state) {
+        if (first) {
+            state.PauseTiming();
+            c.canvas.DiscardWorkingLayer();
+            state.ResumeTiming();
+        }
         auto property = std::make_shared<editor::CSharpenProperty>();
         property->SetValue(50);
         auto job = editor::CEffectJob::Prepare(shared, std::make_shared<editor::CSharpenEffect>(&c.canvas, property));
@@ -240,10 +249,30 @@ void BM_PreviewSharpenJob(benchmark::State& state)
             state.SkipWithError("the preview job did not run");
             return;
         }
+        if (whole && (job->Commit(&c.canvas, &redraw) != editor::CEffectJob::CommitResult::Shown
+                || !job->Compute() || job->Commit(&c.canvas, &redraw) != editor::CEffectJob::CommitResult::Done)) {
+            state.SkipWithError("the whole photo was not computed after the shown size");
+            return;
+        }
     }
     const SIZE shown = c.canvas.GetScaledImageSize();
     state.counters["shown_width"] = shown.cx;
     state.counters["shown_height"] = shown.cy;
+}
+
+void BM_PreviewSharpenJob(benchmark::State& state)
+{
+    RunPreview(state, false);
+}
+
+void BM_PreviewSharpenWhole(benchmark::State& state)
+{
+    RunPreview(state, true);
+}
+
+void BM_PreviewSharpenFirstJob(benchmark::State& state)
+{
+    RunPreview(state, false, true);
 }
 
 void BM_SharpenShownSize(benchmark::State& state)
@@ -267,6 +296,8 @@ void BM_SharpenShownSize(benchmark::State& state)
 }
 
 BENCHMARK(BM_PreviewSharpenJob)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreviewSharpenWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreviewSharpenFirstJob)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SharpenShownSize)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UndoRedoOneStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadStepImage)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -8,6 +8,8 @@
 //   copy <sender> <kind> <text> a WM_COPYDATA arrived (text up to its NUL, UTF-8)
 //   state <wParam> <lParam>    37769 arrived
 //   asked <lParam>             37771 arrived (answered with the login when it has one)
+//   list <wParam> <lParam>     37768 arrived (the photo basket changed)
+//   items <wParam>             37770 arrived (the editor's answer whether its photo list has items)
 //   handed <result>            the login was handed over (below); the receiver has handled it
 //   posted                     a message below was posted; it is in the receiver's queue
 //
@@ -32,6 +34,8 @@ constexpr UINT kAskLogin = WM_APP + 21;
 constexpr UINT kSignedOut = WM_APP + 22;
 constexpr UINT kLoginChanged = 37769;
 constexpr UINT kLoginRequest = 37771;
+constexpr UINT kEditorItems = 37770;
+constexpr UINT kListChanged = 37768;
 
 std::u16string g_login;
 
@@ -71,6 +75,8 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (!g_login.empty())
             SendLogin(hwnd, reinterpret_cast<HWND>(lParam));
         return 0;
+    case kEditorItems: Report("items " + Number(wParam)); return 0;
+    case kListChanged: Report("list " + Number(wParam) + " " + Number(static_cast<uintptr_t>(lParam))); return 0;
     case kHandLogin:
         Report("handed " + Number(static_cast<uintptr_t>(SendLogin(hwnd, reinterpret_cast<HWND>(lParam)))));
         return 0;

@@ -87,6 +87,9 @@ public:
     virtual std::unique_ptr<CSurface> ApplyEffectImage(const CSurface& image, const imaging::Progress& progress);
     // The effects a strategy runs for this function: the function itself, or a macro's list.
     virtual std::vector<CStateEffectFunction*> GetChain() { return { this }; }
+    // Whether the effect on a shrunk copy looks like its result shrunk, so that a preview may
+    // show it on the shown size first: not for effects with sizes in pixels of their own.
+    virtual bool PreviewsShrunk() const { return true; }
     HistoryPtr ApplyViaAlgorithm(CWorkspace* workspace, bool record, const bool* refresh);
     HistoryPtr RestoreStates(CWorkspace* workspace);
 

@@ -11,7 +11,9 @@
 #include "StartParameters.h"
 #include "CImageEditToolbar.h"
 #include "UIInterfaceMgr.h"
+#include "lists/edit/ThumbListInterfaces.h"
 #include "common/registry/CRegistry.h"
+#include "common/system/ProcessUtil.h"
 #include "common/windows/SuiteWindows.h"
 #include "db/EditorDb.h"
 #include "lists/sync/CThumbListSyncMgr.h"
@@ -369,7 +371,11 @@ void CAppMain::ShowMainMenu()
     POINT corner { button.left, button.bottom };
     ClientToScreen(&corner);
     MainMenuState state;
+    state.editWindowCurrent = m_switcher.GetCurrentId() == CMainWndSwitcher::kEditId;
     state.collageMode = m_edit.GetToolMode() != IEditToolWnd::kEditMode;
+    // Behind the basket, what acts on one photo needs exactly one marked.
+    if (IBaseThumbList* list = state.editWindowCurrent ? nullptr : UIInterfaceMgr::GetBaseThumbList())
+        state.markedPhotos = list->GetSelectedCount();
     // Without the editor's login the editor is signed out.
     const std::vector<MenuItem> items = MainMenuItems(GetEditorLogin().IsLoggedIn());
     const std::set<UINT> greyed = MainMenuGreyed(state);
@@ -396,11 +402,20 @@ void CAppMain::RunMainMenuCommand(UINT command)
     case kMenuExit: PostMessage(WM_CLOSE); return;
     case kMenuLogin: SignIn(); return;
     case kMenuLogout: SignOut(); return;
+    case kMenuHelp: OpenHelpPage(); return;
     default: break;
     }
-    // The help page waits for the portal's address.
     if (action.editCommand)
         UIInterfaceMgr::SendEditCommand(action.editCommand);
+}
+
+void CAppMain::OpenHelpPage()
+{
+    const std::u16string address = HelpPageAddress();
+    if (m_options.openPage)
+        m_options.openPage(address);
+    else
+        ShellOpenFile(address.c_str());
 }
 
 void CAppMain::SignIn()
@@ -460,8 +475,9 @@ bool CAppMain::RunCommand(UINT command)
         if (CEditToolWnd* side = m_edit.SideBar())
             side->CommitCurrentPanel();
         return (command == kCommandSave ? m_facade->Save() : m_facade->SaveAs()) == SaveResult::Saved;
+    case kCommandHelp: OpenHelpPage(); return true;
     default: {
-        // The menu's other commands (Ctrl+P prints); help waits for the portal's address.
+        // The menu's other commands (Ctrl+P prints).
         const int edit = MainMenuActionOf(command).editCommand;
         if (!edit)
             return false;
@@ -477,8 +493,9 @@ BOOL CAppMain::PreTranslateMessage(MSG* message)
         const KeyState state { GetAsyncKeyState(VK_CONTROL) < 0, GetAsyncKeyState(VK_SHIFT) < 0 };
         if (m_edit.m_hWnd && m_edit.OnEditKeyDown(UINT(message->wParam), state.control, state.shift))
             return TRUE;
+        // The keys choose the main menu's commands, click statistics included.
         if (const UINT command = MainAcceleratorCommand(message->message, message->wParam, state)) {
-            RunCommand(command);
+            RunMainMenuCommand(command);
             return TRUE;
         }
     }
@@ -524,9 +541,10 @@ LRESULT CAppMain::OnAlbumDownload(UINT, WPARAM, LPARAM, BOOL&)
     return 0;
 }
 
-LRESULT CAppMain::OnListChanged(UINT, WPARAM, LPARAM, BOOL&)
+LRESULT CAppMain::OnListChanged(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
-    editorlists::CThumbListSyncMgr::GetInstance()->SyncWithDb(1);
+    if (lParam == 0)
+        editorlists::CThumbListSyncMgr::GetInstance()->SyncWithDb(1);
     return 0;
 }
 
@@ -534,15 +552,31 @@ LRESULT CAppMain::OnHasItems(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
     const HWND asker = reinterpret_cast<HWND>(lParam);
     if (IsVerifiedSuiteWindow(asker, false, m_options.suiteFolder))
-        ::PostMessageW(asker, WM_EDITOR_HAS_ITEMS, m_edit.GetWorkspace() ? 1 : 0, 0);
+        ::PostMessageW(
+            asker, WM_EDITOR_HAS_ITEMS, editorlists::CThumbListSyncMgr::GetInstance()->GetEntries().empty() ? 0 : 1, 0);
     return 0;
 }
 
-LRESULT CAppMain::OnHandOver(UINT, WPARAM, LPARAM, BOOL&)
+// The viewer put the photos into table editable first.
+LRESULT CAppMain::OnCollageHandOver(UINT, WPARAM, LPARAM, BOOL&)
 {
-    // The viewer put the photos into table editable first; the newest is opened.
-    if (MayLeaveCurrentWork(false))
-        OpenNewestEditable();
+    if (!MayLeaveCurrentWork(false))
+        return 0;
+    m_switcher.ShowWindowById(CMainWndSwitcher::kEditId);
+    editorlists::CThumbListSyncMgr::GetInstance()->SyncWithDb(1);
+    return 0;
+}
+
+LRESULT CAppMain::OnEditHandOver(UINT, WPARAM, LPARAM, BOOL&)
+{
+    if (!MayLeaveCurrentWork(false))
+        return 0;
+    m_switcher.ShowWindowById(CMainWndSwitcher::kEditId);
+    if (IEditToolWnd* tools = UIInterfaceMgr::GetEditToolWnd(); tools && tools->GetToolMode() != IEditToolWnd::kEditMode)
+        tools->SetCollageMode(0);
+    // The handed-over photo is the newest of the table. (The photo strip's one mark follows the
+    // shown photo, so it cannot tell which photos were handed over.)
+    OpenNewestEditable();
     return 0;
 }
 

@@ -64,6 +64,8 @@ public:
         std::function<UINT(std::span<const MenuItem> items, const std::set<UINT>& greyed, POINT screen)> chooseMenu;
         // The click statistics (the account part's sender when empty).
         std::function<void(int kind, int index)> sendClick;
+        // Opens a web page (the desktop's browser, ShellOpenFile, when empty).
+        std::function<void(const std::u16string& address)> openPage;
         // The save-as dialog saving every modified cloud-drive photo before a sign-out (the
         // editor's dialog when empty).
         std::function<void()> saveCloudPhotos;
@@ -92,8 +94,8 @@ public:
     MESSAGE_HANDLER(WM_COPYDATA, OnCopyData)
     MESSAGE_HANDLER(WM_EDITOR_COPYDATA_DEFERRED, OnCopyDataDeferred)
     MESSAGE_HANDLER(WM_EDITOR_HAS_ITEMS, OnHasItems)
-    MESSAGE_HANDLER(WM_EDITOR_COLLAGE_HANDOVER, OnHandOver)
-    MESSAGE_HANDLER(WM_EDITOR_EDIT_HANDOVER, OnHandOver)
+    MESSAGE_HANDLER(WM_EDITOR_COLLAGE_HANDOVER, OnCollageHandOver)
+    MESSAGE_HANDLER(WM_EDITOR_EDIT_HANDOVER, OnEditHandOver)
     MESSAGE_HANDLER(WM_EDITOR_LIST_CHANGED, OnListChanged)
     MESSAGE_HANDLER(WM_EDITOR_LOGIN_REQUEST, OnLoginRequest)
     MESSAGE_HANDLER(WM_SUITE_LOGIN_CHANGED, OnLoginChanged)
@@ -122,7 +124,7 @@ public:
     bool RunCommand(UINT command);
     // The caption's menu button: the main menu under it, then its chosen command.
     void ShowMainMenu();
-    // A command of the main menu with its click statistics.
+    // A command of the main menu (also of its keys) with its click statistics.
     void RunMainMenuCommand(UINT command);
     // The buttons' rectangles in client coordinates, by command.
     RECT ButtonRect(UINT command) const;
@@ -154,7 +156,8 @@ private:
     LRESULT OnHasItems(UINT, WPARAM, LPARAM, BOOL&);
     // The viewer changed the shared edit set: the photo lists read it again.
     LRESULT OnListChanged(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnHandOver(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnCollageHandOver(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEditHandOver(UINT, WPARAM, LPARAM, BOOL&);
     // 2025: the album download of the current "DIZ://" start.
     LRESULT OnAlbumDownload(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnLoginRequest(UINT, WPARAM, LPARAM, BOOL&);
@@ -168,6 +171,8 @@ private:
     bool MayLeaveCurrentWork(bool closing);
     // Shows the newest photo of table editable that can be opened; false when there is none.
     bool OpenNewestEditable();
+    // The help page in the desktop's browser.
+    void OpenHelpPage();
     // The portal sign-in and sign-out of the main menu.
     void SignIn();
     void SignOut();

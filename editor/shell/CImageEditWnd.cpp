@@ -243,7 +243,7 @@ bool CImageEditWnd::LoadPhoto(const std::u16string& path)
     if (!info.SetPathAndQuery(path))
         return false;
     Tell([](IImageEditWindowListener& l) { l.OnImageChanging(); });
-    m_queue.CancelAll();
+    DropPreviews();
     bool shown = false;
     for (size_t i = 0; i < m_photos.size() && !shown; ++i) {
         if (m_photos[i].workspace->IsSameFile(path)) {
@@ -329,7 +329,7 @@ void CImageEditWnd::ClosePhotos(const std::vector<std::u16string>& paths)
         const size_t index = size_t(found - m_photos.begin());
         const bool current = index == m_current;
         if (current) {
-            m_queue.CancelAll();
+            DropPreviews();
             ShowNothing();
         }
         found->workspace->RemoveListener(this);
@@ -612,9 +612,22 @@ void CImageEditWnd::QueuePreview(std::shared_ptr<CStateEffectFunction> effect)
         SetTimer(kPreviewProgressTimer, kPreviewProgressMs);
 }
 
+void CImageEditWnd::DropPreviews()
+{
+    m_queue.CancelAll();
+    CWorkspace* workspace = GetWorkspace();
+    if (workspace && workspace->GetPreviewPicture()) {
+        workspace->DropPreviewPicture();
+        workspace->SetModified(true);
+    }
+}
+
 void CImageEditWnd::ShowPreviewProgress()
 {
-    const std::shared_ptr<CEffectJob> job = m_queue.GetActiveJob();
+    std::shared_ptr<CEffectJob> job = m_queue.GetActiveJob();
+    // Its shown-size picture is up: the full size follows without a box over it.
+    if (job && job->IsRefining())
+        job.reset();
     const std::shared_ptr<CWorkspace> canvas = job ? job->GetWorkspace() : nullptr;
     const std::shared_ptr<CWorkspace> shown = m_progressCanvas.lock();
     if (shown && shown != canvas && shown->GetProgress() >= 0
@@ -659,16 +672,23 @@ void CImageEditWnd::QueueAction(std::unique_ptr<IWorkspaceAction> action)
         RunAction(*action, false);
 }
 
-void CImageEditWnd::CommitFinishedPreviews()
+bool CImageEditWnd::CommitFinishedPreviews()
 {
     std::shared_ptr<CEffectJob> job = m_queue.TakeFinished();
     if (!job)
-        return;
+        return false;
     CWorkspace* workspace = GetWorkspace();
     const bool redraw = true;
-    if (job->Commit(workspace, &redraw) && workspace->GetFitMode() == CWorkspace::kFitWindow)
-        workspace->FitToWindow();
+    switch (job->Commit(workspace, &redraw)) {
+    case CEffectJob::CommitResult::Shown: return m_queue.Queue(std::move(job));
+    case CEffectJob::CommitResult::Done:
+        if (workspace->GetFitMode() == CWorkspace::kFitWindow)
+            workspace->FitToWindow();
+        break;
+    case CEffectJob::CommitResult::Dropped: break;
+    }
     RepaintBars();
+    return false;
 }
 
 LRESULT CImageEditWnd::OnPreviewDone(UINT, WPARAM, LPARAM, BOOL&)

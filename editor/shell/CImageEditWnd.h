@@ -141,8 +141,9 @@ public:
     // How menus are shown (the editor's popup menu by default): the chosen command or 0.
     using MenuChooser = std::function<UINT(std::span<const MenuItem> items, const std::set<UINT>& greyed, POINT screen)>;
     void SetMenuChooser(MenuChooser chooser) { m_chooseMenu = std::move(chooser); }
-    // Commits a preview that finished (the queue's message does this too).
-    void CommitFinishedPreviews();
+    // Commits a preview that finished (the queue's message does this too). True when it was
+    // its shown-size picture and the job went back to the queue for the full size.
+    bool CommitFinishedPreviews();
 
     // IImageRotate, IImageHue, IImageSharpness
     void PreviewRotate(const std::vector<RotationStep>& steps) override;
@@ -332,6 +333,8 @@ private:
     void CancelPreview();
     void ReportImageSize();
     void QueuePreview(std::shared_ptr<CStateEffectFunction> effect);
+    // Cancels every preview and takes a shown-size picture off the shown canvas.
+    void DropPreviews();
     void QueueFilter(int effectId, const int* value);
     void RunFigureEdit(IWorkspaceAction& action);
     void RunSigningEdit(int kind, int number, const std::u16string& text);

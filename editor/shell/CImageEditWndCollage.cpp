@@ -84,7 +84,7 @@ void CImageEditWnd::OpenCollage(const std::vector<std::u16string>& paths)
 
 void CImageEditWnd::CreateLayoutCanvas(const std::vector<std::u16string>& paths)
 {
-    m_queue.CancelAll();
+    DropPreviews();
     auto workspace = std::make_shared<CWorkspace>(
         std::make_unique<CHistoryStore>(), paths, kDefaultLayoutSize, kDefaultLayoutSize);
     workspace->SetServices(this);

@@ -56,16 +56,18 @@ void CImageEditWnd::ApplyPreview()
 {
     if (!GetWorkspace())
         return;
-    // The newest setting is what the user sees last: let it finish and show it first.
-    m_queue.WaitIdle();
-    CommitFinishedPreviews();
+    // The newest setting is what the user sees last: let it finish on the whole photo and show
+    // it first.
+    do
+        m_queue.WaitIdle();
+    while (CommitFinishedPreviews());
     CEffectApplyAction apply;
     RunAction(apply, false);
 }
 
 void CImageEditWnd::CancelPreview()
 {
-    m_queue.CancelAll();
+    DropPreviews();
     CEffectResetAction reset;
     RunAction(reset, false);
     // The stopped preview's progress box goes at once, not when its worker has noticed.
@@ -84,7 +86,7 @@ void CImageEditWnd::ReportImageSize()
 
 void CImageEditWnd::ClearTools()
 {
-    m_queue.CancelAll();
+    DropPreviews();
     if (CWorkspace* workspace = GetWorkspace())
         workspace->ClearToolShapes();
     m_signingTool = nullptr;
@@ -152,7 +154,7 @@ void CImageEditWnd::PreviewCameraPreset(int effectId)
 
 void CImageEditWnd::Undo()
 {
-    m_queue.CancelAll();
+    DropPreviews();
     CHistoryUndoAction undo;
     RunAction(undo, false);
     Tell([](IImageEditWindowListener& l) { l.OnUndo(); });
@@ -160,7 +162,7 @@ void CImageEditWnd::Undo()
 
 void CImageEditWnd::Redo()
 {
-    m_queue.CancelAll();
+    DropPreviews();
     CHistoryRedoAction redo;
     RunAction(redo, false);
     Tell([](IImageEditWindowListener& l) { l.OnRedo(); });
@@ -171,7 +173,7 @@ void CImageEditWnd::RestoreOriginal()
     const int answer = m_ask ? m_ask(m_hWnd, kRestoreText, kRestoreCaption, MB_YESNO)
                              : MessageBoxW(m_hWnd, kRestoreText, kRestoreCaption, MB_YESNO);
     if (answer == IDYES) {
-        m_queue.CancelAll();
+        DropPreviews();
         COriginalRecoveryAction recover;
         RunAction(recover, false);
     }

@@ -1,6 +1,7 @@
 #include "EditorMenus.h"
 
 #include "EditCommandIds.h"
+#include "account/AccountSettings.h"
 
 namespace editor {
 namespace {
@@ -230,6 +231,12 @@ UINT ShowEditorMenu(HWND owner, std::span<const MenuItem> items, const std::set<
     const UINT chosen = UINT(TrackPopupMenu(menu, flags | TPM_RETURNCMD, screen.x, screen.y, 0, owner, nullptr));
     DestroyMenu(menu);
     return chosen;
+}
+
+std::u16string HelpPageAddress()
+{
+    const std::string address = account::settings::IdServiceBase() + "/ops/step2/faq.tessaly?parentId=13069&depth=2";
+    return std::u16string(address.begin(), address.end());
 }
 
 } // namespace editor

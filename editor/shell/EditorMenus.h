@@ -72,6 +72,9 @@ std::span<const MenuItem> ViewModeMenuItems();
 std::span<const MenuItem> ZoomTypeMenuItems();
 // The main window's menu: the sign-in item or, while signed in, the sign-out item.
 std::vector<MenuItem> MainMenuItems(bool signedIn);
+// The product's page in the portal's help centre, on the ID service's host of the account
+// settings (where the suite's other help pages are).
+std::u16string HelpPageAddress();
 // Its click-statistics index (kind 22) and its edit command (0 for the items the window runs
 // itself: sign in and out, help, exit); index -1 for an id that is not the menu's.
 struct MainMenuAction {

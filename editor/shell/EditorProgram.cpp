@@ -2,6 +2,8 @@
 
 #include "EditorLogin.h"
 
+#include "account/CUpdateCheck.h"
+
 #include "common/log/EditorLogFlag.h"
 
 #include "imaging/GdiplusCodecs.h"
@@ -12,6 +14,7 @@
 #include "common/files/AppFolders.h"
 #include "common/log/DebugLog.h"
 #include "common/registry/CRegistry.h"
+#include "common/settings/CRegDataMgr.h"
 #include "common/windows/SuiteWindows.h"
 #include "common/windows/TerminationWatcher.h"
 #include "commctrl.h"
@@ -34,6 +37,8 @@ namespace editor {
 namespace {
 
 constexpr LPCWSTR kTitleFallback = u"Glimmora 편집기";
+constexpr LPCWSTR kRequiredUpdateText
+    = u"Velora Glimmora 편집기의 원활한 사용을 위해\r\n최신 버전으로 업데이트가 필요합니다.\r\n계속 하시겠습니까?";
 
 CAppModule& EditorModule()
 {
@@ -124,6 +129,9 @@ bool CEditorProgram::Start(const std::vector<std::u16string>& arguments, const s
     // Collages, print and wallpaper pictures are written through GDI+'s encoders.
     imaging::RegisterGdiplusCodecs();
     m_menuHook = CSkinMenu_InstallHook();
+    // The user's options (automatic rotation among them), shared with the viewer.
+    CRegDataMgr::GetInstance()->Load();
+    m_settings = true;
     // The image box's photo strip, over the edit set read from its table.
     editorlists::InstallImageBoxLists();
     // The side bar's panels and the canvas tools.
@@ -180,6 +188,10 @@ void CEditorProgram::Shutdown()
     // is still there (not at exit).
     editorlists::DestroyThumbnailLoader();
     ParameterFactory::DestroyInstance();
+    if (m_settings) {
+        CRegDataMgr::GetInstance()->Save(0);
+        m_settings = false;
+    }
     m_lock.reset();
     if (m_loopAdded) {
         EditorModule().RemoveMessageLoop();
@@ -204,6 +216,31 @@ void CEditorProgram::Shutdown()
     }
 }
 
+RequiredUpdateSteps DefaultRequiredUpdateSteps()
+{
+    auto update = std::make_shared<account::CUpdateCheck>();
+    RequiredUpdateSteps steps;
+    steps.check = [update](bool& needed) {
+        int kind = 0;
+        return update->CheckForUpdate(needed, kind, true);
+    };
+    steps.ask = [](const std::u16string& text, const std::u16string& caption) {
+        return MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_YESNO);
+    };
+    steps.startUpgrade = [update] { return update->StartUpgrade(1); };
+    return steps;
+}
+
+int PromptRequiredUpdate(const RequiredUpdateSteps& steps)
+{
+    bool needed = false;
+    if (!steps.check || steps.check(needed) != account::CUpdateCheck::kOk || !needed)
+        return 0;
+    if (!steps.ask || steps.ask(kRequiredUpdateText, kTitleFallback) != IDYES)
+        return 0;
+    return steps.startUpgrade && steps.startUpgrade() == account::CUpdateCheck::kOk ? 1 : 0;
+}
+
 int RunKelvoEditor(const std::vector<std::u16string>& arguments, int show)
 {
     // Before any thread starts, so that none of them takes the signals.
@@ -211,7 +248,9 @@ int RunKelvoEditor(const std::vector<std::u16string>& arguments, int show)
     // A second start must find the running editor through the window channel, on any display.
     user::JoinChannel();
     CEditorProgram program;
-    if (program.Start(arguments, GetCommandLineW(), show, {})) {
+    EditorProgramOptions options;
+    options.promptRequiredUpdate = [](const std::u16string&) { return PromptRequiredUpdate(DefaultRequiredUpdateSteps()); };
+    if (program.Start(arguments, GetCommandLineW(), show, options)) {
         watcher.SetFrame(program.MainWindow()->m_hWnd);
         program.RunMessageLoop();
         watcher.SetFrame(nullptr);

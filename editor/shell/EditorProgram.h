@@ -59,10 +59,26 @@ private:
     bool m_comStarted { false };
     bool m_framework { false };
     bool m_menuHook { false };
+    bool m_settings { false };
     bool m_gdiplus { false };
     bool m_loopAdded { false };
     ULONG_PTR m_gdiplusToken { 0 };
 };
+
+// The required-update question of an unknown first argument, step by step (the account part's
+// CUpdateCheck and a message box by default).
+struct RequiredUpdateSteps {
+    // CheckForUpdate's result, `needed` set when an update must be installed.
+    std::function<int(bool& needed)> check;
+    // MB_YESNO's answer.
+    std::function<int(const std::u16string& text, const std::u16string& caption)> ask;
+    // StartUpgrade's result: 0 when the upgrader was started.
+    std::function<int()> startUpgrade;
+};
+RequiredUpdateSteps DefaultRequiredUpdateSteps();
+// 1 when an update is needed, the user accepted it and the upgrader was started; else 0 (the
+// editor starts).
+int PromptRequiredUpdate(const RequiredUpdateSteps& steps);
 
 int RunKelvoEditor(const std::vector<std::u16string>& arguments, int show);
 

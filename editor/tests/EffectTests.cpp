@@ -365,12 +365,12 @@ TEST_F(EditorCoreTest, APreviewJobComputesAwayAndCommitsOnTheCanvasThread)
     EXPECT_FALSE(firstDone);
     EXPECT_TRUE(secondDone);
     const bool redraw = true;
-    EXPECT_FALSE(first->Commit(canvas.get(), &redraw));
+    EXPECT_EQ(first->Commit(canvas.get(), &redraw), CEffectJob::CommitResult::Dropped);
     EXPECT_EQ(PixelOf(*canvas, 0, 0), 0xFF102030u);
     // Not for another canvas.
     CWorkspace other;
-    EXPECT_FALSE(second->Commit(&other, &redraw));
-    EXPECT_TRUE(second->Commit(canvas.get(), &redraw));
+    EXPECT_EQ(second->Commit(&other, &redraw), CEffectJob::CommitResult::Dropped);
+    EXPECT_EQ(second->Commit(canvas.get(), &redraw), CEffectJob::CommitResult::Done);
     EXPECT_GT(PixelOf(*canvas, 0, 0) & 0xFF, 0x30u);
     EXPECT_EQ(canvas->GetFunctionHistory()->GetCount(), 0);
     EXPECT_NE(canvas->GetFunctionHistory()->GetCurrent(), nullptr);
@@ -553,7 +553,7 @@ TEST_F(EditorCoreTest, APreviewPreparedBeforeARecordedStepIsDropped)
     const bool record = true, redraw = true;
     canvas->PushHistory(std::make_shared<CBrightnessEffect>(canvas.get(), b), &record, &redraw);
     const uint32_t recorded = PixelOf(*canvas, 0, 0);
-    EXPECT_FALSE(job->Commit(canvas.get(), &redraw));
+    EXPECT_EQ(job->Commit(canvas.get(), &redraw), CEffectJob::CommitResult::Dropped);
     EXPECT_EQ(PixelOf(*canvas, 0, 0), recorded);
 }
 

@@ -66,6 +66,7 @@ void CWorkspace::ResetState()
     m_workingIndex = 0;
     m_working.reset();
     ++m_workingGeneration;
+    m_previewPicture.reset();
     m_progressStyle = kProgressEffect;
     m_progressTick = Ticks();
     m_layoutMode = false;
@@ -198,6 +199,7 @@ void CWorkspace::OnTransferEvent(const TransferEvent& event)
 CWorkspace::LayerRef CWorkspace::SetCurrentLayer(int index, CBitmapLayer* layer, bool recentre)
 {
     const LayerRef previous { m_currentIndex, m_current };
+    m_previewPicture.reset();
     m_currentIndex = index;
     m_current = layer;
     OnCurrentLayerChanged(index, recentre);
@@ -246,12 +248,14 @@ void CWorkspace::DiscardWorkingLayer()
     m_working.reset();
     m_workingIndex = 0;
     ++m_workingGeneration;
+    m_previewPicture.reset();
 }
 
 std::unique_ptr<CBitmapLayer> CWorkspace::TakeWorkingLayer()
 {
     m_workingIndex = 0;
     ++m_workingGeneration;
+    m_previewPicture.reset();
     return std::move(m_working);
 }
 
@@ -275,6 +279,7 @@ CSurface* CWorkspace::GetFirstLayerSurface() const
 void CWorkspace::ClearLayers()
 {
     m_current = nullptr;
+    m_previewPicture.reset();
     m_layers.clear();
 }
 

@@ -74,6 +74,7 @@ public:
     LayerRef SetCurrentLayer(int index, CBitmapLayer* layer, bool recentre);
     bool ReplaceLayer(int index, std::unique_ptr<CBitmapLayer> layer, const bool* redraw);
     LayerRef GetWorkingLayer();
+    bool HasWorkingLayer() const { return m_working != nullptr; }
     void DiscardWorkingLayer();
     // Gives the working copy away (its surface is about to be changed in place).
     std::unique_ptr<CBitmapLayer> TakeWorkingLayer();
@@ -84,6 +85,11 @@ public:
     // an older one is stale.
     uint64_t GetWorkingGeneration() const { return m_workingGeneration; }
     const std::vector<std::unique_ptr<CBitmapLayer>>& GetLayers() const { return m_layers; }
+    // A preview computed on the shown size, drawn stretched over the whole image in place of the
+    // working layer until a layer or the working copy changes.
+    void ShowPreviewPicture(std::unique_ptr<CSurface> picture) { m_previewPicture = std::move(picture); }
+    void DropPreviewPicture() { m_previewPicture.reset(); }
+    const CSurface* GetPreviewPicture() const { return m_previewPicture.get(); }
     CSurface* GetFirstLayerSurface() const;
     void ClearLayers();
     bool RestoreFromLastMemento();
@@ -257,6 +263,7 @@ private:
     int m_workingIndex { 0 };
     std::unique_ptr<CBitmapLayer> m_working;
     uint64_t m_workingGeneration { 0 };
+    std::unique_ptr<CSurface> m_previewPicture;
     std::vector<std::unique_ptr<IToolShape>> m_tools;
     IToolShape* m_tool { nullptr };
     IToolFactory* m_toolFactory { nullptr };

@@ -337,9 +337,25 @@ void CWorkspace::RenderLayers(CSurface& backBuffer)
         = ScreenToImageSize({ destination.right - destination.left, destination.bottom - destination.top });
     const RECT source { sourceTopLeft.x, sourceTopLeft.y, sourceTopLeft.x + sourceSize.cx,
         sourceTopLeft.y + sourceSize.cy };
-    for (const auto& layer : m_layers)
-        if (layer && layer->IsVisible())
+    for (size_t i = 0; i < m_layers.size(); ++i) {
+        const auto& layer = m_layers[i];
+        if (!layer || !layer->IsVisible())
+            continue;
+        if (m_previewPicture && int(i) == m_currentIndex) {
+            // The picture stands for the whole layer at its own (smaller) size.
+            const SIZE full = layer->GetSize(), small = m_previewPicture->GetSize();
+            auto along = [](LONG v, LONG from, LONG to, bool up) {
+                const int64_t n = int64_t(v) * to;
+                return LONG(up ? (n + from - 1) / from : n / from);
+            };
+            const RECT picture { along(source.left, full.cx, small.cx, false),
+                along(source.top, full.cy, small.cy, false), along(source.right, full.cx, small.cx, true),
+                along(source.bottom, full.cy, small.cy, true) };
+            backBuffer.StretchBlendRegion(*m_previewPicture, picture, destination);
+        } else {
             layer->DrawInto(backBuffer, destination, source);
+        }
+    }
 }
 
 void CWorkspace::DrawFrameLines(CSurface& backBuffer)

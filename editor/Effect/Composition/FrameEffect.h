@@ -83,6 +83,8 @@ public:
 
     CFrameEffect(CWorkspace* workspace, std::shared_ptr<CEffectItem> property);
     std::unique_ptr<CSurface> ApplyEffectImage(const CSurface& image, const imaging::Progress& progress) override;
+    // The pieces keep their own size.
+    bool PreviewsShrunk() const override { return false; }
 
     // The pieces of a folder from the asset package; no folder gives none.
     static FramePieces LoadFramePieces(const std::u16string& folderPath, const PieceSource& source);

@@ -134,7 +134,6 @@ std::array<int32_t, 4> WarmRedRecord(int32_t warmth);
     };
 
 EDITOR_FILTER_EFFECT(CPencilSketchEffect, u"Pencil Sketch Effect")
-EDITOR_FILTER_EFFECT(CMosaicEffect, u"Mosaic Effect")
 EDITOR_FILTER_EFFECT(CNoiseEffect, u"Noise Effect")
 EDITOR_FILTER_EFFECT(CWarmEffect, u"Warm Effect")
 EDITOR_FILTER_EFFECT(CSoftFocusEffect, u"SoftFocus Effect")
@@ -145,6 +144,17 @@ EDITOR_FILTER_EFFECT(CLomoEffect, u"Lomo Effect")
 EDITOR_FILTER_EFFECT(CGreyScaleEffect, u"GrayScale Effect")
 
 #undef EDITOR_FILTER_EFFECT
+
+// Tiles of a size in pixels.
+class CMosaicEffect : public CPropertyEffect {
+public:
+    CMosaicEffect(CWorkspace* workspace, std::shared_ptr<CEffectItem> property)
+        : CPropertyEffect(workspace, std::move(property), u"Mosaic Effect")
+    {
+    }
+    int ApplyEffect(const imaging::PixelBuffer& image, const imaging::Progress& progress) override;
+    bool PreviewsShrunk() const override { return false; }
+};
 
 class CSepiaEffect : public CPropertyEffect {
 public:

@@ -3,6 +3,9 @@
 #include "CanvasWindow.h"
 #include "EditorTestSupport.h"
 #include "Effect/CBaseEffectFunction.h"
+#include "Effect/CEffectJob.h"
+#include "Effect/CatalogueProperty.h"
+#include "Effect/EffectItemFactory.h"
 #include "IWorkspaceToolInfo.h"
 #include "PhotoFixtures.h"
 #include "UIInterfaceMgr.h"
@@ -512,6 +515,130 @@ TEST_F(PreviewProgressTest, CancellingARunningPreviewStopsItAndTakesTheBoxAway)
     m_edit.CommitFinishedPreviews();
     EXPECT_EQ(Pixel(), original);
     EXPECT_EQ(m_edit.GetHistoryManager()->GetPosition(), opened);
+}
+
+// Inverts a shown-size copy at once and the whole photo only once released.
+class HeldOnWholePhoto : public HeldEffect {
+public:
+    HeldOnWholePhoto(CWorkspace* workspace, int width)
+        : HeldEffect(workspace)
+        , m_width(width)
+    {
+    }
+    int ApplyEffect(const imaging::PixelBuffer& image, const imaging::Progress& progress) override
+    {
+        if (image.width == m_width)
+            return HeldEffect::ApplyEffect(image, progress);
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                image.Row(y)[x] ^= 0x00FFFFFF;
+        return LT_SUCCESS;
+    }
+
+private:
+    int m_width;
+};
+
+class ShownSizePreviewTest : public PreviewProgressTest {
+protected:
+    void SetUp() override
+    {
+        PreviewProgressTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const std::filesystem::path path = tempDir() / "photos" / "large.jpg";
+        WriteJpeg(path, 1200, 900, 1);
+        ASSERT_TRUE(m_edit.LoadPhoto(path.u16string()));
+        const SIZE shown = m_edit.GetWorkspace()->GetScaledImageSize();
+        ASSERT_LE(int64_t(shown.cx) * shown.cy * 2, 1200 * 900);
+    }
+};
+
+TEST_F(ShownSizePreviewTest, TheShownSizeComesFirstAndTheWholePhotoFollowsWithoutABox)
+{
+    CWorkspace* canvas = m_edit.GetWorkspace();
+    const uint32_t original = Pixel();
+    auto effect = m_effect = std::make_shared<HeldOnWholePhoto>(canvas, 1200);
+    m_edit.QueueEffect(effect);
+    m_edit.Queue().WaitIdle();
+    ASSERT_TRUE(m_edit.CommitFinishedPreviews());
+    ASSERT_NE(canvas->GetPreviewPicture(), nullptr);
+    effect->WaitReached();
+    m_edit.ShowPreviewProgress();
+    PumpAndPaint();
+    // The small picture is up and the photo is still the original.
+    EXPECT_EQ(canvas->GetProgress(), -1);
+    EXPECT_EQ(BoxPixels(), 0);
+    ASSERT_NE(m_edit.Queue().GetActiveJob(), nullptr);
+    EXPECT_TRUE(m_edit.Queue().GetActiveJob()->IsRefining());
+    EXPECT_EQ(Pixel(), original);
+    RECT client {};
+    ::GetClientRect(Canvas(), &client);
+    const POINT origin = canvas->GetImageOrigin();
+    const uint32_t shownPixel = *canvas->GetPreviewPicture()->GetPixel(20, 20);
+    EXPECT_EQ(ShownColour(Canvas(), origin.x + 20, origin.y + 20), shownPixel & 0xFFFFFF);
+
+    effect->Release();
+    m_edit.Queue().WaitIdle();
+    EXPECT_FALSE(m_edit.CommitFinishedPreviews());
+    EXPECT_EQ(canvas->GetPreviewPicture(), nullptr);
+    EXPECT_EQ(Pixel() & 0xFFFFFF, ~original & 0xFFFFFF);
+}
+
+TEST_F(ShownSizePreviewTest, CancellingWhileTheWholePhotoIsComputedTakesThePictureAway)
+{
+    CWorkspace* canvas = m_edit.GetWorkspace();
+    const uint32_t original = Pixel();
+    const int opened = m_edit.GetHistoryManager()->GetPosition();
+    auto effect = m_effect = std::make_shared<HeldOnWholePhoto>(canvas, 1200);
+    m_edit.QueueEffect(effect);
+    m_edit.Queue().WaitIdle();
+    ASSERT_TRUE(m_edit.CommitFinishedPreviews());
+    effect->WaitReached();
+    m_edit.CancelFilter();
+    EXPECT_EQ(canvas->GetPreviewPicture(), nullptr);
+    effect->Release();
+    m_edit.Queue().WaitIdle();
+    EXPECT_FALSE(m_edit.CommitFinishedPreviews());
+    EXPECT_EQ(Pixel(), original);
+    EXPECT_EQ(m_edit.GetHistoryManager()->GetPosition(), opened);
+}
+
+TEST_F(ShownSizePreviewTest, ANewerSettingKeepsThePictureAndApplyRecordsTheWholePhoto)
+{
+    CWorkspace* canvas = m_edit.GetWorkspace();
+    const std::unique_ptr<CSurface> original = canvas->GetFirstLayerSurface()->Clone();
+    const int opened = m_edit.GetHistoryManager()->GetPosition();
+    m_edit.PreviewSharpen(40);
+    m_edit.Queue().WaitIdle();
+    ASSERT_TRUE(m_edit.CommitFinishedPreviews());
+    ASSERT_NE(canvas->GetPreviewPicture(), nullptr);
+    // Until the newer setting's own picture comes, the last one stays (no flash of the photo).
+    m_edit.PreviewSharpen(80);
+    EXPECT_NE(canvas->GetPreviewPicture(), nullptr);
+    m_edit.ApplyFilter();
+    EXPECT_EQ(canvas->GetPreviewPicture(), nullptr);
+    EXPECT_EQ(m_edit.GetHistoryManager()->GetPosition(), opened + 1);
+
+    // The same step on the canvas's thread over the same photo: the same pixels, bit for bit.
+    CWorkspace direct;
+    ASSERT_TRUE(direct.OpenImage(u"/direct.jpg", original->Clone()));
+    std::shared_ptr<CEffectItem> property(EffectItemFactory::GetInstance().Create(107));
+    ASSERT_TRUE(dynamic_cast<CRangeProperty&>(*property).SetValue(80));
+    const bool record = true, redraw = false;
+    direct.PushHistory(EffectItemFactory::GetInstance().CreateEffect(107, &direct, property), &record, &redraw);
+    const CSurface& edited = *canvas->GetFirstLayerSurface();
+    const CSurface& expected = *direct.GetFirstLayerSurface();
+    ASSERT_EQ(edited.GetWidth(), expected.GetWidth());
+    ASSERT_EQ(edited.GetHeight(), expected.GetHeight());
+    int differing = 0, changed = 0;
+    for (int y = 0; y < edited.GetHeight(); ++y)
+        for (int x = 0; x < edited.GetWidth(); ++x) {
+            differing += *edited.GetPixel(x, y) != *expected.GetPixel(x, y);
+            changed += *edited.GetPixel(x, y) != *original->GetPixel(x, y);
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(changed, 0);
 }
 
 } // namespace

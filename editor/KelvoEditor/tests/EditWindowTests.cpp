@@ -1,6 +1,7 @@
 #include "CImageEditWnd.h"
 #include "EditorMenus.h"
 #include "EditorTestSupport.h"
+#include "Effect/CatalogueProperty.h"
 #include "Effect/Composition/GeometryEffects.h"
 #include "ObjectManager/CHistoryAllManager.h"
 #include "PhotoFixtures.h"
@@ -251,6 +252,58 @@ TEST_F(EditWindowTest, PreviewsAreShownUnrecordedThenAppliedAsOneStepOrCancelled
     EXPECT_EQ(Pixel(3, 4) & 0xFFFFFF, ~original & 0xFFFFFF);
     EXPECT_EQ(Position(), opened + 1);
     EXPECT_TRUE(m_edit.IsModified());
+}
+
+// Every preview handler queues its own effect with the panel's value; a value out of the
+// property's range, or an id that is no camera preset, queues nothing.
+TEST_F(EditWindowTest, EachPreviewHandlerQueuesItsEffectWithItsValue)
+{
+    ASSERT_TRUE(m_edit.LoadPhoto(Photo("handlers.jpg", 32, 24)));
+    struct Row {
+        const char* name;
+        std::function<void()> preview;
+        int id; // 0: nothing queued
+        int64_t value; // checked for range properties
+    };
+    const Row rows[] = {
+        { "sharpen", [this] { m_edit.PreviewSharpen(30); }, 107, 30 },
+        { "pencil sketch", [this] { m_edit.PreviewPencilSketch(40); }, 201, 40 },
+        { "mosaic", [this] { m_edit.PreviewMosaic(5); }, 202, 5 },
+        { "noise", [this] { m_edit.PreviewNoise(10); }, 203, 0 },
+        { "warm", [this] { m_edit.PreviewWarm(20); }, 204, 20 },
+        { "soft focus", [this] { m_edit.PreviewSoftFocus(12); }, 205, 12 },
+        { "emphasis", [this] { m_edit.PreviewEmphasis(44); }, 206, 44 },
+        { "zoom blur", [this] { m_edit.PreviewZoomBlur(30); }, 207, 0 },
+        { "poster", [this] { m_edit.PreviewPoster(50); }, 208, 50 },
+        { "lomo", [this] { m_edit.PreviewLomo(60); }, 209, 60 },
+        { "grey", [this] { m_edit.PreviewGreyScale(-30); }, 210, -30 },
+        { "sepia", [this] { m_edit.PreviewSepia(); }, 211, 0 },
+        { "invert", [this] { m_edit.PreviewInvert(); }, 212, 0 },
+        { "first camera preset", [this] { m_edit.PreviewCameraPreset(213); }, 213, 0 },
+        { "camera preset 220", [this] { m_edit.PreviewCameraPreset(220); }, 220, 0 },
+        { "last camera preset", [this] { m_edit.PreviewCameraPreset(228); }, 228, 0 },
+        { "invert as a preset", [this] { m_edit.PreviewCameraPreset(212); }, 0, 0 },
+        { "after the presets", [this] { m_edit.PreviewCameraPreset(229); }, 0, 0 },
+        { "mosaic out of range", [this] { m_edit.PreviewMosaic(21); }, 0, 0 },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        r.preview();
+        do
+            m_edit.Queue().WaitIdle();
+        while (m_edit.CommitFinishedPreviews());
+        const ObjectManager::FunctionPtr current = m_edit.GetWorkspace()->GetFunctionHistory()->GetCurrent();
+        if (!r.id) {
+            EXPECT_EQ(current, nullptr);
+            continue;
+        }
+        ASSERT_NE(current, nullptr);
+        ASSERT_NE(current->GetProperty(), nullptr);
+        EXPECT_EQ(current->GetProperty()->GetId(), r.id);
+        if (auto* range = dynamic_cast<CRangeProperty*>(current->GetProperty()); range && r.value)
+            EXPECT_EQ(range->GetValue(), r.value);
+        m_edit.CancelFilter();
+    }
 }
 
 TEST_F(EditWindowTest, OfABurstOfPreviewsTheLastIsWhatApplyRecords)

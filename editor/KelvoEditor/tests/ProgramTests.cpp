@@ -23,6 +23,9 @@
 #include "UIInterfaceMgr.h"
 #include "EditorLogin.h"
 #include "common/windows/SuiteWindows.h"
+#include "SuitePeerProcess.h"
+#include "common/registry/CRegistry.h"
+#include "common/settings/CRegDataMgr.h"
 
 #include <filesystem>
 
@@ -89,6 +92,22 @@ TEST_F(EditorProgramTest, TheProgramsLoginTakesTheLoginMessagesAndEndsWithIt)
     DestroyWindow(stranger);
     m_program.Shutdown();
     EXPECT_FALSE(GetEditorLogin().CanLogin()) << "the login goes with the program";
+}
+
+TEST_F(EditorProgramTest, TheUsersOptionsAreReadAtStartAndWhatChangedIsWrittenAtTheEnd)
+{
+    const std::u16string environ = std::u16string(CZPRegData::kProductKey) + u"\\Environ";
+    CRegistry registry(HKEY_CURRENT_USER);
+    ASSERT_TRUE(registry.WriteDword(environ.c_str(), u"AutoRotate", 0));
+    CRegDataMgr::GetInstance()->SetAutoRotate(0, 1);
+    ASSERT_TRUE(Start({}));
+    EXPECT_EQ(CRegDataMgr::GetInstance()->GetAutoRotate(), 0);
+    CRegDataMgr::GetInstance()->SetAutoRotate(0, 1);
+    EXPECT_TRUE(registry.WriteDword(environ.c_str(), u"AutoRotate", 0));
+    m_program.Shutdown();
+    DWORD saved = 0;
+    EXPECT_TRUE(registry.ReadDword(environ.c_str(), u"AutoRotate", saved));
+    EXPECT_EQ(saved, 1u);
 }
 
 TEST_F(EditorProgramTest, AddStartShowsTheRotatedPhotoUprightInTheCanvasArea)
@@ -226,6 +245,54 @@ TEST_F(EditorProgramTest, AnUnknownFirstArgumentAsksForUpdatesAndAnAcceptedOneLe
     EXPECT_EQ(checked, (std::vector<std::u16string> { u"-Unknown", u"/nowhere/a.jpg" }));
 }
 
+TEST(RequiredUpdateTest, OnlyANeededUpdateTheUserAcceptsAndThatStartsEndsTheEditor)
+{
+    struct Case {
+        const char* name;
+        int checked;
+        bool needed;
+        int answer;
+        int started;
+        bool asks;
+        int result;
+    };
+    const Case cases[] = {
+        { "accepted and started", 0, true, IDYES, 0, true, 1 },
+        { "declined", 0, true, IDNO, 0, true, 0 },
+        { "an installer runs", 0, true, IDYES, 43002, true, 0 },
+        { "the upgrader does not start", 0, true, IDYES, 1006, true, 0 },
+        { "no update", 0, false, IDYES, 0, false, 0 },
+        { "no update information", 2001, true, IDYES, 0, false, 0 },
+        { "no installed version", 2003, true, IDYES, 0, false, 0 },
+    };
+    for (const Case& c : cases) {
+        std::vector<std::u16string> asked;
+        int starts = 0;
+        RequiredUpdateSteps steps;
+        steps.check = [&c](bool& needed) {
+            needed = c.needed;
+            return c.checked;
+        };
+        steps.ask = [&](const std::u16string& text, const std::u16string& caption) {
+            asked.push_back(caption + u"|" + text);
+            return c.answer;
+        };
+        steps.startUpgrade = [&] {
+            ++starts;
+            return c.started;
+        };
+        EXPECT_EQ(PromptRequiredUpdate(steps), c.result) << c.name;
+        EXPECT_EQ(asked.size(), c.asks ? 1u : 0u) << c.name;
+        EXPECT_EQ(starts, c.asks && c.answer == IDYES ? 1 : 0) << c.name;
+        if (!asked.empty()) {
+            EXPECT_EQ(asked[0],
+                u"Glimmora 편집기|Velora Glimmora 편집기의 원활한 사용을 위해\r\n최신 버전으로 업데이트가 "
+                u"필요합니다.\r\n계속 하시겠습니까?")
+                << c.name;
+        }
+    }
+}
+
 TEST_F(EditorProgramTest, ThePhotoEditWindowsPartsTakeTheirPlaces)
 {
     ASSERT_TRUE(Start({}));
@@ -285,8 +352,12 @@ TEST_F(EditorProgramTest, PhotosTheViewerPutsInTheBasketAppearInTheImageBox)
         nullptr);
     EXPECT_EQ(list->GetPaths(), std::vector<std::u16string> { (folder / "first.jpg").u16string() });
 
-    // The viewer's basket adds a photo to the shared table and tells the editor.
+    // The viewer's basket adds a photo to the shared table and tells the editor (lParam 0; any
+    // other lParam is no such notice).
     EditorDb().AddEditable((folder / "second.jpg").u16string());
+    PostMessageW(m_program.MainWindow()->m_hWnd, WM_EDITOR_LIST_CHANGED, 0, 1);
+    glimmora::test::PumpAndPaint();
+    EXPECT_EQ(list->GetPaths(), std::vector<std::u16string> { (folder / "first.jpg").u16string() });
     PostMessageW(m_program.MainWindow()->m_hWnd, WM_EDITOR_LIST_CHANGED, 0, 0);
     glimmora::test::PumpAndPaint();
     EXPECT_EQ(list->GetPaths(),
@@ -331,6 +402,49 @@ TEST_F(EditorProgramTest, TheBasketComesFirstAndAHandedOverPhotoSwitchesToTheEdi
     EXPECT_EQ(main->Switcher().GetCurrentId(), UIInterfaceMgr::kBasketWindowId);
     EXPECT_TRUE(IsWindowVisible(basket));
     EXPECT_FALSE(IsWindowVisible(edit));
+}
+
+// An editing hand-over leaves collage mode and shows the table's newest photo, also while
+// another photo is shown; a collage hand-over brings the photo-edit window and the table's new
+// photos into the list without changing the shown photo.
+TEST_F(EditorProgramTest, HandOversShowTheNewPhotoOrBringTheTablesPhotos)
+{
+    const fs::path folder = tempDir() / "handed";
+    fs::create_directories(folder);
+    std::vector<std::u16string> photos;
+    for (const char* name : { "a.jpg", "b.jpg", "c.jpg" }) {
+        WriteJpeg(folder / name, 40, 20, 1);
+        photos.push_back((folder / name).u16string());
+    }
+    EditorDb().AddEditable(photos[0]);
+    ASSERT_TRUE(Start({}));
+    CAppMain* main = m_program.MainWindow();
+    glimmora::test::PumpAndPaint();
+    SendMessageW(main->m_hWnd, WM_EDITOR_EDIT_HANDOVER, 0, 0);
+    glimmora::test::PumpAndPaint();
+    EXPECT_EQ(main->EditWindow().GetPhotoPath(), photos[0]);
+
+    IEditToolWnd* tools = UIInterfaceMgr::GetEditToolWnd();
+    ASSERT_NE(tools, nullptr);
+    tools->SetCollageMode(1);
+    ASSERT_NE(tools->GetToolMode(), IEditToolWnd::kEditMode);
+    EditorDb().AddEditable(photos[1]);
+    SendMessageW(main->m_hWnd, WM_EDITOR_EDIT_HANDOVER, 0, 0);
+    glimmora::test::PumpAndPaint();
+    EXPECT_EQ(tools->GetToolMode(), IEditToolWnd::kEditMode);
+    EXPECT_EQ(main->EditWindow().GetPhotoPath(), photos[1]);
+
+    EditorDb().AddEditable(photos[2]);
+    UIInterfaceMgr::SendEditCommand(kCmdShowEditList);
+    glimmora::test::PumpAndPaint();
+    SendMessageW(main->m_hWnd, WM_EDITOR_COLLAGE_HANDOVER, 0, 0);
+    glimmora::test::PumpAndPaint();
+    EXPECT_EQ(UIInterfaceMgr::GetCurrentAreaId(), UIInterfaceMgr::kEditWindowId);
+    EXPECT_EQ(main->EditWindow().GetPhotoPath(), photos[1]);
+    IImageBoxList* strip = UIInterfaceMgr::EditParts().editToolList;
+    ASSERT_NE(strip, nullptr);
+    const std::vector<std::u16string> listed = strip->GetPaths();
+    EXPECT_NE(std::find(listed.begin(), listed.end(), photos[2]), listed.end());
 }
 
 // Started with a photo, the basket is made only when it is first asked for.
@@ -487,6 +601,28 @@ TEST_F(EditorProgramTest, AnAlbumStartSignsInAsThePagesUser)
     EXPECT_FALSE(GetEditorLogin().IsLoggedIn());
 }
 
+// Runs the program as a second start with the arguments and answers it while it waits: its
+// exit code, or -1 when it could not be started or did not end.
+int RunSecondStart(const std::u16string& arguments)
+{
+    std::u16string line = u"\"" + fs::path(kProgram).u16string() + u"\" " + arguments;
+    STARTUPINFOW startup {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process {};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return -1;
+    DWORD woke = WAIT_TIMEOUT;
+    do {
+        woke = MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 60000, QS_ALLINPUT);
+        glimmora::test::PumpAndPaint();
+    } while (woke != WAIT_OBJECT_0 && woke != WAIT_TIMEOUT);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return woke == WAIT_OBJECT_0 ? int(exitCode) : -1;
+}
+
 TEST_F(EditorProgramTest, ASecondStartHandsItsAddressToTheRunningEditor)
 {
     // The album download it starts signs in as the address's user first: here the dialog is
@@ -497,30 +633,99 @@ TEST_F(EditorProgramTest, ASecondStartHandsItsAddressToTheRunningEditor)
     ASSERT_TRUE(Start({}));
     CAppMain* main = m_program.MainWindow();
     ASSERT_NE(main, nullptr);
-    std::u16string line = u"\"" + fs::path(kProgram).u16string() + u"\" diz://type=medit&id=7&editid=9";
-    STARTUPINFOW startup {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process {};
-    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
-    // The running editor answers while the second start waits for it.
-    for (;;) {
-        const DWORD woke = MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 60000, QS_ALLINPUT);
-        ASSERT_NE(woke, WAIT_TIMEOUT);
-        if (woke == WAIT_OBJECT_0)
-            break;
-        glimmora::test::PumpAndPaint();
-    }
-    glimmora::test::PumpAndPaint();
-    DWORD exitCode = 1;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(RunSecondStart(u"diz://type=medit&id=7&editid=9"), 0);
     EXPECT_EQ(main->ForwardedCommandLines(), 1);
     auto url = ParameterFactory::GetInstance().GetUrlProtocolParameter();
     ASSERT_NE(url, nullptr);
     EXPECT_EQ(url->GetValue(CUrlProtocolMgr::kKeyEditId), u"9");
     EXPECT_EQ(dialogIds, (std::vector<std::u16string> { u"7" }));
+    user::LeaveChannel();
+}
+
+// The first start with "-add" tells the viewers (not other editors) that the basket changed.
+TEST_F(EditorProgramTest, AnAddStartTellsTheViewersThatTheBasketChanged)
+{
+    ASSERT_TRUE(user::JoinChannel());
+    const fs::path suite = tempDir() / "suite";
+    glimmora::test::SuitePeerProcess viewer, editor;
+    ASSERT_TRUE(viewer.Start(SUITE_TESTPEER, suite, "KelvoViewer", "VeloraGlimmora"));
+    ASSERT_TRUE(editor.Start(SUITE_TESTPEER, suite, "KelvoEditor", "VeloraBrushwell"));
+    const fs::path photo = tempDir() / "photos" / "added.jpg";
+    fs::create_directories(photo.parent_path());
+    WriteJpeg(photo, 40, 20, 1);
+    ASSERT_TRUE(Start({ u"-add", photo.u16string() }));
+    EXPECT_EQ(viewer.WaitFor("list "), std::optional<std::string>("0 0"));
+    EXPECT_FALSE(editor.WaitFor("list ", 300).has_value());
+    m_program.Shutdown();
+    viewer.Stop();
+    editor.Stop();
+    user::LeaveChannel();
+}
+
+// A suite program asks whether the editor's photo list has items; others get no answer.
+TEST_F(EditorProgramTest, TheEditorTellsSuiteProgramsWhetherItsPhotoListHasItems)
+{
+    ASSERT_TRUE(user::JoinChannel());
+    const fs::path suite = tempDir() / "suite";
+    m_options.suiteFolder = suite.string();
+    glimmora::test::SuitePeerProcess viewer, stranger;
+    ASSERT_TRUE(viewer.Start(SUITE_TESTPEER, suite, "KelvoViewer", "VeloraGlimmora"));
+    ASSERT_TRUE(stranger.Start(SUITE_TESTPEER, tempDir() / "elsewhere", "KelvoViewer", "VeloraGlimmora"));
+    ASSERT_TRUE(Start({}));
+    const HWND main = m_program.MainWindow()->m_hWnd;
+    auto ask = [&](glimmora::test::SuitePeerProcess& peer) {
+        PostMessageW(main, WM_EDITOR_HAS_ITEMS, 0, reinterpret_cast<LPARAM>(peer.Window()));
+        std::optional<std::string> answer;
+        for (int i = 0; i < 2000 && !answer; ++i) {
+            glimmora::test::PumpAndPaint();
+            answer = peer.WaitFor("items ", 5);
+        }
+        return answer.value_or("none");
+    };
+    EXPECT_EQ(ask(viewer), "0");
+    const fs::path photo = tempDir() / "photos" / "one.jpg";
+    fs::create_directories(photo.parent_path());
+    WriteJpeg(photo, 40, 20, 1);
+    EditorDb().AddEditable(photo.u16string());
+    SendMessageW(main, WM_EDITOR_LIST_CHANGED, 0, 0);
+    // Items in the list, none shown in the photo-edit window: the answer is about the list.
+    EXPECT_EQ(ask(viewer), "1");
+    PostMessageW(main, WM_EDITOR_HAS_ITEMS, 0, reinterpret_cast<LPARAM>(stranger.Window()));
+    glimmora::test::PumpAndPaint();
+    EXPECT_FALSE(stranger.WaitFor("items ", 200).has_value());
+    m_program.Shutdown();
+    viewer.Stop();
+    stranger.Stop();
+    user::LeaveChannel();
+}
+
+// A second start with "-add" puts its photo in table editable and tells the running editor,
+// whose edit set then shows it; a switch without an address forwards nothing.
+TEST_F(EditorProgramTest, ASecondStartAddsItsPhotoAndRaisesTheRunningEditor)
+{
+    ASSERT_TRUE(user::JoinChannel());
+    ASSERT_TRUE(Start({}));
+    CAppMain* main = m_program.MainWindow();
+    ASSERT_NE(main, nullptr);
+    glimmora::test::PumpAndPaint();
+    IImageBoxList* list = UIInterfaceMgr::EditParts().editToolList;
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->GetPaths().empty());
+    const fs::path photo = tempDir() / "second" / "added.jpg";
+    fs::create_directories(photo.parent_path());
+    WriteJpeg(photo, 40, 20, 1);
+
+    EXPECT_EQ(RunSecondStart(u"-add \"" + photo.u16string() + u"\""), 0);
+    glimmora::test::PumpAndPaint();
+    EXPECT_EQ(list->GetPaths(), std::vector<std::u16string> { photo.u16string() });
+    // A minimized editor is restored.
+    main->ShowWindow(SW_MINIMIZE);
+    ASSERT_TRUE(main->IsIconic());
+    EXPECT_EQ(RunSecondStart(u"-editing"), 0);
+    glimmora::test::PumpAndPaint();
+    EXPECT_FALSE(main->IsIconic());
+    EXPECT_EQ(main->ForwardedCommandLines(), 0);
+    EXPECT_EQ(list->GetPaths(), std::vector<std::u16string> { photo.u16string() });
     user::LeaveChannel();
 }
 

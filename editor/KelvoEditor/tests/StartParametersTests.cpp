@@ -179,6 +179,8 @@ TEST(UrlProtocolTest, AddressesAreTakenOnlyWhenWellFormed)
         EXPECT_EQ(url.GetValue(CUrlProtocolMgr::kKeyImageId), c.imageId);
         EXPECT_EQ(url.GetValue(504), u"");
         EXPECT_EQ(url.Execute(), kStartUrl);
+        EXPECT_TRUE(url.OpenStart());
+        EXPECT_FALSE(url.LayoutStart());
     }
 }
 

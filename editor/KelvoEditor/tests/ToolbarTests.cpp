@@ -1057,7 +1057,11 @@ TEST_F(MainMenuWindowTest, ClosingAsksAboutTheCollageThenAboutEveryModifiedPhoto
 
         m_main->SendMessage(r.message);
         EXPECT_EQ(asked, r.asks);
-        EXPECT_EQ(layout.calls, r.applied ? std::vector<std::string> { "apply" } : std::vector<std::string> {});
+        std::vector<std::string> calls = r.applied ? std::vector<std::string> { "apply" } : std::vector<std::string> {};
+        // An editing hand-over takes the photo-edit window out of collage mode.
+        if (r.message == WM_EDITOR_EDIT_HANDOVER && r.mode != 0)
+            calls.push_back("mode 0");
+        EXPECT_EQ(layout.calls, calls);
         EXPECT_EQ(layoutList.marks.marks.size(), r.marksCleared ? 1u : 0u);
         EXPECT_EQ(allSaves, r.saves);
         EXPECT_EQ(!m_main->m_hWnd, r.closed);
@@ -1071,6 +1075,8 @@ TEST_F(MainMenuWindowTest, TheMenuButtonOpensTheMainMenuUnderItAndRunsTheChoice)
     const RECT button = m_main->ButtonRect(kCommandMenu);
     const RECT minimize = m_main->ButtonRect(kCommandMinimize);
     EXPECT_EQ(button.right, minimize.left) << "left of minimize";
+    // With the photo-edit window in front (a basket the lists registered would come first).
+    m_main->Switcher().ShowWindowById(CMainWndSwitcher::kEditId);
     answer = kMenuWallpaper;
     m_main->SendMessage(WM_COMMAND, MAKEWPARAM(371, 0), 0);
     POINT corner { button.left, button.bottom };
@@ -1306,11 +1312,123 @@ TEST_F(ToolbarTest, ACollagesRightClickOpensTheCellsOrTheBackgroundsMenu)
     EXPECT_EQ(m_edit.GetWorkspace()->GetFitMode(), CWorkspace::kFitWindow);
 }
 
-TEST_F(MainMenuWindowTest, CtrlPPrintsAndHelpWaits)
+// The window's placement outlives the editor: maximized comes back maximized, minimized comes
+// back shown normally, at the saved normal rectangle.
+TEST_F(MainMenuWindowTest, ThePlacementIsSavedAndTheNextWindowTakesIt)
+{
+    const RECT normal { 40, 30, 1000, 760 };
+    struct Case {
+        const char* name;
+        bool maximize;
+        bool minimize;
+        UINT saved;
+    };
+    for (const Case& c : { Case { "normal", false, false, SW_SHOWNORMAL }, Case { "minimized", false, true, SW_SHOWNORMAL },
+             Case { "maximized", true, false, SW_SHOWMAXIMIZED } }) {
+        SCOPED_TRACE(c.name);
+        m_main->SetWindowPos(nullptr, normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top,
+            SWP_NOZORDER);
+        if (c.maximize)
+            m_main->ToggleMaximize();
+        if (c.minimize)
+            m_main->ShowWindow(SW_MINIMIZE);
+        m_main->SavePlacement();
+        WINDOWPLACEMENT stored {};
+        ASSERT_TRUE(CRegistry(HKEY_CURRENT_USER)
+                        .ReadBinary(u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Environ", u"SaveEditWindowPos",
+                            reinterpret_cast<BYTE*>(&stored), sizeof stored));
+        EXPECT_EQ(stored.length, sizeof(WINDOWPLACEMENT));
+        EXPECT_EQ(stored.showCmd, c.saved);
+        EXPECT_EQ(stored.rcNormalPosition.left, normal.left);
+        EXPECT_EQ(stored.rcNormalPosition.right, normal.right);
+
+        m_main->DestroyWindow();
+        m_main.reset();
+        MakeMain();
+        m_main->RestorePlacement(SW_SHOWNORMAL);
+        EXPECT_FALSE(m_main->IsIconic());
+        RECT now {};
+        m_main->GetWindowRect(&now);
+        MONITORINFO monitor {};
+        monitor.cbSize = sizeof(MONITORINFO);
+        GetMonitorInfoW(MonitorFromWindow(m_main->m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor);
+        const RECT expected = c.maximize ? monitor.rcWork : normal;
+        EXPECT_EQ(now.left, expected.left);
+        EXPECT_EQ(now.top, expected.top);
+        EXPECT_EQ(now.right, expected.right);
+        EXPECT_EQ(now.bottom, expected.bottom);
+    }
+}
+
+// Behind the photo basket the main menu greys save-a-copy, and save-as unless exactly one photo
+// is marked.
+TEST_F(MainMenuWindowTest, BehindTheBasketTheMenuGreysByTheMarkedPhotos)
+{
+    struct Basket : IBasketWindow {
+        HWND Create(HWND, const RECT&, DWORD) override { return nullptr; }
+        HWND GetHwnd() const override { return nullptr; }
+        IBaseThumbList* GetBaseThumbList() override { return &list; }
+        IEditThumbList* GetEditThumbList() override { return nullptr; }
+        FakeBaseList list;
+    } basket;
+    UIInterfaceMgr::SetBasketWindow(&basket);
+    UIInterfaceMgr::SetCurrentAreaId(UIInterfaceMgr::kBasketWindowId);
+    struct Case {
+        std::vector<std::u16string> marked;
+        std::set<UINT> greyed;
+    };
+    for (const Case& c : { Case { {}, { 32787, 32940 } }, Case { { u"/p/a.jpg" }, { 32940 } },
+             Case { { u"/p/a.jpg", u"/p/b.jpg" }, { 32787, 32940 } } }) {
+        basket.list.selected = c.marked;
+        m_main->ShowMainMenu();
+        EXPECT_EQ(shownGreyed, c.greyed) << c.marked.size();
+    }
+    UIInterfaceMgr::SetCurrentAreaId(UIInterfaceMgr::kEditWindowId);
+    m_main->ShowMainMenu();
+    EXPECT_TRUE(shownGreyed.empty());
+    UIInterfaceMgr::SetBasketWindow(nullptr);
+}
+
+TEST_F(MainMenuWindowTest, CtrlPPrintsAndHelpOpensTheHelpPage)
 {
     EXPECT_TRUE(m_main->RunCommand(kCommandPrint));
     EXPECT_EQ(commands, (std::vector<int> { kCmdPrint }));
-    EXPECT_FALSE(m_main->RunCommand(kCommandHelp));
+
+    // The page is on the ID service's host of the settings; the menu item and F1 open it.
+    struct Way {
+        const char* name;
+        std::function<void()> choose;
+    };
+    const std::u16string portal = u"https://nid.tessaly.com/ops/step2/faq.tessaly?parentId=13069&depth=2";
+    EXPECT_EQ(HelpPageAddress(), portal);
+    ASSERT_TRUE(CRegistry(HKEY_CURRENT_USER)
+                    .WriteString(account::settings::kSettingsKey, account::settings::kIdServiceValue, u"https://help.test:8443"));
+    const std::u16string configured = u"https://help.test:8443/ops/step2/faq.tessaly?parentId=13069&depth=2";
+    EXPECT_EQ(HelpPageAddress(), configured);
+    m_main->DestroyWindow();
+    m_main.reset();
+    std::vector<std::u16string> opened;
+    CAppMain::Options options;
+    options.chooseMenu = [](std::span<const MenuItem>, const std::set<UINT>&, POINT) { return kMenuHelp; };
+    options.sendClick = [this](int kind, int index) { clicks.push_back({ kind, index }); };
+    options.openPage = [&opened](const std::u16string& address) { opened.push_back(address); };
+    m_main = std::make_unique<CAppMain>(options);
+    ASSERT_NE(m_main->CreateMain(u"editor"), nullptr);
+    clicks.clear();
+    for (const Way& way : {
+             Way { "menu", [this] { m_main->ShowMainMenu(); } },
+             Way { "F1",
+                 [this] {
+                     MSG key { m_main->m_hWnd, WM_KEYDOWN, VK_F1, 0, 0, {} };
+                     EXPECT_TRUE(m_main->PreTranslateMessage(&key));
+                 } },
+         }) {
+        opened.clear();
+        clicks.clear();
+        way.choose();
+        EXPECT_EQ(opened, (std::vector<std::u16string> { configured })) << way.name;
+        EXPECT_EQ(clicks, (std::vector<Click> { { 22, 19 } })) << way.name;
+    }
     EXPECT_EQ(commands.size(), 1u);
 }
 
