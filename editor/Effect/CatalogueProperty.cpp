@@ -41,6 +41,8 @@ CRangeProperty::CRangeProperty(SlotKind kind, int64_t low, int64_t high, int64_t
     , m_high(high)
     , m_value(initial)
 {
+    // The slot carries the default too, so that a copy restores what the property held.
+    Mirror();
 }
 
 bool CRangeProperty::SetValue(int64_t value)

@@ -45,8 +45,10 @@ public:
 private:
     int ApplyRotationGroup(const CEffectItem& item, CWorkspace* workspace, const bool* refresh) const;
     int ApplyColourGroup(const CEffectItem& item, CWorkspace* workspace, const bool* refresh) const;
-    // A property made for the item's id and filled from its slots; null without one.
-    std::unique_ptr<CEffectItem> Restored(const CEffectItem& item) const;
+    // A property made for the item's id, or for `id`, and filled from the item's slots; null
+    // without one.
+    std::unique_ptr<CEffectItem> Restored(const CEffectItem& item) const { return Restored(item, item.GetId()); }
+    std::unique_ptr<CEffectItem> Restored(const CEffectItem& item, int id) const;
 
     std::map<int, std::pair<PropertyMakerFn, EffectMakerFn>> m_registered;
 };

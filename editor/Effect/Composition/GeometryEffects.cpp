@@ -16,10 +16,11 @@ namespace editor {
 
 namespace {
 
-std::unique_ptr<CSurface> Finish(imaging::PixelImage image, int result, const CStateEffectFunction& effect)
+std::unique_ptr<CSurface> Finish(imaging::PixelImage image, int result, const CStateEffectFunction& effect,
+    std::source_location where = std::source_location::current())
 {
     if (result != LT_SUCCESS) {
-        effect.LogFailure(result);
+        effect.LogFailure(result, u"효과 적용 실패. 실패 에러 번호 : ", where);
         return nullptr;
     }
     return CreateSurfaceFromImage(std::move(image));
@@ -40,6 +41,12 @@ double DistanceToSegment(double px, double py, double ax, double ay, double bx, 
 }
 
 } // namespace
+
+CResizeProperty::CResizeProperty()
+{
+    Slot(1).ushortValue = uint16_t(m_mode);
+    Slot(3).uintValue = m_preset;
+}
 
 void CResizeProperty::SetSize(SIZE size, uint32_t preset)
 {

@@ -15,6 +15,7 @@ public:
     static constexpr uint32_t kSizeField = 602;
     static constexpr uint32_t kLastPreset = 616;
 
+    CResizeProperty();
     void SetSize(SIZE size, uint32_t preset);
     void SetPercent(double percent);
     void SetFileSize(uint32_t bytes);

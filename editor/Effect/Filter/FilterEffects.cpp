@@ -30,6 +30,12 @@ template <typename P> const P* As(const CEffectItem* property)
 
 } // namespace
 
+CNoiseProperty::CNoiseProperty()
+{
+    Slot(1).uintValue = m_amount;
+    Slot(2).uintValue = m_channel;
+}
+
 void CNoiseProperty::SetValue(uint32_t amount, uint32_t channel)
 {
     if (amount > kMaxNoise) {
@@ -60,6 +66,15 @@ int CNoiseProperty::WriteValue(Json::Value& array) const
 std::u16string CNoiseProperty::ToText() const
 {
     return DecimalText(m_amount);
+}
+
+CZoomBlurProperty::CZoomBlurProperty()
+{
+    // The strength is never set by the panel: without it in its slot a stored step would replay
+    // with strength 0.
+    Slot(1).uintValue = m_size;
+    Slot(2).uintValue = m_strength;
+    Slot(3).pointValue = m_centre;
 }
 
 void CZoomBlurProperty::SetValue(uint32_t size)
