@@ -479,6 +479,22 @@ TEST(CatalogueGeometryTest, ResizeModesWriteAndRestoreTheirOwnSlots)
         EXPECT_EQ(back->Restore(), 1);
         EXPECT_EQ(ValuesOf(*back), c.values);
     }
+    // A size step gives exactly that size, whatever the picture's ratio.
+    std::unique_ptr<CSurface> image = MakeGradient(40, 30);
+    auto sized = Property<CResizeProperty>(1);
+    sized->SetSize({ 17, 45 }, 602);
+    CResizeEffect resize(nullptr, sized);
+    std::unique_ptr<CSurface> out = Applied(resize, *image);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->GetWidth(), 17);
+    EXPECT_EQ(out->GetHeight(), 45);
+    // No size, or a preset whose size belongs to the resize panel: refused.
+    sized->SetSize({ 0, 45 }, 602);
+    EXPECT_EQ(Applied(resize, *image), nullptr);
+    sized->SetSize({ 17, 45 }, 604);
+    EXPECT_EQ(Applied(resize, *image), nullptr);
+    sized->SetPercent(0.1);
+    EXPECT_EQ(Applied(resize, *image), nullptr);
     // A stored preset outside 602..616 is the size field.
     for (uint32_t preset : { 601u, 602u, 616u, 617u, 700u }) {
         CResizeProperty p;
@@ -833,6 +849,17 @@ TEST(CatalogueFilterTest, ArgumentsThatShapeThePicture)
     std::unique_ptr<CSurface> warmed = Applied(zero, *image);
     ASSERT_TRUE(warmed);
     EXPECT_FALSE(SamePixels(*warmed, *image));
+    // Lomo darkens towards the corners, around the picture's centre.
+    auto lomo = Property<CLomoProperty>(209);
+    lomo->SetValue(60);
+    CLomoEffect vignette(nullptr, lomo);
+    std::unique_ptr<CSurface> flat = MakeFilled(41, 31, 0xFF909090);
+    std::unique_ptr<CSurface> lomoed = Applied(vignette, *flat);
+    ASSERT_TRUE(lomoed);
+    const uint32_t centre = *lomoed->GetPixel(20, 15) & 0xFF;
+    for (POINT corner : { POINT { 0, 0 }, POINT { 40, 0 }, POINT { 0, 30 }, POINT { 40, 30 } })
+        EXPECT_LT(*lomoed->GetPixel(corner.x, corner.y) & 0xFF, centre);
+    EXPECT_EQ(*lomoed->GetPixel(0, 0), *lomoed->GetPixel(40, 30));
     // Sepia and invert replay from a step without values.
     CEffectItem sepia;
     sepia.SetId(211);

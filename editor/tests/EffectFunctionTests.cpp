@@ -226,6 +226,9 @@ TEST_F(EffectFunctionTest, PreviewsOfDifferentValuesStartFromTheSamePictureAndTh
     ASSERT_TRUE(CurrentRecord());
     ASSERT_EQ(CurrentRecord()->GetProperties().size(), 1u);
     EXPECT_EQ(CurrentRecord()->GetProperties()[0], property);
+    std::unique_ptr<CSurface> kept = CurrentRecord()->LoadImage();
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(SamePixels(*kept, *m_canvas.GetFirstLayerSurface()));
     // The next one starts from the recorded result.
     std::unique_ptr<CSurface> recorded = m_canvas.GetFirstLayerSurface()->Clone();
     m_canvas.PushHistory(std::make_shared<CInvertEffect>(&m_canvas, NewProperty<CInvertProperty>(212)), &m_preview, &m_redraw);

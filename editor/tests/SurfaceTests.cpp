@@ -12,6 +12,16 @@
 namespace editor::test {
 namespace {
 
+// One row of opaque blues (0, step, 2 × step, …), repeated on every row.
+std::unique_ptr<CSurface> MakeColumns(int width, int height, int step)
+{
+    auto s = std::make_unique<CSurface>(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            *s->GetPixel(x, y) = 0xFF000000u | uint32_t(x * step);
+    return s;
+}
+
 TEST(SurfaceTest, CheckerboardSquaresAreEightPixelsWithGreyAtOrigin)
 {
     CSurface s(24, 24);
@@ -97,6 +107,19 @@ TEST(SurfaceTest, BilinearSampleWrapsAround)
     EXPECT_EQ(s.SampleBilinear(-1.0f, 0.0f), 0xFF000078u); // column W - 1
     EXPECT_EQ(s.SampleBilinear(3.5f, 0.0f), 0xFF00003Cu); // half of column 3 (120) and column 0 (0)
     EXPECT_EQ(s.SampleBilinear(1.5f, 0.0f), 0xFF00003Cu); // half of 40 and 80
+    EXPECT_EQ(s.SampleBilinear(5.0f, 0.0f), 0xFF000028u); // past the right edge: column 5 mod 4
+    EXPECT_EQ(s.SampleBilinear(-4.0f, 0.0f), 0xFF000000u); // 4 + (-3 mod 4) - 1 = 0
+
+    // Rows wrap the same way.
+    CSurface rows(2, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 2; ++x)
+            *rows.GetPixel(x, y) = 0xFF000000u | uint32_t(y * 40) << 8;
+    EXPECT_EQ(rows.SampleBilinear(0.0f, -1.0f), 0xFF007800u);
+    EXPECT_EQ(rows.SampleBilinear(0.0f, 3.5f), 0xFF003C00u);
+    EXPECT_EQ(rows.SampleBilinear(0.0f, 6.0f), 0xFF005000u);
+    // A quarter step gives a quarter weight (trunc(0.25 × 256) = 64).
+    EXPECT_EQ(rows.SampleBilinear(0.0f, 1.25f), 0xFF003200u);
 }
 
 TEST(SurfaceTest, StretchBlendChoosesBilinearOnlyWhenShrinkingBothWays)
@@ -166,6 +189,17 @@ TEST(SurfaceTest, RegionBlendScalesOnlyTheVisiblePart)
     EXPECT_EQ(*target.GetPixel(14, 14), 0xFF00FF00u);
     EXPECT_EQ(*target.GetPixel(4, 5), 0u);
     EXPECT_EQ(*target.GetPixel(15, 14), 0u);
+    // The source rectangle is clipped on its own: its inside part fills the whole destination.
+    std::unique_ptr<CSurface> columns = MakeColumns(4, 4, 40);
+    CSurface wide(8, 8);
+    wide.StretchBlendRegion(*columns, { -4, 0, 2, 4 }, { 0, 0, 8, 8 });
+    EXPECT_EQ(*wide.GetPixel(0, 0), 0xFF000000u);
+    EXPECT_EQ(*wide.GetPixel(7, 7), 0xFF000028u);
+    CSurface untouched(8, 8);
+    untouched.StretchBlendRegion(*columns, { 4, 0, 8, 4 }, { 0, 0, 8, 8 });
+    untouched.StretchBlendRegion(*columns, { 0, 0, 4, 4 }, { 8, 0, 9, 8 });
+    EXPECT_EQ(*untouched.GetPixel(0, 0), 0u);
+    EXPECT_EQ(*untouched.GetPixel(7, 7), 0u);
 }
 
 TEST(BitmapLayerTest, LayersOwnTheirSurfaces)
@@ -190,6 +224,8 @@ TEST(BitmapLayerTest, LayersOwnTheirSurfaces)
     EXPECT_EQ(copy->GetFlag(), 1);
     *layer->GetSurface()->GetPixel(0, 0) = 0;
     EXPECT_EQ(*copy->GetSurface()->GetPixel(0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(CreateBitmapLayer(0, 0), nullptr);
+    EXPECT_EQ(CreateBitmapLayer(5, 0), nullptr);
 }
 
 TEST(SurfaceTest, KitBitmapsComeBackWithoutAnotherCopy)
@@ -207,16 +243,6 @@ TEST(SurfaceTest, KitBitmapsComeBackWithoutAnotherCopy)
     EXPECT_EQ(CreateSurfaceFromLeadBitmap(&unallocated), nullptr);
 }
 
-
-// One row of opaque blues (0, step, 2 × step, …), repeated on every row.
-std::unique_ptr<CSurface> MakeColumns(int width, int height, int step)
-{
-    auto s = std::make_unique<CSurface>(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            *s->GetPixel(x, y) = 0xFF000000u | uint32_t(x * step);
-    return s;
-}
 
 TEST(SurfaceTest, ScalingMapsColumnsByTheDocumentedFormulas)
 {
