@@ -849,6 +849,34 @@ TEST(CatalogueFilterTest, ArgumentsThatShapeThePicture)
     std::unique_ptr<CSurface> warmed = Applied(zero, *image);
     ASSERT_TRUE(warmed);
     EXPECT_FALSE(SamePixels(*warmed, *image));
+    // The pencil draws the edges dark on white, in grey; strength 0 leaves only white.
+    auto pencil = [&](int strength) {
+        auto p = Property<CPencilSketchProperty>(201);
+        p->SetValue(strength);
+        CPencilSketchEffect e(nullptr, p);
+        return Applied(e, *image);
+    };
+    std::unique_ptr<CSurface> sketch = pencil(90);
+    ASSERT_TRUE(sketch);
+    const uint32_t edge = *sketch->GetPixel(16, 20), plain = *sketch->GetPixel(40, 5);
+    EXPECT_EQ((edge >> 16) & 0xFF, edge & 0xFF);
+    EXPECT_EQ((edge >> 8) & 0xFF, edge & 0xFF);
+    EXPECT_LT(edge & 0xFF, plain & 0xFF);
+    EXPECT_TRUE(SamePixels(*pencil(0), *MakeFilled(48, 40, 0xFFFFFFFF)));
+    // Soft focus spreads an edge (black left half, white right half) further the stronger it is.
+    std::unique_ptr<CSurface> halves = MakeFilled(48, 40, 0xFF000000);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 24; x < 48; ++x)
+            *halves->GetPixel(x, y) = 0xFFFFFFFFu;
+    auto soften = [&](int strength) {
+        auto p = Property<CSoftFocusProperty>(205);
+        p->SetValue(strength);
+        CSoftFocusEffect e(nullptr, p);
+        std::unique_ptr<CSurface> out = Applied(e, *halves);
+        return out ? *out->GetPixel(21, 20) & 0xFF : 0u;
+    };
+    EXPECT_GT(soften(20), 0u);
+    EXPECT_GT(soften(60), soften(20));
     // Lomo darkens towards the corners, around the picture's centre.
     auto lomo = Property<CLomoProperty>(209);
     lomo->SetValue(60);

@@ -330,6 +330,21 @@ TEST_F(EffectFunctionTest, TheLayerStrategyRecordsTheWorkingCopyAsItIs)
     EXPECT_NE(m_canvas.GetWorkingLayer().second, working);
 }
 
+TEST_F(EffectFunctionTest, ALayerRecordThatCannotBeWrittenIsNoRecordAndKeepsTheWorkingCopy)
+{
+    Open(MakeFilled(8, 8, 0xFF306090));
+    auto [index, working] = m_canvas.GetWorkingLayer();
+    ASSERT_TRUE(working);
+    // The history folder turns into a file: no image can be written from now on.
+    const std::filesystem::path folder = m_env.dataHome() / "Velora" / "Glimmora" / "HistoryImageFile";
+    std::filesystem::remove_all(folder);
+    glimmora::test::WriteFile(folder, "not a folder");
+    auto fromLayer = std::make_shared<CRemoveRedeyeEffect>(&m_canvas, NewProperty<CRemoveRedeyeProperty>(108), true);
+    EXPECT_EQ(fromLayer->Run(&m_record, &m_redraw), nullptr);
+    EXPECT_EQ(m_canvas.GetWorkingLayer().second, working);
+    EXPECT_EQ(m_canvas.GetRecordHistory()->GetUndoCount(), 1);
+}
+
 // The macro effect.
 
 TEST_F(EffectFunctionTest, AMacroNamesItsEffectsAndKeepsOneOfEachClass)
