@@ -695,38 +695,38 @@ TEST(CatalogueCorrectionTest, RedEyeRemovalAlwaysRunsWithItsOwnSettings)
 
 TEST(CatalogueCorrectionTest, EachCorrectionMovesThePictureItsOwnWay)
 {
+    // Red 0x80, green 0x60, blue 0x40.
     std::unique_ptr<CSurface> image = MakeFilled(8, 8, 0xFF806040);
-    auto channel = [](uint32_t p, int shift) { return int((p >> shift) & 0xFF); };
-    auto run = [&](CStateEffectFunction& effect) {
-        std::unique_ptr<CSurface> out = Applied(effect, *image);
-        EXPECT_TRUE(out);
-        return out ? *out->GetPixel(4, 4) : 0u;
+    auto range = [](int id, int value) {
+        auto p = std::shared_ptr<CRangeProperty>(static_cast<CRangeProperty*>(Catalogue().Create(id).release()));
+        p->SetValue(value);
+        return p;
     };
-    auto brightness = Property<CBrightnessProperty>(103);
-    brightness->SetValue(50);
-    CBrightnessEffect brighter(nullptr, brightness);
-    EXPECT_GT(channel(run(brighter), 0), 0x40);
-    auto contrast = Property<CColorContrastProperty>(105);
-    contrast->SetValue(60);
-    CColorContrastEffect spread(nullptr, contrast);
-    const uint32_t spreadPixel = run(spread);
-    EXPECT_GT(channel(spreadPixel, 16), 0x80);
-    EXPECT_LT(channel(spreadPixel, 0), 0x40);
-    auto saturation = Property<CColorSaturationProperty>(106);
-    saturation->SetValue(-100);
-    CColorSaturationEffect grey(nullptr, saturation);
-    const uint32_t greyPixel = run(grey);
-    EXPECT_EQ(channel(greyPixel, 16), channel(greyPixel, 0));
-    auto level = Property<CColorLevelProperty>(104);
-    level->SetValue(100);
-    CColorLevelEffect lighter(nullptr, level);
-    EXPECT_GT(channel(run(lighter), 8), 0x60);
-    auto temperature = Property<CColorTemperatureProperty>(102);
-    temperature->SetValue(9300);
-    CColorTemperatureEffect cool(nullptr, temperature);
-    const uint32_t coolPixel = run(cool);
-    EXPECT_LT(channel(coolPixel, 16), 0x80);
-    EXPECT_GT(channel(coolPixel, 0), 0x40);
+    auto warmest = Property<CColorTemperatureProperty>(102);
+    warmest->SetValue(9300);
+    struct Case {
+        const char* name;
+        std::shared_ptr<CStateEffectFunction> effect;
+        std::function<bool(int red, int green, int blue)> moved;
+    } cases[] = {
+        { "brightness up", std::make_shared<CBrightnessEffect>(nullptr, range(103, 50)),
+            [](int r, int g, int b) { return r > 0x80 && g > 0x60 && b > 0x40; } },
+        { "contrast spreads from the middle", std::make_shared<CColorContrastEffect>(nullptr, range(105, 60)),
+            [](int r, int, int b) { return r > 0x80 && b < 0x40; } },
+        { "no saturation is grey", std::make_shared<CColorSaturationEffect>(nullptr, range(106, -100)),
+            [](int r, int g, int b) { return r == g && g == b; } },
+        { "level up lightens", std::make_shared<CColorLevelEffect>(nullptr, range(104, 100)),
+            [](int, int g, int) { return g > 0x60; } },
+        { "9300 K cools", std::make_shared<CColorTemperatureEffect>(nullptr, warmest),
+            [](int r, int, int b) { return r < 0x80 && b > 0x40; } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CSurface> out = Applied(*c.effect, *image);
+        ASSERT_TRUE(out);
+        const uint32_t p = *out->GetPixel(4, 4);
+        EXPECT_TRUE(c.moved(int(p >> 16) & 0xFF, int(p >> 8) & 0xFF, int(p) & 0xFF)) << std::hex << p;
+    }
 }
 
 TEST(CatalogueCorrectionTest, FailuresAreLoggedUnlessStopped)
