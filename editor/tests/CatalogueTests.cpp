@@ -313,6 +313,14 @@ TEST_F(ReplayTest, TheIdGivenDecidesTheStepNotTheItemsOwn)
     resize.SetId(10);
     EXPECT_EQ(Catalogue().ApplyById(resize, m_canvas.get(), 1, &m_redraw), 1);
     EXPECT_EQ(m_canvas->GetImageSize().cx, 20);
+    // A size step replays its size.
+    auto sized = Property<CResizeProperty>(1);
+    sized->SetSize({ 17, 45 }, 602);
+    sized->CopyTo(resize);
+    EXPECT_EQ(Catalogue().ApplyById(resize, m_canvas.get(), 1, &m_redraw), 1);
+    EXPECT_EQ(m_canvas->GetImageSize().cx, 17);
+    EXPECT_EQ(m_canvas->GetImageSize().cy, 45);
+    EXPECT_EQ(Steps(), 3);
 }
 
 TEST_F(ReplayTest, GroupsReplayTheirChildrenAsOneStep)
@@ -410,6 +418,18 @@ TEST(CatalogueEffectTest, InternalNamesShowWithoutAProperty)
             || effect->ApplyEffectImage(*image, imaging::Progress()) != nullptr;
         EXPECT_EQ(applied, needsNone);
     }
+    // The geometry effects that change the size make new images.
+    for (const Case& c : cases) {
+        const std::u16string name = c.name;
+        const std::shared_ptr<CStateEffectFunction> effect = c.make();
+        IApplyEffectAlgorithm& strategy = effect->GetApplyEffectAlgorithm();
+        if (name == u"Resize Effect" || name == u"Cut Effect" || name == u"Tiny Rotation Effect") {
+            EXPECT_NE(dynamic_cast<CApplyEffectGdiPlus*>(&strategy), nullptr);
+        } else if (name != u"RemoveRedeye Effect") {
+            EXPECT_NE(dynamic_cast<CApplyEffectLeadTools*>(&strategy), nullptr);
+        }
+    }
+    EXPECT_NE(dynamic_cast<CApplyEffectGdiPlus*>(&CRotationEffect(nullptr, nullptr).GetApplyEffectAlgorithm()), nullptr);
     // The quarter turn is named by its property's text.
     EXPECT_EQ(CRotationEffect(nullptr, Property<CRotationProperty>(21)).GetName(), u"+90도 회전");
     EXPECT_EQ(CRotationEffect(nullptr, Property<CRotationProperty>(21)).GetText(), u"");
@@ -843,6 +863,19 @@ TEST(CatalogueFilterTest, ArgumentsThatShapeThePicture)
         grains.insert(PngBytes(*out));
     }
     EXPECT_EQ(grains.size(), 4u);
+    // A stored channel outside 0..3 is channel 0.
+    auto wideChannel = Property<CNoiseProperty>(203);
+    wideChannel->SetValue(60, 0);
+    wideChannel->Slot(2).uintValue = 7;
+    wideChannel->Restore();
+    EXPECT_EQ(wideChannel->GetChannel(), 7u);
+    CNoiseEffect outside(nullptr, wideChannel);
+    std::unique_ptr<CSurface> grain = Applied(outside, *image);
+    ASSERT_TRUE(grain);
+    auto channel0 = Property<CNoiseProperty>(203);
+    channel0->SetValue(60, 0);
+    CNoiseEffect zeroChannel(nullptr, channel0);
+    EXPECT_TRUE(SamePixels(*grain, *Applied(zeroChannel, *image)));
     // Warmth 0 still runs its record: the red weight of 100 with 10 % of green and blue.
     auto warm = Property<CWarmProperty>(204);
     CWarmEffect zero(nullptr, warm);

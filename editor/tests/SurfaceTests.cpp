@@ -165,6 +165,8 @@ TEST(SurfaceTest, CopiesAndChecks)
     EXPECT_EQ(big->GetPixelChecked(10, 0), nullptr);
     EXPECT_EQ(big->GetPixelChecked(-1, 0), nullptr);
     EXPECT_EQ(big->GetPixelChecked(9, 0), big->GetPixel(9, 0));
+    EXPECT_EQ(big->GetPixelChecked(2, -5), big->GetPixel(2, 0)); // the row is checked the other way
+    EXPECT_EQ(big->GetPixelChecked(2, 8), big->GetPixel(2, 0));
     EXPECT_EQ(big->SubView({ 2, 3, 6, 3 }), nullptr);
     EXPECT_EQ(big->SubView({ 20, 20, 30, 30 }), nullptr);
 
