@@ -12,6 +12,7 @@
 
 #include <json/json.h>
 
+#include <cmath>
 #include <functional>
 #include <set>
 
@@ -515,6 +516,14 @@ TEST(CatalogueGeometryTest, ResizeModesWriteAndRestoreTheirOwnSlots)
     EXPECT_EQ(Applied(resize, *image), nullptr);
     sized->SetPercent(0.1);
     EXPECT_EQ(Applied(resize, *image), nullptr);
+    // Percentages from a stored step that no picture can have are refused, not converted.
+    for (double percent : { 1e12, -50.0, std::nan(""), HUGE_VAL }) {
+        SCOPED_TRACE(percent);
+        sized->Slot(1).ushortValue = CResizeProperty::kByPercent;
+        sized->Slot(2).doubleValue = percent;
+        sized->Restore();
+        EXPECT_EQ(Applied(resize, *image), nullptr);
+    }
     // A stored preset outside 602..616 is the size field.
     for (uint32_t preset : { 601u, 602u, 616u, 617u, 700u }) {
         CResizeProperty p;
@@ -593,7 +602,7 @@ TEST(CatalogueGeometryTest, FreeRotationRangeValuesAndBackground)
     LogCapture log;
     auto p = Property<CTinyRotationProperty>(22);
     p->SetValue(10, 0x00FF00, false);
-    for (double refused : { -360.5, 360.01, 1000.0 }) {
+    for (double refused : { -360.5, 360.01, 1000.0, std::nan("") }) {
         p->SetValue(refused, 0x0000FF, true);
         EXPECT_EQ(p->GetAngle(), 10);
         EXPECT_EQ(p->GetBackground(), 0x00FF00u);
@@ -635,6 +644,14 @@ TEST(CatalogueGeometryTest, FreeRotationRangeValuesAndBackground)
     EXPECT_EQ(out->GetWidth(), 101);
     EXPECT_EQ(*out->GetPixel(0, 0), 0xFFFF0000u);
     EXPECT_EQ(*out->GetPixel(100, 60), 0xFFFF0000u);
+    // An angle restored from a stored step is checked before it is used.
+    for (double stored : { 400.0, std::nan(""), -HUGE_VAL }) {
+        CTinyRotationProperty restored;
+        restored.Slot(1).doubleValue = stored;
+        restored.Restore();
+        CTinyRotationEffect unusable(nullptr, std::make_shared<CTinyRotationProperty>(restored));
+        EXPECT_EQ(Applied(unusable, *odd), nullptr) << stored;
+    }
     // Covering, no background shows.
     turned->SetValue(10, 0x0000FF, false);
     out = Applied(effect, *odd);

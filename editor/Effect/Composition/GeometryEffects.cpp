@@ -16,6 +16,9 @@ namespace editor {
 
 namespace {
 
+constexpr double kLargestSide = 2147483647.0;
+constexpr double kFullTurn = 360.0;
+
 std::unique_ptr<CSurface> Finish(imaging::PixelImage image, int result, const CStateEffectFunction& effect,
     std::source_location where = std::source_location::current())
 {
@@ -201,7 +204,7 @@ CTinyRotationProperty::CTinyRotationProperty()
 
 void CTinyRotationProperty::SetValue(double angle, COLORREF background, bool keepSize)
 {
-    if (!(angle >= -360.0 && angle <= 360.0)) {
+    if (!(angle >= -kFullTurn && angle <= kFullTurn)) {
         ZP_LOG() << u"값 설정 범위 초과. 범위 : " << -360 << u" ~ " << 360 << u" 설정된 값 : " << u" 회전 각도 : "
                  << RealText(angle);
         return;
@@ -289,7 +292,13 @@ std::unique_ptr<CSurface> CResizeEffect::ApplyEffectImage(const CSurface& image,
         return nullptr;
     SIZE target {};
     if (p->GetMode() == CResizeProperty::kByPercent) {
-        target = { LONG(p->GetPercent() * image.GetWidth() / 100), LONG(p->GetPercent() * image.GetHeight() / 100) };
+        // A stored quick edit may carry any number: only sizes an int can hold are turned into one.
+        const double w = p->GetPercent() * image.GetWidth() / 100, h = p->GetPercent() * image.GetHeight() / 100;
+        if (!(w >= 0 && w < kLargestSide && h >= 0 && h < kLargestSide)) {
+            ZP_LOG() << u"resize refused: no pixel size for this percentage";
+            return nullptr;
+        }
+        target = { LONG(w), LONG(h) };
     } else if (p->GetMode() == CResizeProperty::kToSize && p->GetPreset() == CResizeProperty::kSizeField) {
         target = p->GetSize();
     } else {
@@ -362,6 +371,11 @@ std::unique_ptr<CSurface> CTinyRotationEffect::ApplyEffectImage(const CSurface& 
     const auto* p = Property<CTinyRotationProperty>();
     if (!p)
         return nullptr;
+    // The property's range holds for set values only; a restored one is checked here.
+    if (!(p->GetAngle() >= -kFullTurn && p->GetAngle() <= kFullTurn)) {
+        LogFailure(LTERR_INV_PARAMETER);
+        return nullptr;
+    }
     const int w = image.GetWidth(), h = image.GetHeight();
     const RECT bounds = GetRotatedBounds(w, h, p->GetAngle());
     double sx = 1.0, sy = 1.0;
