@@ -69,11 +69,16 @@ void CRangeProperty::Mirror()
 int CRangeProperty::Restore()
 {
     const EffectValue& slot = Slot(1);
+    int64_t stored = 0;
     switch (m_kind) {
-    case SlotKind::Int: m_value = slot.intValue; break;
-    case SlotKind::Uint: m_value = slot.uintValue; break;
-    case SlotKind::Ushort: m_value = slot.ushortValue; break;
+    case SlotKind::Int: stored = slot.intValue; break;
+    case SlotKind::Uint: stored = slot.uintValue; break;
+    case SlotKind::Ushort: stored = slot.ushortValue; break;
     }
+    // Slots come from quick-edit files too: a value the property could never be set to is
+    // refused like a set, and the property keeps the one it had.
+    if (!SetValue(stored))
+        Mirror();
     return 1;
 }
 

@@ -294,6 +294,30 @@ TEST_F(ReplayTest, IdsWithoutAReplayDoNothing)
     EXPECT_EQ(item.GetId(), 212);
 }
 
+// A quick-edit file is outside input: whatever numbers its steps carry, a replay changes the
+// picture or refuses, without a fault.
+TEST_F(ReplayTest, StoredStepsWithExtremeValuesReplaySafely)
+{
+    const int64_t values[] = { INT32_MIN, -1000, -1, 0, 1, 255, 256, 1000, INT32_MAX, UINT32_MAX };
+    for (int id : { 10, 107, 201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 228, 400 }) {
+        for (int64_t v : values) {
+            SCOPED_TRACE(testing::Message() << id << " " << v);
+            CEffectItem item;
+            item.SetId(id);
+            for (int slot = 1; slot <= CEffectItem::kSlots; ++slot) {
+                EffectValue& value = item.Slot(slot);
+                value.intValue = int32_t(v);
+                value.uintValue = uint32_t(v);
+                value.ushortValue = uint16_t(v);
+                value.pointValue = { LONG(v), LONG(v) };
+                value.rectValue = { LONG(-v), LONG(-v), LONG(v), LONG(v) };
+            }
+            Catalogue().ApplyById(item, m_canvas.get(), id, &m_redraw);
+            ASSERT_TRUE(m_canvas->GetFirstLayerSurface());
+        }
+    }
+}
+
 TEST_F(ReplayTest, TheIdGivenDecidesTheStepNotTheItemsOwn)
 {
     // A brightness item replayed as 212 is an invert step, its values read by the invert
@@ -852,6 +876,60 @@ TEST(CatalogueFilterTest, DefaultsAndValues)
     EXPECT_EQ(stored.Restore(), 1);
     EXPECT_EQ(ValuesOf(stored), R"([{"uint":100},{"uint":4},{"point":{"x":7,"y":9}}])");
     EXPECT_EQ(stored.GetCentre().y, 9);
+}
+
+TEST(CatalogueFilterTest, StoredValuesOutsideTheirRangeAreRefusedOnRestore)
+{
+    LogCapture log;
+    struct Case {
+        int id;
+        int64_t stored;
+        std::string restored;
+    } cases[] = {
+        { 202, 0, R"([{"uint":10}])" }, // mosaic tiles 1..20: the default stays
+        { 202, 21, R"([{"uint":10}])" },
+        { 202, 20, R"([{"uint":20}])" },
+        { 208, 200, R"([{"uint":200}])" },
+        { 208, 201, R"([{"uint":15}])" },
+        { 103, -101, R"([{"int":0}])" },
+        { 104, INT32_MAX, R"([{"int":-100}])" },
+        { 104, 100, R"([{"int":100}])" },
+        { 210, -100, R"([{"int":-100}])" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " " << c.stored);
+        std::unique_ptr<CEffectItem> p = Catalogue().Create(c.id);
+        p->Slot(1).intValue = int32_t(c.stored);
+        p->Slot(1).uintValue = uint32_t(c.stored);
+        EXPECT_EQ(p->Restore(), 1);
+        EXPECT_EQ(ValuesOf(*p), c.restored);
+        // The slot agrees with what is in force.
+        CEffectItem plain;
+        p->CopyTo(plain);
+        std::unique_ptr<CEffectItem> again = Catalogue().Create(c.id);
+        plain.CopyTo(*again);
+        again->Restore();
+        EXPECT_EQ(ValuesOf(*again), c.restored);
+    }
+    EXPECT_TRUE(log.Has(u"범위 : 1 ~ 20 설정된 값 : 21"));
+    // Noise: its out-of-range default comes back, other amounts above 100 do not.
+    struct Noise {
+        uint32_t stored, amount;
+    } noises[] = { { 300, 300 }, { 100, 100 }, { 101, 300 }, { 4000000000u, 300 } };
+    for (const Noise& n : noises) {
+        CNoiseProperty p;
+        p.Slot(1).uintValue = n.stored;
+        p.Restore();
+        EXPECT_EQ(p.GetAmount(), n.amount) << n.stored;
+        EXPECT_EQ(p.Slot(1).uintValue, n.amount);
+    }
+    // Zoom blur: the size 1..100.
+    for (uint32_t size : { 0u, 101u, 50u }) {
+        CZoomBlurProperty p;
+        p.Slot(1).uintValue = size;
+        p.Restore();
+        EXPECT_EQ(p.GetSize(), size == 50 ? 50u : 30u) << size;
+    }
 }
 
 TEST(CatalogueFilterTest, ArgumentsThatShapeThePicture)
