@@ -12,13 +12,13 @@
 namespace editor::test {
 namespace {
 
-// One row of opaque blues (0, step, 2 × step, …), repeated on every row.
-std::unique_ptr<CSurface> MakeColumns(int width, int height, int step)
+// Opaque blues growing by `step` a column (0, step, 2 × step, …), greens by `rowStep` a row.
+std::unique_ptr<CSurface> MakeColumns(int width, int height, int step, int rowStep = 0)
 {
     auto s = std::make_unique<CSurface>(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            *s->GetPixel(x, y) = 0xFF000000u | uint32_t(x * step);
+            *s->GetPixel(x, y) = 0xFF000000u | uint32_t(y * rowStep) << 8 | uint32_t(x * step);
     return s;
 }
 
@@ -263,12 +263,15 @@ TEST(SurfaceTest, ScalingMapsColumnsByTheDocumentedFormulas)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<CSurface> source = MakeColumns(c.sourceWidth, c.sourceWidth, 40);
+        // Square: rows map as columns do, greens as blues.
+        std::unique_ptr<CSurface> source = MakeColumns(c.sourceWidth, c.sourceWidth, 40, 40);
         const int d = c.destinationWidth;
         CSurface destination(d, d);
         destination.StretchBlend(*source, destination.GetRect());
-        for (int j = 0; j < d; ++j)
-            EXPECT_EQ(*destination.GetPixel(j, d - 1), 0xFF000000u | c.blues[size_t(j)]) << j;
+        for (int i = 0; i < d; ++i)
+            for (int j = 0; j < d; ++j)
+                EXPECT_EQ(*destination.GetPixel(j, i), 0xFF000000u | c.blues[size_t(i)] << 8 | c.blues[size_t(j)])
+                    << j << "," << i;
     }
     // Only the rectangle is drawn, each of its pixels still mapped over the whole surface.
     std::unique_ptr<CSurface> source = MakeColumns(4, 4, 40);
