@@ -389,13 +389,28 @@ TEST_F(ReplayTest, GroupsReplayTheirChildrenAsOneStep)
     EXPECT_EQ(Steps(), 2);
     ASSERT_TRUE(LastMacro());
     EXPECT_EQ(LastMacro()->GetText(), u"밝기 12, 대비 -5");
+    // Every child kind reaches its own correction.
+    CEffectItem t, l, s;
+    auto temperature = Property<CColorTemperatureProperty>(102);
+    temperature->SetValue(6500);
+    temperature->CopyTo(t);
+    auto level = Property<CColorLevelProperty>(104);
+    level->SetValue(30);
+    level->CopyTo(l);
+    auto saturation = Property<CColorSaturationProperty>(106);
+    saturation->SetValue(-40);
+    saturation->CopyTo(s);
+    colour.GetChildren() = { s, l, t };
+    EXPECT_EQ(Catalogue().ApplyById(colour, m_canvas.get(), 101, &m_redraw), 1);
+    ASSERT_TRUE(LastMacro());
+    EXPECT_EQ(LastMacro()->GetText(), u"채도 -40, 레벨 30, 색온도 6500");
 
     // Groups without usable children replay nothing.
     CEffectItem empty;
     empty.GetChildren() = { sticker };
     EXPECT_EQ(Catalogue().ApplyById(empty, m_canvas.get(), 20, &m_redraw), 0);
     EXPECT_EQ(Catalogue().ApplyById(empty, m_canvas.get(), 101, &m_redraw), 0);
-    EXPECT_EQ(Steps(), 2);
+    EXPECT_EQ(Steps(), 3);
 }
 
 // Effect functions of the catalogue: names and the property's text.
