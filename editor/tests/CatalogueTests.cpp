@@ -374,6 +374,23 @@ TEST_F(ReplayTest, GroupsReplayTheirChildrenAsOneStep)
     EXPECT_EQ(free->GetAngle(), 3.5);
     EXPECT_EQ(m_canvas->GetImageSize().cx, 30);
     EXPECT_EQ(m_canvas->GetImageSize().cy, 40);
+    // Each quarter-turn kind reaches the effect as itself (through steps 2, 1, 3 and 4).
+    for (uint16_t kind : { 1, 2, 3, 4 }) {
+        SCOPED_TRACE(kind);
+        CEffectItem one;
+        one.SetId(20);
+        CEffectItem child;
+        auto p = Property<CRotationProperty>(21);
+        p->SetValue(kind);
+        p->CopyTo(child);
+        one.GetChildren() = { child };
+        ASSERT_EQ(Catalogue().ApplyById(one, m_canvas.get(), 20, &m_redraw), 1);
+        ASSERT_TRUE(LastMacro());
+        auto* replayed = dynamic_cast<CRotationProperty*>(LastMacro()->GetEffect(0)->GetProperty());
+        ASSERT_TRUE(replayed);
+        EXPECT_EQ(replayed->GetKind(), kind);
+    }
+    EXPECT_EQ(Steps(), 5);
 
     CEffectItem colour;
     colour.SetId(101);
@@ -386,7 +403,7 @@ TEST_F(ReplayTest, GroupsReplayTheirChildrenAsOneStep)
     contrast->CopyTo(c);
     colour.GetChildren() = { b, sticker, c };
     EXPECT_EQ(Catalogue().ApplyById(colour, m_canvas.get(), 101, &m_redraw), 1);
-    EXPECT_EQ(Steps(), 2);
+    EXPECT_EQ(Steps(), 6);
     ASSERT_TRUE(LastMacro());
     EXPECT_EQ(LastMacro()->GetText(), u"밝기 12, 대비 -5");
     // Every child kind reaches its own correction.
@@ -410,7 +427,7 @@ TEST_F(ReplayTest, GroupsReplayTheirChildrenAsOneStep)
     empty.GetChildren() = { sticker };
     EXPECT_EQ(Catalogue().ApplyById(empty, m_canvas.get(), 20, &m_redraw), 0);
     EXPECT_EQ(Catalogue().ApplyById(empty, m_canvas.get(), 101, &m_redraw), 0);
-    EXPECT_EQ(Steps(), 3);
+    EXPECT_EQ(Steps(), 7);
 }
 
 // Effect functions of the catalogue: names and the property's text.
