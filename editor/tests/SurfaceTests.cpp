@@ -78,6 +78,8 @@ TEST(SurfaceTest, BlendPixelTable)
         { "transparent over half black", 0x80000000, 0x00FFFFFF, 0x80000000 },
         { "alpha 254 over half black", 0x80000000, 0xFEFFFFFF, 0xFFFEFEFE },
         { "alpha 1 over alpha 1", 0x01FFFFFF, 0x01000000, 0x027F7F7F },
+        // 200 × 43 × 255 / (43 × 255 + 128 × 212) = 57.56: a fraction past one half rounds up.
+        { "a colour of 57.56 rounds to 58", 0x80000000, 0x2BC8C8C8, 0x953A3A3A },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -96,6 +96,7 @@ int ProbeHere(const uint8_t* data, size_t size, Picture* picture)
 
 int DecodeHere(const uint8_t* data, size_t size, int64_t maxPixels, Picture* picture)
 {
+    constexpr int32_t kBandRows = 64;
     Decoder d;
     int r = d.Open(data, size);
     if (r != kOk)
@@ -122,26 +123,37 @@ int DecodeHere(const uint8_t* data, size_t size, int64_t maxPixels, Picture* pic
             converter->Release(&converter);
             continue;
         }
-        // jxrlib writes whole macroblocks: rows and lines rounded up to 16.
+        // A band of macroblock rows at a time, so that a header declaring far more than its
+        // data holds fails at the first band past the data instead of after a buffer of the whole
+        // declared picture (1 GiB for 16384 x 16384) was taken. jxrlib writes whole macroblocks:
+        // lines rounded up to 16 pixels.
         const size_t row = size_t(d.info.width) * t.channels;
         const size_t stride = (size_t(d.info.width + 15) / 16 * 16) * 4;
-        const size_t rows = size_t(d.info.height + 15) / 16 * 16;
-        std::vector<uint8_t> buffer(stride * rows);
-        PKRect rect { 0, 0, d.info.width, d.info.height };
-        const ERR err = converter->Copy(converter, &rect, buffer.data(), U32(stride));
+        std::vector<uint8_t> band(stride * size_t(kBandRows));
+        Picture out = d.info;
+        out.channels = t.channels;
+        // Address space only: pages are taken as the bands arrive.
+        out.pixels.reserve(row * size_t(d.info.height));
+        ERR err = WMP_errSuccess;
+        for (int32_t top = 0; top < d.info.height; top += kBandRows) {
+            const int32_t rows = std::min(kBandRows, d.info.height - top);
+            PKRect rect { 0, top, d.info.width, rows };
+            err = converter->Copy(converter, &rect, band.data(), U32(stride));
+            if (err != WMP_errSuccess)
+                break;
+            for (int32_t y = 0; y < rows; ++y) {
+                const uint8_t* src = band.data() + stride * size_t(y);
+                out.pixels.insert(out.pixels.end(), src, src + row);
+                if (t.rgb) {
+                    uint8_t* dst = out.pixels.data() + out.pixels.size() - row;
+                    for (int32_t x = 0; x < d.info.width; ++x)
+                        std::swap(dst[size_t(x) * 3], dst[size_t(x) * 3 + 2]);
+                }
+            }
+        }
         converter->Release(&converter);
         if (err != WMP_errSuccess)
             return kBadData;
-        Picture out = d.info;
-        out.channels = t.channels;
-        out.pixels.resize(row * size_t(d.info.height));
-        for (int32_t y = 0; y < d.info.height; ++y) {
-            uint8_t* dst = out.pixels.data() + row * size_t(y);
-            std::memcpy(dst, buffer.data() + stride * size_t(y), row);
-            if (t.rgb)
-                for (int32_t x = 0; x < d.info.width; ++x)
-                    std::swap(dst[size_t(x) * 3], dst[size_t(x) * 3 + 2]);
-        }
         *picture = std::move(out);
         return kOk;
     }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "../src/Raster.h"
@@ -569,4 +570,96 @@ TEST_F(BadInputTest, IconsAndLibraryFormatsDeclaringMoreThanTheDataHoldsFail)
         EXPECT_EQ(b.Width, w.w) << w.name;
         EXPECT_EQ(b.Height, w.h) << w.name;
     }
+}
+
+namespace {
+
+// The system encoder's HD Photo of a gradient (lossless), or nothing when the tools are missing.
+Bytes HdPhoto(const fs::path& folder, int32_t w, int32_t h)
+{
+    const fs::path bmp = folder / "source.bmp", hdp = folder / "source.hdp";
+    const Bytes source = Encoded(FILE_BMP, w, h);
+    glimmora::test::WriteFile(bmp, std::string(source.begin(), source.end()));
+    const std::string cmd = "JxrEncApp -i '" + bmp.string() + "' -o '" + hdp.string() + "' -q 1 >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0)
+        return {};
+    const std::string data = glimmora::test::ReadFile(hdp);
+    return Bytes(data.begin(), data.end());
+}
+
+// The same file claiming another size: in its directory (image width and height) and in the
+// codestream's short header.
+Bytes HdPhotoDeclaring(Bytes v, uint32_t w, uint32_t h)
+{
+    const uint32_t directory = uint32_t(v[4]) | uint32_t(v[5]) << 8 | uint32_t(v[6]) << 16 | uint32_t(v[7]) << 24;
+    const uint16_t entries = uint16_t(v[directory] | v[directory + 1] << 8);
+    for (uint16_t i = 0; i < entries; ++i) {
+        const size_t at = directory + 2 + size_t(i) * 12;
+        const uint16_t tag = uint16_t(v[at] | v[at + 1] << 8);
+        if (tag == 0xBC80)
+            SetLe32(v, at + 8, w);
+        if (tag == 0xBC81)
+            SetLe32(v, at + 8, h);
+    }
+    const std::string text(v.begin(), v.end());
+    const size_t stream = text.find(std::string("WMPHOTO\0", 8));
+    EXPECT_NE(stream, std::string::npos);
+    EXPECT_TRUE(v[stream + 10] & 0x80) << "the encoder wrote a short header";
+    v[stream + 12] = uint8_t((w - 1) >> 8);
+    v[stream + 13] = uint8_t(w - 1);
+    v[stream + 14] = uint8_t((h - 1) >> 8);
+    v[stream + 15] = uint8_t(h - 1);
+    return v;
+}
+
+// The resident high-water mark of the largest child process waited for so far, in bytes.
+int64_t LargestChild()
+{
+    rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return int64_t(usage.ru_maxrss) << 10;
+}
+
+int64_t Resident()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return int64_t(usage.ru_maxrss) << 10;
+}
+
+} // namespace
+
+// HD Photo is decoded a band of rows at a time: a picture of several bands and a short last one
+// gives the decoder's own whole-picture result to the byte.
+TEST_F(BadInputTest, AnHdPhotoDecodedInBandsIsTheWholePicture)
+{
+    const Bytes hdp = HdPhoto(root(), 200, 150);
+    ASSERT_FALSE(hdp.empty()) << "JxrEncApp (libjxr-tools) is needed";
+    glimmora::test::WriteFile(root() / "whole.hdp", std::string(hdp.begin(), hdp.end()));
+    const std::string cmd = "JxrDecApp -i '" + (root() / "whole.hdp").string() + "' -o '"
+        + (root() / "whole.bmp").string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    LTBITMAP ours, theirs;
+    ASSERT_EQ(LtLoadMemory(hdp.data(), &ours, 24, ORDER_BGR, 0, nullptr, nullptr, hdp.size(), nullptr, nullptr),
+        LT_SUCCESS);
+    ASSERT_EQ(LtLoadFile(U16(root() / "whole.bmp").c_str(), &theirs, 24, ORDER_BGR, nullptr, nullptr), LT_SUCCESS);
+    ASSERT_EQ(ours.Width, 200);
+    ASSERT_EQ(ours.Height, 150);
+    EXPECT_EQ(MaxDifference(ours, theirs), 0);
+    // Lossless: the bands are the gradient itself, last rows included.
+    LTBITMAP source = Gradient(200, 150);
+    EXPECT_EQ(MaxDifference(ours, source), 0);
+}
+
+// A 64 x 48 HD Photo whose header says 16384 x 16384 fails on every path at the first band past
+// its data: neither this process nor the decoder's own takes the declared picture's 1 GiB.
+TEST_F(BadInputTest, AnHdPhotoDeclaringMoreThanItsDataHoldsFailsWithoutThePicturesMemory)
+{
+    const Bytes small = HdPhoto(root(), 64, 48);
+    ASSERT_FALSE(small.empty()) << "JxrEncApp (libjxr-tools) is needed";
+    const int64_t limit = Resident() + (int64_t(256) << 20);
+    ASSERT_LT(LargestChild(), limit) << "an earlier child was already this large";
+    ExpectRefusedEverywhere({ "HD Photo of 64 x 48 declaring 16384 x 16384", HdPhotoDeclaring(small, kHuge, kHuge),
+        "hdp", LTERR_BAD_DATA });
+    EXPECT_LT(LargestChild(), limit);
 }
