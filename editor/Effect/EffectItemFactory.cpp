@@ -117,6 +117,11 @@ void EffectItemFactory::RegisterMakers(int id, PropertyMakerFn property, EffectM
         m_registered.erase(id);
 }
 
+EffectItemFactory::ResizePreset EffectItemFactory::GetResizePreset(int preset, SIZE image) const
+{
+    return m_resizePresets ? m_resizePresets(preset, image) : ResizePreset {};
+}
+
 std::unique_ptr<CEffectItem> EffectItemFactory::Create(int id) const
 {
     std::unique_ptr<CEffectItem> property;

@@ -1,6 +1,7 @@
 #include "Effect/Composition/GeometryEffects.h"
 
 #include "Effect/ApplyEffectAlgorithm.h"
+#include "Effect/EffectItemFactory.h"
 #include "common/log/CLogEntry.h"
 #include "ltkrn.h"
 #include "workspace/CSurface.h"
@@ -116,7 +117,24 @@ std::u16string CResizeProperty::ToText() const
         return RealText(m_percent) + u" %";
     if (m_mode == kToFileSize)
         return DecimalText(m_fileSize) + u" byte";
+    if (m_preset != kSizeField) {
+        std::u16string label = EffectItemFactory::GetInstance().GetResizePreset(int(m_preset), m_size).label;
+        if (!label.empty())
+            return label;
+    }
     return DecimalText(m_size.cx) + u" x " + DecimalText(m_size.cy);
+}
+
+SIZE KeepAspectRatio(SIZE image, int width, int height, bool widthFromHeight)
+{
+    // An empty picture has no ratio: the sizes stay as given.
+    if (image.cx <= 0 || image.cy <= 0)
+        return { width, height };
+    if (widthFromHeight)
+        width = int(double(image.cx) * height / image.cy);
+    else
+        height = int(double(image.cy) * width / image.cx);
+    return { width, height };
 }
 
 void CCutProperty::SetRect(const RECT& rect)
@@ -301,14 +319,17 @@ std::unique_ptr<CSurface> CResizeEffect::ApplyEffectImage(const CSurface& image,
         target = { LONG(w), LONG(h) };
     } else if (p->GetMode() == CResizeProperty::kToSize && p->GetPreset() == CResizeProperty::kSizeField) {
         target = p->GetSize();
+    } else if (p->GetMode() == CResizeProperty::kToSize) {
+        // A preset asks for the size it gives this picture, not the one it gave when stored.
+        target = EffectItemFactory::GetInstance().GetResizePreset(int(p->GetPreset()), { image.GetWidth(), image.GetHeight() }).size;
     } else {
-        // A target file size (only a stored quick edit can carry one) or a panel preset has no
-        // pixel size here: refused rather than shrinking the photo to nothing.
-        ZP_LOG() << u"resize refused: no pixel size for mode " << p->GetMode() << u" preset " << p->GetPreset();
+        // A target file size (only a stored quick edit can carry one) has no pixel size: refused
+        // rather than shrinking the photo to nothing.
+        ZP_LOG() << u"resize refused: no pixel size for mode " << p->GetMode();
         return nullptr;
     }
     if (target.cx <= 0 || target.cy <= 0) {
-        ZP_LOG() << u"resize refused: empty target";
+        ZP_LOG() << u"resize refused: empty target for preset " << p->GetPreset();
         return nullptr;
     }
     int result = LTERR_FAILURE;

@@ -99,6 +99,10 @@ private:
     bool m_keepSize { true };
 };
 
+// The other side of a size for the ratio of `image`: the height from the width, or the width
+// from the height; truncated. Unchanged for an empty picture.
+SIZE KeepAspectRatio(SIZE image, int width, int height, bool widthFromHeight);
+
 // The rectangle that holds a W × H picture turned by `degrees` about its top-left corner.
 RECT GetRotatedBounds(int width, int height, double degrees);
 // The scale that fits the turned picture into W × H.
