@@ -318,6 +318,7 @@ TEST(PixelOpsTest, AStopRequestEndsTheOperationEarly)
         { "sharpen", [](auto& b, auto& p) { return Sharpen(b, 500, 1, p); } },
         { "zoom blur", [](auto& b, auto& p) { return ZoomBlur(b, 50, 3, { 50, 50 }, p); } },
         { "mosaic", [](auto& b, auto& p) { return Mosaic(b, 3, p); } },
+        { "pencil sketch", [](auto& b, auto& p) { return PencilSketch(b, 5, p); } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -566,6 +567,37 @@ TEST(PixelOpsTest, AGeometryOperationStoppedAtItsLastReportGivesNothing)
         const Progress goOn([](int32_t) { return true; });
         EXPECT_TRUE(c.op(goOn, &result).pixels);
         EXPECT_EQ(result, LT_SUCCESS);
+    }
+}
+
+TEST(PixelOpsTest, RotationRoundsEachMixToTheNearestValue)
+{
+    // Pixel (4, 5) scaled by 1.44 × 1.378 samples between (3, 4) and (4, 5) at 217/256, 151/256:
+    // only (4, 5) is lit, so blue is 1 × 217 × 151 / 65536 = 0.49998, which rounds to 0.
+    std::vector<uint32_t> dark(64, 0xFF000000u);
+    dark[5 * 8 + 4] = 0xFF000001u;
+    int result = 0;
+    PixelImage scaled = RotateScaled(PixelBuffer { dark.data(), 8, 8, 32 }, 0, 1.44, 1.378, 0, Progress(), &result);
+    ASSERT_EQ(result, LT_SUCCESS);
+    EXPECT_EQ(scaled.View().Row(5)[4], 0xFF000000u);
+    // At a whole pixel the source comes through as it is.
+    PixelImage same = RotateScaled(PixelBuffer { dark.data(), 8, 8, 32 }, 0, 1, 1, 0, Progress(), &result);
+    EXPECT_EQ(same.View().Row(5)[4], 0xFF000001u);
+}
+
+TEST(PixelOpsTest, MosaicReportsOncePerRowOfTiles)
+{
+    // Four rows of tiles, whether the last is whole or cut.
+    for (auto [height, tile] : { std::pair { 4, 1 }, std::pair { 8, 2 }, std::pair { 7, 2 } }) {
+        SCOPED_TRACE(height * 10 + tile);
+        Image image(10, height);
+        std::vector<int> seen;
+        const Progress progress([&](int32_t percent) {
+            seen.push_back(percent);
+            return true;
+        });
+        EXPECT_EQ(Mosaic(image.buffer, tile, progress), LT_SUCCESS);
+        EXPECT_EQ(seen, std::vector<int>({ 0, 25, 50, 75, 100 }));
     }
 }
 
