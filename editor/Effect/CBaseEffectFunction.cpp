@@ -7,6 +7,9 @@
 #include "workspace/CSurface.h"
 #include "workspace/CWorkspace.h"
 
+#include <string>
+#include <string_view>
+
 namespace editor {
 
 CBaseEffectFunction::CBaseEffectFunction(CWorkspace* workspace, const std::u16string& name)
@@ -135,10 +138,20 @@ imaging::Progress CStateEffectFunction::MakeProgress(EffectJobState* job)
     });
 }
 
-void CStateEffectFunction::LogFailure(int code, const char16_t* text) const
+void CStateEffectFunction::LogFailure(int code, const char16_t* text, std::source_location where) const
 {
-    if (code != LT_SUCCESS && !IsCancelled() && code != LTERR_USER_ABORT)
-        ZP_LOG() << text << code;
+    if (code == LT_SUCCESS || IsCancelled() || code == LTERR_USER_ABORT)
+        return;
+    // "CBrightnessEffect::ApplyEffect" out of the compiler's full signature.
+    std::string function = where.function_name();
+    function = function.substr(0, function.find('('));
+    function = function.substr(function.rfind(' ') + 1);
+    constexpr std::string_view kNamespace = "editor::";
+    if (function.compare(0, kNamespace.size(), kNamespace) == 0)
+        function.erase(0, kNamespace.size());
+    const std::string file = where.file_name();
+    CLogEntry(std::u16string(file.begin(), file.end()).c_str(), function.c_str(), int(where.line()), CLogEntry::Logging)
+        << text << code;
 }
 
 } // namespace editor

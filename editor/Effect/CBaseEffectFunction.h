@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -98,8 +99,9 @@ public:
     // The progress sink of one call: the canvas's handler when run on the canvas's thread, or
     // the job's own state when computed elsewhere.
     imaging::Progress MakeProgress(EffectJobState* job);
-    // Logs a failed application unless it was stopped.
-    void LogFailure(int code, const char16_t* text = u"효과 적용 실패. 실패 에러 번호 : ") const;
+    // Logs a failed application unless it was stopped, naming the effect's function that failed.
+    void LogFailure(int code, const char16_t* text = u"효과 적용 실패. 실패 에러 번호 : ",
+        std::source_location where = std::source_location::current()) const;
 
 protected:
     void SaveStates();

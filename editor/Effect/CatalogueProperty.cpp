@@ -41,6 +41,8 @@ CRangeProperty::CRangeProperty(SlotKind kind, int64_t low, int64_t high, int64_t
     , m_high(high)
     , m_value(initial)
 {
+    // The slot carries the default too, so that a copy restores what the property held.
+    Mirror();
 }
 
 bool CRangeProperty::SetValue(int64_t value)
@@ -67,11 +69,16 @@ void CRangeProperty::Mirror()
 int CRangeProperty::Restore()
 {
     const EffectValue& slot = Slot(1);
+    int64_t stored = 0;
     switch (m_kind) {
-    case SlotKind::Int: m_value = slot.intValue; break;
-    case SlotKind::Uint: m_value = slot.uintValue; break;
-    case SlotKind::Ushort: m_value = slot.ushortValue; break;
+    case SlotKind::Int: stored = slot.intValue; break;
+    case SlotKind::Uint: stored = slot.uintValue; break;
+    case SlotKind::Ushort: stored = slot.ushortValue; break;
     }
+    // Slots come from quick-edit files too: a value the property could never be set to is
+    // refused like a set, and the property keeps the one it had.
+    if (!SetValue(stored))
+        Mirror();
     return 1;
 }
 

@@ -117,6 +117,11 @@ void EffectItemFactory::RegisterMakers(int id, PropertyMakerFn property, EffectM
         m_registered.erase(id);
 }
 
+EffectItemFactory::ResizePreset EffectItemFactory::GetResizePreset(int preset, SIZE image) const
+{
+    return m_resizePresets ? m_resizePresets(preset, image) : ResizePreset {};
+}
+
 std::unique_ptr<CEffectItem> EffectItemFactory::Create(int id) const
 {
     std::unique_ptr<CEffectItem> property;
@@ -146,9 +151,9 @@ std::shared_ptr<CStateEffectFunction> EffectItemFactory::CreateEffect(
     return nullptr;
 }
 
-std::unique_ptr<CEffectItem> EffectItemFactory::Restored(const CEffectItem& item) const
+std::unique_ptr<CEffectItem> EffectItemFactory::Restored(const CEffectItem& item, int id) const
 {
-    std::unique_ptr<CEffectItem> property = Create(item.GetId());
+    std::unique_ptr<CEffectItem> property = Create(id);
     if (property) {
         item.CopyTo(*property);
         property->Restore();
@@ -215,7 +220,8 @@ int EffectItemFactory::ApplyById(const CEffectItem& item, CWorkspace* workspace,
         return ApplyColourGroup(item, workspace, refresh);
     if (id == kShape)
         return 1;
-    std::shared_ptr<CEffectItem> property = Restored(item);
+    // The id decides the property's class: the effect made below relies on it.
+    std::shared_ptr<CEffectItem> property = Restored(item, id);
     if (!property)
         return 0;
     const bool record = true;

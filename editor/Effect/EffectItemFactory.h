@@ -42,13 +42,28 @@ public:
     using EffectMakerFn = std::shared_ptr<CStateEffectFunction> (*)(CWorkspace*, std::shared_ptr<CEffectItem>);
     void RegisterMakers(int id, PropertyMakerFn property, EffectMakerFn effect);
 
+    // The resize panel's size presets (603 … 616) live above the editing core too: the program
+    // registers the panel's lookup at start-up, and a stored resize to a preset asks it for the
+    // label and for the size it gives a picture of `image`'s size. Null takes it back; without
+    // one the label is empty and the size 0 × 0.
+    struct ResizePreset {
+        std::u16string label;
+        SIZE size {};
+    };
+    using ResizePresetFn = ResizePreset (*)(int preset, SIZE image);
+    void RegisterResizePresets(ResizePresetFn lookup) { m_resizePresets = lookup; }
+    ResizePreset GetResizePreset(int preset, SIZE image) const;
+
 private:
     int ApplyRotationGroup(const CEffectItem& item, CWorkspace* workspace, const bool* refresh) const;
     int ApplyColourGroup(const CEffectItem& item, CWorkspace* workspace, const bool* refresh) const;
-    // A property made for the item's id and filled from its slots; null without one.
-    std::unique_ptr<CEffectItem> Restored(const CEffectItem& item) const;
+    // A property made for the item's id, or for `id`, and filled from the item's slots; null
+    // without one.
+    std::unique_ptr<CEffectItem> Restored(const CEffectItem& item) const { return Restored(item, item.GetId()); }
+    std::unique_ptr<CEffectItem> Restored(const CEffectItem& item, int id) const;
 
     std::map<int, std::pair<PropertyMakerFn, EffectMakerFn>> m_registered;
+    ResizePresetFn m_resizePresets { nullptr };
 };
 
 } // namespace editor

@@ -255,15 +255,7 @@ SIZE CImageEditWnd::GetImageSize()
 
 SIZE CImageEditWnd::KeepAspect(int width, int height, bool widthFromHeight)
 {
-    const SIZE image = GetImageSize();
-    // An empty picture has no ratio: the sizes stay as given.
-    if (image.cx <= 0 || image.cy <= 0)
-        return { width, height };
-    if (widthFromHeight)
-        width = int(double(image.cx * height) / image.cy);
-    else
-        height = int(double(image.cy * width) / image.cx);
-    return { width, height };
+    return KeepAspectRatio(GetImageSize(), width, height, widthFromHeight);
 }
 
 void CImageEditWnd::StartRedEyeTool(int radius)

@@ -1,6 +1,9 @@
 #include "EditorPlugIns.h"
 
 #include "CImageEditTopToolbar.h"
+#include "ContentCompoSize.h"
+#include "Effect/Composition/GeometryEffects.h"
+#include "Effect/EffectItemFactory.h"
 
 #include "PanelHub.h"
 #include "SideBarPopups.h"
@@ -220,6 +223,29 @@ struct PlugIns {
     MainAreaWindows windows;
 };
 
+// The resize panel's presets for a picture of a given size. A stored resize asks on the effect
+// worker, so the answer comes from the picture it is handed, never from the window.
+EffectItemFactory::ResizePreset PanelResizePreset(int preset, SIZE image)
+{
+    class Picture : public IImageResize {
+    public:
+        explicit Picture(SIZE size) : m_size(size) {}
+        void ResizeTo(SIZE, uint32_t) override {}
+        void ResizeByPercent(int) override {}
+        SIZE GetImageSize() override { return m_size; }
+        SIZE KeepAspect(int width, int height, bool widthFromHeight) override
+        {
+            return KeepAspectRatio(m_size, width, height, widthFromHeight);
+        }
+
+    private:
+        SIZE m_size;
+    } picture(image);
+    panels::ContentCompoSize::Preset p
+        = panels::ContentCompoSize::GetPresetLabel(preset, &picture, panels::ContentCompoSize::ScreenLongSide());
+    return { std::move(p.label), p.size };
+}
+
 PlugIns& Instance()
 {
     static PlugIns plugIns;
@@ -234,6 +260,7 @@ void InstallEditorPlugIns()
     panels::PanelHub::SetHost(&p.host);
     panels::PanelHub::SetStatistics(&p.statistics);
     panels::PanelHub::SetFontListFactory([] { return std::make_unique<FontListPopup>(); });
+    EffectItemFactory::GetInstance().RegisterResizePresets(&PanelResizePreset);
     UIInterfaceMgr::SetSideBarPageFactory(MakePage);
     UIInterfaceMgr::SetSideBarPopupFactory(panels::MakeSideBarPopup);
     UIInterfaceMgr::SetToolFactory(&p.factory);
@@ -250,6 +277,7 @@ void UninstallEditorPlugIns()
     UIInterfaceMgr::SetToolFactory(nullptr);
     UIInterfaceMgr::SetSideBarPopupFactory(nullptr);
     UIInterfaceMgr::SetSideBarPageFactory(nullptr);
+    EffectItemFactory::GetInstance().RegisterResizePresets(nullptr);
     panels::PanelHub::SetFontListFactory(nullptr);
     panels::PanelHub::SetStatistics(nullptr);
     panels::PanelHub::SetHost(nullptr);

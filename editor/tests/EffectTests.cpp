@@ -1,4 +1,5 @@
 #include "EditorCoreFixture.h"
+#include "NoticeCanvas.h"
 
 #include "Action/EditActions.h"
 #include "Effect/Composition/ResizeLayoutEffect.h"
@@ -583,48 +584,27 @@ TEST_F(EditorCoreTest, ACancelledRecordedStepLeavesPreviewsStartingFromTheSamePi
 namespace editor::test {
 namespace {
 
-// A canvas that logs what the effects it runs tell it.
-class LoggingCanvas : public CWorkspace {
-public:
-    void OnEffectStart(CBaseEffectFunction* f) override
-    {
-        log.push_back("start");
-        CWorkspace::OnEffectStart(f);
-    }
-    void OnEffectFinish(CBaseEffectFunction* f, const HistoryPtr& record) override
-    {
-        log.push_back(record ? "finish with record" : "finish");
-        CWorkspace::OnEffectFinish(f, record);
-    }
-    void OnEffectCancel(CBaseEffectFunction* f) override
-    {
-        log.push_back("cancel");
-        CWorkspace::OnEffectCancel(f);
-    }
-    std::vector<std::string> log;
-};
-
 TEST_F(EditorCoreTest, RunTellsTheCanvasStartThenFinishOrCancelAndKeepsItsStrategy)
 {
-    LoggingCanvas canvas;
+    NoticeCanvas canvas;
     ASSERT_TRUE(canvas.OpenImage(u"/photos/a.jpg", MakeGradient(16, 16)));
     const bool record = true, preview = false, redraw = true;
     CInvertEffect recorded(&canvas, Make<CInvertProperty>(212));
     EXPECT_TRUE(recorded.Run(&record, &redraw));
-    EXPECT_EQ(canvas.log, (std::vector<std::string> { "start", "finish with record" }));
+    EXPECT_EQ(canvas.notices, (std::vector<std::string> { "start", "finish with record" }));
 
-    canvas.log.clear();
+    canvas.notices.clear();
     CInvertEffect previewed(&canvas, Make<CInvertProperty>(212));
     EXPECT_FALSE(previewed.Run(&preview, &redraw));
-    EXPECT_EQ(canvas.log, (std::vector<std::string> { "start", "finish" }));
+    EXPECT_EQ(canvas.notices, (std::vector<std::string> { "start", "finish" }));
 
     // Cancelled at its first progress report: no result, cancel instead of finish.
-    canvas.log.clear();
+    canvas.notices.clear();
     canvas.SetCancelEffect(true);
     CInvertEffect cancelled(&canvas, Make<CInvertProperty>(212));
     const uint32_t before = PixelOf(canvas, 3, 3);
     EXPECT_FALSE(cancelled.Run(&record, &redraw));
-    EXPECT_EQ(canvas.log, (std::vector<std::string> { "start", "cancel" }));
+    EXPECT_EQ(canvas.notices, (std::vector<std::string> { "start", "cancel" }));
     EXPECT_EQ(PixelOf(canvas, 3, 3), before);
     canvas.SetCancelEffect(false);
 

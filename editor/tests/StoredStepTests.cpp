@@ -69,6 +69,109 @@ TEST(StoredStepTest, AResizeNamesItsOwnKindOfTarget)
     EXPECT_EQ(resize->ToText(), u"800 x 600");
 }
 
+// Stands in for the resize panel's table, which lives above the core: two of its presets.
+EffectItemFactory::ResizePreset TwoPanelPresets(int preset, SIZE image)
+{
+    if (preset == 604) {
+        const bool tall = image.cx <= image.cy;
+        return { u"긴축을 800px로 조절", KeepAspectRatio(image, 800, 800, tall) };
+    }
+    if (preset == 614)
+        return { u"Velora 블로그 사진 (가로 740)", KeepAspectRatio(image, 740, 0, false) };
+    return {};
+}
+
+struct PanelPresetsRegistered {
+    PanelPresetsRegistered() { Catalogue().RegisterResizePresets(&TwoPanelPresets); }
+    ~PanelPresetsRegistered() { Catalogue().RegisterResizePresets(nullptr); }
+};
+
+TEST_F(EditorCoreTest, AStoredResizeToAPanelPresetTakesThePresetsSizeForThisPhoto)
+{
+    // Stored from another photo: the preset, not the size it gave then, decides.
+    auto resize = MakeProperty<CResizeProperty>(1);
+    resize->SetSize({ 640, 480 }, 604);
+    CEffectItem stored;
+    resize->CopyTo(stored);
+    const bool redraw = true;
+
+    {
+        // Nobody registered the panel's presets: refused, no step, and the text is the size.
+        auto canvas = OpenCanvas(MakeFilled(100, 75, 0xFF336699));
+        Catalogue().ApplyById(stored, canvas.get(), 1, &redraw);
+        EXPECT_EQ(canvas->GetImageSize().cx, 100);
+        EXPECT_EQ(canvas->GetImageSize().cy, 75);
+        EXPECT_EQ(canvas->GetFunctionHistory()->GetCount(), 0);
+        EXPECT_EQ(ReadBack<CResizeProperty>(stored)->ToText(), u"640 x 480");
+    }
+
+    PanelPresetsRegistered presets;
+    EXPECT_EQ(ReadBack<CResizeProperty>(stored)->ToText(), u"긴축을 800px로 조절");
+    const struct {
+        int width, height;
+        uint32_t preset;
+        int toWidth, toHeight;
+    } cases[] = {
+        { 100, 75, 604, 800, 600 },
+        { 30, 121, 604, 198, 800 },
+        { 100, 100, 604, 800, 800 },
+        { 200, 150, 614, 740, 555 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.preset);
+        SCOPED_TRACE(c.width);
+        resize->SetSize({ 640, 480 }, c.preset);
+        CEffectItem step;
+        resize->CopyTo(step);
+        auto canvas = OpenCanvas(MakeFilled(c.width, c.height, 0xFF336699));
+        Catalogue().ApplyById(step, canvas.get(), 1, &redraw);
+        EXPECT_EQ(canvas->GetImageSize().cx, c.toWidth);
+        EXPECT_EQ(canvas->GetImageSize().cy, c.toHeight);
+        EXPECT_EQ(canvas->GetFunctionHistory()->GetCount(), 1);
+        EXPECT_EQ(PixelOf(*canvas, c.toWidth - 1, c.toHeight - 1), 0xFF336699u);
+    }
+
+    // A preset the lookup has no size for is refused as before; the size field is not affected.
+    resize->SetSize({ 640, 480 }, 610);
+    CEffectItem unknown;
+    resize->CopyTo(unknown);
+    auto canvas = OpenCanvas(MakeFilled(100, 75, 0xFF336699));
+    Catalogue().ApplyById(unknown, canvas.get(), 1, &redraw);
+    EXPECT_EQ(canvas->GetImageSize().cx, 100);
+    EXPECT_EQ(canvas->GetFunctionHistory()->GetCount(), 0);
+    EXPECT_EQ(ReadBack<CResizeProperty>(unknown)->ToText(), u"640 x 480");
+    resize->SetSize({ 50, 40 }, CResizeProperty::kSizeField);
+    EXPECT_EQ(resize->ToText(), u"50 x 40");
+    CEffectItem sized;
+    resize->CopyTo(sized);
+    Catalogue().ApplyById(sized, canvas.get(), 1, &redraw);
+    EXPECT_EQ(canvas->GetImageSize().cx, 50);
+    EXPECT_EQ(canvas->GetImageSize().cy, 40);
+}
+
+TEST(StoredStepTest, KeepAspectRatioTruncatesTheOtherSide)
+{
+    const struct {
+        SIZE image;
+        int width, height;
+        bool widthFromHeight;
+        SIZE expected;
+    } cases[] = {
+        { { 1001, 600 }, 500, 0, false, { 500, 299 } },
+        { { 1001, 600 }, 0, 300, true, { 500, 300 } },
+        { { 3, 2 }, 4, 9, false, { 4, 2 } },
+        { { 3, 2 }, 4, 9, true, { 13, 9 } },
+        { { 0, 600 }, 7, 8, false, { 7, 8 } },
+        { { 600, 0 }, 7, 8, true, { 7, 8 } },
+        { { 40000, 30000 }, 0, 60000, true, { 80000, 60000 } },
+    };
+    for (const auto& c : cases) {
+        const SIZE s = KeepAspectRatio(c.image, c.width, c.height, c.widthFromHeight);
+        EXPECT_EQ(s.cx, c.expected.cx) << c.image.cx << " x " << c.image.cy;
+        EXPECT_EQ(s.cy, c.expected.cy) << c.image.cx << " x " << c.image.cy;
+    }
+}
+
 TEST(StoredStepTest, TemperatureShiftsStartAtOneThousandKelvin)
 {
     EXPECT_EQ(TemperatureShifts(999), std::make_pair(0, 0));

@@ -4,6 +4,7 @@
 #include "gdiplus.h"
 #include "ltfil.h"
 #include "ltkrn.h"
+#include "objidl.h"
 #include "wingdi.h"
 #include "winrect.h"
 #include "xamlui/ZipManager.h"
@@ -450,12 +451,9 @@ std::unique_ptr<Gdiplus::Bitmap> ToGdiplusBitmap(const CSurface& surface)
     return bitmap->UnlockBits(&data) == Gdiplus::Ok ? std::move(bitmap) : nullptr;
 }
 
-std::unique_ptr<CSurface> CreateSurfaceFromPackageImage(const std::u16string& path)
+std::unique_ptr<CSurface> CreateSurfaceFromImage(Gdiplus::Image* image)
 {
-    // The package's images are shared: one reader of their pixels at a time.
-    static std::mutex lock;
-    std::lock_guard<std::mutex> hold(lock);
-    auto* bitmap = dynamic_cast<Gdiplus::Bitmap*>(XamlUi::ZipManager::GetInstance()->GetImage(path));
+    auto* bitmap = dynamic_cast<Gdiplus::Bitmap*>(image);
     if (!bitmap || bitmap->GetWidth() == 0 || bitmap->GetHeight() == 0)
         return nullptr;
     auto surface = std::make_unique<CSurface>(int(bitmap->GetWidth()), int(bitmap->GetHeight()));
@@ -471,6 +469,24 @@ std::unique_ptr<CSurface> CreateSurfaceFromPackageImage(const std::u16string& pa
         return nullptr;
     bitmap->UnlockBits(&data);
     return surface;
+}
+
+std::unique_ptr<CSurface> CreateSurfaceFromStream(IStream* stream)
+{
+    if (!stream)
+        return nullptr;
+    const std::unique_ptr<Gdiplus::Bitmap> decoded(Gdiplus::Bitmap::FromStream(stream, FALSE));
+    if (!decoded || decoded->GetLastStatus() != Gdiplus::Ok)
+        return nullptr;
+    return CreateSurfaceFromImage(decoded.get());
+}
+
+std::unique_ptr<CSurface> CreateSurfaceFromPackageImage(const std::u16string& path)
+{
+    // The package's images are shared: one reader of their pixels at a time.
+    static std::mutex lock;
+    std::lock_guard<std::mutex> hold(lock);
+    return CreateSurfaceFromImage(XamlUi::ZipManager::GetInstance()->GetImage(path));
 }
 
 } // namespace editor

@@ -13,8 +13,10 @@
 #include <vector>
 
 struct LTBITMAP;
+class IStream;
 namespace Gdiplus {
 class Bitmap;
+class Image;
 }
 
 namespace editor {
@@ -109,6 +111,11 @@ std::unique_ptr<CSurface> CreateSurfaceFromLeadBitmap(LTBITMAP* bitmap);
 std::unique_ptr<CSurface> CreateSurfaceFromFile(const std::u16string& path);
 // A surface that takes over an image's pixels; null for an empty image.
 std::unique_ptr<CSurface> CreateSurfaceFromImage(imaging::PixelImage image);
+// A copy of a GDI+ image's pixels as 32-bit ARGB; null for a null or empty image or when its
+// pixels cannot be read.
+std::unique_ptr<CSurface> CreateSurfaceFromImage(Gdiplus::Image* image);
+// Decodes the picture a stream holds; null when it holds none.
+std::unique_ptr<CSurface> CreateSurfaceFromStream(IStream* stream);
 // A 32-bit ARGB GDI+ bitmap with a copy of the pixels; null when it cannot be made.
 std::unique_ptr<Gdiplus::Bitmap> ToGdiplusBitmap(const CSurface& surface);
 // The pixels of an image of the asset package (non-premultiplied), or null when the entry is

@@ -1,6 +1,7 @@
 #include "Effect/Composition/GeometryEffects.h"
 
 #include "Effect/ApplyEffectAlgorithm.h"
+#include "Effect/EffectItemFactory.h"
 #include "common/log/CLogEntry.h"
 #include "ltkrn.h"
 #include "workspace/CSurface.h"
@@ -16,10 +17,14 @@ namespace editor {
 
 namespace {
 
-std::unique_ptr<CSurface> Finish(imaging::PixelImage image, int result, const CStateEffectFunction& effect)
+constexpr double kLargestSide = 2147483647.0;
+constexpr double kFullTurn = 360.0;
+
+std::unique_ptr<CSurface> Finish(imaging::PixelImage image, int result, const CStateEffectFunction& effect,
+    std::source_location where = std::source_location::current())
 {
     if (result != LT_SUCCESS) {
-        effect.LogFailure(result);
+        effect.LogFailure(result, u"효과 적용 실패. 실패 에러 번호 : ", where);
         return nullptr;
     }
     return CreateSurfaceFromImage(std::move(image));
@@ -40,6 +45,12 @@ double DistanceToSegment(double px, double py, double ax, double ay, double bx, 
 }
 
 } // namespace
+
+CResizeProperty::CResizeProperty()
+{
+    Slot(1).ushortValue = uint16_t(m_mode);
+    Slot(3).uintValue = m_preset;
+}
 
 void CResizeProperty::SetSize(SIZE size, uint32_t preset)
 {
@@ -106,7 +117,24 @@ std::u16string CResizeProperty::ToText() const
         return RealText(m_percent) + u" %";
     if (m_mode == kToFileSize)
         return DecimalText(m_fileSize) + u" byte";
+    if (m_preset != kSizeField) {
+        std::u16string label = EffectItemFactory::GetInstance().GetResizePreset(int(m_preset), m_size).label;
+        if (!label.empty())
+            return label;
+    }
     return DecimalText(m_size.cx) + u" x " + DecimalText(m_size.cy);
+}
+
+SIZE KeepAspectRatio(SIZE image, int width, int height, bool widthFromHeight)
+{
+    // An empty picture has no ratio: the sizes stay as given.
+    if (image.cx <= 0 || image.cy <= 0)
+        return { width, height };
+    if (widthFromHeight)
+        width = int(double(image.cx) * height / image.cy);
+    else
+        height = int(double(image.cy) * width / image.cx);
+    return { width, height };
 }
 
 void CCutProperty::SetRect(const RECT& rect)
@@ -194,7 +222,7 @@ CTinyRotationProperty::CTinyRotationProperty()
 
 void CTinyRotationProperty::SetValue(double angle, COLORREF background, bool keepSize)
 {
-    if (!(angle >= -360.0 && angle <= 360.0)) {
+    if (!(angle >= -kFullTurn && angle <= kFullTurn)) {
         ZP_LOG() << u"값 설정 범위 초과. 범위 : " << -360 << u" ~ " << 360 << u" 설정된 값 : " << u" 회전 각도 : "
                  << RealText(angle);
         return;
@@ -282,17 +310,26 @@ std::unique_ptr<CSurface> CResizeEffect::ApplyEffectImage(const CSurface& image,
         return nullptr;
     SIZE target {};
     if (p->GetMode() == CResizeProperty::kByPercent) {
-        target = { LONG(p->GetPercent() * image.GetWidth() / 100), LONG(p->GetPercent() * image.GetHeight() / 100) };
+        // A stored quick edit may carry any number: only sizes an int can hold are turned into one.
+        const double w = p->GetPercent() * image.GetWidth() / 100, h = p->GetPercent() * image.GetHeight() / 100;
+        if (!(w >= 0 && w < kLargestSide && h >= 0 && h < kLargestSide)) {
+            ZP_LOG() << u"resize refused: no pixel size for this percentage";
+            return nullptr;
+        }
+        target = { LONG(w), LONG(h) };
     } else if (p->GetMode() == CResizeProperty::kToSize && p->GetPreset() == CResizeProperty::kSizeField) {
         target = p->GetSize();
+    } else if (p->GetMode() == CResizeProperty::kToSize) {
+        // A preset asks for the size it gives this picture, not the one it gave when stored.
+        target = EffectItemFactory::GetInstance().GetResizePreset(int(p->GetPreset()), { image.GetWidth(), image.GetHeight() }).size;
     } else {
-        // A target file size (only a stored quick edit can carry one) or a panel preset has no
-        // pixel size here: refused rather than shrinking the photo to nothing.
-        ZP_LOG() << u"resize refused: no pixel size for mode " << p->GetMode() << u" preset " << p->GetPreset();
+        // A target file size (only a stored quick edit can carry one) has no pixel size: refused
+        // rather than shrinking the photo to nothing.
+        ZP_LOG() << u"resize refused: no pixel size for mode " << p->GetMode();
         return nullptr;
     }
     if (target.cx <= 0 || target.cy <= 0) {
-        ZP_LOG() << u"resize refused: empty target";
+        ZP_LOG() << u"resize refused: empty target for preset " << p->GetPreset();
         return nullptr;
     }
     int result = LTERR_FAILURE;
@@ -355,6 +392,11 @@ std::unique_ptr<CSurface> CTinyRotationEffect::ApplyEffectImage(const CSurface& 
     const auto* p = Property<CTinyRotationProperty>();
     if (!p)
         return nullptr;
+    // The property's range holds for set values only; a restored one is checked here.
+    if (!(p->GetAngle() >= -kFullTurn && p->GetAngle() <= kFullTurn)) {
+        LogFailure(LTERR_INV_PARAMETER);
+        return nullptr;
+    }
     const int w = image.GetWidth(), h = image.GetHeight();
     const RECT bounds = GetRotatedBounds(w, h, p->GetAngle());
     double sx = 1.0, sy = 1.0;

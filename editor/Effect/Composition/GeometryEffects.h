@@ -15,6 +15,7 @@ public:
     static constexpr uint32_t kSizeField = 602;
     static constexpr uint32_t kLastPreset = 616;
 
+    CResizeProperty();
     void SetSize(SIZE size, uint32_t preset);
     void SetPercent(double percent);
     void SetFileSize(uint32_t bytes);
@@ -97,6 +98,10 @@ private:
     COLORREF m_background { 0xFFFFFF };
     bool m_keepSize { true };
 };
+
+// The other side of a size for the ratio of `image`: the height from the width, or the width
+// from the height; truncated. Unchanged for an empty picture.
+SIZE KeepAspectRatio(SIZE image, int width, int height, bool widthFromHeight);
 
 // The rectangle that holds a W × H picture turned by `degrees` about its top-left corner.
 RECT GetRotatedBounds(int width, int height, double degrees);

@@ -64,6 +64,9 @@ std::u16string CSharpenProperty::ToText() const
 CRemoveRedeyeProperty::CRemoveRedeyeProperty()
 {
     SetQuickEditable(0);
+    Slot(1).colorValue = m_colour;
+    Slot(2).uintValue = m_threshold;
+    Slot(3).intValue = m_lightness;
 }
 
 void CRemoveRedeyeProperty::SetValue(COLORREF colour, uint32_t threshold, int32_t lightness)

@@ -12,6 +12,9 @@ namespace editor {
 namespace {
 
 constexpr uint32_t kMaxNoise = 100;
+constexpr uint32_t kDefaultNoise = 300;
+constexpr uint32_t kMinZoomSize = 1;
+constexpr uint32_t kMaxZoomSize = 100;
 constexpr uint32_t kNoiseChannels = 3;
 constexpr int32_t kEmphasisRadius = 8;
 constexpr int32_t kEmphasisGain = 20;
@@ -30,6 +33,12 @@ template <typename P> const P* As(const CEffectItem* property)
 
 } // namespace
 
+CNoiseProperty::CNoiseProperty()
+{
+    Slot(1).uintValue = m_amount;
+    Slot(2).uintValue = m_channel;
+}
+
 void CNoiseProperty::SetValue(uint32_t amount, uint32_t channel)
 {
     if (amount > kMaxNoise) {
@@ -45,8 +54,14 @@ void CNoiseProperty::SetValue(uint32_t amount, uint32_t channel)
 
 int CNoiseProperty::Restore()
 {
-    m_amount = Slot(1).uintValue;
+    // The default amount lies outside the settable range and comes back as it is; any other
+    // out-of-range amount from a stored step is refused.
+    if (Slot(1).uintValue <= kMaxNoise || Slot(1).uintValue == kDefaultNoise)
+        m_amount = Slot(1).uintValue;
+    else
+        LogRangeRejected(0, kMaxNoise, Slot(1).uintValue);
     m_channel = Slot(2).uintValue;
+    Slot(1).uintValue = m_amount;
     return 1;
 }
 
@@ -62,10 +77,19 @@ std::u16string CNoiseProperty::ToText() const
     return DecimalText(m_amount);
 }
 
+CZoomBlurProperty::CZoomBlurProperty()
+{
+    // The strength is never set by the panel: without it in its slot a stored step would replay
+    // with strength 0.
+    Slot(1).uintValue = m_size;
+    Slot(2).uintValue = m_strength;
+    Slot(3).pointValue = m_centre;
+}
+
 void CZoomBlurProperty::SetValue(uint32_t size)
 {
-    if (size < 1 || size > 100) {
-        LogRangeRejected(1, 100, size);
+    if (size < kMinZoomSize || size > kMaxZoomSize) {
+        LogRangeRejected(kMinZoomSize, kMaxZoomSize, size);
         return;
     }
     m_size = size;
@@ -74,7 +98,11 @@ void CZoomBlurProperty::SetValue(uint32_t size)
 
 int CZoomBlurProperty::Restore()
 {
-    m_size = Slot(1).uintValue;
+    if (Slot(1).uintValue >= kMinZoomSize && Slot(1).uintValue <= kMaxZoomSize)
+        m_size = Slot(1).uintValue;
+    else
+        LogRangeRejected(kMinZoomSize, kMaxZoomSize, Slot(1).uintValue);
+    Slot(1).uintValue = m_size;
     m_strength = Slot(2).uintValue;
     m_centre = Slot(3).pointValue;
     return 1;

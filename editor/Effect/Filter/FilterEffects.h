@@ -28,6 +28,7 @@ public:
 
 class CNoiseProperty : public CEffectItem {
 public:
+    CNoiseProperty();
     // A channel other than 0..3 keeps the previous one; an amount above 100 is refused.
     void SetValue(uint32_t amount, uint32_t channel);
     uint32_t GetAmount() const { return m_amount; }
@@ -67,6 +68,7 @@ public:
 
 class CZoomBlurProperty : public CEffectItem {
 public:
+    CZoomBlurProperty();
     void SetValue(uint32_t size);
     uint32_t GetSize() const { return m_size; }
     uint32_t GetStrength() const { return m_strength; }

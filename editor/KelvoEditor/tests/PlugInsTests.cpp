@@ -6,6 +6,8 @@
 #include "CImageEditWnd.h"
 #include "EditorPlugIns.h"
 #include "EditorTestSupport.h"
+#include "Effect/Composition/GeometryEffects.h"
+#include "Effect/EffectItemFactory.h"
 #include "ObjectManager/CHistoryAllManager.h"
 #include "ObjectManager/CQuickEditMgr.h"
 #include "PhotoFixtures.h"
@@ -267,6 +269,32 @@ TEST_F(PlugInsTest, ReviseTabAppliesTheColourAdjustments)
     Shot("revise-tab");
     Command(tab.hue.m_hWnd, kIdOk);
     ExpectAppliedOneStep();
+}
+
+TEST_F(PlugInsTest, AStoredResizeToAPresetTakesTheResizePanelsPreset)
+{
+    EffectItemFactory& catalogue = EffectItemFactory::GetInstance();
+    const EffectItemFactory::ResizePreset chirpo = catalogue.GetResizePreset(612, { 1000, 750 });
+    EXPECT_EQ(chirpo.label, u"Chirpo 사진 (가로 500)");
+    EXPECT_EQ(chirpo.size.cx, 500);
+    EXPECT_EQ(chirpo.size.cy, 375);
+    const EffectItemFactory::ResizePreset tall = catalogue.GetResizePreset(605, { 300, 600 });
+    EXPECT_EQ(tall.size.cx, 512);
+    EXPECT_EQ(tall.size.cy, 1024);
+
+    // Stored for another photo: the 40 × 30 photo gets the preset's long side.
+    std::unique_ptr<CEffectItem> stored = catalogue.Create(1);
+    static_cast<CResizeProperty&>(*stored).SetSize({ 640, 480 }, 604);
+    EXPECT_EQ(stored->ToText(), u"긴축을 800px로 조절");
+    const bool redraw = true;
+    catalogue.ApplyById(*stored, m_edit.GetWorkspace(), 1, &redraw);
+    EXPECT_EQ(m_edit.GetImageSize().cx, 800);
+    EXPECT_EQ(m_edit.GetImageSize().cy, 600);
+
+    UninstallEditorPlugIns();
+    EXPECT_EQ(stored->ToText(), u"640 x 480");
+    EXPECT_EQ(catalogue.GetResizePreset(604, { 1000, 750 }).size.cx, 0);
+    InstallEditorPlugIns();
 }
 
 TEST_F(PlugInsTest, CompositionTabResizesByPresetAndRotates)

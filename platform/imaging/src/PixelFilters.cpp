@@ -239,7 +239,7 @@ int ZoomBlur(const PixelBuffer& image, int32_t size, int32_t strength, POINT cen
         return LTERR_INV_PARAMETER;
     try {
         const std::vector<uint32_t> src = CopyPixels(image);
-        const int32_t samples = std::min(64, 4 + 2 * strength);
+        const int32_t samples = 4 + 2 * std::min(strength, 30); // at most 64
         const double reach = size / 100.0;
         return ForEachRow(image, progress, [&](uint32_t* row, int32_t y) {
             for (int32_t x = 0; x < image.width; ++x) {

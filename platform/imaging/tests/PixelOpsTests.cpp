@@ -318,6 +318,7 @@ TEST(PixelOpsTest, AStopRequestEndsTheOperationEarly)
         { "sharpen", [](auto& b, auto& p) { return Sharpen(b, 500, 1, p); } },
         { "zoom blur", [](auto& b, auto& p) { return ZoomBlur(b, 50, 3, { 50, 50 }, p); } },
         { "mosaic", [](auto& b, auto& p) { return Mosaic(b, 3, p); } },
+        { "pencil sketch", [](auto& b, auto& p) { return PencilSketch(b, 5, p); } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,6 +396,209 @@ TEST(PixelOpsTest, EachCallHasItsOwnProgress)
     EXPECT_EQ(a.front(), 0);
     EXPECT_EQ(a.back(), 100);
     EXPECT_EQ(a, b);
+}
+
+TEST(PixelOpsTest, TemperatureTablesRoundHalfAwayFromZero)
+{
+    // v × (10000 + shift) / 10000, rounded: 100 × 1.0049 stays 100, 100 × 1.005 becomes 101.
+    struct Case {
+        int32_t shift;
+        int value, expected;
+    } cases[] = {
+        { 49, 100, 100 }, { 50, 100, 101 }, { -49, 100, 100 }, { -50, 100, 100 }, { -51, 100, 99 },
+        { 0, 255, 255 }, { 10000, 200, 255 }, { -10000, 200, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shift);
+        const uint32_t start = 0xFF000000u | uint32_t(c.value) << 16 | 0x7700u | uint32_t(c.value);
+        uint32_t red = start, blue = start;
+        EXPECT_EQ(ChangeColorTemperature(PixelBuffer { &red, 1, 1, 4 }, c.shift, 0, Progress()), LT_SUCCESS);
+        EXPECT_EQ(ChangeColorTemperature(PixelBuffer { &blue, 1, 1, 4 }, 0, c.shift, Progress()), LT_SUCCESS);
+        EXPECT_EQ(Red(red), c.expected);
+        EXPECT_EQ(Blue(red), c.value);
+        EXPECT_EQ(Blue(blue), c.expected);
+        EXPECT_EQ(Red(blue), c.value);
+        EXPECT_EQ(Green(red), 0x77);
+        EXPECT_EQ(Green(blue), 0x77);
+    }
+}
+
+TEST(PixelOpsTest, OutOfRangeArgumentsAreRefusedAndLeaveThePicture)
+{
+    struct Case {
+        const char* name;
+        Op op;
+    } cases[] = {
+        { "zoom blur size 0", [](auto& b, auto& p) { return ZoomBlur(b, 0, 3, { 5, 5 }, p); } },
+        { "zoom blur size 101", [](auto& b, auto& p) { return ZoomBlur(b, 101, 3, { 5, 5 }, p); } },
+        { "zoom blur strength -1", [](auto& b, auto& p) { return ZoomBlur(b, 50, -1, { 5, 5 }, p); } },
+        { "noise 1001", [](auto& b, auto& p) { return AddNoise(b, 1001, 0, p); } },
+        { "noise channel 4", [](auto& b, auto& p) { return AddNoise(b, 500, 4, p); } },
+        { "pencil -1", [](auto& b, auto& p) { return PencilSketch(b, -1, p); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image image(23, 17);
+        const std::vector<uint32_t> before = image.pixels;
+        EXPECT_EQ(c.op(image.buffer, Progress()), LTERR_INV_PARAMETER);
+        EXPECT_EQ(image.pixels, before);
+    }
+    // The edges of the ranges are taken.
+    Image image(23, 17);
+    EXPECT_EQ(ZoomBlur(image.buffer, 1, 0, { 5, 5 }, Progress()), LT_SUCCESS);
+    EXPECT_EQ(ZoomBlur(image.buffer, 100, 0, { 5, 5 }, Progress()), LT_SUCCESS);
+
+    // A picture without pixels is refused, whatever the area.
+    const PixelBuffer none { nullptr, 0, 0, 0 };
+    EXPECT_EQ(RemoveRedEye(none, { 0, 0, 10, 10 }, 0, 150, 100, Progress()), LTERR_INV_PARAMETER);
+    EXPECT_EQ(RemoveRedEye(none, { 5, 5, 6, 6 }, 0, 150, 100, Progress()), LTERR_INV_PARAMETER);
+}
+
+TEST(PixelOpsTest, NoiseIsTheDocumentedHashOfThePosition)
+{
+    // 128 + round(n(x, y) × 127.5) at half strength, the same on the three channels for channel 0.
+    const struct {
+        int x, y, expected;
+    } cases[] = { { 0, 0, 223 }, { 1, 0, 165 }, { 0, 1, 54 }, { 5, 3, 69 }, { 15, 15, 252 } };
+    std::vector<uint32_t> flat(16 * 16, 0x40808080u);
+    const PixelBuffer grey { flat.data(), 16, 16, 64 };
+    ASSERT_EQ(AddNoise(grey, 500, 0, Progress()), LT_SUCCESS);
+    for (const auto& c : cases) {
+        const uint32_t p = flat[size_t(c.y) * 16 + c.x];
+        EXPECT_EQ(p, 0x40000000u | uint32_t(c.expected) * 0x010101u) << c.x << ", " << c.y;
+    }
+    // One channel at a time gets the same noise, the other two stay.
+    for (int channel : { 1, 2, 3 }) {
+        SCOPED_TRACE(channel);
+        std::vector<uint32_t> one(16 * 16, 0x40808080u);
+        ASSERT_EQ(AddNoise(PixelBuffer { one.data(), 16, 16, 64 }, 500, channel, Progress()), LT_SUCCESS);
+        for (const auto& c : cases) {
+            const uint32_t p = one[size_t(c.y) * 16 + c.x];
+            EXPECT_EQ(Red(p), channel == 1 ? c.expected : 128);
+            EXPECT_EQ(Green(p), channel == 2 ? c.expected : 128);
+            EXPECT_EQ(Blue(p), channel == 3 ? c.expected : 128);
+        }
+    }
+}
+
+TEST(PixelOpsTest, PencilSketchIsTheSobelMagnitudeOfTheGrey)
+{
+    // Greys (r = g = b) of a 4 × 4 picture, edges repeated outwards; strength 5 divides the
+    // magnitude by 5.
+    const int grey[4][4] = { { 12, 40, 7, 33 }, { 25, 3, 58, 19 }, { 44, 30, 9, 51 }, { 2, 60, 27, 15 } };
+    const int expected[4][4]
+        = { { 243, 250, 244, 246 }, { 232, 247, 244, 242 }, { 251, 241, 251, 240 }, { 204, 240, 227, 236 } };
+    std::vector<uint32_t> pixels(16);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            pixels[size_t(y) * 4 + x] = 0x20000000u | uint32_t(grey[y][x]) * 0x010101u;
+    ASSERT_EQ(PencilSketch(PixelBuffer { pixels.data(), 4, 4, 16 }, 5, Progress()), LT_SUCCESS);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(pixels[size_t(y) * 4 + x], 0x20000000u | uint32_t(expected[y][x]) * 0x010101u) << x << ", " << y;
+}
+
+TEST(PixelOpsTest, RotationFillsEverySideOutsideThePicture)
+{
+    // Halved and not turned, the picture sits in the middle: each side's middle lies beyond
+    // exactly one edge of the source.
+    std::vector<uint32_t> flat(40 * 30, 0xFF336699u);
+    const PixelBuffer uniform { flat.data(), 40, 30, 160 };
+    int result = 0;
+    PixelImage half = RotateScaled(uniform, 0, 0.5, 0.5, 0xFFFFFFFFu, Progress(), &result);
+    ASSERT_EQ(result, LT_SUCCESS);
+    const struct {
+        int x, y;
+        uint32_t expected;
+    } cases[] = {
+        { 0, 15, 0xFFFFFFFFu }, { 39, 15, 0xFFFFFFFFu }, { 20, 0, 0xFFFFFFFFu }, { 20, 29, 0xFFFFFFFFu },
+        { 0, 0, 0xFFFFFFFFu }, { 39, 0, 0xFFFFFFFFu }, { 0, 29, 0xFFFFFFFFu }, { 39, 29, 0xFFFFFFFFu },
+        { 20, 15, 0xFF336699u }, { 11, 8, 0xFF336699u }, { 28, 21, 0xFF336699u },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(half.View().Row(c.y)[c.x], c.expected) << c.x << ", " << c.y;
+    // Turned a quarter at full size, a landscape picture leaves its left and right strips empty.
+    PixelImage turned = RotateScaled(uniform, 90, 1, 1, 0xFF000000u, Progress(), &result);
+    ASSERT_EQ(result, LT_SUCCESS);
+    for (int y : { 0, 15, 29 }) {
+        EXPECT_EQ(turned.View().Row(y)[0], 0xFF000000u) << y;
+        EXPECT_EQ(turned.View().Row(y)[39], 0xFF000000u) << y;
+        EXPECT_EQ(turned.View().Row(y)[20], 0xFF336699u) << y;
+    }
+}
+
+TEST(PixelOpsTest, EnlargingAPictureOnePixelWideOrTallRepeatsIt)
+{
+    // One source column or row: every tap is that pixel, nothing beside the picture is read.
+    const struct {
+        int w, h, toW, toH;
+    } cases[] = { { 1, 1, 3, 2 }, { 1, 4, 5, 4 }, { 4, 1, 4, 6 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.toW * 100 + c.toH);
+        std::vector<uint32_t> flat(size_t(c.w) * c.h, 0x80336699u);
+        int result = 0;
+        PixelImage big = Resize(PixelBuffer { flat.data(), c.w, c.h, c.w * 4 }, c.toW, c.toH, Progress(), &result);
+        ASSERT_EQ(result, LT_SUCCESS);
+        for (int y = 0; y < c.toH; ++y)
+            for (int x = 0; x < c.toW; ++x)
+                EXPECT_EQ(big.View().Row(y)[x], 0x80336699u) << x << ", " << y;
+    }
+}
+
+TEST(PixelOpsTest, AGeometryOperationStoppedAtItsLastReportGivesNothing)
+{
+    // The work is done, but the sink says stop when told 100: the call is abandoned all the same.
+    Image image(20, 10);
+    const struct {
+        const char* name;
+        std::function<PixelImage(const Progress&, int*)> op;
+    } cases[] = {
+        { "crop", [&](auto& p, int* r) { return Crop(image.buffer, { 2, 2, 12, 8 }, p, r); } },
+        { "resize", [&](auto& p, int* r) { return Resize(image.buffer, 7, 5, p, r); } },
+        { "turn", [&](auto& p, int* r) { return Turn(image.buffer, QuarterTurn::Half, p, r); } },
+        { "rotate", [&](auto& p, int* r) { return RotateScaled(image.buffer, 10, 1, 1, 0, p, r); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int result = LT_SUCCESS;
+        const Progress atTheEnd([](int32_t percent) { return percent < 100; });
+        EXPECT_FALSE(c.op(atTheEnd, &result).pixels);
+        EXPECT_EQ(result, LTERR_USER_ABORT);
+        const Progress goOn([](int32_t) { return true; });
+        EXPECT_TRUE(c.op(goOn, &result).pixels);
+        EXPECT_EQ(result, LT_SUCCESS);
+    }
+}
+
+TEST(PixelOpsTest, RotationRoundsEachMixToTheNearestValue)
+{
+    // Pixel (4, 5) scaled by 1.44 × 1.378 samples between (3, 4) and (4, 5) at 217/256, 151/256:
+    // only (4, 5) is lit, so blue is 1 × 217 × 151 / 65536 = 0.49998, which rounds to 0.
+    std::vector<uint32_t> dark(64, 0xFF000000u);
+    dark[5 * 8 + 4] = 0xFF000001u;
+    int result = 0;
+    PixelImage scaled = RotateScaled(PixelBuffer { dark.data(), 8, 8, 32 }, 0, 1.44, 1.378, 0, Progress(), &result);
+    ASSERT_EQ(result, LT_SUCCESS);
+    EXPECT_EQ(scaled.View().Row(5)[4], 0xFF000000u);
+    // At a whole pixel the source comes through as it is.
+    PixelImage same = RotateScaled(PixelBuffer { dark.data(), 8, 8, 32 }, 0, 1, 1, 0, Progress(), &result);
+    EXPECT_EQ(same.View().Row(5)[4], 0xFF000001u);
+}
+
+TEST(PixelOpsTest, MosaicReportsOncePerRowOfTiles)
+{
+    // Four rows of tiles, whether the last is whole or cut.
+    for (auto [height, tile] : { std::pair { 4, 1 }, std::pair { 8, 2 }, std::pair { 7, 2 } }) {
+        SCOPED_TRACE(height * 10 + tile);
+        Image image(10, height);
+        std::vector<int> seen;
+        const Progress progress([&](int32_t percent) {
+            seen.push_back(percent);
+            return true;
+        });
+        EXPECT_EQ(Mosaic(image.buffer, tile, progress), LT_SUCCESS);
+        EXPECT_EQ(seen, std::vector<int>({ 0, 25, 50, 75, 100 }));
+    }
 }
 
 } // namespace
