@@ -336,9 +336,17 @@ TEST_F(LoginDialogTest, ClickedBoxesPullTheOthersAlong)
         EXPECT_FALSE(Checked(dlg, loginid::kAutoLogin));
         ClickWindow(GetDlgItem(dlg, loginid::kSaveId));
         EXPECT_FALSE(Checked(dlg, loginid::kSaveId));
-        glimmora::test::Press(VK_ESCAPE);
+        // Everything ticked and typed, then the close button: nothing is kept.
+        ClickWindow(GetDlgItem(dlg, loginid::kAutoLogin));
+        Type(GetDlgItem(dlg, loginid::kId), u"lee");
+        Type(GetDlgItem(dlg, loginid::kPassword), u"pw1234");
+        ClickWindow(GetDlgItem(dlg, loginid::kClose));
     });
     EXPECT_EQ(Run(dialog), 0);
+    EXPECT_EQ(m_settings.GetOptLoginInfo(), 0);
+    EXPECT_EQ(std::u16string(m_settings.GetOptLoginId()), u"");
+    EXPECT_EQ(m_store.Count(), 0u);
+    EXPECT_TRUE(steps.empty()) << "the close button ended the dialog";
 }
 
 TEST_F(LoginDialogTest, MissingIdOrPasswordIsToldAndNothingIsSent)
@@ -482,7 +490,10 @@ TEST_F(LoginDialogTest, OneTimePasswordPanelAndItsApproval)
         Type(dialog.OtpEdit(), u"12a34");
         EXPECT_EQ(Field(dialog.OtpEdit()), u"1234") << "digits only";
         ClickWindow(keep);
-        ClickWindow(GetDlgItem(dlg, loginid::kOtpConfirm));
+        // Enter on this panel confirms the one-time password, not the login.
+        // The key is left to the dialog's own loop.
+        SetFocus(dialog.OtpEdit());
+        glimmora::test::Press(VK_RETURN);
     });
     EXPECT_EQ(Run(dialog), IDOK);
     EXPECT_EQ(m_id->Requests().back().target, "/second?key=K1&otp=1234&auto=init");
