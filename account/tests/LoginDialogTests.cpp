@@ -2,6 +2,7 @@
 
 #include "account/CLoginDlg.h"
 #include "account/LoginDialogRules.h"
+#include "account/LoginWindows.h"
 #include "account/SavedLogin.h"
 
 #include "MarkupDialogTest.h"
@@ -576,6 +577,62 @@ TEST_F(LoginDialogTest, TheLinksOpenTheServicesPagesInTheBrowser)
     EXPECT_EQ(opened(4),
         base + "/help/work.php?work=idinquiry\n" + base + "/join.html\n" + base + "/ops/step2/faq.tessaly?faqId=21136\n"
             + base + "/login/ext/extsecondAuth.tessaly?key=K%252B1\n");
+}
+
+// The slot of the box's strip: under the mouse (1) before ticked (2), disabled (3) before
+// both, else plain (0); each is drawn.
+TEST_F(LoginDialogTest, CheckBoxesDrawTheirStripsSlotByHoverTickAndEnable)
+{
+    HWND window = CreateWindowExW(0, u"BUTTON", u"", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 10, 10, 76, 13, owner,
+        nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    CSkinCheckbox box;
+    ASSERT_TRUE(box.SubclassWindow(window));
+    const auto hover = [&](bool over) {
+        POINT at = over ? POINT { 5, 5 } : POINT { 300, 300 };
+        ClientToScreen(over ? window : owner, &at);
+        user::test::MouseMove(at.x, at.y);
+        Pump();
+    };
+    struct Case {
+        const char* name;
+        bool ticked;
+        bool over;
+        bool enabled;
+        int slot;
+    };
+    const Case cases[] = {
+        { "plain", false, false, true, 0 },
+        { "plain under the mouse", false, true, true, 1 },
+        { "ticked", true, false, true, 2 },
+        { "ticked under the mouse", true, true, true, 1 },
+        { "disabled", true, false, false, 3 },
+        { "disabled under the mouse", false, true, false, 3 },
+    };
+    // The box picture (the strip's 13 by 13 slot), pixel by pixel.
+    std::vector<std::vector<uint32_t>> corner;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hover(false);
+        box.SetChecked(c.ticked);
+        EnableWindow(window, c.enabled);
+        hover(c.over);
+        EXPECT_EQ(box.StateIndex(), c.slot);
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        Pump();
+        std::vector<uint32_t> picture;
+        for (int y = 0; y < 13; ++y)
+            for (int x = 0; x < 13; ++x)
+                picture.push_back(Pixel(window, x, y));
+        corner.push_back(picture);
+    }
+    // Each slot its own picture: plain, under the mouse, ticked and disabled all differ.
+    EXPECT_NE(corner[0], corner[1]);
+    EXPECT_NE(corner[0], corner[2]);
+    EXPECT_NE(corner[1], corner[2]);
+    EXPECT_NE(corner[0], corner[4]);
+    EXPECT_EQ(corner[4], corner[5]);
+    DestroyWindow(window);
 }
 
 TEST_F(LoginDialogTest, APendingResultIsShownWhenTheDialogOpens)
