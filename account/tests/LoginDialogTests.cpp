@@ -419,6 +419,48 @@ TEST_F(LoginDialogTest, ASuccessfulLoginEndsWithOkAndKeepsTheChoices)
     EXPECT_EQ(SavedLogin(&m_store).LoadPassword(kDialogFolder), u"pw1234");
 }
 
+// Closing a message by its button, Enter or Esc hands the same follow-up to the dialog: the
+// captcha panel after code 14, the login panel after a wrong one-time password (37).
+TEST_F(LoginDialogTest, EveryWayOfClosingAMessageDeliversItsFollowUp)
+{
+    SaveLogin(1, u"kim", u"");
+    m_id->Answer("/captcha/img", FakeReply { 200, TinyBmp(), {}, {} });
+    enum class Way { Button, Enter, Esc };
+    for (Way way : { Way::Button, Way::Enter, Way::Esc }) {
+        SCOPED_TRACE(int(way));
+        const auto close = [&](CLoginDlg& dialog) {
+            ASSERT_NE(dialog.MessageWindow(), nullptr);
+            if (way == Way::Button)
+                ClickWindow(dialog.MessageWindow()->OkButton());
+            else
+                glimmora::test::Press(way == Way::Enter ? VK_RETURN : VK_ESCAPE);
+            Pump();
+            EXPECT_FALSE(dialog.MessageWindow()->IsWindow());
+        };
+        AnswerForm(FakeReply { 200, "14", { { "Captcha", m_id->Base() + "/captcha/img?k=1" } }, {} });
+        CLoginDlg dialog(m_settings, kDialogFolder, m_protocol, &m_store);
+        steps.push_back([&](HWND dlg) {
+            Type(GetDlgItem(dlg, loginid::kPassword), u"pw1234");
+            ClickWindow(GetDlgItem(dlg, loginid::kLogin));
+            Pump();
+            close(dialog);
+            EXPECT_EQ(dialog.Panel(), 1);
+            // The captcha answered with a wrong one-time password: back to the login panel.
+            AnswerForm(FakeReply { 200, "37", {}, {} });
+            Type(dialog.CaptchaEdit(), u"x7k");
+            ClickWindow(GetDlgItem(dlg, loginid::kLogin));
+            Pump();
+            ASSERT_NE(dialog.MessageWindow(), nullptr);
+            EXPECT_EQ(dialog.MessageWindow()->Text(), Text(u"LOGINDLG_MSG_WRONGOTP"));
+            EXPECT_EQ(dialog.Panel(), 1);
+            close(dialog);
+            EXPECT_EQ(dialog.Panel(), 0);
+            glimmora::test::Press(VK_ESCAPE);
+        });
+        EXPECT_EQ(Run(dialog), 0);
+    }
+}
+
 TEST_F(LoginDialogTest, CaptchaPanelAfterTheMessageAndBackToLogin)
 {
     SaveLogin(1, u"kim", u"");
