@@ -5,6 +5,7 @@
 #include "account/LoginWindows.h"
 #include "account/SavedLogin.h"
 
+#include "FakeXdgOpen.h"
 #include "MarkupDialogTest.h"
 #include "common/settings/CZPRegData.h"
 #include "common/text/CStringResourceMgr.h"
@@ -12,13 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 using namespace account;
 using glimmora::test::FakeAlbumServer;
@@ -573,50 +567,29 @@ TEST_F(LoginDialogTest, AutomaticLoginForcesTheApprovalToBeKept)
 // xdg-open that writes what it was given).
 TEST_F(LoginDialogTest, TheLinksOpenTheServicesPagesInTheBrowser)
 {
-    const std::filesystem::path bin = root() / "bin";
-    std::filesystem::create_directories(bin);
-    const std::filesystem::path log = root() / "opened.log";
-    {
-        std::ofstream script(bin / "xdg-open");
-        script << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" << log.string() << "\"\n";
-    }
-    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
-    const std::string savedPath = getenv("PATH") ? getenv("PATH") : "";
-    setenv("PATH", (bin.string() + ":" + savedPath).c_str(), 1);
-    const auto opened = [&log](size_t lines) {
-        std::string text;
-        for (int i = 0; i < 500; ++i) {
-            std::ifstream in(log);
-            text.assign(std::istreambuf_iterator<char>(in), {});
-            if (size_t(std::count(text.begin(), text.end(), '\n')) >= lines)
-                break;
-            usleep(10000);
-        }
-        return text;
-    };
-
+    FakeXdgOpen browser(root());
+    std::string opened;
     SaveLogin(1, u"kim", u"");
     AnswerForm(FakeReply { 200, "35", { { "Redirect_url", m_id->Base() + "/second?key=K%2B1&otp=" } }, {} });
     CLoginDlg dialog(m_settings, kDialogFolder, m_protocol, &m_store);
     steps.push_back([&](HWND dlg) {
         ClickWindow(GetDlgItem(dlg, loginid::kFindId));
-        opened(1);
+        opened += browser.Opened();
         ClickWindow(GetDlgItem(dlg, loginid::kJoin));
-        opened(2);
+        opened += browser.Opened();
         Type(GetDlgItem(dlg, loginid::kPassword), u"pw1234");
         ClickWindow(GetDlgItem(dlg, loginid::kLogin));
         Pump();
         ASSERT_EQ(dialog.Panel(), 2);
         ClickWindow(GetDlgItem(dlg, loginid::kOtpHelp));
-        opened(3);
+        opened += browser.Opened();
         ClickWindow(GetDlgItem(dlg, loginid::kOtherAuth));
-        opened(4);
+        opened += browser.Opened();
         glimmora::test::Press(VK_ESCAPE);
     });
     Run(dialog);
-    setenv("PATH", savedPath.c_str(), 1);
     const std::string base = m_id->Base();
-    EXPECT_EQ(opened(4),
+    EXPECT_EQ(opened,
         base + "/help/work.php?work=idinquiry\n" + base + "/join.html\n" + base + "/ops/step2/faq.tessaly?faqId=21136\n"
             + base + "/login/ext/extsecondAuth.tessaly?key=K%252B1\n");
 }
