@@ -182,7 +182,8 @@ int CLoginManager::DriveLogin(const std::u16string& userId, const std::string& c
     std::lock_guard lock(m_stateLock);
     if (drive.success) {
         m_driveState = kDriveOpen;
-        return 1;
+        // Nothing of the drive can be shown without its local folder.
+        return drive.noLocalFolder ? 0 : 1;
     }
     if (drive.detail == kDriveCodeNotUsed)
         m_driveState = kDriveNotUsed;

@@ -47,7 +47,7 @@ DriveLoginResult DialogLoginServices::DriveLogin(const std::u16string& userId, c
     if (!drive)
         return {};
     const online::DriveSignIn signIn = drive->SignIn(userId, cookie);
-    return { signIn.open, signIn.detail };
+    return { signIn.open, signIn.detail, signIn.mirrorMissing };
 }
 
 void DialogLoginServices::DriveLogout()

@@ -19,23 +19,40 @@ namespace account {
 
 namespace {
 
-// An element's text or an attribute's value.
+// An element's text.
 template <class Item> std::u16string Text(const Item* item)
 {
     return item ? win32::FromUtf8(std::string_view(item->value(), item->value_size())) : std::u16string();
 }
 
-// Only what the document holds is set: a later document keeps what it does not name.
-void SetFromAttribute(const rapidxml::xml_node<>* node, const char* name, std::u16string& out)
+// The value an attribute or a child element of that name gives, the attribute first: the
+// two programs read one document, and both forms are found in it. Null when neither is there.
+const char* FindValue(const rapidxml::xml_node<>* node, const char* name, std::string& out)
 {
-    if (const auto* attribute = node->first_attribute(name))
-        out = Text(attribute);
+    if (const auto* attribute = node->first_attribute(name)) {
+        out.assign(attribute->value(), attribute->value_size());
+        return out.c_str();
+    }
+    if (const auto* element = node->first_node(name)) {
+        out.assign(element->value(), element->value_size());
+        return out.c_str();
+    }
+    return nullptr;
 }
 
-void SetFromAttribute(const rapidxml::xml_node<>* node, const char* name, int& out)
+// Only what the document holds is set: a later document keeps what it does not name.
+void SetFromPart(const rapidxml::xml_node<>* node, const char* name, std::u16string& out)
 {
-    if (const auto* attribute = node->first_attribute(name))
-        out = int(std::strtol(std::string(attribute->value(), attribute->value_size()).c_str(), nullptr, 10));
+    std::string value;
+    if (FindValue(node, name, value))
+        out = win32::FromUtf8(value);
+}
+
+void SetFromPart(const rapidxml::xml_node<>* node, const char* name, int& out)
+{
+    std::string value;
+    if (FindValue(node, name, value))
+        out = int(std::strtol(value.c_str(), nullptr, 10));
 }
 
 bool Named(const rapidxml::xml_node<>* node, std::string_view name)
@@ -66,13 +83,13 @@ bool EventNotice::ParseXml(const std::string& text, EventNoticeInfo& info)
         } else if (Named(child, "active")) {
             info.active = AsciiLower(std::string_view(child->value(), child->value_size())) == "true" ? 1 : 0;
         } else if (Named(child, "date")) {
-            SetFromAttribute(child, "startdate", info.startDate);
-            SetFromAttribute(child, "end", info.endDate);
+            SetFromPart(child, "startdate", info.startDate);
+            SetFromPart(child, "end", info.endDate);
         } else if (Named(child, "url")) {
             info.url = Text(child);
         } else if (Named(child, "dialog")) {
-            SetFromAttribute(child, "height", info.height);
-            SetFromAttribute(child, "width", info.width);
+            SetFromPart(child, "height", info.height);
+            SetFromPart(child, "width", info.width);
         }
     }
     return true;

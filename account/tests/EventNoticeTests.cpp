@@ -65,6 +65,16 @@ TEST(EventNoticeXml, ReadsTheEventDocument)
     EXPECT_EQ(kept.height, 400);
     EXPECT_EQ(kept.url, u"https://event.portal.invalid/spring");
     EXPECT_EQ(kept.active, 1);
+
+    // The dates and the window size may also come as child elements; an attribute wins.
+    EventNoticeInfo children;
+    ASSERT_TRUE(EventNotice::ParseXml("<event><date><startdate>2026-05-01</startdate><end>2026-05-09</end></date>"
+                                      "<dialog height=\"250\"><height>999</height><width>320</width></dialog></event>",
+        children));
+    EXPECT_EQ(children.startDate, u"2026-05-01");
+    EXPECT_EQ(children.endDate, u"2026-05-09");
+    EXPECT_EQ(children.height, 250);
+    EXPECT_EQ(children.width, 320);
 }
 
 class EventNoticeTest : public FakeXdgOpenTest {

@@ -2,14 +2,17 @@
 
 #include "account/CLoginDlg.h"
 #include "account/LoginDialogRules.h"
+#include "account/LoginWindows.h"
 #include "account/SavedLogin.h"
 
+#include "FakeXdgOpen.h"
 #include "MarkupDialogTest.h"
 #include "common/settings/CZPRegData.h"
 #include "common/text/CStringResourceMgr.h"
 #include "secret/MemorySecretStore.h"
 
 #include <gtest/gtest.h>
+
 
 using namespace account;
 using glimmora::test::FakeAlbumServer;
@@ -336,9 +339,17 @@ TEST_F(LoginDialogTest, ClickedBoxesPullTheOthersAlong)
         EXPECT_FALSE(Checked(dlg, loginid::kAutoLogin));
         ClickWindow(GetDlgItem(dlg, loginid::kSaveId));
         EXPECT_FALSE(Checked(dlg, loginid::kSaveId));
-        glimmora::test::Press(VK_ESCAPE);
+        // Everything ticked and typed, then the close button: nothing is kept.
+        ClickWindow(GetDlgItem(dlg, loginid::kAutoLogin));
+        Type(GetDlgItem(dlg, loginid::kId), u"lee");
+        Type(GetDlgItem(dlg, loginid::kPassword), u"pw1234");
+        ClickWindow(GetDlgItem(dlg, loginid::kClose));
     });
     EXPECT_EQ(Run(dialog), 0);
+    EXPECT_EQ(m_settings.GetOptLoginInfo(), 0);
+    EXPECT_EQ(std::u16string(m_settings.GetOptLoginId()), u"");
+    EXPECT_EQ(m_store.Count(), 0u);
+    EXPECT_TRUE(steps.empty()) << "the close button ended the dialog";
 }
 
 TEST_F(LoginDialogTest, MissingIdOrPasswordIsToldAndNothingIsSent)
@@ -400,6 +411,48 @@ TEST_F(LoginDialogTest, ASuccessfulLoginEndsWithOkAndKeepsTheChoices)
     EXPECT_EQ(m_settings.GetOptLoginInfo(), 3);
     EXPECT_EQ(SavedLogin::DecodeId(m_settings.GetOptLoginId()), u"kim");
     EXPECT_EQ(SavedLogin(&m_store).LoadPassword(kDialogFolder), u"pw1234");
+}
+
+// Closing a message by its button, Enter or Esc hands the same follow-up to the dialog: the
+// captcha panel after code 14, the login panel after a wrong one-time password (37).
+TEST_F(LoginDialogTest, EveryWayOfClosingAMessageDeliversItsFollowUp)
+{
+    SaveLogin(1, u"kim", u"");
+    m_id->Answer("/captcha/img", FakeReply { 200, TinyBmp(), {}, {} });
+    enum class Way { Button, Enter, Esc };
+    for (Way way : { Way::Button, Way::Enter, Way::Esc }) {
+        SCOPED_TRACE(int(way));
+        const auto close = [&](CLoginDlg& dialog) {
+            ASSERT_NE(dialog.MessageWindow(), nullptr);
+            if (way == Way::Button)
+                ClickWindow(dialog.MessageWindow()->OkButton());
+            else
+                glimmora::test::Press(way == Way::Enter ? VK_RETURN : VK_ESCAPE);
+            Pump();
+            EXPECT_FALSE(dialog.MessageWindow()->IsWindow());
+        };
+        AnswerForm(FakeReply { 200, "14", { { "Captcha", m_id->Base() + "/captcha/img?k=1" } }, {} });
+        CLoginDlg dialog(m_settings, kDialogFolder, m_protocol, &m_store);
+        steps.push_back([&](HWND dlg) {
+            Type(GetDlgItem(dlg, loginid::kPassword), u"pw1234");
+            ClickWindow(GetDlgItem(dlg, loginid::kLogin));
+            Pump();
+            close(dialog);
+            EXPECT_EQ(dialog.Panel(), 1);
+            // The captcha answered with a wrong one-time password: back to the login panel.
+            AnswerForm(FakeReply { 200, "37", {}, {} });
+            Type(dialog.CaptchaEdit(), u"x7k");
+            ClickWindow(GetDlgItem(dlg, loginid::kLogin));
+            Pump();
+            ASSERT_NE(dialog.MessageWindow(), nullptr);
+            EXPECT_EQ(dialog.MessageWindow()->Text(), Text(u"LOGINDLG_MSG_WRONGOTP"));
+            EXPECT_EQ(dialog.Panel(), 1);
+            close(dialog);
+            EXPECT_EQ(dialog.Panel(), 0);
+            glimmora::test::Press(VK_ESCAPE);
+        });
+        EXPECT_EQ(Run(dialog), 0);
+    }
 }
 
 TEST_F(LoginDialogTest, CaptchaPanelAfterTheMessageAndBackToLogin)
@@ -482,7 +535,10 @@ TEST_F(LoginDialogTest, OneTimePasswordPanelAndItsApproval)
         Type(dialog.OtpEdit(), u"12a34");
         EXPECT_EQ(Field(dialog.OtpEdit()), u"1234") << "digits only";
         ClickWindow(keep);
-        ClickWindow(GetDlgItem(dlg, loginid::kOtpConfirm));
+        // Enter on this panel confirms the one-time password, not the login.
+        // The key is left to the dialog's own loop.
+        SetFocus(dialog.OtpEdit());
+        glimmora::test::Press(VK_RETURN);
     });
     EXPECT_EQ(Run(dialog), IDOK);
     EXPECT_EQ(m_id->Requests().back().target, "/second?key=K1&otp=1234&auto=init");
@@ -505,6 +561,93 @@ TEST_F(LoginDialogTest, AutomaticLoginForcesTheApprovalToBeKept)
         glimmora::test::Press(VK_ESCAPE);
     });
     EXPECT_EQ(Run(dialog), 0);
+}
+
+// The help and sign-up links open the ID service's pages in the user's browser (a fake
+// xdg-open that writes what it was given).
+TEST_F(LoginDialogTest, TheLinksOpenTheServicesPagesInTheBrowser)
+{
+    FakeXdgOpen browser(root());
+    std::string opened;
+    SaveLogin(1, u"kim", u"");
+    AnswerForm(FakeReply { 200, "35", { { "Redirect_url", m_id->Base() + "/second?key=K%2B1&otp=" } }, {} });
+    CLoginDlg dialog(m_settings, kDialogFolder, m_protocol, &m_store);
+    steps.push_back([&](HWND dlg) {
+        ClickWindow(GetDlgItem(dlg, loginid::kFindId));
+        opened += browser.Opened();
+        ClickWindow(GetDlgItem(dlg, loginid::kJoin));
+        opened += browser.Opened();
+        Type(GetDlgItem(dlg, loginid::kPassword), u"pw1234");
+        ClickWindow(GetDlgItem(dlg, loginid::kLogin));
+        Pump();
+        ASSERT_EQ(dialog.Panel(), 2);
+        ClickWindow(GetDlgItem(dlg, loginid::kOtpHelp));
+        opened += browser.Opened();
+        ClickWindow(GetDlgItem(dlg, loginid::kOtherAuth));
+        opened += browser.Opened();
+        glimmora::test::Press(VK_ESCAPE);
+    });
+    Run(dialog);
+    const std::string base = m_id->Base();
+    EXPECT_EQ(opened,
+        base + "/help/work.php?work=idinquiry\n" + base + "/join.html\n" + base + "/ops/step2/faq.tessaly?faqId=21136\n"
+            + base + "/login/ext/extsecondAuth.tessaly?key=K%252B1\n");
+}
+
+// The slot of the box's strip: under the mouse (1) before ticked (2), disabled (3) before
+// both, else plain (0); each is drawn.
+TEST_F(LoginDialogTest, CheckBoxesDrawTheirStripsSlotByHoverTickAndEnable)
+{
+    HWND window = CreateWindowExW(0, u"BUTTON", u"", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 10, 10, 76, 13, owner,
+        nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    CSkinCheckbox box;
+    ASSERT_TRUE(box.SubclassWindow(window));
+    const auto hover = [&](bool over) {
+        POINT at = over ? POINT { 5, 5 } : POINT { 300, 300 };
+        ClientToScreen(over ? window : owner, &at);
+        user::test::MouseMove(at.x, at.y);
+        Pump();
+    };
+    struct Case {
+        const char* name;
+        bool ticked;
+        bool over;
+        bool enabled;
+        int slot;
+    };
+    const Case cases[] = {
+        { "plain", false, false, true, 0 },
+        { "plain under the mouse", false, true, true, 1 },
+        { "ticked", true, false, true, 2 },
+        { "ticked under the mouse", true, true, true, 1 },
+        { "disabled", true, false, false, 3 },
+        { "disabled under the mouse", false, true, false, 3 },
+    };
+    // The box picture (the strip's 13 by 13 slot), pixel by pixel.
+    std::vector<std::vector<uint32_t>> corner;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hover(false);
+        box.SetChecked(c.ticked);
+        EnableWindow(window, c.enabled);
+        hover(c.over);
+        EXPECT_EQ(box.StateIndex(), c.slot);
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        Pump();
+        std::vector<uint32_t> picture;
+        for (int y = 0; y < 13; ++y)
+            for (int x = 0; x < 13; ++x)
+                picture.push_back(Pixel(window, x, y));
+        corner.push_back(picture);
+    }
+    // Each slot its own picture: plain, under the mouse, ticked and disabled all differ.
+    EXPECT_NE(corner[0], corner[1]);
+    EXPECT_NE(corner[0], corner[2]);
+    EXPECT_NE(corner[1], corner[2]);
+    EXPECT_NE(corner[0], corner[4]);
+    EXPECT_EQ(corner[4], corner[5]);
+    DestroyWindow(window);
 }
 
 TEST_F(LoginDialogTest, APendingResultIsShownWhenTheDialogOpens)

@@ -28,6 +28,9 @@ struct ServiceLog {
     std::vector<std::pair<bool, std::string>> broadcasts;
     std::vector<std::u16string> driveUsers;
     int driveLogouts { 0 };
+    // A login dialog stands open: the ids it was raised with.
+    bool dialogOpen { false };
+    std::vector<std::u16string> raised;
 };
 
 class ScriptedServices : public ILoginServices {
@@ -45,6 +48,12 @@ public:
         m_log->dialogId = id;
         m_log->pendingCode = pendingCode;
         return m_dialog ? m_dialog(protocol) : 0;
+    }
+    bool RaiseOpenDialog(const std::u16string& id) override
+    {
+        if (m_log->dialogOpen)
+            m_log->raised.push_back(id);
+        return m_log->dialogOpen;
     }
     DriveLoginResult DriveLogin(const std::u16string& userId, const std::string&) override
     {
@@ -197,6 +206,7 @@ TEST_F(LoginManagerTest, DialogLoginAndTheDrivesAnswer)
         { "drive not in use", { false, 5 }, 0, 2, 0 },
         { "id may not use the drive", { false, 1 }, 0, 1, 0 },
         { "other refusal", { false, 7 }, 0, 3, 0 },
+        { "drive open without its local folder", { true, 0, true }, 0, 0, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,6 +222,25 @@ TEST_F(LoginManagerTest, DialogLoginAndTheDrivesAnswer)
         EXPECT_EQ(m_log->broadcasts.size(), c.broadcasts);
         EXPECT_EQ(m_log->driveUsers, std::vector<std::u16string> { u"kim" });
     }
+}
+
+TEST_F(LoginManagerTest, ALoginWhileTheDialogIsOpenOnlyRaisesIt)
+{
+    m_log->dialogOpen = true;
+    auto manager = Make(LoginManagerOptions::Editor(), { true, 0 }, TypedDialog("kim", "pw"));
+    RecordingListener listener;
+    manager->AddLoginListener(&listener);
+    EXPECT_EQ(manager->Login(nullptr), 0);
+    EXPECT_EQ(manager->LoginAs(u"lee", nullptr), 0);
+    EXPECT_EQ(m_log->raised, (std::vector<std::u16string> { u"", u"lee" })) << "LoginAs presets the open dialog";
+    EXPECT_EQ(m_log->dialogRuns, 0);
+    EXPECT_FALSE(manager->IsLoggedIn());
+    EXPECT_TRUE(listener.events.empty());
+    EXPECT_TRUE(m_log->driveUsers.empty());
+
+    m_log->dialogOpen = false;
+    EXPECT_EQ(manager->LoginAs(u"kim", nullptr), 1) << "once it is closed a login runs";
+    EXPECT_EQ(m_log->dialogRuns, 1);
 }
 
 TEST_F(LoginManagerTest, NoConfirmedUserIdIsNoLogin)

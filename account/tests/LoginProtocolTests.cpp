@@ -152,6 +152,29 @@ TEST_F(LoginProtocolTest, SignedInFollowsTheChainToTheFinalizePageAndKeepsTheFor
         EXPECT_FALSE(r.HasHeader("Cookie")) << "the chain carries no cookie";
 }
 
+// What the login reads of a reply: header values without their blanks, the last of a repeated
+// name, the cookies of a redirect too, and a body that came in pieces, joined in order.
+TEST_F(LoginProtocolTest, ReplyHeadersCookiesAndBodyAreReadWhole)
+{
+    m_id->Answer("/moved", FakeReply { 0, "", {},
+        "HTTP/1.1 302 Found\r\nRedirect_url:   /next?key=K  \r\nX-Twice: one\r\nx-twice: two\r\n"
+        "Set-Cookie: qid_z=9; Path=/\r\nSet-Cookie: other=1\r\nContent-Length: 0\r\n\r\n" });
+    account::SimpleHttp moved(CLoginProtocol::kUserAgent);
+    EXPECT_FALSE(moved.Request(m_id->Base() + "/moved"));
+    EXPECT_EQ(moved.GetStatus(), 302);
+    EXPECT_EQ(moved.GetHeader("Redirect_url"), "/next?key=K");
+    EXPECT_EQ(moved.GetHeader("X-TWICE"), "two");
+    EXPECT_EQ(moved.GetHeader("Location"), "");
+    EXPECT_EQ(moved.GetCookies(), "qid_z=9");
+
+    m_id->Answer("/pieces", FakeReply { 0, "", {},
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\n11 \r\n2\r\nok\r\n0\r\n\r\n" });
+    account::SimpleHttp pieces(CLoginProtocol::kUserAgent);
+    EXPECT_TRUE(pieces.Request(m_id->Base() + "/pieces"));
+    EXPECT_EQ(pieces.GetBody(), "11 ok");
+    EXPECT_EQ(pieces.GetCookies(), "");
+}
+
 TEST_F(LoginProtocolTest, RedirectChainIsBoundedAndStaysOnThePortal)
 {
     FakeAlbumServer elsewhere(LoopbackServer::TrustedTlsContext());

@@ -1,4 +1,5 @@
 #include "account/CUpdateCheck.h"
+#include "upgrader/NetUpdateServer.h"
 
 #include "FakeAlbumServer.h"
 #include "LoopbackServer.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -223,6 +225,60 @@ TEST_F(UpdateCheckTest, UpgraderIsStartedWithItsSwitchUnlessAnInstallationRuns)
     while (!std::filesystem::exists(record) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(ReadFile(record), "-updateinfo|");
+}
+
+// The update's download client: what each kind of reply ends as, what the progress said and
+// whether a file was left.
+TEST_F(UpdateCheckTest, TheDownloadEndsFailedWholeOrStopped)
+{
+    const std::string body(3000, 'z');
+    m_server->Answer("/whole", FakeReply { 200, body, {}, {} });
+    m_server->Answer("/unlengthed", FakeReply { 0, "", {}, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body });
+    m_server->Answer("/short", FakeReply { 0, "", {}, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + body.substr(0, 600) });
+    m_server->Answer("/missing", FakeReply { 404, "no", {}, {} });
+    struct Case {
+        const char* path;
+        bool cancelAtFirstReport;
+        int result;
+        bool fileLeft;
+        bool reportsAfterTheFirstAre100;
+    };
+    const Case cases[] = {
+        { "/missing", false, upgrader::kDownloadFailed, false, false },
+        { "/unlengthed", false, upgrader::kDownloaded, true, true },
+        { "/short", false, upgrader::kDownloadFailed, true, false },
+        { "/whole", false, upgrader::kDownloaded, true, false },
+        { "/whole", true, upgrader::kDownloadStopped, true, false },
+    };
+    upgrader::NetUpdateServer net;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.cancelAtFirstReport ? " cancelled" : ""));
+        const std::filesystem::path target = tempDir() / "setup.zip";
+        std::filesystem::remove(target);
+        std::atomic<bool> running { true };
+        std::vector<int> reports;
+        const int result = net.Download(m_server->Base() + c.path, target.string(), running, [&](int percent) {
+            reports.push_back(percent);
+            if (c.cancelAtFirstReport)
+                running = false;
+        });
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(std::filesystem::exists(target), c.fileLeft);
+        if (c.fileLeft) {
+            ASSERT_FALSE(reports.empty());
+            EXPECT_EQ(reports.front(), 0);
+            EXPECT_LE(reports.back(), 100);
+        }
+        if (c.reportsAfterTheFirstAre100) {
+            ASSERT_GT(reports.size(), 1u);
+            for (size_t i = 1; i < reports.size(); ++i)
+                EXPECT_EQ(reports[i], 100);
+        }
+        if (c.result == upgrader::kDownloaded) {
+            EXPECT_EQ(ReadFile(target), body);
+            EXPECT_EQ(reports.back(), 100);
+        }
+    }
 }
 
 TEST_F(UpdateCheckTest, CheckIsDueEverySixHours)

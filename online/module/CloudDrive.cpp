@@ -114,7 +114,7 @@ public:
         if (answered && reply.success) {
             api.RequestDataConfigInfo();
             m_open = true;
-            return { true, 0 };
+            return { true, 0, !files.MakeDriveFolder(CStoviaFileMgr::kThumb) };
         }
         const int detail = reply.GetResult().detail;
         StopClient();

@@ -542,6 +542,27 @@ TEST_F(OnlineCloudDriveTest, AnAlbumPhotoComesIntoTheMirrorByItsImageId)
 }
 
 // The drive's refusal reaches the caller with its code; a drive that cannot be found is closed.
+TEST_F(OnlineCloudDriveTest, TheDrivesLocalFolderIsMadeAtSignInOrReportedMissing)
+{
+    const std::filesystem::path user = m_env.dataHome() / "Velora" / "Glimmora" / "Stovia" / "kim";
+    std::unique_ptr<online::ICloudDrive> drive = online::OpenCloudDrive();
+    ASSERT_NE(drive, nullptr);
+    online::DriveSignIn signIn = drive->SignIn(u"kim", "qid=abc");
+    ASSERT_TRUE(signIn.open);
+    EXPECT_FALSE(signIn.mirrorMissing);
+    EXPECT_TRUE(std::filesystem::is_directory(user / "Thumb" / "Stovia"));
+    drive->SignOut();
+
+    // A file where the user's thumbnail branch belongs: nothing can be made below it.
+    std::filesystem::remove_all(user / "Thumb");
+    std::ofstream(user / "Thumb") << "x";
+    signIn = drive->SignIn(u"kim", "qid=abc");
+    EXPECT_TRUE(signIn.open);
+    EXPECT_TRUE(signIn.mirrorMissing);
+    drive.reset();
+    online::ResetModuleForTests();
+}
+
 TEST_F(OnlineCloudDriveTest, ARefusedOrUnreachableDriveStaysClosed)
 {
     std::unique_ptr<online::ICloudDrive> drive = online::OpenCloudDrive();

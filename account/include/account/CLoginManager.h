@@ -41,6 +41,8 @@ struct DriveLoginResult {
     bool success { false };
     // The service's own code when refused: 1 the id may not use the drive, 5 not in use.
     int detail { 0 };
+    // Signed in, but the drive's local folder could be neither found nor made.
+    bool noLocalFolder { false };
 };
 
 class ILoginServices {

@@ -198,6 +198,13 @@ std::u16string CStoviaFileMgr::GetDriveRoot(int flag) const
     return GetKindRoot(flag) + u"/" + kDriveName;
 }
 
+bool CStoviaFileMgr::MakeDriveFolder(int flag) const
+{
+    const std::u16string root = GetDriveRoot(flag);
+    MakeFolders(root);
+    return IsDirectory(root);
+}
+
 std::u16string CStoviaFileMgr::GetLocalCachePath(const std::u16string& cloudPath, int flag) const
 {
     std::u16string local = GetDriveRoot(flag);

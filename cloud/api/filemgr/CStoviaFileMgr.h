@@ -64,6 +64,8 @@ public:
     std::u16string ThumbPathToOrgPath(const std::u16string& localPath) const;
     std::u16string OrgPathToThumbPath(const std::u16string& localPath) const;
     bool IsInCacheFolder(const std::u16string& path) const;
+    // The drive's root in the branch `flag` exists as a folder, made when missing.
+    bool MakeDriveFolder(int flag) const;
     bool IsInThumbFolder(const std::u16string& path) const;
 
     int RequestFolderList(const std::u16string& localFolder, SVListResponse* response);

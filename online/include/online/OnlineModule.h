@@ -59,6 +59,8 @@ struct DriveSignIn {
     bool open { false };
     // The drive's own code when refused (1: the id may not use it, 5: not in use); 0 otherwise.
     int detail { 0 };
+    // Open, but the drive's local mirror folder could be neither found nor made.
+    bool mirrorMissing { false };
 };
 
 // The module's notices from its worker threads, to be brought to the user-interface thread
