@@ -166,6 +166,54 @@ TEST_F(PrintDialogTest, LayoutButtonsMarginsAndGang)
     EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
 }
 
+TEST_F(PrintDialogTest, FitRotateCopiesAndTheirLimits)
+{
+    CDlgPrint dialog;
+    dialog.AddPhoto(Photo("a.png", 60, 40, phototest::kRed));
+    dialog.AddPhoto(Photo("b.png", 60, 40, phototest::kBlue));
+    steps = { [&](HWND hwnd) {
+        int low = 0, high = 0;
+        SendDlgItemMessageW(hwnd, kCopiesSpin, UDM_GETRANGE32, WPARAM(&low), LPARAM(&high));
+        EXPECT_EQ(low, 1);
+        EXPECT_EQ(high, 999);
+        EXPECT_EQ(SendDlgItemMessageW(hwnd, kCopies, EM_GETLIMITTEXT, 0, 0), 3);
+        for (int spin : { kTopSpin, kBottomSpin, kLeftSpin, kRightSpin }) {
+            SendDlgItemMessageW(hwnd, spin, UDM_GETRANGE32, WPARAM(&low), LPARAM(&high));
+            EXPECT_EQ(low, 0);
+            EXPECT_EQ(high, 100);
+        }
+        EXPECT_EQ(SendDlgItemMessageW(hwnd, kLeftEdit, EM_GETLIMITTEXT, 0, 0), 3);
+
+        // Fit off prints at actual size, back on fits again.
+        ClickItem(hwnd, kFit);
+        EXPECT_EQ(dialog.GetPrintObject().GetSettings().layout, 0);
+        ClickItem(hwnd, kFit);
+        EXPECT_EQ(dialog.GetPrintObject().GetSettings().layout, printlayout::kLayoutFit);
+        ClickItem(hwnd, kRotateToPaper);
+        EXPECT_TRUE(dialog.GetPrintObject().IsRotateToPaper());
+        ClickItem(hwnd, kRotateToPaper);
+        EXPECT_FALSE(dialog.GetPrintObject().IsRotateToPaper());
+
+        // A spin step sets the copies from its position.
+        SendDlgItemMessageW(hwnd, kCopiesSpin, UDM_SETPOS32, 0, 3);
+        NMUPDOWN step {};
+        step.hdr = { GetDlgItem(hwnd, kCopiesSpin), UINT_PTR(kCopiesSpin), UDN_DELTAPOS };
+        step.iPos = 3;
+        step.iDelta = 1;
+        SendMessageW(hwnd, WM_NOTIFY, kCopiesSpin, reinterpret_cast<LPARAM>(&step));
+        EXPECT_EQ(dialog.GetPrinterList().GetCopies(), 4);
+
+        // No copies: Print does nothing and the dialog stays.
+        TypeInto(hwnd, kCopies, u"0");
+        ClickItem(hwnd, IDOK);
+        EXPECT_TRUE(IsWindowVisible(hwnd));
+        EXPECT_TRUE(positions.empty());
+        ClickItem(hwnd, IDCANCEL);
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+    EXPECT_TRUE(printers.jobs.empty());
+}
+
 TEST_F(PrintDialogTest, OnePhotoHasNoGangPrinting)
 {
     CDlgPrint dialog;
