@@ -1,5 +1,6 @@
 #include "EditorDialogFixture.h"
 #include "print/CDlgPrint.h"
+#include "print/CPrintProgressDlg.h"
 
 #include "commctrl.h"
 #include "shlobj.h"
@@ -212,6 +213,57 @@ TEST_F(PrintDialogTest, FitRotateCopiesAndTheirLimits)
     } };
     EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
     EXPECT_TRUE(printers.jobs.empty());
+}
+
+TEST_F(PrintDialogTest, TheProgressWindowShowsItsTextAndPositionAndHearsCancel)
+{
+    CPrintProgressDlg progress;
+    progress.SetText(u"인쇄하고 있습니다");
+    ASSERT_TRUE(progress.Create(owner));
+    HWND window = progress.m_hWnd;
+    EXPECT_EQ(glimmora::test::WindowText(window), u"포토 전송");
+    EXPECT_EQ(Text(window, CPrintProgressDlg::kMessage), u"인쇄하고 있습니다");
+    HWND bar = GetDlgItem(window, CPrintProgressDlg::kBar);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, TRUE, 0), 0);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 100);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 0);
+    progress.SetPos(40);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 40);
+    progress.PumpMessages();
+    EXPECT_FALSE(progress.IsCancelled());
+    ClickItem(window, CPrintProgressDlg::kCancel);
+    EXPECT_TRUE(progress.IsCancelled());
+    EXPECT_FALSE(IsWindowVisible(window));
+    progress.Destroy();
+}
+
+TEST_F(PrintDialogTest, TabsSwapTheirControlsAndThePrinterListSelects)
+{
+    printers.printers.push_back({ u"집 프린터", u"", u"", u"ipp://127.0.0.1/printers/home" });
+    CDlgPrint dialog;
+    dialog.AddPhoto(Photo("a.png", 60, 40, phototest::kRed));
+    steps = { [&](HWND hwnd) {
+        EXPECT_EQ(Text(hwnd, kPrinters), u"사무실 프린터");
+        EXPECT_EQ(dialog.GetPrinterList().GetCurrent(), 0);
+        HWND list = GetDlgItem(hwnd, kPrinters);
+        SendMessageW(list, CB_SETCURSEL, 1, 0);
+        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(kPrinters, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        EXPECT_EQ(dialog.GetPrinterList().GetCurrent(), 1);
+
+        HWND tabs = GetDlgItem(hwnd, kTabs);
+        ClickWindow(tabs, { 140, 10 });
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(hwnd, kPrinters)));
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(hwnd, kTopEdit)));
+        ClickWindow(tabs, { 30, 10 });
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(hwnd, kPrinters)));
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(hwnd, kFit)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(hwnd, kGang)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(hwnd, kFirstLayoutButton)));
+        ClickItem(hwnd, IDOK);
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    ASSERT_EQ(printers.jobs.size(), 1u);
+    EXPECT_EQ(printers.jobs[0].printer, u"집 프린터");
 }
 
 TEST_F(PrintDialogTest, OnePhotoHasNoGangPrinting)
