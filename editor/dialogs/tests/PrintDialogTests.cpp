@@ -266,6 +266,36 @@ TEST_F(PrintDialogTest, TabsSwapTheirControlsAndThePrinterListSelects)
     EXPECT_EQ(printers.jobs[0].printer, u"집 프린터");
 }
 
+TEST_F(PrintDialogTest, ThePreviewIsASheetWithADottedPageEdge)
+{
+    CDlgPrint dialog;
+    dialog.AddPhoto(Photo("a.png", 60, 40, phototest::kRed));
+    steps = { [&](HWND hwnd) {
+        HWND preview = GetDlgItem(hwnd, kPreview);
+        RECT r {};
+        GetClientRect(preview, &r);
+        // The sheet: a one-pixel black frame round white.
+        for (POINT p : { POINT { 0, r.bottom / 2 }, POINT { r.right - 1, r.bottom / 2 }, POINT { r.right / 2, 0 },
+                 POINT { r.right / 2, r.bottom - 1 } })
+            EXPECT_EQ(Pixel(preview, p.x, p.y), RGB(0, 0, 0)) << p.x << "," << p.y;
+        EXPECT_EQ(Pixel(preview, 4, r.bottom / 2), phototest::kWhite);
+        EXPECT_EQ(Pixel(preview, r.right / 2, 5), phototest::kWhite);
+        // The page edge, 8 px in from the sides and 10 from top and bottom, is dotted.
+        int onLeft = 0, onTop = 0;
+        for (int y = 12; y < r.bottom - 12; ++y)
+            onLeft += Pixel(preview, 8, y) == RGB(0, 0, 0) ? 1 : 0;
+        for (int x = 10; x < r.right - 10; ++x)
+            onTop += Pixel(preview, x, 10) == RGB(0, 0, 0) ? 1 : 0;
+        EXPECT_GT(onLeft, (r.bottom - 24) / 4);
+        EXPECT_LT(onLeft, r.bottom - 24);
+        EXPECT_GT(onTop, (r.right - 20) / 4);
+        EXPECT_LT(onTop, r.right - 20);
+        EXPECT_EQ(Pixel(preview, 7, r.bottom / 3), phototest::kWhite) << "nothing outside the edge";
+        ClickItem(hwnd, IDCANCEL);
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+}
+
 TEST_F(PrintDialogTest, OnePhotoHasNoGangPrinting)
 {
     CDlgPrint dialog;
