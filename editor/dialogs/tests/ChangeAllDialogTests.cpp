@@ -392,6 +392,52 @@ TEST_F(ChangeAllDialogs, ProgressWindowCountsPastSixteenBitsAndCancelHidesIt)
     EXPECT_FALSE(IsWindowVisible(progress.m_hWnd));
 }
 
+TEST_F(ChangeAllDialogs, ProgressWindowDefaultsTitleHiddenRangeAndItsPump)
+{
+    {
+        editor::CDlgProgress never(owner);
+        EXPECT_FALSE(never.IsCancelled());
+    } // destroyed without a window
+    editor::CDlgProgress progress(owner);
+    progress.SetMessage(u"하나");
+    ASSERT_NE(progress.m_hWnd, nullptr);
+    EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(progress.m_hWnd, editor::kProgressText)), u"하나");
+    EXPECT_EQ(progress.GetMessage(), u"하나");
+    EXPECT_FALSE(IsWindowVisible(progress.m_hWnd)) << "made hidden";
+    HWND bar = GetDlgItem(progress.m_hWnd, editor::kProgressBar);
+    // Before any range the bar counts 0 to 100.
+    EXPECT_EQ(progress.SetPos(30), 0);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, TRUE, 0), 0);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 100);
+    EXPECT_EQ(progress.SetPos(40), 30) << "the previous position";
+    progress.SetTitle(u"제목");
+    EXPECT_EQ(glimmora::test::WindowText(progress.m_hWnd), u"제목");
+    progress.SetRange(0, 5, 0);
+    EXPECT_FALSE(IsWindowVisible(progress.m_hWnd)) << "a range without show leaves it hidden";
+    progress.SetRange(0, 5, 1);
+    EXPECT_TRUE(IsWindowVisible(progress.m_hWnd));
+
+    // The pump hands on every waiting message and returns.
+    static int delivered = 0;
+    delivered = 0;
+    HWND target = CreateWindowExW(0, u"Static", u"", WS_CHILD, 0, 0, 1, 1, owner, nullptr, nullptr, nullptr);
+    ASSERT_NE(target, nullptr);
+    auto previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(target, GWLP_WNDPROC,
+        reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == WM_APP + 7) {
+                ++delivered;
+                return 0;
+            }
+            return DefWindowProcW(h, m, w, l);
+        })));
+    for (int i = 0; i < 3; ++i)
+        PostMessageW(target, WM_APP + 7, 0, 0);
+    progress.PumpMessages();
+    EXPECT_EQ(delivered, 3);
+    SetWindowLongPtrW(target, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+    DestroyWindow(target);
+}
+
 // The editor's lists know their photos by path: the batch takes the files that are there.
 TEST_F(ChangeAllDialogs, PhotosGivenByPathAreTheFilesThatExist)
 {
