@@ -96,6 +96,15 @@ TEST_F(ChangeAllDialogs, WalksEveryPageAndRunsTheBatch)
         EXPECT_EQ(dialog.Worker().Items()[1]->newName, u"봄_02.jpg");
         Choose(name, CDlgChangeAllName::kNameType, 4); // B YYYYMMDD N
         EXPECT_EQ(dialog.Worker().Items()[1]->newName, u"봄_2012030502.jpg");
+        // The digits list starts at two and sets the number's width.
+        EXPECT_EQ(SendDlgItemMessageW(name, CDlgChangeAllName::kDigits, CB_GETCOUNT, 0, 0), 4);
+        EXPECT_EQ(SendDlgItemMessageW(name, CDlgChangeAllName::kDigits, CB_GETCURSEL, 0, 0), 1);
+        Choose(name, CDlgChangeAllName::kDigits, 3);
+        EXPECT_EQ(dialog.Worker().Items()[1]->newName, u"봄_201203050002.jpg");
+        Choose(name, CDlgChangeAllName::kDigits, 0);
+        EXPECT_EQ(dialog.Worker().Items()[1]->newName, u"봄_201203052.jpg");
+        Choose(name, CDlgChangeAllName::kDigits, 1);
+        EXPECT_EQ(dialog.Worker().Items()[1]->newName, u"봄_2012030502.jpg");
         Shot(hwnd, "ChangeAll_Name");
         EXPECT_GT(Count(GetDlgItem(name, kPageList), NewValueBlue), 30) << "new names in blue";
 
