@@ -373,7 +373,20 @@ TEST_F(ChangeAllDialogs, SizePageLayoutFollowsTheRule)
         Pump();
         EXPECT_EQ(dialog.Worker().Items()[0]->targetWidth, 200);
         EXPECT_EQ(dialog.Worker().Items()[0]->targetHeight, 150);
+        int low = 0, high = 0;
+        SendDlgItemMessageW(size, CDlgChangeAllSize::kPercentSpin, UDM_GETRANGE32, WPARAM(&low), LPARAM(&high));
+        EXPECT_EQ(low, 1);
+        EXPECT_EQ(high, 1000);
+        for (int edit : { CDlgChangeAllSize::kWidthEdit, CDlgChangeAllSize::kHeightEdit, CDlgChangeAllSize::kPercentEdit })
+            EXPECT_EQ(SendDlgItemMessageW(size, edit, EM_GETLIMITTEXT, 0, 0), 4) << edit;
         Shot(hwnd, "ChangeAll_SizePercent");
+        // Back to sizes: the rule and its edits come back as they were; the percentage is off.
+        Click(GetDlgItem(size, CDlgChangeAllSize::kBySizeRadio));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(size, CDlgChangeAllSize::kRule)));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(size, CDlgChangeAllSize::kWidthEdit)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(size, CDlgChangeAllSize::kPercentEdit)));
+        EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(size, CDlgChangeAllSize::kWidthEdit)), u"1024");
+        EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(size, CDlgChangeAllSize::kHeightEdit)), u"768");
         EndDialog(hwnd, IDCANCEL);
     });
     dialog.DoModal(owner);
