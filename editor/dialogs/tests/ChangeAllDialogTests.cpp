@@ -266,7 +266,32 @@ TEST_F(ChangeAllDialogs, FormatPageQualityFoldersAndSettings)
         EXPECT_EQ(SendMessageW(track, TBM_GETPOS, 0, 0), 100);
         SetDlgItemTextW(format, CDlgChangeAllFormat::kQualityEdit, u"50");
         EXPECT_EQ(SendMessageW(track, TBM_GETPOS, 0, 0), 50);
+        SendMessageW(track, TBM_SETPOS, TRUE, 70);
+        SendMessageW(format, WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, 70), reinterpret_cast<LPARAM>(track));
+        EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(format, CDlgChangeAllFormat::kQualityEdit)), u"70");
         Shot(hwnd, "ChangeAll_FormatJpeg");
+        // Keeping the format offers no depth; each format its own depths, the first chosen.
+        struct Depths {
+            int format;
+            int count;
+            const char16_t* first;
+        };
+        for (const Depths d : { Depths { 2, 2, u"24" }, Depths { 3, 4, u"24" }, Depths { 4, 8, u"8" },
+                 Depths { 5, 3, u"24" }, Depths { 6, 3, u"24" } }) {
+            SCOPED_TRACE(d.format);
+            Choose(format, CDlgChangeAllFormat::kFormat, d.format);
+            EXPECT_EQ(SendDlgItemMessageW(format, CDlgChangeAllFormat::kBits, CB_GETCOUNT, 0, 0), d.count);
+            EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(format, CDlgChangeAllFormat::kBits)), d.first);
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(format, CDlgChangeAllFormat::kBits)));
+        }
+        Choose(format, CDlgChangeAllFormat::kFormat, 0);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(format, CDlgChangeAllFormat::kBits)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(format, CDlgChangeAllFormat::kBitsLabel)));
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(format, CDlgChangeAllFormat::kBits)));
+        Choose(format, CDlgChangeAllFormat::kFormat, 1);
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(format, CDlgChangeAllFormat::kQualityEdit)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(format, CDlgChangeAllFormat::kBits)));
+        SetDlgItemTextW(format, CDlgChangeAllFormat::kQualityEdit, u"50");
 
         // Opening the list drops the missing folder and keeps ten.
         SendMessageW(format, WM_COMMAND, MAKEWPARAM(CDlgChangeAllFormat::kFolderList, CBN_DROPDOWN),
