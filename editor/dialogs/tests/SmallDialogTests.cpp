@@ -31,6 +31,56 @@ protected:
     }
 };
 
+TEST_F(SmallDialogs, WallpaperModesFromTheRegistryTheFramedPreviewAndWhatOkWrites)
+{
+    const fs::path photo = Photo(tempDir() / "산.jpg", 64, 48);
+    CRegistry registry(HKEY_CURRENT_USER);
+    {
+        // No key yet: stretch.
+        CDlgCreateWPaper dialog;
+        dialog.SetPhotoPath(photo.u16string());
+        steps.push_back([&](HWND hwnd) {
+            EXPECT_EQ(IsDlgButtonChecked(hwnd, kStretchRadio), static_cast<UINT>(BST_CHECKED));
+            EXPECT_EQ(dialog.GetStyle(), 0);
+            // The preview sits in a frame of near-black, the photo inside it.
+            const RECT preview = dialog.GetPreviewRect();
+            EXPECT_EQ(preview.top, 53);
+            EXPECT_EQ(preview.bottom - preview.top, kPreviewHeight);
+            auto nearBlack = [](COLORREF c) { return GetRValue(c) < 8 && GetGValue(c) < 8 && GetBValue(c) < 8; };
+            EXPECT_TRUE(nearBlack(Pixel(hwnd, preview.left - 1, (preview.top + preview.bottom) / 2)));
+            EXPECT_TRUE(nearBlack(Pixel(hwnd, (preview.left + preview.right) / 2, preview.top - 1)));
+            EXPECT_NE(Pixel(hwnd, (preview.left + preview.right) / 2, (preview.top + preview.bottom) / 2),
+                Pixel(hwnd, preview.left - 4, preview.top - 4))
+                << "something is drawn inside the frame";
+            Click(GetDlgItem(hwnd, IDCANCEL));
+        });
+        EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+        EXPECT_FALSE(registry.KeyExists(CDlgCreateWPaper::kKey)) << "Cancel writes nothing";
+    }
+    // A stored mode out of range is taken as stretch (it is never handed on or written back).
+    registry.WriteDword(CDlgCreateWPaper::kKey, u"Type", 7);
+    CDlgCreateWPaper::SetFailureReporter([](HWND) {});
+    CDlgCreateWPaper dialog;
+    dialog.SetPhotoPath(photo.u16string());
+    steps.push_back([&](HWND hwnd) {
+        EXPECT_EQ(IsDlgButtonChecked(hwnd, kStretchRadio), static_cast<UINT>(BST_CHECKED));
+        EXPECT_EQ(dialog.GetStyle(), 0);
+        Click(GetDlgItem(hwnd, kCenterRadio));
+        EXPECT_EQ(dialog.GetStyle(), 2);
+        Click(GetDlgItem(hwnd, IDOK));
+    });
+    dialog.DoModal(owner);
+    CDlgCreateWPaper::SetFailureReporter(nullptr);
+    DWORD value = 9;
+    EXPECT_TRUE(registry.ReadDword(CDlgCreateWPaper::kKey, u"Type", value));
+    EXPECT_EQ(value, 2u);
+    EXPECT_TRUE(registry.ReadDword(CDlgCreateWPaper::kKey, u"CurrentPhoto", value));
+    EXPECT_EQ(value, 0u);
+    std::u16string stored;
+    EXPECT_TRUE(registry.ReadString(CDlgCreateWPaper::kPhotoKey, u"0", stored));
+    EXPECT_EQ(stored, photo.u16string());
+}
+
 } // namespace
 
 TEST_F(SmallDialogs, DifferentAccountSignsInOrCancels)
