@@ -104,7 +104,12 @@ TEST_F(SmallDialogs, DifferentAccountSignsInOrCancels)
         steps.push_back([&](HWND hwnd) { SendMessageW(hwnd, WM_CLOSE, 0, 0); });
         EXPECT_EQ(dialog.DoModal(owner), 2) << "the close box is Cancel";
     }
-    EXPECT_EQ(sent.size(), 1u);
+    {
+        CDlgDifferentID dialog;
+        steps.push_back([&](HWND hwnd) { Click(GetDlgItem(hwnd, IDCANCEL)); });
+        EXPECT_EQ(dialog.DoModal(owner), 2);
+    }
+    EXPECT_EQ(sent.size(), 1u) << "only signing in is counted";
 }
 
 TEST_F(SmallDialogs, RenameTrimsAndRefusesEmptyNames)
@@ -120,6 +125,8 @@ TEST_F(SmallDialogs, RenameTrimsAndRefusesEmptyNames)
         { "only an extension", u".jpg", IDCANCEL, u"" },
         { "only blanks", u"   ", IDCANCEL, u"" },
         { "Korean", u"여름 바다.png", IDOK, u"여름 바다.png" },
+        { "dots inside the name", u"\ta.b.c.jpg\t", IDOK, u"a.b.c.jpg" },
+        { "no extension at all", u"README", IDOK, u"README" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,6 +141,16 @@ TEST_F(SmallDialogs, RenameTrimsAndRefusesEmptyNames)
         if (c.result == IDOK) {
             EXPECT_EQ(dialog.GetName(), c.kept);
         }
+    }
+    {
+        CDlgRename cancelled;
+        cancelled.SetName(u"old.jpg");
+        steps.push_back([&](HWND hwnd) {
+            SetDlgItemTextW(hwnd, kRenameEdit, u"new.jpg");
+            Click(GetDlgItem(hwnd, IDCANCEL));
+        });
+        EXPECT_EQ(cancelled.DoModal(owner), IDCANCEL);
+        EXPECT_NE(cancelled.GetName(), u"new.jpg") << "Cancel takes nothing";
     }
     // A name reaching into another folder keeps the dialog open.
     CDlgRename dialog;
