@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace fs = std::filesystem;
 using namespace batchtest;
 using namespace changeall;
@@ -188,6 +190,62 @@ TEST_F(ChangeAllDialogs, NavigationFollowsTheChosenTasks)
     });
     EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
     EXPECT_TRUE(fs::exists(a));
+}
+
+TEST_F(ChangeAllDialogs, EachChoiceOfTasksWalksItsOwnWayBothWays)
+{
+    const fs::path a = Photo(tempDir() / "w" / "a.jpg", 20, 20);
+    using D = CDlgChangeAll;
+    struct Case {
+        const char* name;
+        std::vector<int> boxes;
+        std::vector<int> forward; // steps reached by Next from the intro
+    };
+    const Case cases[] {
+        { "size only", { D::kSizeCheck }, { D::kSizeStep, D::kFormatStep } },
+        { "format only", { D::kFormatCheck }, { D::kFormatStep } },
+        { "name and size", { D::kNameCheck, D::kSizeCheck }, { D::kNameStep, D::kSizeStep, D::kFormatStep } },
+        { "none counts as all", {}, { D::kNameStep, D::kSizeStep, D::kFormatStep } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDlgChangeAll dialog;
+        AddPhotos(dialog, { a });
+        steps.push_back([&](HWND hwnd) {
+            for (int box : c.boxes)
+                Click(GetDlgItem(hwnd, box));
+            auto page = [&](int step) -> HWND {
+                return step == D::kNameStep ? dialog.NamePage().m_hWnd
+                    : step == D::kSizeStep  ? dialog.SizePage().m_hWnd
+                                            : dialog.FormatPage().m_hWnd;
+            };
+            Click(GetDlgItem(hwnd, D::kIntroNext));
+            for (size_t i = 0; i < c.forward.size(); ++i) {
+                ASSERT_EQ(dialog.GetStep(), c.forward[i]) << i;
+                EXPECT_TRUE(IsWindowVisible(page(c.forward[i])));
+                if (i + 1 < c.forward.size())
+                    Click(GetDlgItem(page(c.forward[i]), kPageNext));
+            }
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(hwnd, D::kIntroNext)));
+            // The format page is preset to JPG only when its task was chosen (or none was).
+            const bool formatChosen
+                = c.boxes.empty() || std::find(c.boxes.begin(), c.boxes.end(), D::kFormatCheck) != c.boxes.end();
+            EXPECT_EQ(SendDlgItemMessageW(dialog.FormatPage().m_hWnd, CDlgChangeAllFormat::kFormat, CB_GETCURSEL, 0, 0),
+                formatChosen ? 1 : 0);
+            // And back the same way to the intro.
+            for (size_t i = c.forward.size(); i-- > 0;) {
+                ASSERT_EQ(dialog.GetStep(), c.forward[i]) << i;
+                Click(GetDlgItem(page(c.forward[i]), kPagePrevious));
+                EXPECT_FALSE(IsWindowVisible(page(c.forward[i])));
+            }
+            EXPECT_EQ(dialog.GetStep(), D::kIntro);
+            EXPECT_TRUE(IsWindowVisible(GetDlgItem(hwnd, D::kIntroNext)));
+            EXPECT_TRUE(IsWindowVisible(GetDlgItem(hwnd, IDCANCEL)));
+            EXPECT_TRUE(IsWindowVisible(GetDlgItem(hwnd, D::kNameCheck)));
+            EndDialog(hwnd, IDCANCEL);
+        });
+        dialog.DoModal(owner);
+    }
 }
 
 TEST_F(ChangeAllDialogs, FailedPhotosAreReportedByName)
