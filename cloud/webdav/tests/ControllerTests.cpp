@@ -5,6 +5,7 @@
 #include "TempEnv.h"
 #include "TestRecords.h"
 
+#include "webdav/commands/ShareFileCommands.h"
 #include "webdav/controller/CWebDAVController.h"
 
 #include "LoopbackServer.h"
@@ -308,6 +309,98 @@ TEST_F(ControllerTest, TlsToAnUntrustedServerIsRefused)
     EXPECT_EQ(Connect(1), 0);
     EXPECT_EQ(controller.GetLastSocketError(), kSocketConnecting);
     EXPECT_TRUE(server->Requests().empty());
+}
+
+TEST(ControllerErrors, ServerResultCodesMapToTheirSystemErrors)
+{
+    struct Case {
+        int32_t code;
+        int32_t win32;
+    };
+    // Every listed code, and the neighbours that fall through to access denied.
+    const Case cases[] = { { 0, 0 }, { 1, 3 }, { 11, 3 }, { 12, 3 }, { 36, 3 }, { 37, 3 }, { 46, 3 }, { 47, 3 },
+        { 57, 3 }, { 102, 3 }, { 202, 3 }, { 3, 112 }, { 22, 112 }, { 23, 112 }, { 6, 183 }, { 7, 183 },
+        { 8, 183 }, { 9, 183 }, { 15, 183 }, { 101, 183 }, { 200, 183 }, { 10, 206 }, { 42, 206 }, { 63, 206 },
+        { 16, 161 }, { 20, 87 }, { 21, 87 }, { 38, 123 }, { 67, 123 }, { 58, 33 }, { 59, 33 }, { 60, 33 },
+        { 61, 33 }, { 62, 33 }, { 68, 33 }, { 213, 1 }, { 2, 5 }, { 4, 5 }, { 5, 5 }, { 13, 5 }, { 14, 5 },
+        { 17, 5 }, { 19, 5 }, { 24, 5 }, { 35, 5 }, { 39, 5 }, { 56, 5 }, { 64, 5 }, { 69, 5 }, { 100, 5 },
+        { 103, 5 }, { 199, 5 }, { 201, 5 }, { 212, 5 }, { 214, 5 }, { -1, 5 }, { -6, 5 } };
+    for (const Case& c : cases)
+        EXPECT_EQ(MapWebdavResultToWin32Error(c.code), c.win32) << c.code;
+}
+
+TEST_F(ControllerTest, LastErrorHoldsTheResultTheStatusAndTheServersCode)
+{
+    Start([](const DriveRequest&, DriveConnection& c) {
+        c.Send(FakeDriveServer::Reply(200, FakeDriveServer::ResultXml(6, "exists", "")));
+    });
+    int32_t result = 0, http = 1, code = 1;
+    controller.GetWebdavLastError(result, http, code);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(http, 0);
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(Connect(), 1);
+    WebDAVCreateFolderParam folder { 0, u"/new" };
+    WebDAVResultHeader reply;
+    WebDAVHttpStatus status;
+    EXPECT_EQ(controller.RequestCreateFolder(&folder, &reply, &status, 5000), 0);
+    controller.GetWebdavLastError(result, http, code);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(http, 200);
+    EXPECT_EQ(code, 6);
+    // Without the caller's records the status and the code are not known.
+    controller.DisconnectServer();
+    EXPECT_EQ(controller.RequestCreateFolder(&folder, nullptr, nullptr, 100), kWdNotConnected);
+    controller.GetWebdavLastError(result, http, code);
+    EXPECT_EQ(result, kWdNotConnected);
+    EXPECT_EQ(http, 0);
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(ControllerTest, PingWithoutThePingThreadAlwaysSends)
+{
+    Start(Standard);
+    uint16_t port = static_cast<uint16_t>(server->port());
+    ASSERT_EQ(controller.ConnectServer("127.0.0.1", &port, 1, 0, 1, 0, 0), 1);
+    EXPECT_EQ(controller.RequestPing(nullptr, 5000), 0);
+    auto requests = server->Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "LIVE");
+}
+
+TEST_F(ControllerTest, SharedUploadSendsItsChunksThenTheClosingDelimiterAndWaitsOnlyForTheLast)
+{
+    Start([](const DriveRequest&, DriveConnection& c) {
+        c.Send(FakeDriveServer::Reply(200, FakeDriveServer::ResultXml(0, "ok", "")));
+    });
+    ASSERT_EQ(Connect(), 1);
+    const uint8_t first[] = { 'a', 'b', 'c', 'd', 'e', 'f' };
+    const uint8_t last[] = { 'g', 'h', 'i', 'j' };
+    WebDAVShareFileParam r;
+    r.ownerId = u"own";
+    r.path = u"a.bin";
+    r.rangeEnd = 10;
+    r.totalSize = 10;
+    r.makeHeader = 1;
+    r.chunkLength = sizeof first;
+    r.chunkData = first;
+    WebDAVUploadSharedResult reply;
+    reply.header.resultCode = 77;
+    // The first chunk is only sent: nothing answers it yet.
+    EXPECT_EQ(controller.RequestShareTakerUpload(&r, &reply, nullptr, 5000), 0);
+    EXPECT_EQ(reply.header.resultCode, 77);
+    r.makeHeader = 0;
+    r.rangeStart = 6;
+    r.chunkLength = sizeof last;
+    r.chunkData = last;
+    r.bEndOfFile = 1;
+    EXPECT_EQ(controller.RequestShareTakerUpload(&r, &reply, nullptr, 5000), 0);
+    EXPECT_EQ(reply.header.resultCode, 0);
+    auto requests = server->Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const std::string tail = "abcdefghij" + MultipartClosingDelimiter();
+    ASSERT_GE(requests[0].body.size(), tail.size());
+    EXPECT_EQ(requests[0].body.substr(requests[0].body.size() - tail.size()), tail);
 }
 
 } // namespace

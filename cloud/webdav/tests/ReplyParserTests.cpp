@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 
 namespace webdav {
 namespace {
@@ -123,6 +124,142 @@ TEST(ReplyStream, NotifyLineCarriesItsDecodedPath)
     EXPECT_EQ(n->size, 5000000000LL);
 }
 
+TEST(ReplyStream, TheHeadsFieldsAreReadByTheirExactNamesAndClearedByTheReset)
+{
+    Fed fed("HTTP/1.0 404 Not Found\r\nContent-Type: text/xml\r\nConnection: close\r\nLock-Token: <tok-1>\r\n"
+            "Content-Disposition: attachment\r\ncontent-length: 99\r\nContent-Length: 3\r\nX-Other: 1\r\n\r\nabc");
+    ASSERT_EQ(fed.result, kParseReplyComplete);
+    CWebDAVParser& p = fed.parser();
+    WebDAVHttpStatus status;
+    p.GetHttpStatus(&status);
+    EXPECT_EQ(status.version, u"HTTP/1.0");
+    EXPECT_EQ(status.statusCode, 404);
+    EXPECT_EQ(status.reason, u"Not Found\r\n");
+    EXPECT_EQ(p.contentType(), u"text/xml");
+    EXPECT_EQ(p.connection(), u"close");
+    EXPECT_EQ(p.lockToken(), u"<tok-1>");
+    EXPECT_TRUE(p.isAttachment());
+    EXPECT_FALSE(p.isNotify());
+    EXPECT_EQ(p.contentLength(), 3);
+    EXPECT_EQ(std::string(p.body(), 3), "abc");
+
+    p.ParserReset();
+    p.GetHttpStatus(&status);
+    EXPECT_EQ(status.statusCode, 0);
+    EXPECT_TRUE(status.reason.empty());
+    EXPECT_TRUE(p.contentType().empty());
+    EXPECT_TRUE(p.connection().empty());
+    EXPECT_TRUE(p.lockToken().empty());
+    EXPECT_FALSE(p.isAttachment());
+    EXPECT_EQ(p.contentLength(), 0);
+    EXPECT_EQ(p.bodyReceived(), 0);
+    EXPECT_EQ(p.body()[0], '\0');
+}
+
+TEST(ReplyStream, ABodyAboveTheBufferGrowsItAndTheResetGivesItBack)
+{
+    const size_t large = static_cast<size_t>(CWebDAVParser::kBodyCapacity) + 4096;
+    Fed fed(Reply(std::string(large, 'b')));
+    ASSERT_EQ(fed.result, kParseReplyComplete);
+    EXPECT_EQ(fed.parser().bodyReceived(), static_cast<int32_t>(large));
+    EXPECT_GE(fed.parser().bodyCapacity(), static_cast<int32_t>(large));
+    fed.parser().ParserReset();
+    EXPECT_EQ(fed.parser().bodyCapacity(), CWebDAVParser::kBodyCapacity);
+    // A body of exactly the buffer's size keeps it.
+    Fed exact(Reply(std::string(static_cast<size_t>(CWebDAVParser::kBodyCapacity), 'e')));
+    ASSERT_EQ(exact.result, kParseReplyComplete);
+    EXPECT_EQ(exact.parser().bodyCapacity(), CWebDAVParser::kBodyCapacity);
+}
+
+// One notification carrying every field the drive sends.
+TEST(ReplyStream, NotifyBodyFillsEveryField)
+{
+    std::string body = "<body><ownership>w</ownership><targetNo>12</targetNo><msgNo>34x</msgNo>"
+                       "<wusernickname>작성자</wusernickname><pwusernickname>이전</pwusernickname>"
+                       "<resourcetype>collections</resourcetype>"
+                       "<createtime>2012-02-29T23:59:59+09:00</createtime>"
+                       "<accesstime>2012-03-01T09:00:00+09:00</accesstime>"
+                       "<modifytime>2012-03-02T09:00:00+09:00</modifytime>"
+                       "<userid>kim</userid><owneridx>7</owneridx><owneridc>9</owneridc><ownerid>lee</ownerid>"
+                       "<ownernickname>이씨</ownernickname><action>move</action><shareno>5</shareno>"
+                       "<sharedinfo>s</sharedinfo><resourceno>77</resourceno>"
+                       "<syncorgpath>/from/</syncorgpath><subpath>/to/</subpath><empty></empty></body>";
+    Fed fed("NOTIFY /n HTTP/1.1\r\nType: 12345678\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n"
+        + body);
+    const WebDAVNotifyRecord* n = fed.protocol.GetNotify();
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->type, 1234567) << "the type is read from at most seven characters";
+    EXPECT_EQ(n->ownership, 7);
+    EXPECT_EQ(n->targetNo, 12);
+    EXPECT_EQ(n->msgNo, 34);
+    EXPECT_EQ(n->writerNickname, u"작성자");
+    EXPECT_EQ(n->previousWriterNickname, u"이전");
+    EXPECT_EQ(n->isFolder, 0);
+    EXPECT_EQ(n->created.dwLowDateTime, test::MakeFileTime(2012, 2, 29, 14, 59, 59).dwLowDateTime);
+    EXPECT_EQ(n->accessed.dwLowDateTime, test::MakeFileTime(2012, 3, 1, 0, 0, 0).dwLowDateTime);
+    EXPECT_EQ(n->modified.dwLowDateTime, test::MakeFileTime(2012, 3, 2, 0, 0, 0).dwLowDateTime);
+    EXPECT_EQ(n->userId, u"kim");
+    EXPECT_EQ(n->ownerIdx, 7);
+    EXPECT_EQ(n->ownerIdc, 9);
+    EXPECT_EQ(n->ownerId, u"lee");
+    EXPECT_EQ(n->ownerNickname, u"이씨");
+    EXPECT_EQ(n->action, u"move");
+    EXPECT_EQ(n->shareNo, 5);
+    EXPECT_EQ(n->sharedInfo, 32);
+    EXPECT_EQ(n->resourceNo, 77);
+    EXPECT_EQ(n->sourcePath, u"/from");
+    EXPECT_EQ(n->destinationPath, u"/to");
+    EXPECT_EQ(n->path, u"/n");
+}
+
+TEST(ReplyStream, NotifyLettersAndPathsFollowTheirRules)
+{
+    struct Case {
+        const char* element;
+        const char* text;
+        std::function<void(const WebDAVNotifyRecord&)> check;
+    };
+    const Case cases[] = {
+        { "ownership", "W", [](const auto& n) { EXPECT_EQ(n.ownership, 7); } },
+        { "ownership", "R", [](const auto& n) { EXPECT_EQ(n.ownership, 1); } },
+        { "sharedinfo", "N", [](const auto& n) { EXPECT_EQ(n.sharedInfo, 4); } },
+        { "sharedinfo", "S", [](const auto& n) { EXPECT_EQ(n.sharedInfo, 32); } },
+        { "sharedinfo", "u", [](const auto& n) { EXPECT_EQ(n.sharedInfo, 8); } },
+        { "sharedinfo", "X", [](const auto& n) { EXPECT_EQ(n.sharedInfo, 12); } },
+        { "sharedinfo", "Q", [](const auto& n) { EXPECT_EQ(n.sharedInfo, 0); } },
+        { "resourcetype", "collection", [](const auto& n) { EXPECT_EQ(n.isFolder, 1); } },
+        { "date", "2012-02-29T23:59:59+09:00",
+            [](const auto& n) {
+                EXPECT_EQ(n.created.dwLowDateTime, test::MakeFileTime(2012, 2, 29, 14, 59, 59).dwLowDateTime);
+            } },
+        { "orgpath", "/a/", [](const auto& n) { EXPECT_EQ(n.sourcePath, u"/a"); } },
+        { "orgpath", "/", [](const auto& n) { EXPECT_EQ(n.sourcePath, u"/"); } },
+        { "syncdstpath", "/b/", [](const auto& n) { EXPECT_EQ(n.destinationPath, u"/b"); } },
+        { "dstpath", "/c/", [](const auto& n) { EXPECT_EQ(n.destinationPath, u"/c"); } },
+        { "sharedfolderpath", "/S/", [](const auto& n) { EXPECT_EQ(n.sharedPath, u"/S/"); } },
+        { "notipath", "/", [](const auto& n) { EXPECT_EQ(n.sharedPath, u"/"); } },
+        { "ownerpath", "/", [](const auto& n) { EXPECT_EQ(n.sharedPath, u""); } },
+        { "ownerpath", "/P/", [](const auto& n) { EXPECT_EQ(n.sharedPath, u"P"); } },
+        { "clienttype", "pc", [](const auto& n) { EXPECT_EQ(n.clientType, "pc"); } },
+        { "clienttype", "a|b|mobile-client", [](const auto& n) { EXPECT_EQ(n.clientType, "mobile-clie"); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.element) + "=" + c.text);
+        std::string body = std::string("<body><") + c.element + ">" + c.text + "</" + c.element + "></body>";
+        Fed fed("NOTIFY /n HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+        const WebDAVNotifyRecord* n = fed.protocol.GetNotify();
+        ASSERT_NE(n, nullptr);
+        c.check(*n);
+    }
+    // A notification without its body element keeps what the head gave.
+    Fed bare("NOTIFY /only HTTP/1.1\r\nType: 4\r\nContent-Length: 6\r\n\r\n<x/>  ");
+    const WebDAVNotifyRecord* n = bare.protocol.GetNotify();
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->path, u"/only");
+    EXPECT_EQ(n->type, 4);
+    EXPECT_EQ(n->ownership, 5) << "until a body says otherwise it holds the path's length";
+}
+
 TEST(ReplyRecords, ListSkipsResponsesWithoutTheirParts)
 {
     std::string body = kOk
@@ -223,6 +360,40 @@ TEST(ReplyRecords, ListingsReadPastDeclarationsAndCommentsButNotPastDamage)
         EXPECT_EQ(fed.parser().InterpretResponseGetList(&list), c.result);
         EXPECT_EQ(list.items.size(), c.items);
     }
+}
+
+TEST(ReplyRecords, ResultOnlyRepliesInBothForms)
+{
+    for (bool own : { false, true }) {
+        SCOPED_TRACE(own ? "own document" : "fresh document");
+        auto read = [own](Fed& fed, WebDAVResultHeader& h) {
+            return own ? fed.parser().InterpretResultFormB(&h) : fed.parser().InterpretResultFormA(&h);
+        };
+        Fed empty(Reply("<result><resultcode>0</resultcode><message></message></result>"));
+        WebDAVResultHeader header;
+        header.resultCode = 9;
+        header.message = u"old";
+        EXPECT_EQ(read(empty, header), 1);
+        EXPECT_EQ(header.resultCode, 0);
+        EXPECT_TRUE(header.message.empty());
+
+        Fed refused(Reply("<result><resultcode>38</resultcode><message>이름</message></result><response/>"));
+        EXPECT_EQ(read(refused, header), 1);
+        EXPECT_EQ(header.resultCode, 38);
+        EXPECT_EQ(header.message, u"이름");
+
+        // No result element: nothing is read and the record is left alone.
+        Fed none(Reply("<response><resultcode>4</resultcode></response>"));
+        EXPECT_EQ(read(none, header), 0);
+        EXPECT_EQ(header.resultCode, 38);
+    }
+    // The version-file reply reads no body: the record's code decides.
+    Fed fed(Reply(kOk));
+    WebDAVResultHeader header;
+    EXPECT_EQ(fed.parser().InterpretResponseMakeVerFile(&header), 1);
+    header.resultCode = 1;
+    EXPECT_EQ(fed.parser().InterpretResponseMakeVerFile(&header), 0);
+    EXPECT_EQ(fed.parser().InterpretResponseMakeVerFile(nullptr), 0);
 }
 
 TEST(ReplyRecords, DamagedXmlIsAParseFailure)
@@ -576,6 +747,11 @@ TEST_P(DriveDates, ReadAsTheInstantTheyName)
     FILETIME t {};
     ASSERT_TRUE(ReadDateFormatString(u"2012-02-29T23:59:59+09:00", t));
     FILETIME expected = test::MakeFileTime(2012, 2, 29, 14, 59, 59);
+    EXPECT_EQ(t.dwLowDateTime, expected.dwLowDateTime);
+    EXPECT_EQ(t.dwHighDateTime, expected.dwHighDateTime);
+
+    // Another zone names the same instant in its own wall-clock time.
+    ASSERT_TRUE(ReadDateFormatString(u"2012-02-29T14:59:59+00:00", t));
     EXPECT_EQ(t.dwLowDateTime, expected.dwLowDateTime);
     EXPECT_EQ(t.dwHighDateTime, expected.dwHighDateTime);
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace fs = std::filesystem;
 using namespace batchtest;
 using namespace changeall;
@@ -96,6 +98,15 @@ TEST_F(ChangeAllDialogs, WalksEveryPageAndRunsTheBatch)
         EXPECT_EQ(dialog.Worker().Items()[1]->newName, u"봄_02.jpg");
         Choose(name, CDlgChangeAllName::kNameType, 4); // B YYYYMMDD N
         EXPECT_EQ(dialog.Worker().Items()[1]->newName, u"봄_2012030502.jpg");
+        // The digits list starts at two and sets the number's width.
+        EXPECT_EQ(SendDlgItemMessageW(name, CDlgChangeAllName::kDigits, CB_GETCOUNT, 0, 0), 4);
+        EXPECT_EQ(SendDlgItemMessageW(name, CDlgChangeAllName::kDigits, CB_GETCURSEL, 0, 0), 1);
+        Choose(name, CDlgChangeAllName::kDigits, 3);
+        EXPECT_EQ(dialog.Worker().Items()[1]->newName, u"봄_201203050002.jpg");
+        Choose(name, CDlgChangeAllName::kDigits, 0);
+        EXPECT_EQ(dialog.Worker().Items()[1]->newName, u"봄_201203052.jpg");
+        Choose(name, CDlgChangeAllName::kDigits, 1);
+        EXPECT_EQ(dialog.Worker().Items()[1]->newName, u"봄_2012030502.jpg");
         Shot(hwnd, "ChangeAll_Name");
         EXPECT_GT(Count(GetDlgItem(name, kPageList), NewValueBlue), 30) << "new names in blue";
 
@@ -181,6 +192,62 @@ TEST_F(ChangeAllDialogs, NavigationFollowsTheChosenTasks)
     EXPECT_TRUE(fs::exists(a));
 }
 
+TEST_F(ChangeAllDialogs, EachChoiceOfTasksWalksItsOwnWayBothWays)
+{
+    const fs::path a = Photo(tempDir() / "w" / "a.jpg", 20, 20);
+    using D = CDlgChangeAll;
+    struct Case {
+        const char* name;
+        std::vector<int> boxes;
+        std::vector<int> forward; // steps reached by Next from the intro
+    };
+    const Case cases[] {
+        { "size only", { D::kSizeCheck }, { D::kSizeStep, D::kFormatStep } },
+        { "format only", { D::kFormatCheck }, { D::kFormatStep } },
+        { "name and size", { D::kNameCheck, D::kSizeCheck }, { D::kNameStep, D::kSizeStep, D::kFormatStep } },
+        { "none counts as all", {}, { D::kNameStep, D::kSizeStep, D::kFormatStep } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDlgChangeAll dialog;
+        AddPhotos(dialog, { a });
+        steps.push_back([&](HWND hwnd) {
+            for (int box : c.boxes)
+                Click(GetDlgItem(hwnd, box));
+            auto page = [&](int step) -> HWND {
+                return step == D::kNameStep ? dialog.NamePage().m_hWnd
+                    : step == D::kSizeStep  ? dialog.SizePage().m_hWnd
+                                            : dialog.FormatPage().m_hWnd;
+            };
+            Click(GetDlgItem(hwnd, D::kIntroNext));
+            for (size_t i = 0; i < c.forward.size(); ++i) {
+                ASSERT_EQ(dialog.GetStep(), c.forward[i]) << i;
+                EXPECT_TRUE(IsWindowVisible(page(c.forward[i])));
+                if (i + 1 < c.forward.size())
+                    Click(GetDlgItem(page(c.forward[i]), kPageNext));
+            }
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(hwnd, D::kIntroNext)));
+            // The format page is preset to JPG only when its task was chosen (or none was).
+            const bool formatChosen
+                = c.boxes.empty() || std::find(c.boxes.begin(), c.boxes.end(), D::kFormatCheck) != c.boxes.end();
+            EXPECT_EQ(SendDlgItemMessageW(dialog.FormatPage().m_hWnd, CDlgChangeAllFormat::kFormat, CB_GETCURSEL, 0, 0),
+                formatChosen ? 1 : 0);
+            // And back the same way to the intro.
+            for (size_t i = c.forward.size(); i-- > 0;) {
+                ASSERT_EQ(dialog.GetStep(), c.forward[i]) << i;
+                Click(GetDlgItem(page(c.forward[i]), kPagePrevious));
+                EXPECT_FALSE(IsWindowVisible(page(c.forward[i])));
+            }
+            EXPECT_EQ(dialog.GetStep(), D::kIntro);
+            EXPECT_TRUE(IsWindowVisible(GetDlgItem(hwnd, D::kIntroNext)));
+            EXPECT_TRUE(IsWindowVisible(GetDlgItem(hwnd, IDCANCEL)));
+            EXPECT_TRUE(IsWindowVisible(GetDlgItem(hwnd, D::kNameCheck)));
+            EndDialog(hwnd, IDCANCEL);
+        });
+        dialog.DoModal(owner);
+    }
+}
+
 TEST_F(ChangeAllDialogs, FailedPhotosAreReportedByName)
 {
     const fs::path folder = tempDir() / "mixed";
@@ -257,7 +324,32 @@ TEST_F(ChangeAllDialogs, FormatPageQualityFoldersAndSettings)
         EXPECT_EQ(SendMessageW(track, TBM_GETPOS, 0, 0), 100);
         SetDlgItemTextW(format, CDlgChangeAllFormat::kQualityEdit, u"50");
         EXPECT_EQ(SendMessageW(track, TBM_GETPOS, 0, 0), 50);
+        SendMessageW(track, TBM_SETPOS, TRUE, 70);
+        SendMessageW(format, WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, 70), reinterpret_cast<LPARAM>(track));
+        EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(format, CDlgChangeAllFormat::kQualityEdit)), u"70");
         Shot(hwnd, "ChangeAll_FormatJpeg");
+        // Keeping the format offers no depth; each format its own depths, the first chosen.
+        struct Depths {
+            int format;
+            int count;
+            const char16_t* first;
+        };
+        for (const Depths d : { Depths { 2, 2, u"24" }, Depths { 3, 4, u"24" }, Depths { 4, 8, u"8" },
+                 Depths { 5, 3, u"24" }, Depths { 6, 3, u"24" } }) {
+            SCOPED_TRACE(d.format);
+            Choose(format, CDlgChangeAllFormat::kFormat, d.format);
+            EXPECT_EQ(SendDlgItemMessageW(format, CDlgChangeAllFormat::kBits, CB_GETCOUNT, 0, 0), d.count);
+            EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(format, CDlgChangeAllFormat::kBits)), d.first);
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(format, CDlgChangeAllFormat::kBits)));
+        }
+        Choose(format, CDlgChangeAllFormat::kFormat, 0);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(format, CDlgChangeAllFormat::kBits)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(format, CDlgChangeAllFormat::kBitsLabel)));
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(format, CDlgChangeAllFormat::kBits)));
+        Choose(format, CDlgChangeAllFormat::kFormat, 1);
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(format, CDlgChangeAllFormat::kQualityEdit)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(format, CDlgChangeAllFormat::kBits)));
+        SetDlgItemTextW(format, CDlgChangeAllFormat::kQualityEdit, u"50");
 
         // Opening the list drops the missing folder and keeps ten.
         SendMessageW(format, WM_COMMAND, MAKEWPARAM(CDlgChangeAllFormat::kFolderList, CBN_DROPDOWN),
@@ -364,7 +456,20 @@ TEST_F(ChangeAllDialogs, SizePageLayoutFollowsTheRule)
         Pump();
         EXPECT_EQ(dialog.Worker().Items()[0]->targetWidth, 200);
         EXPECT_EQ(dialog.Worker().Items()[0]->targetHeight, 150);
+        int low = 0, high = 0;
+        SendDlgItemMessageW(size, CDlgChangeAllSize::kPercentSpin, UDM_GETRANGE32, WPARAM(&low), LPARAM(&high));
+        EXPECT_EQ(low, 1);
+        EXPECT_EQ(high, 1000);
+        for (int edit : { CDlgChangeAllSize::kWidthEdit, CDlgChangeAllSize::kHeightEdit, CDlgChangeAllSize::kPercentEdit })
+            EXPECT_EQ(SendDlgItemMessageW(size, edit, EM_GETLIMITTEXT, 0, 0), 4) << edit;
         Shot(hwnd, "ChangeAll_SizePercent");
+        // Back to sizes: the rule and its edits come back as they were; the percentage is off.
+        Click(GetDlgItem(size, CDlgChangeAllSize::kBySizeRadio));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(size, CDlgChangeAllSize::kRule)));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(size, CDlgChangeAllSize::kWidthEdit)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(size, CDlgChangeAllSize::kPercentEdit)));
+        EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(size, CDlgChangeAllSize::kWidthEdit)), u"1024");
+        EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(size, CDlgChangeAllSize::kHeightEdit)), u"768");
         EndDialog(hwnd, IDCANCEL);
     });
     dialog.DoModal(owner);
@@ -390,6 +495,52 @@ TEST_F(ChangeAllDialogs, ProgressWindowCountsPastSixteenBitsAndCancelHidesIt)
     Click(GetDlgItem(progress.m_hWnd, editor::kProgressCancel));
     EXPECT_TRUE(progress.IsCancelled());
     EXPECT_FALSE(IsWindowVisible(progress.m_hWnd));
+}
+
+TEST_F(ChangeAllDialogs, ProgressWindowDefaultsTitleHiddenRangeAndItsPump)
+{
+    {
+        editor::CDlgProgress never(owner);
+        EXPECT_FALSE(never.IsCancelled());
+    } // destroyed without a window
+    editor::CDlgProgress progress(owner);
+    progress.SetMessage(u"하나");
+    ASSERT_NE(progress.m_hWnd, nullptr);
+    EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(progress.m_hWnd, editor::kProgressText)), u"하나");
+    EXPECT_EQ(progress.GetMessage(), u"하나");
+    EXPECT_FALSE(IsWindowVisible(progress.m_hWnd)) << "made hidden";
+    HWND bar = GetDlgItem(progress.m_hWnd, editor::kProgressBar);
+    // Before any range the bar counts 0 to 100.
+    EXPECT_EQ(progress.SetPos(30), 0);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, TRUE, 0), 0);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 100);
+    EXPECT_EQ(progress.SetPos(40), 30) << "the previous position";
+    progress.SetTitle(u"제목");
+    EXPECT_EQ(glimmora::test::WindowText(progress.m_hWnd), u"제목");
+    progress.SetRange(0, 5, 0);
+    EXPECT_FALSE(IsWindowVisible(progress.m_hWnd)) << "a range without show leaves it hidden";
+    progress.SetRange(0, 5, 1);
+    EXPECT_TRUE(IsWindowVisible(progress.m_hWnd));
+
+    // The pump hands on every waiting message and returns.
+    static int delivered = 0;
+    delivered = 0;
+    HWND target = CreateWindowExW(0, u"Static", u"", WS_CHILD, 0, 0, 1, 1, owner, nullptr, nullptr, nullptr);
+    ASSERT_NE(target, nullptr);
+    auto previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(target, GWLP_WNDPROC,
+        reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == WM_APP + 7) {
+                ++delivered;
+                return 0;
+            }
+            return DefWindowProcW(h, m, w, l);
+        })));
+    for (int i = 0; i < 3; ++i)
+        PostMessageW(target, WM_APP + 7, 0, 0);
+    progress.PumpMessages();
+    EXPECT_EQ(delivered, 3);
+    SetWindowLongPtrW(target, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+    DestroyWindow(target);
 }
 
 // The editor's lists know their photos by path: the batch takes the files that are there.

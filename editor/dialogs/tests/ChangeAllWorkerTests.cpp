@@ -173,6 +173,27 @@ TEST_F(ChangeAllWorkerTest, ConvertsEveryFormatIntoTheDestinationKeepingTheSourc
     EXPECT_EQ(Names(out).size(), 6u);
 }
 
+TEST_F(ChangeAllWorkerTest, ConvertedPhotosTakeTheirFavouriteAndFailedOnesDoNot)
+{
+    const fs::path good = Photo("좋은.png", 20, 10, kPng);
+    glimmora::test::WriteFile(in / "broken.png", "not a photo");
+    {
+        FavoriteDb favourites;
+        ASSERT_TRUE(favourites.Save({ good.u16string(), 5, u"꽃", u"memo", false }));
+        ASSERT_TRUE(favourites.Save({ (in / "broken.png").u16string(), 2, u"x", u"y", false }));
+    }
+    Add(good);
+    Add(in / "broken.png");
+    Format(1, 24);
+    worker.Run(0, 0, 1);
+    FavoriteDb favourites;
+    const FavoriteRecord copied = favourites.Get((out / "좋은.jpg").u16string());
+    EXPECT_EQ(copied.important, 5);
+    EXPECT_EQ(copied.tag, u"꽃");
+    EXPECT_EQ(favourites.Get(good.u16string()).important, 5) << "the kept source keeps its record";
+    EXPECT_FALSE(favourites.Exists((out / "broken.jpg").u16string()));
+}
+
 TEST_F(ChangeAllWorkerTest, NamesWithCountersAndKoreanTextAndResizesInOnePass)
 {
     const fs::path a = Photo("a.jpg", 4000, 3000);

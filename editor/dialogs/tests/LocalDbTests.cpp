@@ -320,6 +320,82 @@ TEST_F(LocalDbTest, HistoryAddsTrimEveryFiftyFirstTimeAndKeepOneRowAPath)
     EXPECT_EQ(paths.back().path, u"/other");
 }
 
+TEST_F(LocalDbTest, HistoryKeepsOneRowPerPathWhateverItsAsciiCaseAndTheNewestSpelling)
+{
+    HistoryDb history;
+    history.Clear();
+    ASSERT_TRUE(history.Add(u"/p/Photo.JPG"));
+    ASSERT_TRUE(history.Add(u"/p/other.jpg"));
+    ASSERT_TRUE(history.Add(u"/p/photo.jpg"));
+    ASSERT_TRUE(history.Add(u"/p/É.jpg"));
+    ASSERT_TRUE(history.Add(u"/p/é.jpg"));
+    std::vector<std::u16string> paths;
+    for (const StoredPath& p : history.GetAll())
+        paths.push_back(p.path);
+    // Other letters keep their case: two rows.
+    EXPECT_EQ(paths, (std::vector<std::u16string> { u"/p/é.jpg", u"/p/É.jpg", u"/p/photo.jpg", u"/p/other.jpg" }));
+}
+
+TEST_F(LocalDbTest, HistoryTrimsOnTheFiftyFirstAddOfTheProcess)
+{
+    HistoryDb history;
+    history.Clear();
+    auto rows = [&] { return std::stoi(QueryText("zpbchist_01.db", "select count(*) from history")); };
+    auto path = [](int i) { return u"/h/" + std::filesystem::path(std::to_string(i)).u16string(); };
+    // The counter is the process's: add until a trim shows, which leaves it at zero.
+    int added = 0;
+    int before = 0;
+    for (; added < 200; ++added) {
+        before = rows();
+        ASSERT_TRUE(history.Add(path(added)));
+        if (rows() <= before)
+            break;
+    }
+    ASSERT_LT(added, 200);
+    ASSERT_EQ(rows(), 15);
+    ++added;
+    // Fifty more adds leave every row.
+    for (int i = 0; i < 50; ++i, ++added)
+        ASSERT_TRUE(history.Add(path(added)));
+    EXPECT_EQ(rows(), 65);
+    // The fifty-first keeps the newest fifteen.
+    ASSERT_TRUE(history.Add(path(added)));
+    EXPECT_EQ(rows(), 15);
+    EXPECT_EQ(QueryText("zpbchist_01.db", "select path from history order by idx desc limit 1"), Utf8(path(added)));
+    EXPECT_EQ(QueryText("zpbchist_01.db", "select path from history order by idx asc limit 1"),
+        Utf8(path(added - 14)));
+}
+
+TEST_F(LocalDbTest, SendChecksAreKeyedAddedOnceAndCleared)
+{
+    const std::u16string photo = MakePhoto("Send.JPG");
+    EditorDb editor;
+    EXPECT_FALSE(editor.HasSendCheck(photo));
+    EXPECT_EQ(editor.AddSendCheck(photo), 1);
+    EXPECT_TRUE(editor.HasSendCheck(LowerAsciiPath(photo)));
+    EXPECT_EQ(editor.AddSendCheck(photo), 0);
+    // The two tables are apart.
+    EXPECT_FALSE(editor.HasEditable(photo));
+    EXPECT_EQ(editor.ClearSendCheck(), 1);
+    EXPECT_FALSE(editor.HasSendCheck(photo));
+    EXPECT_TRUE(editor.GetSendCheckPaths().empty());
+}
+
+TEST_F(LocalDbTest, AFailedOpenIsTriedAgainByTheNextOperation)
+{
+    std::filesystem::create_directories(DbFile("zpfavor_01.db"));
+    const std::u16string photo = MakePhoto("again.jpg");
+    FavoriteDb favorite;
+    EXPECT_FALSE(favorite.Save({ photo, 2, u"t", u"m" }));
+    EXPECT_FALSE(favorite.Exists(photo));
+    std::filesystem::remove(DbFile("zpfavor_01.db"));
+    EXPECT_TRUE(favorite.Save({ photo, 2, u"t", u"m" }));
+    EXPECT_EQ(favorite.Get(photo).important, 2);
+    favorite.Close();
+    favorite.Close();
+    EXPECT_EQ(favorite.Get(photo).tag, u"t");
+}
+
 TEST_F(LocalDbTest, FolderMissingAtFirstStartIsCreated)
 {
     ASSERT_FALSE(std::filesystem::exists(DbFile("")));

@@ -145,4 +145,21 @@ TEST_F(MruDbTest, RenameAndRemoveFindPathsWhateverTheirAsciiCase)
     EXPECT_EQ(mru.Count(), 0);
 }
 
+TEST_F(MruDbTest, ClearingEmptiesTheTableQueueIncluded)
+{
+    MruDb mru;
+    for (int i = 0; i < 60; ++i)
+        mru.Enqueue(PathNo(i));
+    mru.Enqueue(u"/queued.jpg");
+    mru.Clear();
+    EXPECT_EQ(mru.QueuedCount(), 0u);
+    EXPECT_EQ(mru.Count(), 0);
+    EXPECT_TRUE(mru.GetList().empty());
+    mru.Enqueue(u"/after.jpg");
+    EXPECT_TRUE(mru.Contains(u"/after.jpg"));
+    EXPECT_FALSE(mru.Contains(u"/queued.jpg"));
+    mru.Close();
+    EXPECT_EQ(StoredRows(), 1);
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "EditorDialogFixture.h"
 #include "print/CDlgPrint.h"
+#include "print/CPrintProgressDlg.h"
 
 #include "commctrl.h"
 #include "shlobj.h"
@@ -161,6 +162,135 @@ TEST_F(PrintDialogTest, LayoutButtonsMarginsAndGang)
         EXPECT_EQ(Text(hwnd, kPageText), u"0 / 0 쪽");
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hwnd, IDOK)));
         Shot(hwnd, "print-dialog-nofit");
+        ClickItem(hwnd, IDCANCEL);
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+}
+
+TEST_F(PrintDialogTest, FitRotateCopiesAndTheirLimits)
+{
+    CDlgPrint dialog;
+    dialog.AddPhoto(Photo("a.png", 60, 40, phototest::kRed));
+    dialog.AddPhoto(Photo("b.png", 60, 40, phototest::kBlue));
+    steps = { [&](HWND hwnd) {
+        int low = 0, high = 0;
+        SendDlgItemMessageW(hwnd, kCopiesSpin, UDM_GETRANGE32, WPARAM(&low), LPARAM(&high));
+        EXPECT_EQ(low, 1);
+        EXPECT_EQ(high, 999);
+        EXPECT_EQ(SendDlgItemMessageW(hwnd, kCopies, EM_GETLIMITTEXT, 0, 0), 3);
+        for (int spin : { kTopSpin, kBottomSpin, kLeftSpin, kRightSpin }) {
+            SendDlgItemMessageW(hwnd, spin, UDM_GETRANGE32, WPARAM(&low), LPARAM(&high));
+            EXPECT_EQ(low, 0);
+            EXPECT_EQ(high, 100);
+        }
+        EXPECT_EQ(SendDlgItemMessageW(hwnd, kLeftEdit, EM_GETLIMITTEXT, 0, 0), 3);
+
+        // Fit off prints at actual size, back on fits again.
+        ClickItem(hwnd, kFit);
+        EXPECT_EQ(dialog.GetPrintObject().GetSettings().layout, 0);
+        ClickItem(hwnd, kFit);
+        EXPECT_EQ(dialog.GetPrintObject().GetSettings().layout, printlayout::kLayoutFit);
+        ClickItem(hwnd, kRotateToPaper);
+        EXPECT_TRUE(dialog.GetPrintObject().IsRotateToPaper());
+        ClickItem(hwnd, kRotateToPaper);
+        EXPECT_FALSE(dialog.GetPrintObject().IsRotateToPaper());
+
+        // A spin step sets the copies from its position.
+        SendDlgItemMessageW(hwnd, kCopiesSpin, UDM_SETPOS32, 0, 3);
+        NMUPDOWN step {};
+        step.hdr = { GetDlgItem(hwnd, kCopiesSpin), UINT_PTR(kCopiesSpin), UDN_DELTAPOS };
+        step.iPos = 3;
+        step.iDelta = 1;
+        SendMessageW(hwnd, WM_NOTIFY, kCopiesSpin, reinterpret_cast<LPARAM>(&step));
+        EXPECT_EQ(dialog.GetPrinterList().GetCopies(), 4);
+
+        // No copies: Print does nothing and the dialog stays.
+        TypeInto(hwnd, kCopies, u"0");
+        ClickItem(hwnd, IDOK);
+        EXPECT_TRUE(IsWindowVisible(hwnd));
+        EXPECT_TRUE(positions.empty());
+        ClickItem(hwnd, IDCANCEL);
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+    EXPECT_TRUE(printers.jobs.empty());
+}
+
+TEST_F(PrintDialogTest, TheProgressWindowShowsItsTextAndPositionAndHearsCancel)
+{
+    CPrintProgressDlg progress;
+    progress.SetText(u"인쇄하고 있습니다");
+    ASSERT_TRUE(progress.Create(owner));
+    HWND window = progress.m_hWnd;
+    EXPECT_EQ(glimmora::test::WindowText(window), u"포토 전송");
+    EXPECT_EQ(Text(window, CPrintProgressDlg::kMessage), u"인쇄하고 있습니다");
+    HWND bar = GetDlgItem(window, CPrintProgressDlg::kBar);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, TRUE, 0), 0);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 100);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 0);
+    progress.SetPos(40);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 40);
+    progress.PumpMessages();
+    EXPECT_FALSE(progress.IsCancelled());
+    ClickItem(window, CPrintProgressDlg::kCancel);
+    EXPECT_TRUE(progress.IsCancelled());
+    EXPECT_FALSE(IsWindowVisible(window));
+    progress.Destroy();
+}
+
+TEST_F(PrintDialogTest, TabsSwapTheirControlsAndThePrinterListSelects)
+{
+    printers.printers.push_back({ u"집 프린터", u"", u"", u"ipp://127.0.0.1/printers/home" });
+    CDlgPrint dialog;
+    dialog.AddPhoto(Photo("a.png", 60, 40, phototest::kRed));
+    steps = { [&](HWND hwnd) {
+        EXPECT_EQ(Text(hwnd, kPrinters), u"사무실 프린터");
+        EXPECT_EQ(dialog.GetPrinterList().GetCurrent(), 0);
+        HWND list = GetDlgItem(hwnd, kPrinters);
+        SendMessageW(list, CB_SETCURSEL, 1, 0);
+        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(kPrinters, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        EXPECT_EQ(dialog.GetPrinterList().GetCurrent(), 1);
+
+        HWND tabs = GetDlgItem(hwnd, kTabs);
+        ClickWindow(tabs, { 140, 10 });
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(hwnd, kPrinters)));
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(hwnd, kTopEdit)));
+        ClickWindow(tabs, { 30, 10 });
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(hwnd, kPrinters)));
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(hwnd, kFit)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(hwnd, kGang)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(hwnd, kFirstLayoutButton)));
+        ClickItem(hwnd, IDOK);
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    ASSERT_EQ(printers.jobs.size(), 1u);
+    EXPECT_EQ(printers.jobs[0].printer, u"집 프린터");
+}
+
+TEST_F(PrintDialogTest, ThePreviewIsASheetWithADottedPageEdge)
+{
+    CDlgPrint dialog;
+    dialog.AddPhoto(Photo("a.png", 60, 40, phototest::kRed));
+    steps = { [&](HWND hwnd) {
+        HWND preview = GetDlgItem(hwnd, kPreview);
+        RECT r {};
+        GetClientRect(preview, &r);
+        // The sheet: a one-pixel black frame round white.
+        for (POINT p : { POINT { 0, r.bottom / 2 }, POINT { r.right - 1, r.bottom / 2 }, POINT { r.right / 2, 0 },
+                 POINT { r.right / 2, r.bottom - 1 } })
+            EXPECT_EQ(Pixel(preview, p.x, p.y), RGB(0, 0, 0)) << p.x << "," << p.y;
+        EXPECT_EQ(Pixel(preview, 4, r.bottom / 2), phototest::kWhite);
+        EXPECT_EQ(Pixel(preview, r.right / 2, 5), phototest::kWhite);
+        // The page edge, 8 px in from the sides and 10 from top and bottom, is dotted.
+        int onLeft = 0, onTop = 0;
+        for (int y = 12; y < r.bottom - 12; ++y)
+            onLeft += Pixel(preview, 8, y) == RGB(0, 0, 0) ? 1 : 0;
+        for (int x = 10; x < r.right - 10; ++x)
+            onTop += Pixel(preview, x, 10) == RGB(0, 0, 0) ? 1 : 0;
+        EXPECT_GT(onLeft, (r.bottom - 24) / 4);
+        EXPECT_LT(onLeft, r.bottom - 24);
+        EXPECT_GT(onTop, (r.right - 20) / 4);
+        EXPECT_LT(onTop, r.right - 20);
+        EXPECT_EQ(Pixel(preview, 7, r.bottom / 3), phototest::kWhite) << "nothing outside the edge";
         ClickItem(hwnd, IDCANCEL);
     } };
     EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);

@@ -268,6 +268,38 @@ TEST_F(PrintObjectTest, LayoutPreviewRepeatsThePhotoInEveryCell)
     EXPECT_EQ(target.At(105, 100), kWhite) << "the gap between the columns";
 }
 
+TEST_F(PrintObjectTest, GangPreviewDrawsThePhotosOfTheCurrentSheet)
+{
+    CPrintObject print;
+    SetA4(print);
+    for (int i = 0; i < 4; ++i)
+        print.AddPhoto(Photo("g" + std::to_string(i) + ".png", 100, 100, kGreen));
+    print.AddPhoto(Photo("last.png", 100, 100, kBlue));
+    print.GetSettings().layout = 1;
+    print.SetGang(TRUE);
+    print.RecountPages();
+    ASSERT_EQ(print.GetPageCount(), 2);
+    const std::vector<RECT> cells = print.LayoutCells();
+    ASSERT_EQ(cells.size(), 4u);
+    auto centre = [](const RECT& cell) { return POINT { (cell.left + cell.right) / 4, (cell.top + cell.bottom) / 4 }; };
+    for (int page : { 0, 1 }) {
+        SCOPED_TRACE(page);
+        print.SelectPage(page);
+        DibTarget target(210, 297);
+        ASSERT_TRUE(print.Render(target.dc(), { 0, 0, 210, 297 }, FALSE));
+        for (size_t k = 0; k < cells.size(); ++k) {
+            SCOPED_TRACE(k);
+            const POINT c = centre(cells[k]);
+            if (page == 0)
+                EXPECT_TRUE(Near(target.At(c.x, c.y), kGreen));
+            else if (k == 0)
+                EXPECT_TRUE(Near(target.At(c.x, c.y), kBlue)) << "the fifth photo opens the second sheet";
+            else
+                EXPECT_EQ(target.At(c.x, c.y), kWhite) << "no photo left for this cell";
+        }
+    }
+}
+
 TEST_F(PrintObjectTest, LayoutThatDoesNotFitShowsTheNotice)
 {
     CPrintObject print;

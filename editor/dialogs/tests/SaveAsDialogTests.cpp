@@ -113,6 +113,13 @@ TEST_F(SaveAsDialogTest, QualityBoxRules)
         HWND track = GetDlgItem(hwnd, kTrackBar);
         EXPECT_EQ(Text(hwnd, kQuality), u"90");
         EXPECT_EQ(SendMessageW(track, TBM_GETPOS, 0, 0), 90);
+        EXPECT_EQ(SendMessageW(track, TBM_GETRANGEMIN, 0, 0), 0);
+        EXPECT_EQ(SendMessageW(track, TBM_GETRANGEMAX, 0, 0), 100);
+        // Its place follows the dialog's font like the template's controls; its size is fixed.
+        RECT place {};
+        GetWindowRect(track, &place);
+        EXPECT_EQ(place.right - place.left, 133);
+        EXPECT_EQ(place.bottom - place.top, 20);
         TypeInto(hwnd, kQuality, u"1");
         EXPECT_EQ(Text(hwnd, kQuality), u"0") << "before any spin step 1 becomes 0";
         Spin(hwnd, 1);
@@ -207,6 +214,68 @@ TEST_F(SaveAsDialogTest, AskingBeforeReplacing)
     EXPECT_NE(shown[0].text.find(u"같은 이름의 파일이 이미 존재합니다."), std::u16string::npos);
     EXPECT_EQ(shown[0].type & MB_YESNO, UINT(MB_YESNO));
     EXPECT_EQ(shown[1].text, dialogtexts::Text(u"CHANGE_FORMAT_ERROR_CANCEL"));
+}
+
+TEST_F(SaveAsDialogTest, SubFolderRadioPrefixFromTheSettingsAndTheFolderListsDropDown)
+{
+    stored.savePathRadioSelect = 1;
+    stored.saveSubFolder = u"작은";
+    stored.checkAddName = 1;
+    stored.addName = u"pre_";
+    // Twelve folders that exist and one that does not, second in the list.
+    for (int i = 0; i < 12; ++i) {
+        fs::create_directories(root() / "f" / std::to_string(i));
+        stored.savePathList.push_back(win32::FromUtf8((root() / "f" / std::to_string(i)).string()));
+    }
+    stored.savePathList.insert(stored.savePathList.begin() + 1, win32::FromUtf8((root() / "gone").string()));
+    CDlgSaveAs dialog;
+    dialog.AddPhoto(PhotoIn("봄", "a.jpg"));
+    steps = { [&](HWND hwnd) {
+        EXPECT_TRUE(IsDlgButtonChecked(hwnd, kSubFolderRadio));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hwnd, kSubFolder)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hwnd, kFolders)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hwnd, kBrowse)));
+        EXPECT_EQ(Text(hwnd, kSubFolder), u"작은");
+        EXPECT_TRUE(IsDlgButtonChecked(hwnd, kAddPrefix));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hwnd, kPrefix)));
+        EXPECT_EQ(dialog.GetNameList().GetRow(0).second, u"pre_a.jpg");
+
+        HWND folders = GetDlgItem(hwnd, kFolders);
+        EXPECT_EQ(SendMessageW(folders, CB_GETCOUNT, 0, 0), 13);
+        EXPECT_EQ(SendMessageW(folders, CB_GETCURSEL, 0, 0), 0);
+        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(kFolders, CBN_DROPDOWN), reinterpret_cast<LPARAM>(folders));
+        ASSERT_EQ(SendMessageW(folders, CB_GETCOUNT, 0, 0), 10) << "the gone folder first, then the last two";
+        WCHAR text[MAX_PATH] {};
+        SendMessageW(folders, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(text));
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text)), stored.savePathList[2]);
+        SendMessageW(folders, CB_GETLBTEXT, 9, reinterpret_cast<LPARAM>(text));
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text)), stored.savePathList[10]);
+
+        // Each format's bits and its default.
+        struct Case {
+            int format;
+            int count;
+            const char16_t* selected;
+        };
+        for (const Case c : { Case { 1, 3, u"24" }, Case { 2, 3, u"24" }, Case { 3, 1, u"8" }, Case { 4, 2, u"24" } }) {
+            SCOPED_TRACE(c.format);
+            Choose(hwnd, kFormat, c.format);
+            EXPECT_EQ(SendDlgItemMessageW(hwnd, kBits, CB_GETCOUNT, 0, 0), c.count);
+            EXPECT_EQ(Text(hwnd, kBits), c.selected);
+        }
+        Choose(hwnd, kFormat, 0);
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(hwnd, kQuality)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(hwnd, kBits)));
+        ClickItem(hwnd, IDOK);
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    EXPECT_TRUE(fs::exists(Folder("봄") / "작은" / "pre_a.jpg")) << "the sub-folder is made beside the photo";
+    ASSERT_EQ(saves, 1);
+    EXPECT_EQ(saved.savePathRadioSelect, 1);
+    EXPECT_EQ(saved.saveSubFolder, u"작은");
+    EXPECT_EQ(saved.checkAddName, 1);
+    EXPECT_EQ(saved.addName, u"pre_");
+    EXPECT_EQ(saved.savePathList.size(), 10u);
 }
 
 TEST_F(SaveAsDialogTest, BadNamesAndEmptyListsKeepTheDialogOpen)

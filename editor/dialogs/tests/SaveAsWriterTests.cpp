@@ -211,6 +211,28 @@ TEST_F(SaveAsWriterTest, SavingOntoItselfKeepsTheOriginalInTheTrash)
     EXPECT_EQ(record.memo, u"바다");
 }
 
+TEST_F(SaveAsWriterTest, TheFavouritesRecordFollowsToTheNewName)
+{
+    fs::path marked = Photo("a", "marked.jpg", kRed, kRed, 10);
+    fs::path plain = Photo("a", "plain.jpg", kRed, kRed, 10);
+    {
+        FavoriteDb favorites;
+        ASSERT_TRUE(favorites.Save({ W(marked), 3, u"여행", u"바다" }));
+    }
+    auto result = saveas::Writer({}).SaveAll(Request({ marked, plain }, 1));
+    EXPECT_EQ(result.saved, 2);
+    FavoriteDb favorites;
+    const FavoriteRecord copied = favorites.Get(W(Dir("a") / "marked.png"));
+    EXPECT_EQ(copied.path, W(Dir("a") / "marked.png"));
+    EXPECT_EQ(copied.important, 3);
+    EXPECT_EQ(copied.tag, u"여행");
+    EXPECT_EQ(copied.memo, u"바다");
+    EXPECT_EQ(favorites.Get(W(marked)).important, 3) << "the source keeps its own";
+    // A source without a record gives its new file an empty one.
+    EXPECT_TRUE(favorites.Exists(W(Dir("a") / "plain.png")));
+    EXPECT_EQ(favorites.Get(W(Dir("a") / "plain.png")).important, 0);
+}
+
 TEST_F(SaveAsWriterTest, OriginTempNamesRunOutAfterAHundred)
 {
     fs::path a = Dir("a") / "a";

@@ -31,6 +31,56 @@ protected:
     }
 };
 
+TEST_F(SmallDialogs, WallpaperModesFromTheRegistryTheFramedPreviewAndWhatOkWrites)
+{
+    const fs::path photo = Photo(tempDir() / "산.jpg", 64, 48);
+    CRegistry registry(HKEY_CURRENT_USER);
+    {
+        // No key yet: stretch.
+        CDlgCreateWPaper dialog;
+        dialog.SetPhotoPath(photo.u16string());
+        steps.push_back([&](HWND hwnd) {
+            EXPECT_EQ(IsDlgButtonChecked(hwnd, kStretchRadio), static_cast<UINT>(BST_CHECKED));
+            EXPECT_EQ(dialog.GetStyle(), 0);
+            // The preview sits in a frame of near-black, the photo inside it.
+            const RECT preview = dialog.GetPreviewRect();
+            EXPECT_EQ(preview.top, 53);
+            EXPECT_EQ(preview.bottom - preview.top, kPreviewHeight);
+            auto nearBlack = [](COLORREF c) { return GetRValue(c) < 8 && GetGValue(c) < 8 && GetBValue(c) < 8; };
+            EXPECT_TRUE(nearBlack(Pixel(hwnd, preview.left - 1, (preview.top + preview.bottom) / 2)));
+            EXPECT_TRUE(nearBlack(Pixel(hwnd, (preview.left + preview.right) / 2, preview.top - 1)));
+            EXPECT_NE(Pixel(hwnd, (preview.left + preview.right) / 2, (preview.top + preview.bottom) / 2),
+                Pixel(hwnd, preview.left - 4, preview.top - 4))
+                << "something is drawn inside the frame";
+            Click(GetDlgItem(hwnd, IDCANCEL));
+        });
+        EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+        EXPECT_FALSE(registry.KeyExists(CDlgCreateWPaper::kKey)) << "Cancel writes nothing";
+    }
+    // A stored mode out of range is taken as stretch (it is never handed on or written back).
+    registry.WriteDword(CDlgCreateWPaper::kKey, u"Type", 7);
+    CDlgCreateWPaper::SetFailureReporter([](HWND) {});
+    CDlgCreateWPaper dialog;
+    dialog.SetPhotoPath(photo.u16string());
+    steps.push_back([&](HWND hwnd) {
+        EXPECT_EQ(IsDlgButtonChecked(hwnd, kStretchRadio), static_cast<UINT>(BST_CHECKED));
+        EXPECT_EQ(dialog.GetStyle(), 0);
+        Click(GetDlgItem(hwnd, kCenterRadio));
+        EXPECT_EQ(dialog.GetStyle(), 2);
+        Click(GetDlgItem(hwnd, IDOK));
+    });
+    dialog.DoModal(owner);
+    CDlgCreateWPaper::SetFailureReporter(nullptr);
+    DWORD value = 9;
+    EXPECT_TRUE(registry.ReadDword(CDlgCreateWPaper::kKey, u"Type", value));
+    EXPECT_EQ(value, 2u);
+    EXPECT_TRUE(registry.ReadDword(CDlgCreateWPaper::kKey, u"CurrentPhoto", value));
+    EXPECT_EQ(value, 0u);
+    std::u16string stored;
+    EXPECT_TRUE(registry.ReadString(CDlgCreateWPaper::kPhotoKey, u"0", stored));
+    EXPECT_EQ(stored, photo.u16string());
+}
+
 } // namespace
 
 TEST_F(SmallDialogs, DifferentAccountSignsInOrCancels)
@@ -54,7 +104,12 @@ TEST_F(SmallDialogs, DifferentAccountSignsInOrCancels)
         steps.push_back([&](HWND hwnd) { SendMessageW(hwnd, WM_CLOSE, 0, 0); });
         EXPECT_EQ(dialog.DoModal(owner), 2) << "the close box is Cancel";
     }
-    EXPECT_EQ(sent.size(), 1u);
+    {
+        CDlgDifferentID dialog;
+        steps.push_back([&](HWND hwnd) { Click(GetDlgItem(hwnd, IDCANCEL)); });
+        EXPECT_EQ(dialog.DoModal(owner), 2);
+    }
+    EXPECT_EQ(sent.size(), 1u) << "only signing in is counted";
 }
 
 TEST_F(SmallDialogs, RenameTrimsAndRefusesEmptyNames)
@@ -70,6 +125,8 @@ TEST_F(SmallDialogs, RenameTrimsAndRefusesEmptyNames)
         { "only an extension", u".jpg", IDCANCEL, u"" },
         { "only blanks", u"   ", IDCANCEL, u"" },
         { "Korean", u"여름 바다.png", IDOK, u"여름 바다.png" },
+        { "dots inside the name", u"\ta.b.c.jpg\t", IDOK, u"a.b.c.jpg" },
+        { "no extension at all", u"README", IDOK, u"README" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,6 +141,16 @@ TEST_F(SmallDialogs, RenameTrimsAndRefusesEmptyNames)
         if (c.result == IDOK) {
             EXPECT_EQ(dialog.GetName(), c.kept);
         }
+    }
+    {
+        CDlgRename cancelled;
+        cancelled.SetName(u"old.jpg");
+        steps.push_back([&](HWND hwnd) {
+            SetDlgItemTextW(hwnd, kRenameEdit, u"new.jpg");
+            Click(GetDlgItem(hwnd, IDCANCEL));
+        });
+        EXPECT_EQ(cancelled.DoModal(owner), IDCANCEL);
+        EXPECT_NE(cancelled.GetName(), u"new.jpg") << "Cancel takes nothing";
     }
     // A name reaching into another folder keeps the dialog open.
     CDlgRename dialog;
