@@ -234,6 +234,176 @@ TEST(MementoTheme, FlipStandsEdgeOnHalfwayAndShowsOnlyTheIncomingPhotoAfterwards
     EXPECT_EQ(show.gl.Named("TexCoord2f")[2], "TexCoord2f(0.999,0.999)");
 }
 
+// A recorded call's text for the given numbers, as the recorder writes it.
+std::string Call(const std::string& name, std::initializer_list<double> values)
+{
+    std::string text = name + "(";
+    bool first = true;
+    for (double v : values) {
+        char buffer[32];
+        // + 0.0 writes a negative zero as the code's plain 0.
+        std::snprintf(buffer, sizeof buffer, "%s%.6g", first ? "" : ",", static_cast<double>(static_cast<float>(v)) + 0.0);
+        text += buffer;
+        first = false;
+    }
+    return text + ")";
+}
+
+// The calls of one frame that place and pick the sheets.
+std::vector<std::string> Placement(const GlRecorder& gl)
+{
+    std::vector<std::string> out;
+    for (const std::string& c : gl.calls)
+        for (const char* name : { "Translatef", "Rotatef", "BindTexture", "PushMatrix", "PopMatrix" })
+            if (c.rfind(name, 0) == 0)
+                out.push_back(c);
+    return out;
+}
+
+TEST(MementoTheme, EachStyleMovesItsSheetsAsItsTableSays)
+{
+    // Frame c = 10 of each style: drift at 30 degrees, flip and fan at 60. Outgoing sheets are
+    // names 1..5 (6 the whole), incoming 7..11 (12 the whole).
+    const double pi = 3.1415927410125732;
+    const int c = 10;
+    const float g = ViewUnit();
+    const double s3 = static_cast<float>(std::sin(static_cast<float>(3 * c) * pi / 180));
+    const double c3 = static_cast<float>(std::cos(static_cast<float>(3 * c) * pi / 180));
+    const double s6 = static_cast<float>(std::sin(static_cast<float>(6 * c) * pi / 180));
+    for (int mode = 0; mode <= 6; ++mode) {
+        slidetest::FixedRandom fixed((mode + 5) % 6);
+        GlShow<CZPESlideThemeMemento> show(Photos(2), 64, 48, mode == 0 ? u"Hi" : u"");
+        show.Start();
+        ASSERT_EQ(show.theme.Mode(), mode);
+        show.gl.keep = false;
+        show.Render(c);
+        show.gl.keep = true;
+        show.gl.Reset();
+        show.Render(1);
+        std::vector<std::string> expected { Call("Translatef", { 0, 0, -4 }) };
+        std::vector<bool> mirrored; // per quad, in drawing order
+        if (mode == 0 || mode == 2 || mode == 5) {
+            const double sign = mode == 5 ? 1 : -1;
+            expected.push_back(Call("Translatef", { 0, 0, sign * 30 * s3 }));
+            for (int k = 0; k < 5; ++k) {
+                expected.push_back("PushMatrix()");
+                expected.push_back(Call("Translatef", { 0, 0, sign * 3 * k * s3 }));
+                expected.push_back("BindTexture(" + std::to_string(1 + k) + ")");
+                expected.push_back("PopMatrix()");
+                expected.push_back("PushMatrix()");
+                expected.push_back(Call("Translatef", { 0, -5 * g, mode == 5 ? 3 * k * c3 - 30 : 30 - 3 * k * c3 }));
+                expected.push_back(Call("Rotatef", { 60 * c3, 1, 0, 0 }));
+                expected.push_back(Call("Translatef", { 0, 5 * g, 0 }));
+                expected.push_back("BindTexture(" + std::to_string(7 + k) + ")");
+                expected.push_back("PopMatrix()");
+                mirrored.insert(mirrored.end(), { false, false });
+            }
+        } else if (mode == 1 || mode == 4) {
+            expected.push_back(Call("Translatef", { 0, 0, -10 * s6 }));
+            expected.push_back(Call("Rotatef", { 60, 0, mode == 1 ? 1.0 : -1.0, 0 }));
+            for (int k = 0; k < 5; ++k) {
+                expected.push_back("PushMatrix()");
+                expected.push_back(Call("Translatef", { 0, 0, -3 * k * s6 }));
+                expected.push_back("BindTexture(" + std::to_string(1 + k) + ")");
+                expected.push_back("BindTexture(" + std::to_string(7 + k) + ")");
+                expected.push_back("PopMatrix()");
+                mirrored.insert(mirrored.end(), { false, true });
+            }
+        } else {
+            expected.push_back(Call("Translatef", { 0, 0, -10 * s6 }));
+            expected.push_back(Call("Rotatef", { 60 * s6, 1, 0, 0 }));
+            expected.push_back(Call("Rotatef", { 60, 0, mode == 3 ? 1.0 : -1.0, 0 }));
+            for (int k = 0; k < 5; ++k) {
+                expected.push_back("BindTexture(" + std::to_string(1 + k) + ")");
+                expected.push_back("PushMatrix()");
+                expected.push_back(Call("Translatef", { -8 * g, 0, 0 }));
+                expected.push_back(Call("Rotatef", { 18.0 * k, 0, 1, 0 }));
+                expected.push_back(Call("Translatef", { 8 * g, 0, 0 }));
+                expected.push_back("BindTexture(" + std::to_string(7 + k) + ")");
+                expected.push_back("PopMatrix()");
+                mirrored.insert(mirrored.end(), { false, true });
+            }
+        }
+        EXPECT_EQ(Placement(show.gl), expected) << "mode " << mode;
+        const auto vertices = show.gl.Named("Vertex3f");
+        ASSERT_EQ(vertices.size(), mirrored.size() * 4) << "mode " << mode;
+        for (size_t q = 0; q < mirrored.size(); ++q)
+            EXPECT_EQ(Numbers(vertices[q * 4])[0] > 0, mirrored[q]) << "mode " << mode << " quad " << q;
+
+        // Every frame starts the same way; only the fans keep the depth test, and the intro blends nothing.
+        const std::string depth = "Disable(" + std::to_string(GL_DEPTH_TEST) + ")";
+        const std::string blendOff = "Disable(" + std::to_string(GL_BLEND) + ")";
+        EXPECT_EQ(show.gl.calls[0], "Clear()");
+        EXPECT_EQ(show.gl.calls[1], "LoadIdentity()");
+        EXPECT_EQ(show.gl.Named("Enable"), std::vector<std::string> { "Enable(" + std::to_string(GL_BLEND) + ")" });
+        EXPECT_EQ(show.gl.Named(depth).size(), mode == 3 || mode == 6 ? 0u : 1u) << "mode " << mode;
+        EXPECT_EQ(show.gl.Named(blendOff).size(), mode == 0 ? 1u : 0u) << "mode " << mode;
+        EXPECT_EQ(show.gl.Named("Disable(" + std::to_string(GL_LIGHTING) + ")").size(), 1u);
+
+        // From c = 30 the drift shows the incoming whole picture alone, facing the camera.
+        if (mode == 0 || mode == 2 || mode == 5) {
+            show.gl.keep = false;
+            show.Render(29 - c);
+            show.gl.keep = true;
+            show.gl.Reset();
+            show.Render(1);
+            EXPECT_EQ(Placement(show.gl), (std::vector<std::string> { Call("Translatef", { 0, 0, -4 }), "BindTexture(12)" }))
+                << "mode " << mode;
+            ASSERT_EQ(show.gl.Named("Vertex3f").size(), 4u);
+            EXPECT_LT(Numbers(show.gl.Named("Vertex3f")[0])[0], 0.0f);
+        }
+    }
+}
+
+TEST(MementoTheme, StartsItsStateAndReleasesBothSets)
+{
+    slidetest::FixedRandom fixed(1);
+    GlShow<CZPESlideThemeMemento> show(Photos(1), 80, 60);
+    show.Start();
+    const auto& calls = show.gl.calls;
+    const auto at = [&](const std::string& call) {
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    };
+    EXPECT_EQ(show.gl.Named("Viewport"), std::vector<std::string> { "Viewport(0,0,80,60)" });
+    EXPECT_EQ(show.gl.Named("Perspective"), std::vector<std::string> { "Perspective(30,1.33333,0.1,100)" });
+    EXPECT_TRUE(at("Enable(" + std::to_string(GL_TEXTURE_2D) + ")"));
+    EXPECT_TRUE(at("Enable(" + std::to_string(GL_CULL_FACE) + ")"));
+    EXPECT_TRUE(at("Enable(" + std::to_string(GL_DEPTH_TEST) + ")"));
+    EXPECT_EQ(show.gl.Named("ClearColor"), std::vector<std::string> { "ClearColor(1,1,1,0.5)" }) << "white";
+    EXPECT_EQ(show.gl.Named("GenTextures"), (std::vector<std::string> { "GenTextures(6)", "GenTextures(6)" }));
+
+    // One photo: every cycle turns it into itself.
+    show.gl.keep = false;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        show.Render(70);
+        EXPECT_EQ(show.PhotoIn(6), 1);
+        EXPECT_EQ(show.PhotoIn(12), 1);
+    }
+    show.gl.keep = true;
+    show.gl.Reset();
+    show.theme.Release();
+    EXPECT_EQ(show.gl.calls,
+        (std::vector<std::string> { "DeleteTextures(1,2,3,4,5,6)", "DeleteTextures(7,8,9,10,11,12)" }));
+    show.gl.Reset();
+    show.theme.Release();
+    EXPECT_TRUE(show.gl.calls.empty()) << "a second release deletes nothing";
+}
+
+TEST(MementoTheme, APhotoWithoutAPictureLeavesItsSetEmptyAndTheCycleRunsOn)
+{
+    slidetest::FixedRandom fixed(1);
+    // Photo 2 cannot be decoded.
+    GlShow<CZPESlideThemeMemento> show({ { 8, 6, Colour(1) }, { 8, 6, 0 } });
+    show.gl.keep = false;
+    show.Start();
+    show.Render(70);
+    EXPECT_EQ(show.PhotoIn(6), 1);
+    EXPECT_EQ(show.PhotoIn(12), 0) << "deleted and not filled again";
+    EXPECT_EQ(show.Render(70), 100);
+    EXPECT_EQ(show.PhotoIn(6), 0);
+    EXPECT_EQ(show.PhotoIn(12), 1);
+}
+
 TEST(KenBurnsTheme, ZoomWindowsByDirection)
 {
     const TexRect d2 = CZPESlideThemeKenBurns::ZoomWindow(2, 900, 600, 59);
