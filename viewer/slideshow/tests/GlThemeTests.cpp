@@ -478,6 +478,81 @@ TEST(KenBurnsTheme, NewPhotoFadesInOverTwentyFramesWhileThePreviousFadesOut)
     EXPECT_EQ(v[0], expected);
 }
 
+// Each seeded choice takes the next of the given values.
+struct SeededSequence {
+    explicit SeededSequence(std::vector<int> values)
+        : values(std::move(values))
+    {
+        RandomSource s;
+        s.nowSeconds = [] { return int64_t { 1000 }; };
+        s.firstAfterSeed = [this](uint32_t) { return this->values[taken++ % this->values.size()]; };
+        SetRandomSource(std::move(s));
+    }
+    ~SeededSequence() { ResetRandomSource(); }
+    std::vector<int> values;
+    size_t taken { 0 };
+};
+
+TEST(KenBurnsTheme, ThePreviousPhotoKeepsItsTextureDirectionAndZoomWhileItFades)
+{
+    SeededSequence directions({ 0, 1, 2 });
+    GlShow<CZPESlideThemeKenBurns> show(Photos(3, 15, 10));
+    show.Start();
+    EXPECT_EQ(show.gl.Named("Viewport"), std::vector<std::string> { "Viewport(0,0,64,48)" });
+    EXPECT_EQ(show.gl.Named("Perspective"), std::vector<std::string> { "Perspective(30,1.33333,0.1,100)" });
+    EXPECT_EQ(show.gl.Named("ClearColor"), std::vector<std::string> { "ClearColor(0,0,0,0.5)" }) << "black";
+    for (GLenum cap : { GL_TEXTURE_2D, GL_CULL_FACE, GL_DEPTH_TEST })
+        EXPECT_EQ(show.gl.Named("Enable(" + std::to_string(cap) + ")").size(), 1u) << cap;
+    EXPECT_EQ(show.gl.Named("GenTextures"), std::vector<std::string> { "GenTextures(2)" });
+    EXPECT_EQ(show.theme.Direction(), 0);
+    show.gl.keep = false;
+    show.Render(60);
+    EXPECT_EQ(show.theme.Direction(), 1);
+    EXPECT_EQ(show.theme.PreviousDirection(), 0);
+    EXPECT_EQ(show.PhotoIn(2), 1) << "the photo that was current is now in the previous name";
+    EXPECT_EQ(show.PhotoIn(1), 2);
+    show.Render(5);
+    show.gl.keep = true;
+    show.gl.Reset();
+    show.Render(1);
+    // c = 5: the previous photo (name 2) at 75 %, 65 frames into its zoom toward the right edge; then
+    // the current one (name 1) at 25 %, 5 frames into its zoom toward the left edge.
+    EXPECT_EQ(show.gl.Named("BindTexture"), (std::vector<std::string> { "BindTexture(2)", "BindTexture(1)" }));
+    EXPECT_EQ(show.gl.Named("Color4f"), (std::vector<std::string> { "Color4f(1,1,1,0.75)", "Color4f(1,1,1,0.25)" }));
+    const auto coords = show.gl.Named("TexCoord2f");
+    ASSERT_EQ(coords.size(), 8u);
+    const int p = 48 * 15 / 10;
+    const TexRect previous = CZPESlideThemeKenBurns::ZoomWindow(0, p, 48, 65);
+    const TexRect current = CZPESlideThemeKenBurns::ZoomWindow(1, p, 48, 5);
+    EXPECT_EQ(coords[0], Call("TexCoord2f", { previous.s0, previous.t0 }));
+    EXPECT_EQ(coords[2], Call("TexCoord2f", { previous.s1, previous.t1 }));
+    EXPECT_EQ(coords[4], Call("TexCoord2f", { current.s0, current.t0 }));
+    EXPECT_EQ(coords[6], Call("TexCoord2f", { current.s1, current.t1 }));
+    EXPECT_GT(previous.s0, 0.0f);
+    EXPECT_LT(current.s1, 1.0f);
+
+    show.gl.Reset();
+    show.theme.Release();
+    EXPECT_EQ(show.gl.calls, std::vector<std::string> { "DeleteTextures(1,2)" });
+    show.gl.Reset();
+    show.theme.Release();
+    EXPECT_TRUE(show.gl.calls.empty());
+}
+
+TEST(KenBurnsTheme, OnePhotoCrossfadesIntoItselfWithANewDirection)
+{
+    SeededSequence directions({ 3, 1, 2 });
+    GlShow<CZPESlideThemeKenBurns> show(Photos(1));
+    show.gl.keep = false;
+    show.Start();
+    for (int expected : { 1, 2, 3 }) {
+        show.Render(60);
+        EXPECT_EQ(show.theme.Direction(), expected);
+        EXPECT_EQ(show.PhotoIn(1), 1);
+        EXPECT_EQ(show.PhotoIn(2), 1);
+    }
+}
+
 TEST(KenBurnsTheme, AnUndecodablePhotoIsNotDrawn)
 {
     slidetest::FixedRandom fixed(0);
