@@ -811,6 +811,141 @@ TEST(PhotoFlyTheme, FeaturedPrintGrowsToTheMiddleAndZooms)
     EXPECT_EQ(colours[2], "Color4f(1,1,1,1)");
 }
 
+// The PhotoFly show of the frame sizes of the package: frame 0 445 x 600 .. frame 10.
+void FlyFrames(GlShow<CZPESlideThemePhotoFly>& show)
+{
+    const ThemeFrameRecord* frames = Frames();
+    for (int k = 0; k < 11; ++k)
+        show.resource.frameSizes[15 + k] = { frames[k].artWidth, frames[k].artHeight };
+}
+
+TEST(PhotoFlyTheme, TheFeaturedPrintMovesInGrowsAndGoesBackWhileTheOthersFade)
+{
+    GlShow<CZPESlideThemePhotoFly> show(Photos(2, 8, 6));
+    FlyFrames(show);
+    show.Start();
+    const FlyPrint home = show.theme.Print(0);
+    ASSERT_EQ(home.frame, 2); // 302 x 219, padded 334 x 251; frame 1 (the target) is 632 x 477 padded
+    ASSERT_NE(home.x, 0.0f);
+    const float u = static_cast<float>(std::tan(static_cast<double>(0.5235987901687622f))) * 6 * 2 / 48;
+    const float pi = 3.1415927f;
+    struct Case {
+        int g;
+        float e; // how far print 0 is toward the middle
+        float others; // the other print's opacity
+    };
+    const float grow = std::sin(5.0f / 10 * pi / 2), shrink = std::sin(5.0f / 10 * pi / 2 + pi / 2);
+    const Case cases[] = { { 2, 0, 1 }, { 10, grow, 1 }, { 100, shrink, 1 - shrink }, { 107, 0, 1 } };
+    int f = 0;
+    for (const Case& c : cases) {
+        show.gl.keep = false;
+        show.Render(20 + c.g - f);
+        show.gl.keep = true;
+        show.gl.Reset();
+        show.Render(1);
+        f = 20 + c.g + 1;
+        // The other print first, then print 0 at full opacity.
+        const auto colours = show.gl.Named("Color4f");
+        ASSERT_EQ(colours.size(), 4u) << c.g;
+        EXPECT_EQ(colours[0], Call("Color4f", { 1, 1, 1, c.others })) << c.g;
+        EXPECT_EQ(colours[2], "Color4f(1,1,1,1)") << c.g;
+        const auto moves = show.gl.Named("Translatef");
+        ASSERT_EQ(moves.size(), 5u);
+        EXPECT_EQ(moves[4], Call("Translatef", { home.x * (1 - c.e), home.y * (1 - c.e), -6 })) << c.g;
+        const int w = 334 + static_cast<int>(c.e * (632 - 334)) - 32, h = 251 + static_cast<int>(c.e * (477 - 251)) - 32;
+        const auto v = show.gl.Named("Vertex3f");
+        ASSERT_EQ(v.size(), 4u + 2 * 36u);
+        EXPECT_NEAR(Numbers(v[40])[0], -(w / 2) * u, 1e-4) << c.g;
+        EXPECT_NEAR(Numbers(v[40])[1], -(h / 2) * u, 1e-4) << c.g;
+        EXPECT_NEAR(Numbers(v[42])[0], (w - w / 2) * u, 1e-4) << c.g;
+        EXPECT_EQ(show.gl.Named("TexCoord2f")[40], "TexCoord2f(0,0)") << "no zoom outside 15..95";
+        EXPECT_FLOAT_EQ(show.theme.Print(0).x, home.x) << "the layout place is kept";
+    }
+}
+
+TEST(PhotoFlyTheme, APortraitPrintGrowsToTheLargePortraitFrame)
+{
+    GlShow<CZPESlideThemePhotoFly> show(Photos(1, 6, 8));
+    FlyFrames(show);
+    show.Start();
+    ASSERT_EQ(show.theme.Print(0).frame, 6);
+    show.gl.keep = false;
+    show.Render(20 + 15);
+    show.gl.keep = true;
+    show.gl.Reset();
+    show.Render(1); // g = 15: in the middle at frame 0's size (445 x 600), the zoom not yet begun
+    const float u = static_cast<float>(std::tan(static_cast<double>(0.5235987901687622f))) * 6 * 2 / 48;
+    const auto v = show.gl.Named("Vertex3f");
+    ASSERT_GE(v.size(), 8u);
+    EXPECT_NEAR(Numbers(v[4])[0], -222 * u, 1e-4);
+    EXPECT_NEAR(Numbers(v[4])[1], -300 * u, 1e-4);
+    EXPECT_NEAR(Numbers(v[6])[0], 223 * u, 1e-4) << "the odd pixel on the right";
+    EXPECT_EQ(show.gl.Named("Translatef")[2], "Translatef(0,0,-6)");
+    EXPECT_EQ(show.gl.Named("TexCoord2f")[4], "TexCoord2f(0,0)");
+}
+
+TEST(PhotoFlyTheme, StartsItsStateDrawsTheBackgroundOverTheOutputAndReleases)
+{
+    GlShow<CZPESlideThemePhotoFly> show(Photos(2), 64, 48, u"a caption is not drawn");
+    show.resource.art[CZPESlideThemePhotoFly::kBackgroundArt] = { 4, 2, 0xFF00FF00 };
+    show.SetFramesPerPhoto(5);
+    show.Start();
+    EXPECT_EQ(show.theme.BatchFrames(), 2 * 110 + 41) << "frames per photo is not used";
+    EXPECT_EQ(show.gl.Named("Perspective"), std::vector<std::string> { "Perspective(60,1.33333,0.1,100)" });
+    EXPECT_EQ(show.gl.Named("ClearColor"), std::vector<std::string> { "ClearColor(0,0,0,0)" });
+    EXPECT_EQ(show.gl.Named("ShadeModel").size(), 1u);
+    for (GLenum cap : { GL_TEXTURE_2D, GL_DEPTH_TEST })
+        EXPECT_EQ(show.gl.Named("Enable(" + std::to_string(cap) + ")").size(), 1u) << cap;
+    // The background is the first name made, uploaded with linear filters.
+    ASSERT_EQ(show.gl.uploads[1].pixels.size(), 8u);
+    EXPECT_EQ(show.gl.uploads[1].pixels[0], 0xFF00FF00u);
+    const float s = static_cast<float>(std::tan(static_cast<double>(0.5235987901687622f))) * 12 / 48;
+    EXPECT_FLOAT_EQ(show.theme.PixelSize(), s);
+
+    show.gl.Reset();
+    show.Render(1);
+    EXPECT_EQ(show.gl.calls[0], "Clear()");
+    EXPECT_EQ(show.gl.Named("Translatef")[0], "Translatef(0,0,-6)");
+    EXPECT_EQ(show.gl.Named("BindTexture")[0], "BindTexture(1)");
+    const auto v = show.gl.Named("Vertex3f");
+    EXPECT_EQ(v[0], Call("Vertex3f", { -32 * s, -24 * s, 0 })) << "the background fills the output exactly";
+    EXPECT_EQ(v[2], Call("Vertex3f", { 32 * s, 24 * s, 0 }));
+    EXPECT_EQ(show.gl.Named("TexCoord2f")[2], "TexCoord2f(1,1)");
+    EXPECT_EQ(show.gl.Named("Begin").size(), 1u + 2 * 9u) << "a caption adds nothing";
+
+    show.gl.Reset();
+    EXPECT_EQ(show.theme.Release(), 0);
+    const auto deleted = show.gl.Named("DeleteTextures");
+    ASSERT_EQ(deleted.size(), 3u);
+    EXPECT_EQ(deleted[1], "DeleteTextures(1)") << "the frame pieces, then the background";
+    EXPECT_EQ(std::count(deleted[2].begin(), deleted[2].end(), ','), 6) << "all seven photo names";
+}
+
+TEST(PhotoFlyTheme, PercentWithinABatchCountsThePhotosBeforeIt)
+{
+    GlShow<CZPESlideThemePhotoFly> show(Photos(10));
+    show.gl.keep = false;
+    show.Start();
+    EXPECT_EQ(show.Render(400), 7 * 400 * 100 / (810 * 10));
+    show.Render(7 * 110 + 41 - 400);
+    EXPECT_EQ(show.theme.BatchSize(), 3);
+    EXPECT_EQ(show.Render(185), 3 * 185 * 100 / (370 * 10) + 70) << "photos 1 to 7 are before this batch";
+}
+
+TEST(PhotoFlyTheme, APhotoWithoutAPictureKeepsAnEmptyTextureAndItsPlace)
+{
+    GlShow<CZPESlideThemePhotoFly> show({ { 8, 6, Colour(1) }, { 8, 6, 0 } });
+    show.gl.keep = false;
+    show.Start();
+    EXPECT_EQ(show.theme.BatchSize(), 2);
+    // Names: 1 the background, 2..9 the frame pieces, 10 and 11 the photos.
+    EXPECT_EQ(show.gl.uploads.count(10), 1u);
+    EXPECT_EQ(show.gl.uploads.count(11), 0u) << "the second photo's name stays empty";
+    EXPECT_EQ(show.theme.Print(1).size.width, 0) << "0 x 0 counts as landscape";
+    EXPECT_EQ(show.theme.Print(1).frame, 4);
+    EXPECT_EQ(show.Render(2 * 110 + 40), 100);
+}
+
 TEST(PhotoHangingTheme, PosesFromTheRandomDraws)
 {
     struct Case {
