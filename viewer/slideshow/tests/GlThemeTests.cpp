@@ -759,6 +759,27 @@ TEST(PhotoFlyTheme, BatchesFlyInFromTheirAngleAndOutTheOtherSide)
     EXPECT_EQ(show.theme.Frame(), 1);
 }
 
+TEST(PhotoFlyTheme, TheSeventhBatchComesFromAboveAndLeavesDownward)
+{
+    GlShow<CZPESlideThemePhotoFly> show(Photos(1));
+    show.Start();
+    show.gl.keep = false;
+    show.Render(6 * 151);
+    ASSERT_EQ(CZPESlideThemePhotoFly::FlyAngle(), 90);
+    // One print: the layout is its 32-pixel padded frame; the travel half of 48 + 32 pixels.
+    const float s = static_cast<float>(std::tan(static_cast<double>(0.5235987901687622f))) * 12 / 48;
+    auto offset = [&] {
+        show.gl.keep = true;
+        show.gl.Reset();
+        show.Render(1);
+        show.gl.keep = false;
+        return show.gl.Named("Translatef")[1];
+    };
+    EXPECT_EQ(offset(), Call("Translatef", { 0, (48 + 32) * s / 2, 0 })) << "f = 0: above the output";
+    show.Render(149);
+    EXPECT_EQ(offset(), Call("Translatef", { 0, -(48 + 32) * s / 2, 0 })) << "f = 150: below it";
+}
+
 TEST(PhotoFlyTheme, APrintIsItsPictureInsideEightFramePieces)
 {
     GlShow<CZPESlideThemePhotoFly> show(Photos(1));
