@@ -1118,6 +1118,130 @@ TEST(PhotoHangingTheme, PrintsHangFromTheLineInTheirFramesWithTheClampOnTop)
     EXPECT_NEAR(offsets.back(), 5 * 30 / 22.0f * 0.7071068f * u, 1e-5);
 }
 
+// Wall, line, clamp, big frames and the small frames, with the frames' borders.
+void HangingArt(GlShow<CZPESlideThemePhotoHanging>& show)
+{
+    show.resource.art = { { 26, { 8, 6, 0xFF808080 } }, { 27, { 4, 6, 0xFF000000 } }, { 28, { 24, 40, 0xFFFFFFFF } },
+        { 29, { 30, 22, 0xFFFFFFFF } }, { 30, { 22, 30, 0xFFFFFFFF } }, { 31, { 150, 110, 0xFFFFFFFF } },
+        { 32, { 110, 150, 0xFFFFFFFF } } };
+    show.resource.metrics = { { 30, 16 }, { 32, 8 } };
+}
+
+// The sideways moves of the large prints in the last recorded frame.
+std::vector<float> LargeOffsets(const GlRecorder& gl)
+{
+    std::vector<float> offsets;
+    for (const std::string& m : gl.Named("Translatef"))
+        if (Numbers(m)[1] == 0 && Numbers(m)[2] == 0 && Numbers(m)[0] != 0)
+            offsets.push_back(Numbers(m)[0]);
+    return offsets;
+}
+
+TEST(PhotoHangingTheme, LinesSlideInAndLargePrintsTakeTurnsThenLeave)
+{
+    HangingRandom random;
+    GlShow<CZPESlideThemePhotoHanging> show(Photos(3));
+    HangingArt(show);
+    show.Start();
+    const float u = ViewUnit();
+    int f = 0;
+    auto frame = [&](int at) {
+        show.gl.keep = false;
+        show.Render(at - f);
+        show.gl.keep = true;
+        show.gl.Reset();
+        show.Render(1);
+        f = at + 1;
+    };
+    frame(3);
+    // Wall and lines take 12 vertices, each print 12 (photo, frame, clamp): the frames' left edges.
+    const auto v = show.gl.Named("Vertex3f");
+    ASSERT_EQ(v.size(), 12u + 10 * 12u);
+    EXPECT_NEAR(Numbers(v[12 + 4])[0], (-5.6f + 7) * u, 1e-5) << "the upper line comes from the right";
+    EXPECT_NEAR(Numbers(v[12 + 5 * 12 + 4])[0], (-5.6f - 7) * u, 1e-5) << "the lower line from the left";
+    EXPECT_NEAR(Numbers(v[12 + 3 * 12 + 4])[0], (0.8f + 7) * u, 1e-5);
+    EXPECT_TRUE(show.gl.Named("Scalef").empty()) << "no large print before f = 50";
+
+    const float half = 0.70710677f; // sin and cos of 45 degrees: k = 5 of a turn
+    frame(115); // upper line, turn 1: print 0 leaves left, print 1 comes from the right
+    EXPECT_EQ(show.gl.Named("Scalef"), (std::vector<std::string> { "Scalef(1,1,1)", "Scalef(1,1,1)" }));
+    auto offsets = LargeOffsets(show.gl);
+    ASSERT_EQ(offsets.size(), 2u);
+    EXPECT_NEAR(offsets[0], -10 * half * u, 1e-5);
+    EXPECT_NEAR(offsets[1], 10 * half * u, 1e-5);
+
+    frame(355); // the last of the upper line shrinks away in place
+    ASSERT_EQ(show.gl.Named("Scalef").size(), 1u);
+    EXPECT_NEAR(Numbers(show.gl.Named("Scalef")[0])[0], half, 1e-5);
+    EXPECT_TRUE(LargeOffsets(show.gl).empty());
+    EXPECT_EQ(show.gl.Named("Enable(" + std::to_string(GL_LIGHTING)).size(), 1u);
+
+    frame(365); // the wall alone, undimmed
+    EXPECT_TRUE(show.gl.Named("Scalef").empty());
+    EXPECT_TRUE(show.gl.Named("Enable(" + std::to_string(GL_LIGHTING)).empty());
+
+    frame(385); // the lower line's first print grows in the middle
+    ASSERT_EQ(show.gl.Named("Scalef").size(), 1u);
+    EXPECT_NEAR(Numbers(show.gl.Named("Scalef")[0])[0], half, 1e-5);
+    EXPECT_TRUE(LargeOffsets(show.gl).empty());
+
+    frame(685); // and its last shrinks away in place
+    ASSERT_EQ(show.gl.Named("Scalef").size(), 1u);
+    EXPECT_NEAR(Numbers(show.gl.Named("Scalef")[0])[0], half, 1e-5);
+    EXPECT_TRUE(LargeOffsets(show.gl).empty());
+    frame(695);
+    EXPECT_TRUE(show.gl.Named("Scalef").empty());
+}
+
+TEST(PhotoHangingTheme, StartsItsStateAndTwelvePhotosWrapIntoTheSecondGroup)
+{
+    HangingRandom random;
+    GlShow<CZPESlideThemePhotoHanging> show(Photos(12), 64, 48);
+    HangingArt(show);
+    show.Start();
+    EXPECT_EQ(show.gl.Named("Perspective"), std::vector<std::string> { "Perspective(30,1.33333,0.1,100)" });
+    EXPECT_EQ(show.gl.Named("ClearColor"), std::vector<std::string> { "ClearColor(0.5,0.5,0.4,0.5)" });
+    const std::string light = "Lightfv" + std::to_string(GL_LIGHT1) + "_";
+    EXPECT_EQ(show.gl.Named(light),
+        (std::vector<std::string> { light + std::to_string(GL_POSITION) + "(0,0,20,1)",
+            light + std::to_string(GL_AMBIENT) + "(0.5,0.5,0.5,1)",
+            light + std::to_string(GL_DIFFUSE) + "(0.5,0.5,0.5,1)" }));
+    EXPECT_EQ(show.gl.Named("Enable(" + std::to_string(GL_LIGHT1) + ")").size(), 1u);
+    // The line repeats across the output at its own pixel width: 64 / 4.
+    show.gl.Reset();
+    show.Render(1);
+    EXPECT_EQ(show.gl.Named("TexCoord2f")[6], "TexCoord2f(16,1)");
+
+    show.gl.keep = false;
+    EXPECT_EQ(show.Render(708), 709 * 1000 / (12 * 710));
+    EXPECT_EQ(show.Render(1), 710 * 1000 / (12 * 710)) << "photo 10 is current: nothing before the group";
+    std::vector<int> hung;
+    for (int i = 0; i < 10; ++i)
+        hung.push_back(show.PhotoIn(show.theme.PhotoTexture(i)));
+    EXPECT_EQ(hung, (std::vector<int> { 11, 12, 1, 2, 3, 4, 5, 6, 7, 8 }));
+    EXPECT_EQ(show.Render(1), 100) << "photo 8 is current: the value falls, so 100 stays";
+
+    show.gl.keep = true;
+    show.gl.Reset();
+    EXPECT_EQ(show.theme.Release(), 1);
+    const auto deleted = show.gl.Named("DeleteTextures");
+    ASSERT_EQ(deleted.size(), 2u);
+    EXPECT_EQ(std::count(deleted[0].begin(), deleted[0].end(), ','), 9) << "ten photos";
+    EXPECT_EQ(std::count(deleted[1].begin(), deleted[1].end(), ','), 6) << "seven pieces of art";
+}
+
+TEST(PhotoHangingTheme, PercentCountsThePhotosBeforeTheGroup)
+{
+    HangingRandom random;
+    GlShow<CZPESlideThemePhotoHanging> show(Photos(25));
+    show.gl.keep = false;
+    show.Start();
+    EXPECT_EQ(show.Render(355), 355 * 1000 / (25 * 710));
+    show.Render(710 - 355);
+    ASSERT_EQ(show.resource.GetCurrentIndex(), 20);
+    EXPECT_EQ(show.Render(1), 1000 / (25 * 710) + 10 * 100 / 25) << "photos 1 to 10 are before the second group";
+}
+
 TEST(GlThemes, ThemeArtGoesIntoSharpClampedTexturesAndFrameRecords)
 {
     GlShow<CZPESlideThemePhotoFly> show(Photos(1));
