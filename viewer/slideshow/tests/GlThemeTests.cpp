@@ -1207,6 +1207,14 @@ TEST(PhotoHangingTheme, StartsItsStateAndTwelvePhotosWrapIntoTheSecondGroup)
             light + std::to_string(GL_AMBIENT) + "(0.5,0.5,0.5,1)",
             light + std::to_string(GL_DIFFUSE) + "(0.5,0.5,0.5,1)" }));
     EXPECT_EQ(show.gl.Named("Enable(" + std::to_string(GL_LIGHT1) + ")").size(), 1u);
+    // Names 1..10 are the photos, 11..17 the art: the line (12) sharp, the rest (the wall, 11) smooth, all clamped.
+    const auto& calls = show.gl.calls;
+    for (const auto& [name, filter] : { std::pair { 11, GL_LINEAR }, std::pair { 12, GL_NEAREST } }) {
+        const auto bind = std::find(calls.begin(), calls.end(), "BindTexture(" + std::to_string(name) + ")");
+        ASSERT_LT(bind + 4, calls.end()) << name;
+        EXPECT_EQ(bind[1], "TexParameteri(" + std::to_string(GL_TEXTURE_MAG_FILTER) + "," + std::to_string(filter) + ")");
+        EXPECT_EQ(bind[4], "TexParameteri(" + std::to_string(GL_TEXTURE_WRAP_T) + "," + std::to_string(GL_CLAMP) + ")");
+    }
     // The line repeats across the output at its own pixel width: 64 / 4.
     show.gl.Reset();
     show.Render(1);
