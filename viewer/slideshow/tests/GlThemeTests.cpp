@@ -1342,6 +1342,29 @@ TEST(GlThemes, ThemesWithoutAResourceDrawWithoutPhotos)
     run(origami, 42);
 }
 
+TEST(OrigamiTheme, TwoLightsShadeTheFoldsForTheWholeShow)
+{
+    GlShow<CZPESlideThemeOrigami> show(Photos(2), 720, 576);
+    show.Start();
+    EXPECT_EQ(show.gl.Named("ClearColor"), std::vector<std::string> { "ClearColor(0,0,0,0.5)" });
+    EXPECT_EQ(show.gl.Named("Viewport"), std::vector<std::string> { "Viewport(14,0,691,576)" });
+    std::vector<std::string> lights;
+    for (GLenum light : { GL_LIGHT1, GL_LIGHT2 }) {
+        const std::string name = "Lightfv" + std::to_string(light) + "_";
+        lights.push_back(name + std::to_string(GL_POSITION) + (light == GL_LIGHT1 ? "(0,0,-20,1)" : "(0,0,20,1)"));
+        lights.push_back(name + std::to_string(GL_AMBIENT) + "(0.5,0.5,0.5,1)");
+        lights.push_back(name + std::to_string(GL_DIFFUSE) + "(1,1,1,1)");
+    }
+    EXPECT_EQ(show.gl.Named("Lightfv"), lights);
+    for (GLenum cap : { GL_LIGHT1, GL_LIGHT2, GL_LIGHTING, GL_CULL_FACE, GL_DEPTH_TEST, GL_TEXTURE_2D })
+        EXPECT_EQ(show.gl.Named("Enable(" + std::to_string(cap) + ")").size(), 1u) << cap;
+    EXPECT_EQ(show.gl.Named("GenTextures"), std::vector<std::string> { "GenTextures(10)" });
+    show.gl.Reset();
+    show.Render(610);
+    EXPECT_TRUE(show.gl.Named("Disable(" + std::to_string(GL_LIGHTING)).empty()) << "a whole cycle stays lit";
+    EXPECT_GT(show.gl.Named("Begin").size(), 610u);
+}
+
 TEST(OrigamiTheme, ViewportIsTheLargestCentredOnePointTwoRectangle)
 {
     struct Case {
