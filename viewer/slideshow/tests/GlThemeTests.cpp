@@ -1365,6 +1365,58 @@ TEST(OrigamiTheme, TwoLightsShadeTheFoldsForTheWholeShow)
     EXPECT_GT(show.gl.Named("Begin").size(), 610u);
 }
 
+TEST(OrigamiTheme, EachSceneDrawsItsGroupsInTheirPhases)
+{
+    struct Case {
+        int scene, f;
+        std::vector<int> slots; // the photo slots bound, in order
+        size_t cullingOff; // folds drawn with both faces
+    };
+    const Case cases[] = {
+        { 1, 50, { 0, 1 }, 0 },
+        { 2, 5, { 0, 2, 3, 1, 1 }, 1 }, // the left half waits while the right half folds
+        { 2, 20, { 0, 2, 3, 1 }, 1 }, // the folded right half turns over onto the left
+        { 2, 28, { 0, 2, 3, 1, 4, 1, 4 }, 1 }, // the two phases meet
+        { 2, 30, { 0, 2, 3, 4, 1, 4 }, 0 }, // the last flap shows its front or its back
+        { 2, 50, { 0, 2, 3, 4 }, 0 },
+        { 3, 5, { 2, 3, 0, 1 }, 0 },
+        { 3, 50, { 2, 3, 0, 1 }, 0 },
+        { 4, 5, { 4, 0, 5, 6, 1, 3 }, 0 },
+        { 4, 15, { 4, 0, 5, 6, 3 }, 0 }, // the bottom quarter is covered from f = 10
+        { 5, 50, { 0, 0, 2, 3, 1, 4, 4 }, 0 },
+        { 6, 5, { 4, 3, 2, 0, 0, 1 }, 1 },
+        { 6, 20, { 4, 3, 0, 0, 1 }, 1 },
+        { 6, 30, { 4, 3, 0, 1, 4 }, 0 },
+        { 6, 50, { 4, 3 }, 0 },
+        { 7, 5, { 1, 2, 0 }, 0 },
+    };
+    GlShow<CZPESlideThemeOrigami> show(Photos(12));
+    show.Start();
+    int t = 0;
+    for (const Case& c : cases) {
+        const int at = 100 * (c.scene - 1) + c.f;
+        show.gl.keep = false;
+        show.Render(at - t);
+        ASSERT_EQ(show.theme.Scene(), c.scene);
+        std::vector<std::string> expected;
+        for (int slot : c.slots)
+            expected.push_back("BindTexture(" + std::to_string(show.theme.SlotTexture(slot)) + ")");
+        show.gl.keep = true;
+        show.gl.Reset();
+        show.Render(1);
+        t = at + 1;
+        EXPECT_EQ(show.gl.Named("BindTexture"), expected) << "scene " << c.scene << " f " << c.f;
+        const std::string cull = std::to_string(GL_CULL_FACE) + ")";
+        EXPECT_EQ(show.gl.Named("Disable(" + cull).size(), c.cullingOff) << "scene " << c.scene << " f " << c.f;
+        EXPECT_EQ(show.gl.Named("Enable(" + cull).size(), c.cullingOff) << "culling comes back on";
+    }
+    // Scene 7 lasts ten frames: the eleventh set-up is scene 1 again.
+    show.gl.keep = false;
+    show.Render(610 - t);
+    EXPECT_EQ(show.theme.Scene(), 1);
+    EXPECT_EQ(show.theme.Frame(), 0);
+}
+
 TEST(OrigamiTheme, ViewportIsTheLargestCentredOnePointTwoRectangle)
 {
     struct Case {
