@@ -1417,6 +1417,55 @@ TEST(OrigamiTheme, EachSceneDrawsItsGroupsInTheirPhases)
     EXPECT_EQ(show.theme.Frame(), 0);
 }
 
+TEST(OrigamiTheme, FoldingGroupsTurnAboutTheirOwnAxesAndCreases)
+{
+    struct Case {
+        int scene;
+        size_t group;
+        float axis[3];
+        float pivots[4]; // x0, x1, y3, y2 in layout units
+        float x0, x1, y0, y1; // the group's first panel; a backward range is a flap's back
+    };
+    const Case cases[] = {
+        { 2, 3, { 0, -1, 0 }, { 3, 6, -5, 5 }, 3, 6, -5, 5 },
+        { 2, 5, { 0, -1, 0 }, { 0, 3, -5, 5 }, 3, 0, -5, 5 },
+        { 2, 7, { 0, -1, 0 }, { -3, 0, -5, 5 }, -3, 0, -5, 5 },
+        { 4, 1, { 1, 0, 0 }, { -6, 0, 0, 5 }, -6, 0, 0, 5 },
+        { 5, 0, { 0, -1, 0 }, { 3, 6, 0, 5 }, 3, 6, -5, 5 },
+        { 5, 1, { 0, 1, 0 }, { 0, 3, 0, 5 }, 0, 3, -5, 5 },
+        { 5, 2, { 0, -1, 0 }, { -12, 0, -5, 5 }, -6, -3, -5, 0 },
+        { 6, 0, { 0, 1, 0 }, { 0, 3, -5, 0 }, 0, 3, -5, 0 },
+        { 6, 1, { -1, 0, 0 }, { 3, 6, -5, 0 }, 6, 3, -5, 0 },
+        { 6, 2, { 0, -1, 0 }, { 3, 6, 0, 5 }, 6, 3, 5, 0 },
+    };
+    GlShow<CZPESlideThemeOrigami> show(Photos(12));
+    show.gl.keep = false;
+    show.Start();
+    const float u = ViewUnit();
+    int scene = 1;
+    for (const Case& c : cases) {
+        while (scene < c.scene) {
+            show.Render(100);
+            ++scene;
+        }
+        ASSERT_EQ(show.theme.Scene(), c.scene);
+        const PanelGroup& g = show.theme.Groups()[c.group];
+        const std::string at = "scene " + std::to_string(c.scene) + " group " + std::to_string(c.group);
+        EXPECT_EQ((std::vector<float> { g.axisX, g.axisY, g.axisZ }),
+            (std::vector<float> { c.axis[0], c.axis[1], c.axis[2] })) << at;
+        EXPECT_FLOAT_EQ(g.pivotX0, c.pivots[0] * u) << at;
+        EXPECT_FLOAT_EQ(g.pivotX1, c.pivots[1] * u) << at;
+        EXPECT_FLOAT_EQ(g.pivotY3, c.pivots[2] * u) << at;
+        EXPECT_FLOAT_EQ(g.pivotY2, c.pivots[3] * u) << at;
+        EXPECT_EQ(g.step, 0) << at;
+        const Panel& p = g.panels[0];
+        EXPECT_FLOAT_EQ(p.x0, c.x0 * u) << at;
+        EXPECT_FLOAT_EQ(p.x1, c.x1 * u) << at;
+        EXPECT_FLOAT_EQ(p.y0, c.y0 * u) << at;
+        EXPECT_FLOAT_EQ(p.y1, c.y1 * u) << at;
+    }
+}
+
 TEST(OrigamiTheme, ViewportIsTheLargestCentredOnePointTwoRectangle)
 {
     struct Case {
