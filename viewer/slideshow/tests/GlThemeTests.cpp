@@ -1466,6 +1466,29 @@ TEST(OrigamiTheme, FoldingGroupsTurnAboutTheirOwnAxesAndCreases)
     }
 }
 
+TEST(OrigamiTheme, QuartersSlideSixUnitsLeftAndTheLastSceneSlidesRight)
+{
+    GlShow<CZPESlideThemeOrigami> show(Photos(12));
+    show.gl.keep = false;
+    show.Start();
+    const float u = ViewUnit();
+    auto slide = [&] {
+        show.gl.keep = true;
+        show.gl.Reset();
+        show.Render(1);
+        show.gl.keep = false;
+        const auto moves = show.gl.Named("Translatef");
+        return moves.size() > 1 ? moves[1] : std::string();
+    };
+    show.Render(209);
+    ASSERT_EQ(show.theme.Scene(), 3);
+    EXPECT_EQ(slide(), Call("Translatef", { -6 * u, 0, 0 })) << "the tenth step: six units left";
+    EXPECT_EQ(slide(), "") << "from f = 10 the quarters lie still on the left";
+    show.Render(600 - 211 + 4);
+    ASSERT_EQ(show.theme.Scene(), 7);
+    EXPECT_EQ(slide(), Call("Translatef", { 5 * 0.6 * u, 0, 0 })) << "f = 4 of scene 7: five steps right";
+}
+
 TEST(OrigamiTheme, ViewportIsTheLargestCentredOnePointTwoRectangle)
 {
     struct Case {
