@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -121,6 +122,45 @@ TEST(GdiThemeCycle, TitleCardFontAndGreen)
     };
     for (Case c : { Case { 0, 255 }, Case { 19, 255 }, Case { 20, 240 }, Case { 39, 12 } })
         EXPECT_EQ(GdiSlideTheme::TitleGreen(c.c), c.green) << c.c;
+}
+
+TEST(GdiThemeCycle, TheTitleCardIsGreenTextCentredOnBlackOnTheOutput)
+{
+    Show<CZPESlideDissolve> show(kThree, 480, 270, u"not drawn");
+    // The brightest green of a frame, and the box of every lit pixel.
+    auto look = [&](int& brightest, int& left, int& right, int& top, int& bottom) {
+        brightest = 0;
+        left = 480, right = -1, top = 270, bottom = -1;
+        int foreign = 0;
+        for (int y = 0; y < 270; ++y)
+            for (int x = 0; x < 480; ++x) {
+                const uint32_t p = show.At(x, y) & 0xFFFFFF;
+                if (p == 0)
+                    continue;
+                foreign += (p & 0xFF00FF) != 0 ? 1 : 0;
+                brightest = std::max(brightest, static_cast<int>((p >> 8) & 0xFF));
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        EXPECT_EQ(foreign, 0) << "only green on black";
+    };
+    int green = 0, left = 0, right = 0, top = 0, bottom = 0;
+    show.Render(1);
+    look(green, left, right, top, bottom);
+    EXPECT_EQ(green, 255);
+    ASSERT_GE(right, left) << "the text is drawn";
+    EXPECT_NEAR((left + right) / 2.0, 240, 10) << "centred across";
+    EXPECT_NEAR((top + bottom) / 2.0, 135, 12) << "centred down";
+    EXPECT_GT(right - left, 100) << "sixteen letters in a 30-pixel cell";
+    EXPECT_LT(bottom - top, 40);
+    show.Render(25); // c = 25: (40 - 25) x 12
+    look(green, left, right, top, bottom);
+    EXPECT_EQ(green, 180);
+    show.Render(14); // c = 39, the last title frame
+    look(green, left, right, top, bottom);
+    EXPECT_EQ(green, 12);
 }
 
 TEST(GdiThemeCycle, PercentDoneTrailsTheResourceByOneChange)
