@@ -235,6 +235,33 @@ TEST(Dissolve, AnUndecodablePhotoFadesToBlack)
     EXPECT_EQ(show.At(60, 48), 0u);
 }
 
+TEST(Dissolve, AMissingPhotoOnEitherSideFadesAgainstBlackAndALargePhotoFills)
+{
+    {
+        // The next photo cannot be decoded: red alone fades out, half way at k = 9.
+        Show<CZPESlideDissolve> show({ { 60, 40, kRed }, { 60, 40, 0 } });
+        show.Render(20 + 40 + 10);
+        EXPECT_NEAR(slidetest::Red(show.At(60, 48)), 255 * 10 / 20, 3);
+        EXPECT_EQ(slidetest::Green(show.At(60, 48)), 0);
+    }
+    {
+        // The current photo cannot be decoded: green fades in from black.
+        Show<CZPESlideDissolve> show({ { 60, 40, 0 }, { 60, 40, kGreen } });
+        show.Render(20);
+        EXPECT_EQ(show.At(60, 48), 0u) << "nothing to fade in first";
+        show.Render(40 + 1);
+        EXPECT_NEAR(slidetest::Green(show.At(60, 48)), 13, 2);
+        EXPECT_EQ(slidetest::Red(show.At(60, 48)), 0);
+    }
+    {
+        // Twice the output's size at its aspect: shrunk to fill it, corner to corner.
+        Show<CZPESlideDissolve> show({ { 240, 192, kBlue } });
+        show.Render(20);
+        for (auto [x, y] : { std::pair { 0, 0 }, std::pair { 119, 95 }, std::pair { 0, 95 } })
+            EXPECT_EQ(show.At(x, y), 0x0000FFu) << x << "," << y;
+    }
+}
+
 TEST(Carousel, EasingTableAndOffsets)
 {
     struct Ease {
