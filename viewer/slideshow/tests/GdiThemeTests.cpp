@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -123,6 +124,45 @@ TEST(GdiThemeCycle, TitleCardFontAndGreen)
         EXPECT_EQ(GdiSlideTheme::TitleGreen(c.c), c.green) << c.c;
 }
 
+TEST(GdiThemeCycle, TheTitleCardIsGreenTextCentredOnBlackOnTheOutput)
+{
+    Show<CZPESlideDissolve> show(kThree, 480, 270, u"not drawn");
+    // The brightest green of a frame, and the box of every lit pixel.
+    auto look = [&](int& brightest, int& left, int& right, int& top, int& bottom) {
+        brightest = 0;
+        left = 480, right = -1, top = 270, bottom = -1;
+        int foreign = 0;
+        for (int y = 0; y < 270; ++y)
+            for (int x = 0; x < 480; ++x) {
+                const uint32_t p = show.At(x, y) & 0xFFFFFF;
+                if (p == 0)
+                    continue;
+                foreign += (p & 0xFF00FF) != 0 ? 1 : 0;
+                brightest = std::max(brightest, static_cast<int>((p >> 8) & 0xFF));
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        EXPECT_EQ(foreign, 0) << "only green on black";
+    };
+    int green = 0, left = 0, right = 0, top = 0, bottom = 0;
+    show.Render(1);
+    look(green, left, right, top, bottom);
+    EXPECT_EQ(green, 255);
+    ASSERT_GE(right, left) << "the text is drawn";
+    EXPECT_NEAR((left + right) / 2.0, 240, 10) << "centred across";
+    EXPECT_NEAR((top + bottom) / 2.0, 135, 12) << "centred down";
+    EXPECT_GT(right - left, 100) << "sixteen letters in a 30-pixel cell";
+    EXPECT_LT(bottom - top, 40);
+    show.Render(25); // c = 25: (40 - 25) x 12
+    look(green, left, right, top, bottom);
+    EXPECT_EQ(green, 180);
+    show.Render(14); // c = 39, the last title frame
+    look(green, left, right, top, bottom);
+    EXPECT_EQ(green, 12);
+}
+
 TEST(GdiThemeCycle, PercentDoneTrailsTheResourceByOneChange)
 {
     Show<CZPESlideDissolve> show({ { 8, 8, kRed }, { 8, 8, kGreen }, { 8, 8, kBlue }, { 8, 8, kRed } });
@@ -193,6 +233,33 @@ TEST(Dissolve, AnUndecodablePhotoFadesToBlack)
     Show<CZPESlideDissolve> show({ { 60, 40, kRed }, { 60, 40, 0 } });
     show.Render(20 + 40 + 20);
     EXPECT_EQ(show.At(60, 48), 0u);
+}
+
+TEST(Dissolve, AMissingPhotoOnEitherSideFadesAgainstBlackAndALargePhotoFills)
+{
+    {
+        // The next photo cannot be decoded: red alone fades out, half way at k = 9.
+        Show<CZPESlideDissolve> show({ { 60, 40, kRed }, { 60, 40, 0 } });
+        show.Render(20 + 40 + 10);
+        EXPECT_NEAR(slidetest::Red(show.At(60, 48)), 255 * 10 / 20, 3);
+        EXPECT_EQ(slidetest::Green(show.At(60, 48)), 0);
+    }
+    {
+        // The current photo cannot be decoded: green fades in from black.
+        Show<CZPESlideDissolve> show({ { 60, 40, 0 }, { 60, 40, kGreen } });
+        show.Render(20);
+        EXPECT_EQ(show.At(60, 48), 0u) << "nothing to fade in first";
+        show.Render(40 + 1);
+        EXPECT_NEAR(slidetest::Green(show.At(60, 48)), 13, 2);
+        EXPECT_EQ(slidetest::Red(show.At(60, 48)), 0);
+    }
+    {
+        // Twice the output's size at its aspect: shrunk to fill it, corner to corner.
+        Show<CZPESlideDissolve> show({ { 240, 192, kBlue } });
+        show.Render(20);
+        for (auto [x, y] : { std::pair { 0, 0 }, std::pair { 119, 95 }, std::pair { 0, 95 } })
+            EXPECT_EQ(show.At(x, y), 0x0000FFu) << x << "," << y;
+    }
 }
 
 TEST(Carousel, EasingTableAndOffsets)

@@ -234,6 +234,176 @@ TEST(MementoTheme, FlipStandsEdgeOnHalfwayAndShowsOnlyTheIncomingPhotoAfterwards
     EXPECT_EQ(show.gl.Named("TexCoord2f")[2], "TexCoord2f(0.999,0.999)");
 }
 
+// A recorded call's text for the given numbers, as the recorder writes it.
+std::string Call(const std::string& name, std::initializer_list<double> values)
+{
+    std::string text = name + "(";
+    bool first = true;
+    for (double v : values) {
+        char buffer[32];
+        // + 0.0 writes a negative zero as the code's plain 0.
+        std::snprintf(buffer, sizeof buffer, "%s%.6g", first ? "" : ",", static_cast<double>(static_cast<float>(v)) + 0.0);
+        text += buffer;
+        first = false;
+    }
+    return text + ")";
+}
+
+// The calls of one frame that place and pick the sheets.
+std::vector<std::string> Placement(const GlRecorder& gl)
+{
+    std::vector<std::string> out;
+    for (const std::string& c : gl.calls)
+        for (const char* name : { "Translatef", "Rotatef", "BindTexture", "PushMatrix", "PopMatrix" })
+            if (c.rfind(name, 0) == 0)
+                out.push_back(c);
+    return out;
+}
+
+TEST(MementoTheme, EachStyleMovesItsSheetsAsItsTableSays)
+{
+    // Frame c = 10 of each style: drift at 30 degrees, flip and fan at 60. Outgoing sheets are
+    // names 1..5 (6 the whole), incoming 7..11 (12 the whole).
+    const double pi = 3.1415927410125732;
+    const int c = 10;
+    const float g = ViewUnit();
+    const double s3 = static_cast<float>(std::sin(static_cast<float>(3 * c) * pi / 180));
+    const double c3 = static_cast<float>(std::cos(static_cast<float>(3 * c) * pi / 180));
+    const double s6 = static_cast<float>(std::sin(static_cast<float>(6 * c) * pi / 180));
+    for (int mode = 0; mode <= 6; ++mode) {
+        slidetest::FixedRandom fixed((mode + 5) % 6);
+        GlShow<CZPESlideThemeMemento> show(Photos(2), 64, 48, mode == 0 ? u"Hi" : u"");
+        show.Start();
+        ASSERT_EQ(show.theme.Mode(), mode);
+        show.gl.keep = false;
+        show.Render(c);
+        show.gl.keep = true;
+        show.gl.Reset();
+        show.Render(1);
+        std::vector<std::string> expected { Call("Translatef", { 0, 0, -4 }) };
+        std::vector<bool> mirrored; // per quad, in drawing order
+        if (mode == 0 || mode == 2 || mode == 5) {
+            const double sign = mode == 5 ? 1 : -1;
+            expected.push_back(Call("Translatef", { 0, 0, sign * 30 * s3 }));
+            for (int k = 0; k < 5; ++k) {
+                expected.push_back("PushMatrix()");
+                expected.push_back(Call("Translatef", { 0, 0, sign * 3 * k * s3 }));
+                expected.push_back("BindTexture(" + std::to_string(1 + k) + ")");
+                expected.push_back("PopMatrix()");
+                expected.push_back("PushMatrix()");
+                expected.push_back(Call("Translatef", { 0, -5 * g, mode == 5 ? 3 * k * c3 - 30 : 30 - 3 * k * c3 }));
+                expected.push_back(Call("Rotatef", { 60 * c3, 1, 0, 0 }));
+                expected.push_back(Call("Translatef", { 0, 5 * g, 0 }));
+                expected.push_back("BindTexture(" + std::to_string(7 + k) + ")");
+                expected.push_back("PopMatrix()");
+                mirrored.insert(mirrored.end(), { false, false });
+            }
+        } else if (mode == 1 || mode == 4) {
+            expected.push_back(Call("Translatef", { 0, 0, -10 * s6 }));
+            expected.push_back(Call("Rotatef", { 60, 0, mode == 1 ? 1.0 : -1.0, 0 }));
+            for (int k = 0; k < 5; ++k) {
+                expected.push_back("PushMatrix()");
+                expected.push_back(Call("Translatef", { 0, 0, -3 * k * s6 }));
+                expected.push_back("BindTexture(" + std::to_string(1 + k) + ")");
+                expected.push_back("BindTexture(" + std::to_string(7 + k) + ")");
+                expected.push_back("PopMatrix()");
+                mirrored.insert(mirrored.end(), { false, true });
+            }
+        } else {
+            expected.push_back(Call("Translatef", { 0, 0, -10 * s6 }));
+            expected.push_back(Call("Rotatef", { 60 * s6, 1, 0, 0 }));
+            expected.push_back(Call("Rotatef", { 60, 0, mode == 3 ? 1.0 : -1.0, 0 }));
+            for (int k = 0; k < 5; ++k) {
+                expected.push_back("BindTexture(" + std::to_string(1 + k) + ")");
+                expected.push_back("PushMatrix()");
+                expected.push_back(Call("Translatef", { -8 * g, 0, 0 }));
+                expected.push_back(Call("Rotatef", { 18.0 * k, 0, 1, 0 }));
+                expected.push_back(Call("Translatef", { 8 * g, 0, 0 }));
+                expected.push_back("BindTexture(" + std::to_string(7 + k) + ")");
+                expected.push_back("PopMatrix()");
+                mirrored.insert(mirrored.end(), { false, true });
+            }
+        }
+        EXPECT_EQ(Placement(show.gl), expected) << "mode " << mode;
+        const auto vertices = show.gl.Named("Vertex3f");
+        ASSERT_EQ(vertices.size(), mirrored.size() * 4) << "mode " << mode;
+        for (size_t q = 0; q < mirrored.size(); ++q)
+            EXPECT_EQ(Numbers(vertices[q * 4])[0] > 0, mirrored[q]) << "mode " << mode << " quad " << q;
+
+        // Every frame starts the same way; only the fans keep the depth test, and the intro blends nothing.
+        const std::string depth = "Disable(" + std::to_string(GL_DEPTH_TEST) + ")";
+        const std::string blendOff = "Disable(" + std::to_string(GL_BLEND) + ")";
+        EXPECT_EQ(show.gl.calls[0], "Clear()");
+        EXPECT_EQ(show.gl.calls[1], "LoadIdentity()");
+        EXPECT_EQ(show.gl.Named("Enable"), std::vector<std::string> { "Enable(" + std::to_string(GL_BLEND) + ")" });
+        EXPECT_EQ(show.gl.Named(depth).size(), mode == 3 || mode == 6 ? 0u : 1u) << "mode " << mode;
+        EXPECT_EQ(show.gl.Named(blendOff).size(), mode == 0 ? 1u : 0u) << "mode " << mode;
+        EXPECT_EQ(show.gl.Named("Disable(" + std::to_string(GL_LIGHTING) + ")").size(), 1u);
+
+        // From c = 30 the drift shows the incoming whole picture alone, facing the camera.
+        if (mode == 0 || mode == 2 || mode == 5) {
+            show.gl.keep = false;
+            show.Render(29 - c);
+            show.gl.keep = true;
+            show.gl.Reset();
+            show.Render(1);
+            EXPECT_EQ(Placement(show.gl), (std::vector<std::string> { Call("Translatef", { 0, 0, -4 }), "BindTexture(12)" }))
+                << "mode " << mode;
+            ASSERT_EQ(show.gl.Named("Vertex3f").size(), 4u);
+            EXPECT_LT(Numbers(show.gl.Named("Vertex3f")[0])[0], 0.0f);
+        }
+    }
+}
+
+TEST(MementoTheme, StartsItsStateAndReleasesBothSets)
+{
+    slidetest::FixedRandom fixed(1);
+    GlShow<CZPESlideThemeMemento> show(Photos(1), 80, 60);
+    show.Start();
+    const auto& calls = show.gl.calls;
+    const auto at = [&](const std::string& call) {
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    };
+    EXPECT_EQ(show.gl.Named("Viewport"), std::vector<std::string> { "Viewport(0,0,80,60)" });
+    EXPECT_EQ(show.gl.Named("Perspective"), std::vector<std::string> { "Perspective(30,1.33333,0.1,100)" });
+    EXPECT_TRUE(at("Enable(" + std::to_string(GL_TEXTURE_2D) + ")"));
+    EXPECT_TRUE(at("Enable(" + std::to_string(GL_CULL_FACE) + ")"));
+    EXPECT_TRUE(at("Enable(" + std::to_string(GL_DEPTH_TEST) + ")"));
+    EXPECT_EQ(show.gl.Named("ClearColor"), std::vector<std::string> { "ClearColor(1,1,1,0.5)" }) << "white";
+    EXPECT_EQ(show.gl.Named("GenTextures"), (std::vector<std::string> { "GenTextures(6)", "GenTextures(6)" }));
+
+    // One photo: every cycle turns it into itself.
+    show.gl.keep = false;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        show.Render(70);
+        EXPECT_EQ(show.PhotoIn(6), 1);
+        EXPECT_EQ(show.PhotoIn(12), 1);
+    }
+    show.gl.keep = true;
+    show.gl.Reset();
+    show.theme.Release();
+    EXPECT_EQ(show.gl.calls,
+        (std::vector<std::string> { "DeleteTextures(1,2,3,4,5,6)", "DeleteTextures(7,8,9,10,11,12)" }));
+    show.gl.Reset();
+    show.theme.Release();
+    EXPECT_TRUE(show.gl.calls.empty()) << "a second release deletes nothing";
+}
+
+TEST(MementoTheme, APhotoWithoutAPictureLeavesItsSetEmptyAndTheCycleRunsOn)
+{
+    slidetest::FixedRandom fixed(1);
+    // Photo 2 cannot be decoded.
+    GlShow<CZPESlideThemeMemento> show({ { 8, 6, Colour(1) }, { 8, 6, 0 } });
+    show.gl.keep = false;
+    show.Start();
+    show.Render(70);
+    EXPECT_EQ(show.PhotoIn(6), 1);
+    EXPECT_EQ(show.PhotoIn(12), 0) << "deleted and not filled again";
+    EXPECT_EQ(show.Render(70), 100);
+    EXPECT_EQ(show.PhotoIn(6), 0);
+    EXPECT_EQ(show.PhotoIn(12), 1);
+}
+
 TEST(KenBurnsTheme, ZoomWindowsByDirection)
 {
     const TexRect d2 = CZPESlideThemeKenBurns::ZoomWindow(2, 900, 600, 59);
@@ -306,6 +476,81 @@ TEST(KenBurnsTheme, NewPhotoFadesInOverTwentyFramesWhileThePreviousFadesOut)
     std::snprintf(expected, sizeof expected, "Vertex3f(%.6g,%.6g,0)", double(-72 * (10.0f * 64 / 48) * 0.5f * g / 64),
         double(-5 * g));
     EXPECT_EQ(v[0], expected);
+}
+
+// Each seeded choice takes the next of the given values.
+struct SeededSequence {
+    explicit SeededSequence(std::vector<int> values)
+        : values(std::move(values))
+    {
+        RandomSource s;
+        s.nowSeconds = [] { return int64_t { 1000 }; };
+        s.firstAfterSeed = [this](uint32_t) { return this->values[taken++ % this->values.size()]; };
+        SetRandomSource(std::move(s));
+    }
+    ~SeededSequence() { ResetRandomSource(); }
+    std::vector<int> values;
+    size_t taken { 0 };
+};
+
+TEST(KenBurnsTheme, ThePreviousPhotoKeepsItsTextureDirectionAndZoomWhileItFades)
+{
+    SeededSequence directions({ 0, 1, 2 });
+    GlShow<CZPESlideThemeKenBurns> show(Photos(3, 15, 10));
+    show.Start();
+    EXPECT_EQ(show.gl.Named("Viewport"), std::vector<std::string> { "Viewport(0,0,64,48)" });
+    EXPECT_EQ(show.gl.Named("Perspective"), std::vector<std::string> { "Perspective(30,1.33333,0.1,100)" });
+    EXPECT_EQ(show.gl.Named("ClearColor"), std::vector<std::string> { "ClearColor(0,0,0,0.5)" }) << "black";
+    for (GLenum cap : { GL_TEXTURE_2D, GL_CULL_FACE, GL_DEPTH_TEST })
+        EXPECT_EQ(show.gl.Named("Enable(" + std::to_string(cap) + ")").size(), 1u) << cap;
+    EXPECT_EQ(show.gl.Named("GenTextures"), std::vector<std::string> { "GenTextures(2)" });
+    EXPECT_EQ(show.theme.Direction(), 0);
+    show.gl.keep = false;
+    show.Render(60);
+    EXPECT_EQ(show.theme.Direction(), 1);
+    EXPECT_EQ(show.theme.PreviousDirection(), 0);
+    EXPECT_EQ(show.PhotoIn(2), 1) << "the photo that was current is now in the previous name";
+    EXPECT_EQ(show.PhotoIn(1), 2);
+    show.Render(5);
+    show.gl.keep = true;
+    show.gl.Reset();
+    show.Render(1);
+    // c = 5: the previous photo (name 2) at 75 %, 65 frames into its zoom toward the right edge; then
+    // the current one (name 1) at 25 %, 5 frames into its zoom toward the left edge.
+    EXPECT_EQ(show.gl.Named("BindTexture"), (std::vector<std::string> { "BindTexture(2)", "BindTexture(1)" }));
+    EXPECT_EQ(show.gl.Named("Color4f"), (std::vector<std::string> { "Color4f(1,1,1,0.75)", "Color4f(1,1,1,0.25)" }));
+    const auto coords = show.gl.Named("TexCoord2f");
+    ASSERT_EQ(coords.size(), 8u);
+    const int p = 48 * 15 / 10;
+    const TexRect previous = CZPESlideThemeKenBurns::ZoomWindow(0, p, 48, 65);
+    const TexRect current = CZPESlideThemeKenBurns::ZoomWindow(1, p, 48, 5);
+    EXPECT_EQ(coords[0], Call("TexCoord2f", { previous.s0, previous.t0 }));
+    EXPECT_EQ(coords[2], Call("TexCoord2f", { previous.s1, previous.t1 }));
+    EXPECT_EQ(coords[4], Call("TexCoord2f", { current.s0, current.t0 }));
+    EXPECT_EQ(coords[6], Call("TexCoord2f", { current.s1, current.t1 }));
+    EXPECT_GT(previous.s0, 0.0f);
+    EXPECT_LT(current.s1, 1.0f);
+
+    show.gl.Reset();
+    show.theme.Release();
+    EXPECT_EQ(show.gl.calls, std::vector<std::string> { "DeleteTextures(1,2)" });
+    show.gl.Reset();
+    show.theme.Release();
+    EXPECT_TRUE(show.gl.calls.empty());
+}
+
+TEST(KenBurnsTheme, OnePhotoCrossfadesIntoItselfWithANewDirection)
+{
+    SeededSequence directions({ 3, 1, 2 });
+    GlShow<CZPESlideThemeKenBurns> show(Photos(1));
+    show.gl.keep = false;
+    show.Start();
+    for (int expected : { 1, 2, 3 }) {
+        show.Render(60);
+        EXPECT_EQ(show.theme.Direction(), expected);
+        EXPECT_EQ(show.PhotoIn(1), 1);
+        EXPECT_EQ(show.PhotoIn(2), 1);
+    }
 }
 
 TEST(KenBurnsTheme, AnUndecodablePhotoIsNotDrawn)
@@ -514,6 +759,27 @@ TEST(PhotoFlyTheme, BatchesFlyInFromTheirAngleAndOutTheOtherSide)
     EXPECT_EQ(show.theme.Frame(), 1);
 }
 
+TEST(PhotoFlyTheme, TheSeventhBatchComesFromAboveAndLeavesDownward)
+{
+    GlShow<CZPESlideThemePhotoFly> show(Photos(1));
+    show.Start();
+    show.gl.keep = false;
+    show.Render(6 * 151);
+    ASSERT_EQ(CZPESlideThemePhotoFly::FlyAngle(), 90);
+    // One print: the layout is its 32-pixel padded frame; the travel half of 48 + 32 pixels.
+    const float s = static_cast<float>(std::tan(static_cast<double>(0.5235987901687622f))) * 12 / 48;
+    auto offset = [&] {
+        show.gl.keep = true;
+        show.gl.Reset();
+        show.Render(1);
+        show.gl.keep = false;
+        return show.gl.Named("Translatef")[1];
+    };
+    EXPECT_EQ(offset(), Call("Translatef", { 0, (48 + 32) * s / 2, 0 })) << "f = 0: above the output";
+    show.Render(149);
+    EXPECT_EQ(offset(), Call("Translatef", { 0, -(48 + 32) * s / 2, 0 })) << "f = 150: below it";
+}
+
 TEST(PhotoFlyTheme, APrintIsItsPictureInsideEightFramePieces)
 {
     GlShow<CZPESlideThemePhotoFly> show(Photos(1));
@@ -564,6 +830,141 @@ TEST(PhotoFlyTheme, FeaturedPrintGrowsToTheMiddleAndZooms)
     const auto colours = show.gl.Named("Color4f");
     EXPECT_EQ(colours[0], "Color4f(1,1,1,0)") << "the others vanish";
     EXPECT_EQ(colours[2], "Color4f(1,1,1,1)");
+}
+
+// The PhotoFly show of the frame sizes of the package: frame 0 445 x 600 .. frame 10.
+void FlyFrames(GlShow<CZPESlideThemePhotoFly>& show)
+{
+    const ThemeFrameRecord* frames = Frames();
+    for (int k = 0; k < 11; ++k)
+        show.resource.frameSizes[15 + k] = { frames[k].artWidth, frames[k].artHeight };
+}
+
+TEST(PhotoFlyTheme, TheFeaturedPrintMovesInGrowsAndGoesBackWhileTheOthersFade)
+{
+    GlShow<CZPESlideThemePhotoFly> show(Photos(2, 8, 6));
+    FlyFrames(show);
+    show.Start();
+    const FlyPrint home = show.theme.Print(0);
+    ASSERT_EQ(home.frame, 2); // 302 x 219, padded 334 x 251; frame 1 (the target) is 632 x 477 padded
+    ASSERT_NE(home.x, 0.0f);
+    const float u = static_cast<float>(std::tan(static_cast<double>(0.5235987901687622f))) * 6 * 2 / 48;
+    const float pi = 3.1415927f;
+    struct Case {
+        int g;
+        float e; // how far print 0 is toward the middle
+        float others; // the other print's opacity
+    };
+    const float grow = std::sin(5.0f / 10 * pi / 2), shrink = std::sin(5.0f / 10 * pi / 2 + pi / 2);
+    const Case cases[] = { { 2, 0, 1 }, { 10, grow, 1 }, { 100, shrink, 1 - shrink }, { 107, 0, 1 } };
+    int f = 0;
+    for (const Case& c : cases) {
+        show.gl.keep = false;
+        show.Render(20 + c.g - f);
+        show.gl.keep = true;
+        show.gl.Reset();
+        show.Render(1);
+        f = 20 + c.g + 1;
+        // The other print first, then print 0 at full opacity.
+        const auto colours = show.gl.Named("Color4f");
+        ASSERT_EQ(colours.size(), 4u) << c.g;
+        EXPECT_EQ(colours[0], Call("Color4f", { 1, 1, 1, c.others })) << c.g;
+        EXPECT_EQ(colours[2], "Color4f(1,1,1,1)") << c.g;
+        const auto moves = show.gl.Named("Translatef");
+        ASSERT_EQ(moves.size(), 5u);
+        EXPECT_EQ(moves[4], Call("Translatef", { home.x * (1 - c.e), home.y * (1 - c.e), -6 })) << c.g;
+        const int w = 334 + static_cast<int>(c.e * (632 - 334)) - 32, h = 251 + static_cast<int>(c.e * (477 - 251)) - 32;
+        const auto v = show.gl.Named("Vertex3f");
+        ASSERT_EQ(v.size(), 4u + 2 * 36u);
+        EXPECT_NEAR(Numbers(v[40])[0], -(w / 2) * u, 1e-4) << c.g;
+        EXPECT_NEAR(Numbers(v[40])[1], -(h / 2) * u, 1e-4) << c.g;
+        EXPECT_NEAR(Numbers(v[42])[0], (w - w / 2) * u, 1e-4) << c.g;
+        EXPECT_EQ(show.gl.Named("TexCoord2f")[40], "TexCoord2f(0,0)") << "no zoom outside 15..95";
+        EXPECT_FLOAT_EQ(show.theme.Print(0).x, home.x) << "the layout place is kept";
+    }
+}
+
+TEST(PhotoFlyTheme, APortraitPrintGrowsToTheLargePortraitFrame)
+{
+    GlShow<CZPESlideThemePhotoFly> show(Photos(1, 6, 8));
+    FlyFrames(show);
+    show.Start();
+    ASSERT_EQ(show.theme.Print(0).frame, 6);
+    show.gl.keep = false;
+    show.Render(20 + 15);
+    show.gl.keep = true;
+    show.gl.Reset();
+    show.Render(1); // g = 15: in the middle at frame 0's size (445 x 600), the zoom not yet begun
+    const float u = static_cast<float>(std::tan(static_cast<double>(0.5235987901687622f))) * 6 * 2 / 48;
+    const auto v = show.gl.Named("Vertex3f");
+    ASSERT_GE(v.size(), 8u);
+    EXPECT_NEAR(Numbers(v[4])[0], -222 * u, 1e-4);
+    EXPECT_NEAR(Numbers(v[4])[1], -300 * u, 1e-4);
+    EXPECT_NEAR(Numbers(v[6])[0], 223 * u, 1e-4) << "the odd pixel on the right";
+    EXPECT_EQ(show.gl.Named("Translatef")[2], "Translatef(0,0,-6)");
+    EXPECT_EQ(show.gl.Named("TexCoord2f")[4], "TexCoord2f(0,0)");
+}
+
+TEST(PhotoFlyTheme, StartsItsStateDrawsTheBackgroundOverTheOutputAndReleases)
+{
+    GlShow<CZPESlideThemePhotoFly> show(Photos(2), 64, 48, u"a caption is not drawn");
+    show.resource.art[CZPESlideThemePhotoFly::kBackgroundArt] = { 4, 2, 0xFF00FF00 };
+    show.SetFramesPerPhoto(5);
+    show.Start();
+    EXPECT_EQ(show.theme.BatchFrames(), 2 * 110 + 41) << "frames per photo is not used";
+    EXPECT_EQ(show.gl.Named("Perspective"), std::vector<std::string> { "Perspective(60,1.33333,0.1,100)" });
+    EXPECT_EQ(show.gl.Named("ClearColor"), std::vector<std::string> { "ClearColor(0,0,0,0)" });
+    EXPECT_EQ(show.gl.Named("ShadeModel").size(), 1u);
+    for (GLenum cap : { GL_TEXTURE_2D, GL_DEPTH_TEST })
+        EXPECT_EQ(show.gl.Named("Enable(" + std::to_string(cap) + ")").size(), 1u) << cap;
+    // The background is the first name made, uploaded with linear filters.
+    ASSERT_EQ(show.gl.uploads[1].pixels.size(), 8u);
+    EXPECT_EQ(show.gl.uploads[1].pixels[0], 0xFF00FF00u);
+    const float s = static_cast<float>(std::tan(static_cast<double>(0.5235987901687622f))) * 12 / 48;
+    EXPECT_FLOAT_EQ(show.theme.PixelSize(), s);
+
+    show.gl.Reset();
+    show.Render(1);
+    EXPECT_EQ(show.gl.calls[0], "Clear()");
+    EXPECT_EQ(show.gl.Named("Translatef")[0], "Translatef(0,0,-6)");
+    EXPECT_EQ(show.gl.Named("BindTexture")[0], "BindTexture(1)");
+    const auto v = show.gl.Named("Vertex3f");
+    EXPECT_EQ(v[0], Call("Vertex3f", { -32 * s, -24 * s, 0 })) << "the background fills the output exactly";
+    EXPECT_EQ(v[2], Call("Vertex3f", { 32 * s, 24 * s, 0 }));
+    EXPECT_EQ(show.gl.Named("TexCoord2f")[2], "TexCoord2f(1,1)");
+    EXPECT_EQ(show.gl.Named("Begin").size(), 1u + 2 * 9u) << "a caption adds nothing";
+
+    show.gl.Reset();
+    EXPECT_EQ(show.theme.Release(), 0);
+    const auto deleted = show.gl.Named("DeleteTextures");
+    ASSERT_EQ(deleted.size(), 3u);
+    EXPECT_EQ(deleted[1], "DeleteTextures(1)") << "the frame pieces, then the background";
+    EXPECT_EQ(std::count(deleted[2].begin(), deleted[2].end(), ','), 6) << "all seven photo names";
+}
+
+TEST(PhotoFlyTheme, PercentWithinABatchCountsThePhotosBeforeIt)
+{
+    GlShow<CZPESlideThemePhotoFly> show(Photos(10));
+    show.gl.keep = false;
+    show.Start();
+    EXPECT_EQ(show.Render(400), 7 * 400 * 100 / (810 * 10));
+    show.Render(7 * 110 + 41 - 400);
+    EXPECT_EQ(show.theme.BatchSize(), 3);
+    EXPECT_EQ(show.Render(185), 3 * 185 * 100 / (370 * 10) + 70) << "photos 1 to 7 are before this batch";
+}
+
+TEST(PhotoFlyTheme, APhotoWithoutAPictureKeepsAnEmptyTextureAndItsPlace)
+{
+    GlShow<CZPESlideThemePhotoFly> show({ { 8, 6, Colour(1) }, { 8, 6, 0 } });
+    show.gl.keep = false;
+    show.Start();
+    EXPECT_EQ(show.theme.BatchSize(), 2);
+    // Names: 1 the background, 2..9 the frame pieces, 10 and 11 the photos.
+    EXPECT_EQ(show.gl.uploads.count(10), 1u);
+    EXPECT_EQ(show.gl.uploads.count(11), 0u) << "the second photo's name stays empty";
+    EXPECT_EQ(show.theme.Print(1).size.width, 0) << "0 x 0 counts as landscape";
+    EXPECT_EQ(show.theme.Print(1).frame, 4);
+    EXPECT_EQ(show.Render(2 * 110 + 40), 100);
 }
 
 TEST(PhotoHangingTheme, PosesFromTheRandomDraws)
@@ -717,6 +1118,138 @@ TEST(PhotoHangingTheme, PrintsHangFromTheLineInTheirFramesWithTheClampOnTop)
     EXPECT_NEAR(offsets.back(), 5 * 30 / 22.0f * 0.7071068f * u, 1e-5);
 }
 
+// Wall, line, clamp, big frames and the small frames, with the frames' borders.
+void HangingArt(GlShow<CZPESlideThemePhotoHanging>& show)
+{
+    show.resource.art = { { 26, { 8, 6, 0xFF808080 } }, { 27, { 4, 6, 0xFF000000 } }, { 28, { 24, 40, 0xFFFFFFFF } },
+        { 29, { 30, 22, 0xFFFFFFFF } }, { 30, { 22, 30, 0xFFFFFFFF } }, { 31, { 150, 110, 0xFFFFFFFF } },
+        { 32, { 110, 150, 0xFFFFFFFF } } };
+    show.resource.metrics = { { 30, 16 }, { 32, 8 } };
+}
+
+// The sideways moves of the large prints in the last recorded frame.
+std::vector<float> LargeOffsets(const GlRecorder& gl)
+{
+    std::vector<float> offsets;
+    for (const std::string& m : gl.Named("Translatef"))
+        if (Numbers(m)[1] == 0 && Numbers(m)[2] == 0 && Numbers(m)[0] != 0)
+            offsets.push_back(Numbers(m)[0]);
+    return offsets;
+}
+
+TEST(PhotoHangingTheme, LinesSlideInAndLargePrintsTakeTurnsThenLeave)
+{
+    HangingRandom random;
+    GlShow<CZPESlideThemePhotoHanging> show(Photos(3));
+    HangingArt(show);
+    show.Start();
+    const float u = ViewUnit();
+    int f = 0;
+    auto frame = [&](int at) {
+        show.gl.keep = false;
+        show.Render(at - f);
+        show.gl.keep = true;
+        show.gl.Reset();
+        show.Render(1);
+        f = at + 1;
+    };
+    frame(3);
+    // Wall and lines take 12 vertices, each print 12 (photo, frame, clamp): the frames' left edges.
+    const auto v = show.gl.Named("Vertex3f");
+    ASSERT_EQ(v.size(), 12u + 10 * 12u);
+    EXPECT_NEAR(Numbers(v[12 + 4])[0], (-5.6f + 7) * u, 1e-5) << "the upper line comes from the right";
+    EXPECT_NEAR(Numbers(v[12 + 5 * 12 + 4])[0], (-5.6f - 7) * u, 1e-5) << "the lower line from the left";
+    EXPECT_NEAR(Numbers(v[12 + 3 * 12 + 4])[0], (0.8f + 7) * u, 1e-5);
+    EXPECT_TRUE(show.gl.Named("Scalef").empty()) << "no large print before f = 50";
+
+    const float half = 0.70710677f; // sin and cos of 45 degrees: k = 5 of a turn
+    frame(115); // upper line, turn 1: print 0 leaves left, print 1 comes from the right
+    EXPECT_EQ(show.gl.Named("Scalef"), (std::vector<std::string> { "Scalef(1,1,1)", "Scalef(1,1,1)" }));
+    auto offsets = LargeOffsets(show.gl);
+    ASSERT_EQ(offsets.size(), 2u);
+    EXPECT_NEAR(offsets[0], -10 * half * u, 1e-5);
+    EXPECT_NEAR(offsets[1], 10 * half * u, 1e-5);
+
+    frame(355); // the last of the upper line shrinks away in place
+    ASSERT_EQ(show.gl.Named("Scalef").size(), 1u);
+    EXPECT_NEAR(Numbers(show.gl.Named("Scalef")[0])[0], half, 1e-5);
+    EXPECT_TRUE(LargeOffsets(show.gl).empty());
+    EXPECT_EQ(show.gl.Named("Enable(" + std::to_string(GL_LIGHTING)).size(), 1u);
+
+    frame(365); // the wall alone, undimmed
+    EXPECT_TRUE(show.gl.Named("Scalef").empty());
+    EXPECT_TRUE(show.gl.Named("Enable(" + std::to_string(GL_LIGHTING)).empty());
+
+    frame(385); // the lower line's first print grows in the middle
+    ASSERT_EQ(show.gl.Named("Scalef").size(), 1u);
+    EXPECT_NEAR(Numbers(show.gl.Named("Scalef")[0])[0], half, 1e-5);
+    EXPECT_TRUE(LargeOffsets(show.gl).empty());
+
+    frame(685); // and its last shrinks away in place
+    ASSERT_EQ(show.gl.Named("Scalef").size(), 1u);
+    EXPECT_NEAR(Numbers(show.gl.Named("Scalef")[0])[0], half, 1e-5);
+    EXPECT_TRUE(LargeOffsets(show.gl).empty());
+    frame(695);
+    EXPECT_TRUE(show.gl.Named("Scalef").empty());
+}
+
+TEST(PhotoHangingTheme, StartsItsStateAndTwelvePhotosWrapIntoTheSecondGroup)
+{
+    HangingRandom random;
+    GlShow<CZPESlideThemePhotoHanging> show(Photos(12), 64, 48);
+    HangingArt(show);
+    show.Start();
+    EXPECT_EQ(show.gl.Named("Perspective"), std::vector<std::string> { "Perspective(30,1.33333,0.1,100)" });
+    EXPECT_EQ(show.gl.Named("ClearColor"), std::vector<std::string> { "ClearColor(0.5,0.5,0.4,0.5)" });
+    const std::string light = "Lightfv" + std::to_string(GL_LIGHT1) + "_";
+    EXPECT_EQ(show.gl.Named(light),
+        (std::vector<std::string> { light + std::to_string(GL_POSITION) + "(0,0,20,1)",
+            light + std::to_string(GL_AMBIENT) + "(0.5,0.5,0.5,1)",
+            light + std::to_string(GL_DIFFUSE) + "(0.5,0.5,0.5,1)" }));
+    EXPECT_EQ(show.gl.Named("Enable(" + std::to_string(GL_LIGHT1) + ")").size(), 1u);
+    // Names 1..10 are the photos, 11..17 the art: the line (12) sharp, the rest (the wall, 11) smooth, all clamped.
+    const auto& calls = show.gl.calls;
+    for (const auto& [name, filter] : { std::pair { 11, GL_LINEAR }, std::pair { 12, GL_NEAREST } }) {
+        const auto bind = std::find(calls.begin(), calls.end(), "BindTexture(" + std::to_string(name) + ")");
+        ASSERT_LT(bind + 4, calls.end()) << name;
+        EXPECT_EQ(bind[1], "TexParameteri(" + std::to_string(GL_TEXTURE_MAG_FILTER) + "," + std::to_string(filter) + ")");
+        EXPECT_EQ(bind[4], "TexParameteri(" + std::to_string(GL_TEXTURE_WRAP_T) + "," + std::to_string(GL_CLAMP) + ")");
+    }
+    // The line repeats across the output at its own pixel width: 64 / 4.
+    show.gl.Reset();
+    show.Render(1);
+    EXPECT_EQ(show.gl.Named("TexCoord2f")[6], "TexCoord2f(16,1)");
+
+    show.gl.keep = false;
+    EXPECT_EQ(show.Render(708), 709 * 1000 / (12 * 710));
+    EXPECT_EQ(show.Render(1), 710 * 1000 / (12 * 710)) << "photo 10 is current: nothing before the group";
+    std::vector<int> hung;
+    for (int i = 0; i < 10; ++i)
+        hung.push_back(show.PhotoIn(show.theme.PhotoTexture(i)));
+    EXPECT_EQ(hung, (std::vector<int> { 11, 12, 1, 2, 3, 4, 5, 6, 7, 8 }));
+    EXPECT_EQ(show.Render(1), 100) << "photo 8 is current: the value falls, so 100 stays";
+
+    show.gl.keep = true;
+    show.gl.Reset();
+    EXPECT_EQ(show.theme.Release(), 1);
+    const auto deleted = show.gl.Named("DeleteTextures");
+    ASSERT_EQ(deleted.size(), 2u);
+    EXPECT_EQ(std::count(deleted[0].begin(), deleted[0].end(), ','), 9) << "ten photos";
+    EXPECT_EQ(std::count(deleted[1].begin(), deleted[1].end(), ','), 6) << "seven pieces of art";
+}
+
+TEST(PhotoHangingTheme, PercentCountsThePhotosBeforeTheGroup)
+{
+    HangingRandom random;
+    GlShow<CZPESlideThemePhotoHanging> show(Photos(25));
+    show.gl.keep = false;
+    show.Start();
+    EXPECT_EQ(show.Render(355), 355 * 1000 / (25 * 710));
+    show.Render(710 - 355);
+    ASSERT_EQ(show.resource.GetCurrentIndex(), 20);
+    EXPECT_EQ(show.Render(1), 1000 / (25 * 710) + 10 * 100 / 25) << "photos 1 to 10 are before the second group";
+}
+
 TEST(GlThemes, ThemeArtGoesIntoSharpClampedTexturesAndFrameRecords)
 {
     GlShow<CZPESlideThemePhotoFly> show(Photos(1));
@@ -807,6 +1340,153 @@ TEST(GlThemes, ThemesWithoutAResourceDrawWithoutPhotos)
     // Small shows report Origami's scene: 200 frames reach scene 3.
     CZPESlideThemeOrigami origami;
     run(origami, 42);
+}
+
+TEST(OrigamiTheme, TwoLightsShadeTheFoldsForTheWholeShow)
+{
+    GlShow<CZPESlideThemeOrigami> show(Photos(2), 720, 576);
+    show.Start();
+    EXPECT_EQ(show.gl.Named("ClearColor"), std::vector<std::string> { "ClearColor(0,0,0,0.5)" });
+    EXPECT_EQ(show.gl.Named("Viewport"), std::vector<std::string> { "Viewport(14,0,691,576)" });
+    std::vector<std::string> lights;
+    for (GLenum light : { GL_LIGHT1, GL_LIGHT2 }) {
+        const std::string name = "Lightfv" + std::to_string(light) + "_";
+        lights.push_back(name + std::to_string(GL_POSITION) + (light == GL_LIGHT1 ? "(0,0,-20,1)" : "(0,0,20,1)"));
+        lights.push_back(name + std::to_string(GL_AMBIENT) + "(0.5,0.5,0.5,1)");
+        lights.push_back(name + std::to_string(GL_DIFFUSE) + "(1,1,1,1)");
+    }
+    EXPECT_EQ(show.gl.Named("Lightfv"), lights);
+    for (GLenum cap : { GL_LIGHT1, GL_LIGHT2, GL_LIGHTING, GL_CULL_FACE, GL_DEPTH_TEST, GL_TEXTURE_2D })
+        EXPECT_EQ(show.gl.Named("Enable(" + std::to_string(cap) + ")").size(), 1u) << cap;
+    EXPECT_EQ(show.gl.Named("GenTextures"), std::vector<std::string> { "GenTextures(10)" });
+    show.gl.Reset();
+    show.Render(610);
+    EXPECT_TRUE(show.gl.Named("Disable(" + std::to_string(GL_LIGHTING)).empty()) << "a whole cycle stays lit";
+    EXPECT_GT(show.gl.Named("Begin").size(), 610u);
+}
+
+TEST(OrigamiTheme, EachSceneDrawsItsGroupsInTheirPhases)
+{
+    struct Case {
+        int scene, f;
+        std::vector<int> slots; // the photo slots bound, in order
+        size_t cullingOff; // folds drawn with both faces
+    };
+    const Case cases[] = {
+        { 1, 50, { 0, 1 }, 0 },
+        { 2, 5, { 0, 2, 3, 1, 1 }, 1 }, // the left half waits while the right half folds
+        { 2, 20, { 0, 2, 3, 1 }, 1 }, // the folded right half turns over onto the left
+        { 2, 28, { 0, 2, 3, 1, 4, 1, 4 }, 1 }, // the two phases meet
+        { 2, 30, { 0, 2, 3, 4, 1, 4 }, 0 }, // the last flap shows its front or its back
+        { 2, 50, { 0, 2, 3, 4 }, 0 },
+        { 3, 5, { 2, 3, 0, 1 }, 0 },
+        { 3, 50, { 2, 3, 0, 1 }, 0 },
+        { 4, 5, { 4, 0, 5, 6, 1, 3 }, 0 },
+        { 4, 15, { 4, 0, 5, 6, 3 }, 0 }, // the bottom quarter is covered from f = 10
+        { 5, 50, { 0, 0, 2, 3, 1, 4, 4 }, 0 },
+        { 6, 5, { 4, 3, 2, 0, 0, 1 }, 1 },
+        { 6, 20, { 4, 3, 0, 0, 1 }, 1 },
+        { 6, 30, { 4, 3, 0, 1, 4 }, 0 },
+        { 6, 50, { 4, 3 }, 0 },
+        { 7, 5, { 1, 2, 0 }, 0 },
+    };
+    GlShow<CZPESlideThemeOrigami> show(Photos(12));
+    show.Start();
+    int t = 0;
+    for (const Case& c : cases) {
+        const int at = 100 * (c.scene - 1) + c.f;
+        show.gl.keep = false;
+        show.Render(at - t);
+        ASSERT_EQ(show.theme.Scene(), c.scene);
+        std::vector<std::string> expected;
+        for (int slot : c.slots)
+            expected.push_back("BindTexture(" + std::to_string(show.theme.SlotTexture(slot)) + ")");
+        show.gl.keep = true;
+        show.gl.Reset();
+        show.Render(1);
+        t = at + 1;
+        EXPECT_EQ(show.gl.Named("BindTexture"), expected) << "scene " << c.scene << " f " << c.f;
+        const std::string cull = std::to_string(GL_CULL_FACE) + ")";
+        EXPECT_EQ(show.gl.Named("Disable(" + cull).size(), c.cullingOff) << "scene " << c.scene << " f " << c.f;
+        EXPECT_EQ(show.gl.Named("Enable(" + cull).size(), c.cullingOff) << "culling comes back on";
+    }
+    // Scene 7 lasts ten frames: the eleventh set-up is scene 1 again.
+    show.gl.keep = false;
+    show.Render(610 - t);
+    EXPECT_EQ(show.theme.Scene(), 1);
+    EXPECT_EQ(show.theme.Frame(), 0);
+}
+
+TEST(OrigamiTheme, FoldingGroupsTurnAboutTheirOwnAxesAndCreases)
+{
+    struct Case {
+        int scene;
+        size_t group;
+        float axis[3];
+        float pivots[4]; // x0, x1, y3, y2 in layout units
+        float x0, x1, y0, y1; // the group's first panel; a backward range is a flap's back
+    };
+    const Case cases[] = {
+        { 2, 3, { 0, -1, 0 }, { 3, 6, -5, 5 }, 3, 6, -5, 5 },
+        { 2, 5, { 0, -1, 0 }, { 0, 3, -5, 5 }, 3, 0, -5, 5 },
+        { 2, 7, { 0, -1, 0 }, { -3, 0, -5, 5 }, -3, 0, -5, 5 },
+        { 4, 1, { 1, 0, 0 }, { -6, 0, 0, 5 }, -6, 0, 0, 5 },
+        { 5, 0, { 0, -1, 0 }, { 3, 6, 0, 5 }, 3, 6, -5, 5 },
+        { 5, 1, { 0, 1, 0 }, { 0, 3, 0, 5 }, 0, 3, -5, 5 },
+        { 5, 2, { 0, -1, 0 }, { -12, 0, -5, 5 }, -6, -3, -5, 0 },
+        { 6, 0, { 0, 1, 0 }, { 0, 3, -5, 0 }, 0, 3, -5, 0 },
+        { 6, 1, { -1, 0, 0 }, { 3, 6, -5, 0 }, 6, 3, -5, 0 },
+        { 6, 2, { 0, -1, 0 }, { 3, 6, 0, 5 }, 6, 3, 5, 0 },
+    };
+    GlShow<CZPESlideThemeOrigami> show(Photos(12));
+    show.gl.keep = false;
+    show.Start();
+    const float u = ViewUnit();
+    int scene = 1;
+    for (const Case& c : cases) {
+        while (scene < c.scene) {
+            show.Render(100);
+            ++scene;
+        }
+        ASSERT_EQ(show.theme.Scene(), c.scene);
+        const PanelGroup& g = show.theme.Groups()[c.group];
+        const std::string at = "scene " + std::to_string(c.scene) + " group " + std::to_string(c.group);
+        EXPECT_EQ((std::vector<float> { g.axisX, g.axisY, g.axisZ }),
+            (std::vector<float> { c.axis[0], c.axis[1], c.axis[2] })) << at;
+        EXPECT_FLOAT_EQ(g.pivotX0, c.pivots[0] * u) << at;
+        EXPECT_FLOAT_EQ(g.pivotX1, c.pivots[1] * u) << at;
+        EXPECT_FLOAT_EQ(g.pivotY3, c.pivots[2] * u) << at;
+        EXPECT_FLOAT_EQ(g.pivotY2, c.pivots[3] * u) << at;
+        EXPECT_EQ(g.step, 0) << at;
+        const Panel& p = g.panels[0];
+        EXPECT_FLOAT_EQ(p.x0, c.x0 * u) << at;
+        EXPECT_FLOAT_EQ(p.x1, c.x1 * u) << at;
+        EXPECT_FLOAT_EQ(p.y0, c.y0 * u) << at;
+        EXPECT_FLOAT_EQ(p.y1, c.y1 * u) << at;
+    }
+}
+
+TEST(OrigamiTheme, QuartersSlideSixUnitsLeftAndTheLastSceneSlidesRight)
+{
+    GlShow<CZPESlideThemeOrigami> show(Photos(12));
+    show.gl.keep = false;
+    show.Start();
+    const float u = ViewUnit();
+    auto slide = [&] {
+        show.gl.keep = true;
+        show.gl.Reset();
+        show.Render(1);
+        show.gl.keep = false;
+        const auto moves = show.gl.Named("Translatef");
+        return moves.size() > 1 ? moves[1] : std::string();
+    };
+    show.Render(209);
+    ASSERT_EQ(show.theme.Scene(), 3);
+    EXPECT_EQ(slide(), Call("Translatef", { -6 * u, 0, 0 })) << "the tenth step: six units left";
+    EXPECT_EQ(slide(), "") << "from f = 10 the quarters lie still on the left";
+    show.Render(600 - 211 + 4);
+    ASSERT_EQ(show.theme.Scene(), 7);
+    EXPECT_EQ(slide(), Call("Translatef", { 5 * 0.6 * u, 0, 0 })) << "f = 4 of scene 7: five steps right";
 }
 
 TEST(OrigamiTheme, ViewportIsTheLargestCentredOnePointTwoRectangle)

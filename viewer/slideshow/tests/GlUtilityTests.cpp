@@ -3,9 +3,11 @@
 
 #include "slideshow/themes/GlTextureUtils.h"
 #include "slideshow/themes/PanelGroup.h"
+#include "slideshow/themes/ThemeRandom.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace slideshow;
@@ -107,9 +109,114 @@ TEST(GlTextureUtils, UploadsRefuseEmptyPicturesAndNullRecordsWithoutTouchingGl)
         "TexParameteri(" + std::to_string(GL_TEXTURE_WRAP_T) + "," + std::to_string(GL_CLAMP) + ")",
         "Build2DMipmaps(2,2)" };
     EXPECT_EQ(gl.calls, expected);
-    gl.Reset();
-    EXPECT_TRUE(UploadTexture(&size, two, 8));
-    EXPECT_EQ(gl.calls.size(), 4u) << "linear filters, default wrapping";
+}
+
+TEST(GlTextureUtils, EachSingleUploadSetsItsFiltersAndWrapping)
+{
+    const auto param = [](GLenum name, GLint value) {
+        return "TexParameteri(" + std::to_string(name) + "," + std::to_string(value) + ")";
+    };
+    const std::string clampS = param(GL_TEXTURE_WRAP_S, GL_CLAMP), clampT = param(GL_TEXTURE_WRAP_T, GL_CLAMP);
+    const std::string linearMag = param(GL_TEXTURE_MAG_FILTER, GL_LINEAR),
+                      linearMin = param(GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    struct Case {
+        const char* what;
+        bool (*upload)(TextureParam*, const TextureImage&, GLuint);
+        std::vector<std::string> params;
+    };
+    const Case cases[] = {
+        { "linear", UploadTexture, { linearMag, linearMin } },
+        { "linear clamped", UploadTextureClamped, { linearMag, linearMin, clampS, clampT } },
+        { "sharp clamped", UploadTextureSharpClamped,
+            { param(GL_TEXTURE_MAG_FILTER, GL_NEAREST), param(GL_TEXTURE_MIN_FILTER, GL_NEAREST), clampS, clampT } },
+    };
+    uint32_t px[6] = { 1, 2, 3, 4, 5, 6 };
+    const TextureImage three { 1, px, 3, 2 };
+    for (const Case& c : cases) {
+        GlRecorder gl;
+        TextureParam size;
+        ASSERT_TRUE(c.upload(&size, three, 5)) << c.what;
+        EXPECT_EQ(size.width, 3) << c.what;
+        EXPECT_EQ(size.height, 2) << c.what;
+        std::vector<std::string> expected { "BindTexture(5)" };
+        expected.insert(expected.end(), c.params.begin(), c.params.end());
+        expected.push_back("Build2DMipmaps(3,2)");
+        EXPECT_EQ(gl.calls, expected) << c.what;
+        EXPECT_EQ(gl.uploads[5].pixels, std::vector<uint32_t>(px, px + 6)) << c.what;
+    }
+}
+
+TEST(GlTextureUtils, TextPictureIsCentredInkOnTheBackColourBottomRowFirst)
+{
+    // Ink 0x0000FF is red as a COLORREF: red sits in the third byte of a pixel word.
+    TextureImage t = MakeTextTextureImage(u"T", 300, 200, 0xFFFFFF, 0x0000FF);
+    ASSERT_EQ(t.valid, 1);
+    ASSERT_EQ(t.width, 300);
+    ASSERT_EQ(t.height, 200);
+    int left = 300, right = -1, bottom = 200, top = -1, red = 0, foreign = 0;
+    std::vector<int> inkPerRow(200, 0);
+    for (int row = 0; row < 200; ++row)
+        for (int x = 0; x < 300; ++x) {
+            const uint32_t p = t.pixels[row * 300 + x] & 0xFFFFFF;
+            if (p == 0xFFFFFF)
+                continue;
+            // Smoothed edges mix red into white: red stays full, green and blue fall together.
+            foreign += (p >> 16) != 0xFF || ((p >> 8) & 0xFF) != (p & 0xFF) ? 1 : 0;
+            red += p == 0xFF0000 ? 1 : 0;
+            ++inkPerRow[row];
+            left = std::min(left, x);
+            right = std::max(right, x);
+            bottom = std::min(bottom, row);
+            top = std::max(top, row);
+        }
+    ASSERT_GE(right, left) << "the text is drawn";
+    EXPECT_EQ(foreign, 0) << "only the ink and the back colour";
+    EXPECT_GT(red, 200);
+    EXPECT_GT(top - bottom, 40) << "a 120-unit cell";
+    EXPECT_NEAR((left + right) / 2.0, 150, 8) << "centred across";
+    EXPECT_NEAR((bottom + top) / 2.0, 100, 25) << "centred down (the cell's baseline leaves some slack)";
+    const int widest = static_cast<int>(std::max_element(inkPerRow.begin(), inkPerRow.end()) - inkPerRow.begin());
+    EXPECT_GT(widest, (bottom + top) / 2) << "the bar of the T is on top, so in a late row";
+    EXPECT_EQ(t.pixels[0] & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(t.pixels[300 * 200 - 1] & 0xFFFFFF, 0xFFFFFFu);
+    FreeTextureImage(t);
+
+    for (const auto& [w, h] : { std::pair { 0, 10 }, std::pair { 10, 0 }, std::pair { -1, 5 } }) {
+        TextureImage none = MakeTextTextureImage(u"x", w, h, 0xFFFFFF, 0);
+        EXPECT_EQ(none.valid, 0) << w << "x" << h;
+        EXPECT_EQ(none.pixels, nullptr);
+    }
+    TextureImage one = MakeTextTextureImage(u"", 1, 1, 0x00FF00, 0);
+    ASSERT_EQ(one.valid, 1) << "one pixel is the smallest picture";
+    EXPECT_EQ(one.pixels[0] & 0xFFFFFF, 0x00FF00u);
+    FreeTextureImage(one);
+}
+
+TEST(GlTextureUtils, PicturesAreCappedAtAThousandForLayersAndTwoThousandForWholeTextures)
+{
+    Gdiplus::Bitmap wide(2500, 50, Gdiplus::PixelFormat32bppARGB);
+    TextureImage t = LoadTextureImage(&wide);
+    ASSERT_EQ(t.valid, 1);
+    EXPECT_EQ(t.width, 1000);
+    EXPECT_EQ(t.height, 20);
+    FreeTextureImage(t);
+    Gdiplus::Bitmap tall(40, 1001, Gdiplus::PixelFormat32bppARGB);
+    t = LoadTextureImage(&tall);
+    EXPECT_EQ(t.width, 39);
+    EXPECT_EQ(t.height, 1000);
+    FreeTextureImage(t);
+
+    GlRecorder gl;
+    TextureParam size;
+    ImageToTexture(&wide, 4, &size);
+    EXPECT_EQ(size.width, 2000);
+    EXPECT_EQ(size.height, 40);
+    EXPECT_EQ(gl.uploads[4].width, 2000);
+    const std::vector<std::string> expected { "BindTexture(4)",
+        "TexParameteri(" + std::to_string(GL_TEXTURE_MAG_FILTER) + "," + std::to_string(GL_LINEAR) + ")",
+        "TexParameteri(" + std::to_string(GL_TEXTURE_MIN_FILTER) + "," + std::to_string(GL_LINEAR) + ")",
+        "Build2DMipmaps(2000,40)" };
+    EXPECT_EQ(gl.calls, expected);
 }
 
 TEST(GlTextureUtils, BrightnessLayersSortPixelsIntoBands)
@@ -132,7 +239,31 @@ TEST(GlTextureUtils, BrightnessLayersSortPixelsIntoBands)
     for (int k = 0; k < 6; ++k)
         EXPECT_EQ(gl.uploads[names[k]].pixels, expected[k]) << "layer " << k;
 
-    // Scatter layers start opaque white; each pixel lands in exactly one of the five.
+    // Scatter layers start opaque white; each pixel goes to the layer its own draw names, modulo 5.
+    {
+        int draw = 0;
+        const int draws[4] = { 7, 3, 14, 5 };
+        RandomSource fixed;
+        fixed.next = [&] { return draws[draw++ % 4]; };
+        SetRandomSource(fixed);
+        uint32_t four[4] = { 0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004 };
+        TextureImage f { 1, four, 2, 2 };
+        ASSERT_TRUE(UploadScatterLayers(&size, f, names));
+        ResetRandomSource();
+        EXPECT_EQ(draw, 4) << "one draw per pixel";
+        const uint32_t w = 0xFFFFFFFF;
+        const std::vector<std::vector<uint32_t>> scattered {
+            { w, w, w, 0xFF000004 },
+            { w, w, w, w },
+            { 0xFF000001, w, w, w },
+            { w, 0xFF000002, w, w },
+            { w, w, 0xFF000003, w },
+            { 0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004 },
+        };
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(gl.uploads[names[k]].pixels, scattered[k]) << "scatter layer " << k;
+    }
+    // With the real generator each pixel still lands in exactly one of the five.
     uint32_t dark[4] = { 0xFF102030, 0xFF102030, 0xFF102030, 0xFF102030 };
     TextureImage d { 1, dark, 2, 2 };
     ASSERT_TRUE(UploadScatterLayers(&size, d, names));
@@ -320,6 +451,66 @@ TEST(PanelGroup, StepFunctionsAdvanceAndUseTheirCurve)
     gl.Reset();
     SlidePanels(fresh);
     EXPECT_EQ(gl.calls[0], "Translatef(1,0,3)");
+}
+
+TEST(PanelGroup, PanelsDrawInOrderFlatWithTheirOwnTexturesAndTheGroupsAxisAndSlide)
+{
+    GlRecorder gl;
+    PanelGroup g = OnePanel();
+    Panel second;
+    second.x0 = 2;
+    second.x1 = 3;
+    second.y0 = 4;
+    second.y1 = 5;
+    second.s0 = 0.25f;
+    second.s1 = 0.5f;
+    second.t0 = 0.125f;
+    second.t1 = 0.75f;
+    second.texture = 4;
+    g.panels.push_back(second);
+    DrawPanels(g);
+    const std::vector<std::string> expected { "BindTexture(9)", "Begin(" + std::to_string(GL_QUADS) + ")",
+        "Normal3f(0,0,1)", "TexCoord2f(0,0)", "Vertex3f(-1,-1,0)", "TexCoord2f(1,0)", "Vertex3f(1,-1,0)",
+        "TexCoord2f(1,1)", "Vertex3f(1,1,0)", "TexCoord2f(0,1)", "Vertex3f(-1,1,0)", "End()", "BindTexture(4)",
+        "Begin(" + std::to_string(GL_QUADS) + ")", "Normal3f(0,0,1)", "TexCoord2f(0.25,0.125)", "Vertex3f(2,4,0)",
+        "TexCoord2f(0.5,0.125)", "Vertex3f(3,4,0)", "TexCoord2f(0.5,0.75)", "Vertex3f(3,5,0)",
+        "TexCoord2f(0.25,0.75)", "Vertex3f(2,5,0)", "End()" };
+    EXPECT_EQ(gl.calls, expected);
+    EXPECT_EQ(g.step, 0);
+
+    // The zoom draws the narrowed rectangle of every panel, not the one it had.
+    gl.Reset();
+    DrawPanelsZooming(g);
+    const auto coords = gl.Named("TexCoord2f");
+    ASSERT_EQ(coords.size(), 8u);
+    char text[64];
+    std::snprintf(text, sizeof text, "TexCoord2f(%.6g,%.6g)", double(0.25f + 0.25f / 3000.0f),
+        double(0.125f + 0.625f / 3000.0f));
+    EXPECT_EQ(coords[4], text);
+    EXPECT_EQ(gl.Named("BindTexture"), (std::vector<std::string> { "BindTexture(9)", "BindTexture(4)" }));
+
+    // Steps turn about the group's own axis and slide along all three of its directions.
+    gl.Reset();
+    g.axisX = 0.25f;
+    g.axisY = 0.5f;
+    g.axisZ = 0.75f;
+    g.step = 3;
+    FoldStepLinear(0, g);
+    EXPECT_EQ(gl.calls[1], "Rotatef(45,0.25,0.5,0.75)");
+    gl.Reset();
+    FoldStepEased(g);
+    EXPECT_EQ(gl.calls[1], "Rotatef(5.1264,0.25,0.5,0.75)");
+    gl.Reset();
+    FoldStepBounce(g);
+    EXPECT_EQ(gl.calls[1], "Rotatef(75,0.25,0.5,0.75)");
+    gl.Reset();
+    g.slideX = 1;
+    g.slideY = -2;
+    g.slideZ = 3;
+    g.slideZOffset = 0.5f;
+    SlidePanels(g);
+    EXPECT_EQ(g.step, 7);
+    EXPECT_EQ(gl.calls[0], "Translatef(7,-14,21.5)");
 }
 
 TEST(PanelGroup, ZoomNarrowsTheTextureRectangleAndRectsCopy)
