@@ -871,6 +871,7 @@ TEST_F(FolderTreeTest, AFolderAboutFourKilobytesDeepIsShownAndSelected)
     const RECT label = m_tree.GetItemTextRect(item);
     EXPECT_GE(label.left, client.left);
     EXPECT_GE(label.right - label.left, 60);
+    EXPECT_EQ(client.right - label.left, 64 + 2) << "shifted just far enough for 64 px of the label";
     HDC dc = ::GetDC(m_tree);
     int marked = 0;
     for (int x = 0; x < client.right; ++x)
