@@ -83,6 +83,21 @@ TEST_F(ArchiveFolders, AnArchiveListsItsPhotosAndFolders)
     EXPECT_EQ(folder->GetFileSize(), archiveSize) << "nor does a removal take any";
 }
 
+// An archive deeper than 260 characters is its own file by its whole path.
+TEST_F(ArchiveFolders, AnArchiveDeepInFoldersKeepsItsWholePath)
+{
+    const fs::path deep = m_dir / std::string(150, 'd') / std::string(150, 'e');
+    fs::create_directories(deep);
+    ziptest::WriteZip(deep / "deep.zip", { { "a.jpg", std::string(70, 'a') } });
+    auto folder = m_manager.OpenFolder(W(deep / "deep.zip").c_str(), 0, 1);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->GetFileSize(), static_cast<int64_t>(fs::file_size(deep / "deep.zip")));
+    int32_t hidden = 0;
+    ASSERT_TRUE(folder->Load(hidden));
+    EXPECT_EQ(Names(*folder), (std::vector<std::string> { "a.jpg" }));
+    EXPECT_EQ(folder->GetFileSize(), static_cast<int64_t>(fs::file_size(deep / "deep.zip")));
+}
+
 TEST_F(ArchiveFolders, PathsInsideTheArchiveKeepItOpen)
 {
     auto day1 = m_manager.OpenFolder(W(m_dir / "trip.zip" / "day1").c_str(), 0, 1);

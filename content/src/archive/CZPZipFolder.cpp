@@ -31,7 +31,7 @@ CZPZipFolder::CZPZipFolder(int32_t& id, LPCITEMIDLIST relative, CZPFolder* paren
     m_loaded = entry ? 0 : 1;
     m_archiveEntry = entry;
     m_loader = std::make_unique<CZPZipContentLoader>(entry);
-    m_parentPath = std::u16string(parentPath ? parentPath : u"").substr(0, MAX_PATH);
+    m_parentPath = parentPath ? parentPath : u"";
     if (!m_parentPath.empty() && (m_parentPath.back() == u'\\' || m_parentPath.back() == u'/'))
         m_parentPath.pop_back();
     m_fullPath = m_parentPath + u"\\" + m_name;
