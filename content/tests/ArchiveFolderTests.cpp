@@ -75,7 +75,27 @@ TEST_F(ArchiveFolders, AnArchiveListsItsPhotosAndFolders)
     // Folders inside the archive (kind 3) before its photos (kind 4); names alphabetically before case.
     EXPECT_EQ(Names(*folder), (std::vector<std::string> { "day1", "a.jpg", "B.jpg" }));
     EXPECT_EQ(folder->GetCountOfKind(kKindArchivePhoto), 2);
-    EXPECT_EQ(folder->GetFileSize() - archiveSize, 1500) << "the photos are added, not the folder";
+    EXPECT_EQ(folder->GetFileSize(), archiveSize) << "an archive's size is its file's, its entries add nothing";
+    ASSERT_TRUE(folder->Load(hidden));
+    EXPECT_EQ(folder->GetFileSize(), archiveSize) << "nor on a reload";
+    int32_t keep = 0;
+    ASSERT_TRUE(folder->Remove(folder->IndexOfName(u"a.jpg"), keep));
+    EXPECT_EQ(folder->GetFileSize(), archiveSize) << "nor does a removal take any";
+}
+
+// An archive deeper than 260 characters is its own file by its whole path.
+TEST_F(ArchiveFolders, AnArchiveDeepInFoldersKeepsItsWholePath)
+{
+    const fs::path deep = m_dir / std::string(150, 'd') / std::string(150, 'e');
+    fs::create_directories(deep);
+    ziptest::WriteZip(deep / "deep.zip", { { "a.jpg", std::string(70, 'a') } });
+    auto folder = m_manager.OpenFolder(W(deep / "deep.zip").c_str(), 0, 1);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->GetFileSize(), static_cast<int64_t>(fs::file_size(deep / "deep.zip")));
+    int32_t hidden = 0;
+    ASSERT_TRUE(folder->Load(hidden));
+    EXPECT_EQ(Names(*folder), (std::vector<std::string> { "a.jpg" }));
+    EXPECT_EQ(folder->GetFileSize(), static_cast<int64_t>(fs::file_size(deep / "deep.zip")));
 }
 
 TEST_F(ArchiveFolders, PathsInsideTheArchiveKeepItOpen)
@@ -90,6 +110,13 @@ TEST_F(ArchiveFolders, PathsInsideTheArchiveKeepItOpen)
     auto photo = day1->GetAt(0);
     EXPECT_EQ(photo->GetKind(), kKindArchivePhoto);
     EXPECT_EQ(photo->GetFileSize(), 50);
+    // A folder inside the archive has no size of its own: that of its photos.
+    EXPECT_EQ(day1->GetFileSize(), 50);
+    int32_t notify = 0;
+    day1->RefreshFileInfo(notify);
+    EXPECT_EQ(day1->GetFileSize(), 50) << "a refresh keeps its photos' size";
+    ASSERT_TRUE(day1->Load(hidden));
+    EXPECT_EQ(day1->GetFileSize(), 50) << "a reload counts them once";
 
     // A missing path keeps the archive folder that is shown.
     auto same = m_manager.OpenFolder(W(m_dir / "missing").c_str(), 0, 1);

@@ -137,6 +137,7 @@ TEST_F(ContentModel, LoadMakesPhotosAndFoldersOnly)
     hidden = 1;
     ASSERT_TRUE(folder->Load(hidden));
     EXPECT_EQ(folder->GetCount(), 3);
+    EXPECT_EQ(folder->GetFileSize(), 2001) << "a reload counts each file once";
 
     EXPECT_FALSE(folder->GetAt(-1));
     EXPECT_FALSE(folder->GetAt(folder->GetCount()));

@@ -31,7 +31,7 @@ CZPZipFolder::CZPZipFolder(int32_t& id, LPCITEMIDLIST relative, CZPFolder* paren
     m_loaded = entry ? 0 : 1;
     m_archiveEntry = entry;
     m_loader = std::make_unique<CZPZipContentLoader>(entry);
-    m_parentPath = std::u16string(parentPath ? parentPath : u"").substr(0, MAX_PATH);
+    m_parentPath = parentPath ? parentPath : u"";
     if (!m_parentPath.empty() && (m_parentPath.back() == u'\\' || m_parentPath.back() == u'/'))
         m_parentPath.pop_back();
     m_fullPath = m_parentPath + u"\\" + m_name;
@@ -42,8 +42,10 @@ CZPZipFolder::CZPZipFolder(int32_t& id, LPCITEMIDLIST relative, CZPFolder* paren
 
 BOOL CZPZipFolder::RefreshFileInfo(int32_t& notify)
 {
-    if (GetFileAttributesW(m_fullPath.c_str()) != INVALID_FILE_ATTRIBUTES)
+    if (GetFileAttributesW(m_fullPath.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        m_ownSize = true;
         return RefreshFromDisk(m_fullPath.c_str(), true, notify);
+    }
     if (!m_archiveEntry)
         return FALSE;
     // The entry of this folder: its own, or its child of this name.
@@ -58,9 +60,10 @@ BOOL CZPZipFolder::RefreshFileInfo(int32_t& notify)
         m_lastWriteTime = time;
         changed = true;
     }
+    m_ownSize = !item->IsFolder();
     uint32_t compressed = 0, uncompressed = 0;
     item->GetSizes(compressed, uncompressed);
-    if (static_cast<int64_t>(compressed) != m_size) {
+    if (m_ownSize && static_cast<int64_t>(compressed) != m_size) {
         m_size = compressed;
         changed = true;
     }

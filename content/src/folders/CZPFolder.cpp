@@ -258,7 +258,7 @@ IZPContentBase* CZPFolder::AddContent(IZPContentBase* content, int32_t& notify)
     const int32_t kind = content->GetKind();
     if (kind >= 0 && kind < kKindCount)
         ++m_kindCounts[static_cast<size_t>(kind)];
-    if (!IsFolderKind(kind)) {
+    if (AddsSizeOf(kind)) {
         m_addedSizes.emplace_back(content, content->GetFileSize());
         m_size += content->GetFileSize();
     }
@@ -298,12 +298,21 @@ BOOL CZPFolder::RemoveById(int32_t id, int32_t& deleteFile)
     return Remove(static_cast<size_t>(found - m_contents.begin()), deleteFile);
 }
 
+void CZPFolder::ForgetAddedSizes()
+{
+    // Only what the contents added goes: a reload must not count them twice, and an archive
+    // keeps its own size.
+    for (const auto& added : m_addedSizes)
+        m_size -= added.second;
+    m_addedSizes.clear();
+}
+
 void CZPFolder::ReleaseAll()
 {
     CZPLock lock(&m_lock);
     std::vector<Holder> contents;
     contents.swap(m_contents);
-    m_addedSizes.clear();
+    ForgetAddedSizes();
     m_kindCounts.fill(0);
     m_loaded = 0;
     contents.clear(); // released in order, with the folder already empty
@@ -316,7 +325,7 @@ void CZPFolder::Clear()
     for (Holder& content : m_contents)
         content.Detach();
     m_contents.clear();
-    m_addedSizes.clear();
+    ForgetAddedSizes();
     m_kindCounts.fill(0);
 }
 

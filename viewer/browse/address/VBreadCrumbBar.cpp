@@ -27,7 +27,10 @@ constexpr COLORREF kTextLit = RGB(255, 255, 255);
 constexpr COLORREF kHoverBack = RGB(78, 81, 89);
 constexpr COLORREF kPressedBack = RGB(32, 34, 38);
 constexpr int kDropdownArrowWidth = 20;
-constexpr UINT kEditLimit = 260;
+// The longest path Linux takes is 4095 bytes; a path never has more UTF-16 units than UTF-8
+// bytes, so this many units lets every such path be typed.
+constexpr size_t kPathBytesMax = 4095;
+constexpr UINT kEditLimit = static_cast<UINT>(kPathBytesMax);
 
 // The bar's pictures in the asset package: the field under the items, and the items' strips of
 // four cells each.
@@ -530,14 +533,31 @@ void VBreadCrumbBar::SetEditMode(bool on)
 
 void VBreadCrumbBar::OnEditEnter(const std::u16string& text)
 {
+    if (win32::ToUtf8(text).size() > kPathBytesMax) {
+        TellPathTooLong();
+        return; // the edit stays open with its text
+    }
     const std::u16string path = ValidateTypedPath(text);
     if (path.empty())
         return; // the edit stays open with its text
     SelectPath(path);
 }
 
-LRESULT VBreadCrumbBar::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+void VBreadCrumbBar::TellPathTooLong()
 {
+    const std::u16string text = u"경로가 너무 깁니다. 경로는 4095바이트까지 입력할 수 있습니다.";
+    if (m_notice)
+        m_notice(m_hWnd, text);
+    else
+        MessageBoxW(m_hWnd, text.c_str(), u"주소", MB_OK | MB_ICONWARNING);
+}
+
+LRESULT VBreadCrumbBar::OnCommand(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled)
+{
+    if (HIWORD(wParam) == EN_MAXTEXT && reinterpret_cast<HWND>(lParam) == m_edit.m_hWnd && m_edit.m_hWnd) {
+        TellPathTooLong();
+        return 0;
+    }
     switch (LOWORD(wParam)) {
     case kCmdCopyPath:
         if (::OpenClipboard(m_hWnd)) {

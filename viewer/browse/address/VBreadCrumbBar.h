@@ -84,6 +84,9 @@ public:
 
     const std::vector<Item>& Items() const { return m_items; }
     HWND EditWindow() const { return m_edit.m_hWnd; }
+    // How the bar tells the user a typed path is too long; none: a message box.
+    using Notice = std::function<void(HWND, const std::u16string&)>;
+    void SetNotice(Notice notice) { m_notice = std::move(notice); }
 
 private:
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
@@ -110,6 +113,7 @@ private:
     int ItemAt(POINT p) const;
     void ToggleItemDropdown(int index);
     void CloseDropdown();
+    void TellPathTooLong();
 
     IVBreadCrumbBarListener* m_listener { nullptr };
     std::vector<Item> m_items;
@@ -121,6 +125,7 @@ private:
     int m_openItem { -1 };
     std::vector<breadcrumb::Component> m_dropdown;
     std::function<std::vector<std::u16string>()> m_history;
+    Notice m_notice;
     CContainedWindow m_edit { this, 1 };
     HBRUSH m_editBrush { nullptr };
     CSkinFont m_font;

@@ -223,6 +223,55 @@ TEST_F(BreadCrumbBarTest, TypedPathIsValidatedBeforeItIsHandedOn)
     EXPECT_EQ(m_chosen[0], U16(Root() / "empty"));
 }
 
+// Linux paths run to 4095 bytes: a deep folder's path can be typed whole and is gone to; past
+// what a path can be, the user is told instead of the keys vanishing.
+TEST_F(BreadCrumbBarTest, ALongTypedPathIsTakenWholeAndATooLongOneIsTold)
+{
+    std::filesystem::path deep = Root();
+    for (int i = 0; i < 12; ++i)
+        deep /= std::string(30, static_cast<char>('a' + i));
+    std::filesystem::create_directories(deep);
+    const std::u16string typed = U16(deep);
+    ASSERT_GT(typed.size(), 360u);
+    std::vector<std::u16string> told;
+    m_bar.SetNotice([&](HWND, const std::u16string& text) { told.push_back(text); });
+    ASSERT_TRUE(m_bar.SetPath(U16(Root() / "empty"), false));
+    m_bar.SetEditMode(true);
+    const HWND edit = m_bar.EditWindow();
+    auto type = [&](const std::u16string& text) {
+        ::SendMessageW(edit, EM_SETSEL, 0, -1);
+        ::SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+        return static_cast<size_t>(::GetWindowTextLengthW(edit));
+    };
+    EXPECT_EQ(type(typed), typed.size());
+    ::SendMessageW(edit, WM_KEYUP, VK_RETURN, 0);
+    ASSERT_EQ(m_chosen.size(), 1u);
+    EXPECT_EQ(m_chosen[0], typed);
+    EXPECT_TRUE(told.empty());
+
+    // 4095 bytes fit; one more key is refused and told.
+    m_bar.SetEditMode(true);
+    EXPECT_EQ(type(std::u16string(4095, u'x')), 4095u);
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(type(std::u16string(4096, u'x')), 4095u);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(u"4095"), std::u16string::npos);
+
+    // Korean takes three bytes a syllable: the bytes count, not the characters.
+    for (const std::u16string prefix : { u"/ab", u"/abc" }) {
+        const std::u16string korean = prefix + std::u16string(1364, u'가');
+        const size_t bytes = prefix.size() + 3 * 1364;
+        SCOPED_TRACE(bytes);
+        told.clear();
+        m_bar.SetEditMode(true);
+        ASSERT_EQ(type(korean), korean.size());
+        ::SendMessageW(edit, WM_KEYUP, VK_RETURN, 0);
+        EXPECT_EQ(told.size(), bytes > 4095 ? 1u : 0u);
+        EXPECT_TRUE(m_bar.IsEditMode()) << "the text stays to be mended";
+    }
+    EXPECT_EQ(m_chosen.size(), 1u);
+}
+
 TEST_F(BreadCrumbBarTest, ClickOnEmptySpaceOpensTheEditWithThePath)
 {
     ASSERT_TRUE(m_bar.SetPath(U16(Root() / "empty"), false));

@@ -841,3 +841,50 @@ TEST_F(FolderTreeTest, TheSelectedFolderIsScrolledIntoView)
 }
 
 } // namespace
+
+namespace {
+
+// A folder nearly as deep as Linux allows: the tree still shows the way to it, selected and in
+// view, and the list is told.
+TEST_F(FolderTreeTest, AFolderAboutFourKilobytesDeepIsShownAndSelected)
+{
+    fs::path deep = m_pictures;
+    int levels = 0;
+    while (deep.string().size() + 1 + 200 <= 4000) {
+        deep /= std::string(199, static_cast<char>('a' + levels % 26)) + std::to_string(levels % 10);
+        ++levels;
+    }
+    fs::create_directories(deep);
+    ASSERT_GT(deep.string().size(), 3800u);
+    ASSERT_EQ(m_tree.SelectPathText(U16(deep), 1), 1);
+    Pump();
+    const FolderTreeItem* item = m_tree.GetSelectedItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->path, U16(deep));
+    ASSERT_FALSE(m_opened.empty());
+    EXPECT_EQ(Native(m_opened.back().first.c_str()), deep.string());
+    RECT client {};
+    m_tree.GetClientRect(&client);
+    EXPECT_GE(item->row.top, client.top);
+    EXPECT_LE(item->row.bottom, client.bottom);
+    // Its label is in view, marked in the accent colour, though its depth indents past the pane.
+    const RECT label = m_tree.GetItemTextRect(item);
+    EXPECT_GE(label.left, client.left);
+    EXPECT_GE(label.right - label.left, 60);
+    EXPECT_EQ(client.right - label.left, 64 + 2) << "shifted just far enough for 64 px of the label";
+    HDC dc = ::GetDC(m_tree);
+    int marked = 0;
+    for (int x = 0; x < client.right; ++x)
+        marked += GetPixel(dc, x, (item->row.top + item->row.bottom) / 2) == RGB(68, 149, 230);
+    ::ReleaseDC(m_tree, dc);
+    EXPECT_GE(marked, 10);
+
+    // A shallow folder selected again is drawn from the left edge as before.
+    ASSERT_EQ(m_tree.SelectPathText(U16(m_pictures / "가족"), 1), 1);
+    Pump();
+    const RECT shallow = m_tree.GetItemTextRect(m_tree.GetSelectedItem());
+    EXPECT_EQ(shallow.left, m_tree.GetItemTextRect(Pictures()).left + CFolderTreeCtrl::kIndent);
+    EXPECT_LT(m_tree.GetItemTextRect(Pictures()).left, 100);
+}
+
+} // namespace

@@ -44,6 +44,8 @@ constexpr COLORREF kCutText = RGB(160, 162, 166);
 constexpr int kLeftMargin = 4;
 constexpr int kExpanderWidth = 14;
 constexpr int kIconWidth = 20;
+// The least of a deep selected folder's label kept in view.
+constexpr int kLabelRoom = 64;
 constexpr DWORD kFolderAttributes = 0x60000000; // SFGAO_FOLDER | SFGAO_FILESYSTEM
 constexpr UINT kWatchIntervalMs = 500;
 
@@ -358,10 +360,27 @@ void CFolderTreeCtrl::EnsureVisible(const FolderTreeItem* item)
     else if (top + m_rowHeight > scroll + height)
         scroll = top + m_rowHeight - height;
     scroll = std::clamp(scroll, 0, std::max(0, m_contentHeight - height));
+    // Deep folders indent past the pane: the rows shift left until the folder's label shows.
+    const int start = kLeftMargin + DepthOf(item) * kIndent;
+    int xScroll = m_xScroll;
+    if (start + kExpanderWidth + kIconWidth + kLabelRoom - xScroll > client.right)
+        xScroll = start + kExpanderWidth + kIconWidth + kLabelRoom - client.right;
+    if (start - xScroll < kLeftMargin)
+        xScroll = start - kLeftMargin;
+    xScroll = std::max(0, xScroll);
+    if (xScroll != m_xScroll) {
+        m_xScroll = xScroll;
+        Invalidate();
+    }
     if (scroll != m_scroll) {
         m_scroll = scroll;
         Layout();
     }
+}
+
+int CFolderTreeCtrl::RowX(int depth) const
+{
+    return kLeftMargin + depth * kIndent - m_xScroll;
 }
 
 int CFolderTreeCtrl::SelectPath(const std::u16string& folder, int selectDeepest)
@@ -867,7 +886,7 @@ void CFolderTreeCtrl::DrawItem(HDC dc, const FolderTreeItem& item, int depth) co
 {
     RECT client {};
     GetClientRect(&client);
-    const int x = kLeftMargin + depth * kIndent;
+    const int x = RowX(depth);
     const RECT row { client.left, item.row.top, client.right, item.row.bottom };
     const int mid = (row.top + row.bottom) / 2;
     if (item.HasChildren())
@@ -953,7 +972,7 @@ LRESULT CFolderTreeCtrl::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
         return 0;
     if (m_countsClicks)
         SendClickCode(0, 10);
-    const int x = kLeftMargin + depth * kIndent;
+    const int x = RowX(depth);
     if (p.x >= x && p.x < x + kExpanderWidth && item->HasChildren()) {
         if (item->expanded)
             Collapse(item);
@@ -1038,7 +1057,7 @@ RECT CFolderTreeCtrl::GetItemTextRect(const FolderTreeItem* item) const
             continue;
         RECT client {};
         GetClientRect(&client);
-        const int left = kLeftMargin + DepthOf(item) * kIndent + kExpanderWidth + kIconWidth;
+        const int left = RowX(DepthOf(item)) + kExpanderWidth + kIconWidth;
         SIZE extent {};
         HDC dc = ::GetDC(m_hWnd);
         HGDIOBJ old = Font() ? SelectObject(dc, Font()) : nullptr;

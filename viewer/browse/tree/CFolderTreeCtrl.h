@@ -259,6 +259,8 @@ private:
     std::u16string EditText() const;
     std::vector<FolderTreeItem*> VisibleItems() const;
     int DepthOf(const FolderTreeItem* item) const;
+    // Where a row of this depth starts, as drawn.
+    int RowX(int depth) const;
     LRESULT OnChar(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnFocus(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnTimer(UINT, WPARAM, LPARAM, BOOL&);
@@ -328,6 +330,8 @@ private:
     CommandSink m_commandSink;
     KeySink m_keySink;
     int m_scroll { 0 };
+    // How far the rows are drawn to the left, so that a deep selected folder stays in view.
+    int m_xScroll { 0 };
     int m_contentHeight { 0 };
     bool m_updatingBar { false };
     CSkinFont m_font;

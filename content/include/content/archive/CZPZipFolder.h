@@ -17,10 +17,14 @@ public:
 protected:
     int32_t PhotoKind() const override { return kKindArchivePhoto; }
     bool IsFolderKind(int32_t kind) const override { return kind == kKindArchive; }
+    bool AddsSizeOf(int32_t kind) const override { return !m_ownSize && !IsFolderKind(kind); }
     int CompareContents(IZPContentBase* a, IZPContentBase* b, int32_t key, IShellFolder* shell) override;
 
 private:
     int32_t m_createFlag;
+    // The archive file (or an archive entry) has a size of its own; a folder inside an
+    // archive has only its entries'.
+    bool m_ownSize { false };
 };
 
 // A file inside an archive; its time and size come from the entry.

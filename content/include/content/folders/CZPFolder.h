@@ -82,11 +82,15 @@ protected:
     CZPFolder(NoShell, int32_t& id, LPCITEMIDLIST relative, CZPFolder* parent, LPCWSTR name);
     virtual int32_t PhotoKind() const { return kKindPhoto; }
     virtual bool IsFolderKind(int32_t kind) const { return kind == kKindFolder; }
+    // Whether a content of this kind counts in the folder's size: a folder's size is that of its
+    // files, an archive's is its own.
+    virtual bool AddsSizeOf(int32_t kind) const { return !IsFolderKind(kind); }
     // The order of two contents of one kind. Sort gives the order this gives, but reads the name,
     // size and time keys once per content: a subclass ordering those otherwise overrides Sort.
     virtual int CompareContents(IZPContentBase* a, IZPContentBase* b, int32_t key, IShellFolder* shell);
     // The part both shell constructors share, once the base knows the content.
     void AttachShellItem(LPCITEMIDLIST absolute);
+    void ForgetAddedSizes();
 
     LPITEMIDLIST m_absolutePidl { nullptr };
     std::unique_ptr<IZPContentLoader> m_loader;
