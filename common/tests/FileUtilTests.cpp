@@ -72,6 +72,20 @@ TEST(CZPFileUtilPaths, LongPathForms)
     }
 }
 
+TEST(CZPFileUtilPaths, FoldersCompareWithOneSeparatorAndNoneAtTheEnd)
+{
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        { u"/photos/trip", u"/photos/trip" },
+        { u"\\photos\\trip\\", u"/photos/trip" },
+        { u"/photos/trip//", u"/photos/trip" },
+        { u"/", u"/" },
+        { u"//", u"/" },
+        { u"", u"" },
+    };
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(CZPFileUtil::ComparableFolderPath(path), expected) << win32::ToUtf8(path);
+}
+
 TEST(CZPFileUtilPaths, DriveRootIsExactlyLetterColonBackslash)
 {
     struct Case {

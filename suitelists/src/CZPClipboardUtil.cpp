@@ -1,6 +1,7 @@
 #include "suitelists/CZPClipboardUtil.h"
 
 #include "suitelists/CShellFileOp.h"
+#include "common/files/CZPFileUtil.h"
 #include "userdropfiles.h"
 #include "winmem.h"
 #include "winstring.h"
@@ -50,17 +51,6 @@ std::u16string FolderOf(const std::u16string& path)
 {
     const size_t slash = path.find_last_of(u"\\/");
     return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
-}
-
-// Folders as compared: either separator, no separator at the end.
-std::u16string Comparable(std::u16string path)
-{
-    for (char16_t& c : path)
-        if (c == u'\\')
-            c = u'/';
-    while (path.size() > 1 && path.back() == u'/')
-        path.pop_back();
-    return path;
 }
 
 CZPClipboardUtil::FailureNotice& InstalledNotice()
@@ -154,11 +144,11 @@ int CZPClipboardUtil::PasteFiles(HWND owner, const std::u16string& targetFolder)
     CloseClipboard();
     if (effect != kEffectMove && effect != kEffectCopy)
         return 1;
-    const std::u16string target = Comparable(targetFolder);
+    const std::u16string target = CZPFileUtil::ComparableFolderPath(targetFolder);
     CShellFileOp operation;
     bool sameFolder = false;
     for (const auto& path : files) {
-        const bool inTarget = lstrcmpiW(Comparable(FolderOf(path)).c_str(), target.c_str()) == 0;
+        const bool inTarget = lstrcmpiW(CZPFileUtil::ComparableFolderPath(FolderOf(path)).c_str(), target.c_str()) == 0;
         // A cut file pasted where it is has arrived already.
         if (inTarget && effect == kEffectMove)
             continue;

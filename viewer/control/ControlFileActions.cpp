@@ -3,6 +3,7 @@
 
 #include "CViewerControl.h"
 
+#include "common/files/CZPFileUtil.h"
 #include "common/shell/AppShell.h"
 #include "CShellFileOp.h"
 #include "CViewerModel.h"
@@ -74,22 +75,11 @@ void DropRecordsOf(const std::vector<std::u16string>& paths)
             store->RemoveRecords(path);
 }
 
-// Paths as the viewer compares folders: '/' for either separator, no trailing separator.
-std::u16string ComparablePath(std::u16string path)
-{
-    for (char16_t& c : path)
-        if (c == u'\\')
-            c = u'/';
-    while (path.size() > 1 && path.back() == u'/')
-        path.pop_back();
-    return path;
-}
-
 // `path` is `folder` or lies below it (a longer name beside it, "photos2" beside "photos",
 // does not count).
 bool IsSameOrBelow(const std::u16string& path, const std::u16string& folder)
 {
-    const std::u16string p = ComparablePath(path), f = ComparablePath(folder);
+    const std::u16string p = CZPFileUtil::ComparableFolderPath(path), f = CZPFileUtil::ComparableFolderPath(folder);
     if (f.empty() || p.compare(0, f.size(), f) != 0)
         return false;
     return p.size() == f.size() || p[f.size()] == u'/' || f == u"/";
@@ -388,7 +378,7 @@ void CViewerControl::ShowConvertedFiles(const std::vector<std::u16string>& files
     CViewerModel* model = GetViewerModel();
     if (!browser || !model || files.empty())
         return;
-    std::u16string received = ComparablePath(files.front());
+    std::u16string received = CZPFileUtil::ComparableFolderPath(files.front());
     if (!IsFolderPath(received)) {
         const size_t slash = received.find_last_of(u'/');
         received = slash == std::u16string::npos ? std::u16string() : received.substr(0, slash ? slash : 1);
@@ -421,10 +411,10 @@ void CViewerControl::AddConvertedFilesToList(IBaseList& list, const std::vector<
     list.Sort(CZPFolder::IsSortKey(key) ? key : CZPFolder::kSortByName,
         CZPFolder::IsSortKey(key) ? folder->IsSortAscending() : 1);
     list.ClearSelection(0);
-    const std::u16string folderPath = ComparablePath(folder->GetPath());
+    const std::u16string folderPath = CZPFileUtil::ComparableFolderPath(folder->GetPath());
     int first = -1;
     for (const auto& file : files) {
-        const std::u16string path = ComparablePath(file);
+        const std::u16string path = CZPFileUtil::ComparableFolderPath(file);
         const size_t slash = path.find_last_of(u'/');
         if (slash == std::u16string::npos || path.substr(0, slash ? slash : 1) != folderPath)
             continue;

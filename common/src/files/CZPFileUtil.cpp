@@ -263,6 +263,16 @@ ULONGLONG CZPFileUtil::GetLongPathFileSize(LPCWSTR path)
     return (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) + data.nFileSizeLow;
 }
 
+std::u16string CZPFileUtil::ComparableFolderPath(std::u16string path)
+{
+    for (char16_t& c : path)
+        if (c == u'\\')
+            c = u'/';
+    while (path.size() > 1 && path.back() == u'/')
+        path.pop_back();
+    return path;
+}
+
 BOOL CZPFileUtil::IsEmptyFile(LPCWSTR path)
 {
     return GetLongPathFileSize(path) == 0 ? TRUE : FALSE;

@@ -12,6 +12,8 @@
 #include "fileapi.h"
 #include "wintypes.h"
 
+#include <string>
+
 class CZPFileUtil {
 public:
     virtual ~CZPFileUtil() = default;
@@ -39,4 +41,6 @@ public:
     static BOOL DeleteFilesInFolder(LPCWSTR folder);
     static ULONGLONG GetLongPathFileSize(LPCWSTR path);
     static BOOL IsEmptyFile(LPCWSTR path);
+    // A path as folders are compared: '/' for either separator, no separator at the end.
+    static std::u16string ComparableFolderPath(std::u16string path);
 };
