@@ -350,15 +350,8 @@ void DesktopSession::StartViewer(const std::vector<std::string>& args)
 void DesktopSession::StartViewerUnprivileged(const std::vector<std::string>& args)
 {
     std::vector<std::string> argv;
-    if (geteuid() == 0) {
-        const std::string id = std::to_string(kUnprivilegedId);
-        argv = { "setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups" };
-        // Its HOME, XDG folders and photos; a folder the test locked stays locked.
-        std::error_code error;
-        chown(m_env.root().c_str(), kUnprivilegedId, kUnprivilegedId);
-        for (fs::recursive_directory_iterator it(m_env.root(), error), end; !error && it != end; it.increment(error))
-            lchown(it->path().c_str(), kUnprivilegedId, kUnprivilegedId);
-    }
+    if (geteuid() == 0)
+        argv = { "setpriv", "--bounding-set=-dac_override,-dac_read_search" };
     argv.push_back(KELVOVIEWER_PROGRAM);
     argv.insert(argv.end(), args.begin(), args.end());
     StartViewerWith(std::move(argv));

@@ -73,10 +73,9 @@ public:
 
     // Starts KelvoViewer (the sanitizer build) with these arguments on the session's display.
     void StartViewer(const std::vector<std::string>& args);
-    // The same as a user without privileges (uid and gid 65534, through setpriv) when the test
-    // runs as root, who reads every folder whatever its mode; the session's folders become that
-    // user's.
-    static constexpr unsigned kUnprivilegedId = 65534;
+    // The same without the power to pass over file modes when the test runs as root, who reads
+    // every folder whatever its mode: the program keeps its user (so it can still reach its build
+    // tree, wherever that lies), but a folder of mode 000 is closed to it.
     void StartViewerUnprivileged(const std::vector<std::string>& args);
     // The usual start: one photo of kPhotoRed in Photos(), the viewer started on that folder;
     // its main window once mapped.
