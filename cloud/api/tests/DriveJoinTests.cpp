@@ -213,12 +213,13 @@ TEST_F(DriveJoinTest, HostileNamesFromTheDriveStayOutOfTheMirror)
     for (const fs::path& outside : { userRoot / "escaped", userRoot / "Thumb" / "escaped",
              fs::path(tempDir()) / "escaped", userRoot / "Thumb" / "b" })
         EXPECT_FALSE(fs::exists(outside)) << outside;
+    // The listed folder, and the listed photo's placeholder unless its thumbnail's failed
+    // download (the fake serves none) has taken it away already; nothing of the hostile names.
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(Native(folder)))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    // The listed photo's placeholder and the listed folder; nothing of the hostile names.
-    EXPECT_EQ(names, (std::vector<std::string> { "a.jpg", "trip" }));
+        if (entry.path().filename() != "a.jpg")
+            names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, (std::vector<std::string> { "trip" }));
 }
 
 } // namespace
