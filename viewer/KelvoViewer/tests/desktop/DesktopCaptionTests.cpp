@@ -45,8 +45,11 @@ TEST_P(DesktopCaptionTest, TheMainMenuButtonOpensTheMenu)
 TEST_P(DesktopCaptionTest, MaximiseFillsTheScreenAndRestoreGivesTheSizeBack)
 {
     ASSERT_DESKTOP_READY(m_desk);
-    const auto frame = m_desk.StartOnOnePhoto();
-    ASSERT_TRUE(frame) << "no main window";
+    ASSERT_TRUE(m_desk.StartOnOnePhoto()) << "no main window";
+    // Where the frame stands just before the click: a window manager may still have placed it
+    // after the start was seen.
+    const auto frame = m_desk.WaitForWindow(DesktopSession::MainFrame());
+    ASSERT_TRUE(frame);
     m_desk.Click(frame->x + frame->width - kMaximiseFromRight, frame->y + kButtonY);
     // Sized and moved: the two may reach the server one after the other.
     const auto big = m_desk.WaitForWindow([&](const DesktopWindow& w) {
