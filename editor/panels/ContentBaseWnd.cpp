@@ -1,4 +1,5 @@
 #include "ContentBaseWnd.h"
+#include "lists/ListScrollSets.h"
 
 #include "PanelHub.h"
 #include "SkinPaint.h"
@@ -345,21 +346,7 @@ void ContentBaseWnd::TrackMenu(HWND anchor, const std::vector<MenuEntry>& entrie
 
 void ContentBaseWnd::AttachGridScroll(CSkinScrollWnd& frame, HWND grid)
 {
-    static constexpr char16_t kFolder[] = u"/Assets/Images/Main/SkinScroll/Edit/ThumbList/";
-    static constexpr std::pair<int, const char16_t*> kParts[] = {
-        { SkinScrollImages::VUp, u"btn_left_scroll_arrow_02.png" },
-        { SkinScrollImages::VDown, u"btn_left_scroll_arrow_01.png" },
-        { SkinScrollImages::VTrack, u"bg_left_scroll_01.png" },
-        { SkinScrollImages::VThumbMiddle, u"btn_left_scroll_m_01.png" },
-        { SkinScrollImages::VThumbBottom, u"btn_left_scroll_b_01.png" },
-        { SkinScrollImages::VThumbTop, u"btn_left_scroll_t_01.png" },
-        { SkinScrollImages::VGrip, u"btn_left_scroll_line_01.png" },
-    };
-    SkinScrollImages images;
-    for (const auto& [slot, name] : kParts)
-        images.images[slot] = XamlUi::ZipManager::GetInstance()->GetCImage(std::u16string(kFolder) + name);
-    images.background = RGB(0xDD, 0xE0, 0xE6);
-    if (frame.Attach(grid, images))
+    if (frame.Attach(grid, editorlists::GridScrollSet()))
         frame.ShowWindow(SW_SHOWNA);
 }
 

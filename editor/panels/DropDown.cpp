@@ -1,5 +1,7 @@
 #include "DropDown.h"
 
+#include "lists/ListScrollSets.h"
+
 #include "atlimage.h"
 #include "gdiplus.h"
 #include "xamlui/ZipManager.h"
@@ -91,22 +93,8 @@ bool FocusLeft(HWND window, bool modal, const std::vector<HWND>& own)
 
 void AttachListScroll(CSkinScrollWnd& frame, HWND list)
 {
-    static constexpr char16_t kFolder[] = u"/Assets/Images/Main/SkinScroll/Edit/ThumbList/history/";
-    static constexpr std::pair<int, const char16_t*> kParts[] = {
-        { SkinScrollImages::VUp, u"btn_layer_scroll_arrow_02.png" },
-        { SkinScrollImages::VDown, u"btn_layer_scroll_arrow_01.png" },
-        { SkinScrollImages::VTrack, u"bg_layer_scroll_01.png" },
-        { SkinScrollImages::VThumbMiddle, u"btn_layer_scroll_m_01.png" },
-        { SkinScrollImages::VThumbBottom, u"btn_layer_scroll_b_01.png" },
-        { SkinScrollImages::VThumbTop, u"btn_layer_scroll_t_01.png" },
-        { SkinScrollImages::VGrip, u"btn_left_scroll_line_01.png" },
-    };
-    SkinScrollImages images;
-    for (const auto& [slot, name] : kParts)
-        images.images[slot] = XamlUi::ZipManager::GetInstance()->GetCImage(std::u16string(kFolder) + name);
-    images.background = RGB(0xE6, 0xE0, 0xDD);
     // The drop-down is hidden while it is built; the frame shows with it.
-    if (frame.Attach(list, images))
+    if (frame.Attach(list, editorlists::HistoryScrollSet()))
         frame.ShowWindow(SW_SHOWNA);
 }
 

@@ -1,5 +1,6 @@
 #include "lists/basket/CImageListEditWnd.h"
 
+#include "lists/ListScrollSets.h"
 #include "lists/basket/BasketRules.h"
 #include "lists/loader/ThumbnailLoader.h"
 
@@ -21,7 +22,6 @@ namespace {
 
 constexpr COLORREF kToolbarGround = RGB(0x55, 0x55, 0x55);
 constexpr COLORREF kScreenLine = RGB(0x2A, 0x2A, 0x2A);
-constexpr COLORREF kListScrollGround = RGB(0xE6, 0xE0, 0xDD);
 constexpr int kSideBarWidth = 250;
 constexpr int kSliderWidth = 96;
 constexpr int kSliderHeight = 12;
@@ -553,14 +553,7 @@ LRESULT CImageListWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         return 0;
     m_list.SetBackColor(CEditThumbList::kBackground);
     m_list.SetLoader(GetThumbnailLoader());
-    SkinScrollImages images;
-    const std::u16string base = u"/Assets/Images/Main/SkinScroll/Edit/ThumbList/";
-    static constexpr const char16_t* kNames[] = { u"Up_Btn.png", u"Down_Btn.png", u"back.png", u"Thumb_Top.png",
-        u"Thumb_Middle.png", u"Thumb_Bottom.png", u"Thumb_Line.png" };
-    for (int i = 0; i < 7; ++i)
-        images.images[SkinScrollImages::VUp + i] = PackageImage(base + kNames[i]);
-    images.background = kListScrollGround;
-    m_scroll.Attach(m_list.m_hWnd, images);
+    m_scroll.Attach(m_list.m_hWnd, BasketScrollSet());
     m_list.LoadFolder();
     m_list.SetFocus();
     return 0;

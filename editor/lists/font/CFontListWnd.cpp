@@ -1,5 +1,6 @@
 #include "lists/font/CFontListWnd.h"
 
+#include "lists/ListScrollSets.h"
 #include "lists/font/FontCatalogue.h"
 #include "lists/rows/RowTips.h"
 
@@ -124,23 +125,8 @@ LRESULT CFontListWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_list.SetRowHeight(kRowHeight);
     m_list.SetViewValue(0);
 
-    static constexpr char16_t kFolder[] = u"/Assets/Images/Main/SkinScroll/Edit/ThumbList/history/";
-    static constexpr std::pair<int, const char16_t*> kParts[] = {
-        { SkinScrollImages::VUp, u"btn_layer_scroll_arrow_01.png" },
-        { SkinScrollImages::VDown, u"btn_layer_scroll_arrow_02.png" },
-        { SkinScrollImages::VTrack, u"bg_layer_scroll_01.png" },
-        { SkinScrollImages::VThumbTop, u"btn_layer_scroll_t_01.png" },
-        { SkinScrollImages::VThumbMiddle, u"btn_layer_scroll_m_01.png" },
-        { SkinScrollImages::VThumbBottom, u"btn_layer_scroll_b_01.png" },
-        { SkinScrollImages::VGrip, u"btn_left_scroll_line_01.png" },
-    };
-    SkinScrollImages images;
-    if (XamlUi::ZipManager* zip = XamlUi::ZipManager::GetInstance())
-        for (const auto& [slot, name] : kParts)
-            images.images[slot] = zip->GetCImage(std::u16string(kFolder) + name);
-    images.background = RGB(0xE6, 0xE0, 0xDD);
     // The frame is made hidden; it shows with the pop-up.
-    if (m_scroll.Attach(m_list.m_hWnd, images)) {
+    if (m_scroll.Attach(m_list.m_hWnd, HistoryScrollSet())) {
         m_scroll.ShowWindow(SW_SHOWNA);
         m_own.push_back(m_scroll.m_hWnd);
     }
