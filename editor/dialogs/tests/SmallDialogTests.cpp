@@ -42,13 +42,17 @@ TEST_F(SmallDialogs, WallpaperModesFromTheRegistryTheFramedPreviewAndWhatOkWrite
         steps.push_back([&](HWND hwnd) {
             EXPECT_EQ(IsDlgButtonChecked(hwnd, kStretchRadio), static_cast<UINT>(BST_CHECKED));
             EXPECT_EQ(dialog.GetStyle(), 0);
-            // The preview sits in a frame of near-black, the photo inside it.
+            // The preview sits in a one-pixel frame of RGB(4, 0, 0) (Pixel reads 0xRRGGBB), the photo inside it.
             const RECT preview = dialog.GetPreviewRect();
             EXPECT_EQ(preview.top, 53);
             EXPECT_EQ(preview.bottom - preview.top, kPreviewHeight);
-            auto nearBlack = [](COLORREF c) { return GetRValue(c) < 8 && GetGValue(c) < 8 && GetBValue(c) < 8; };
-            EXPECT_TRUE(nearBlack(Pixel(hwnd, preview.left - 1, (preview.top + preview.bottom) / 2)));
-            EXPECT_TRUE(nearBlack(Pixel(hwnd, (preview.left + preview.right) / 2, preview.top - 1)));
+            const int middleY = (preview.top + preview.bottom) / 2;
+            const int middleX = (preview.left + preview.right) / 2;
+            EXPECT_EQ(Pixel(hwnd, preview.left - 1, middleY), 0x040000u);
+            EXPECT_EQ(Pixel(hwnd, preview.right, middleY), 0x040000u);
+            EXPECT_EQ(Pixel(hwnd, middleX, preview.top - 1), 0x040000u);
+            EXPECT_EQ(Pixel(hwnd, middleX, preview.bottom), 0x040000u);
+            EXPECT_NE(Pixel(hwnd, preview.left - 2, middleY), 0x040000u) << "the frame is one pixel wide";
             EXPECT_NE(Pixel(hwnd, (preview.left + preview.right) / 2, (preview.top + preview.bottom) / 2),
                 Pixel(hwnd, preview.left - 4, preview.top - 4))
                 << "something is drawn inside the frame";
