@@ -83,6 +83,12 @@ bool IsIdServiceUrl(std::string_view url)
     return origin.scheme == "https" && SameOrigin(origin, OriginOf(IdServiceBase()));
 }
 
+std::u16string HelpPageAddress()
+{
+    const std::string address = IdServiceBase() + "/ops/step2/faq.tessaly?parentId=13069&depth=2";
+    return std::u16string(address.begin(), address.end());
+}
+
 bool IsPortalUrl(std::string_view url)
 {
     const Origin origin = OriginOf(url);

@@ -235,8 +235,7 @@ UINT ShowEditorMenu(HWND owner, std::span<const MenuItem> items, const std::set<
 
 std::u16string HelpPageAddress()
 {
-    const std::string address = account::settings::IdServiceBase() + "/ops/step2/faq.tessaly?parentId=13069&depth=2";
-    return std::u16string(address.begin(), address.end());
+    return account::settings::HelpPageAddress();
 }
 
 } // namespace editor

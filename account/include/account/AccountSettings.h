@@ -33,6 +33,8 @@ std::string StatisticsBase();
 std::string PortalDomain();
 // The content server of the event notice.
 std::string EventBase();
+// The suite's help page (the programs' F1), on the ID service's host.
+std::u16string HelpPageAddress();
 
 // An https address the login may go to: on the ID service's or its static host (host and port
 // as configured), or on the portal domain or one of its sub-domains at the standard port.

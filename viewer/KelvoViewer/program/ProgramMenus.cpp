@@ -19,7 +19,9 @@
 #include "browse/panes/CPaneHub.h"
 #include "browse/tree/CFolderTreeCtrl.h"
 #include "dialogs/menus/ViewerMenuResources.h"
+#include "account/AccountSettings.h"
 #include "common/shell/AppShell.h"
+#include "common/system/ProcessUtil.h"
 #include "content/folders/CZPFolder.h"
 #include "dialogs/menus/MenuIds.h"
 #include "dialogs/menus/MenuRules.h"
@@ -36,16 +38,13 @@ namespace {
 using namespace MenuId;
 
 // Their actions belong to parts this build does not have (the photo windows' slideshow
-// items, the basket's database, help pages), or are the panes' refresh. Printing, settings,
+// items, moving to a chosen folder, which has no item). Printing, settings,
 // wallpaper, save-as, the batch changes, import, sending and logging in and out are there once
 // the program installed them, the important marks once it joined the photo records; rename is
 // the list's own in the browser and the dialog's in the photo windows.
 constexpr int kUnavailable[] = {
     MoveTarget,
-    Refresh,
-    Help,
     PhotoSlideShow,
-    AddToBasket,
 };
 
 // The cloud list's items that act on the drive: nothing to act on while signed out. Its view
@@ -185,11 +184,6 @@ bool CProgramMenus::IsAvailable(int menuId)
     return !Holds(kUnavailable, menuId);
 }
 
-bool CProgramMenus::IsCommandAvailable(int command)
-{
-    return command != kAppRefreshView;
-}
-
 std::vector<int> CProgramMenus::UnavailableIds()
 {
     std::vector<int> ids = MissingIds();
@@ -257,8 +251,6 @@ bool CProgramMenus::Translate(CBaseAccelerator& accelerator, UINT message, int k
         return false;
     if (row->menuId && (!IsAvailable(row->menuId) || (programMenu && !Holds(kProgramMenuIds, row->menuId))))
         return false;
-    if (!row->menuId && !IsCommandAvailable(row->command))
-        return false;
     return accelerator.TranslateKey(message, key, keyData) != 0;
 }
 
@@ -314,6 +306,11 @@ void CProgramMenus::Login()
 void CProgramMenus::Logout()
 {
     LogoutShared(FrameWindow());
+}
+
+void CProgramMenus::OpenHelp()
+{
+    ShellOpenFile(account::settings::HelpPageAddress().c_str());
 }
 
 void CProgramMenus::ShowAbout(HWND owner)

@@ -25,9 +25,8 @@ public:
     CProgramMenus(const CProgramMenus&) = delete;
     CProgramMenus& operator=(const CProgramMenus&) = delete;
 
-    // Menu ids and commands whose action this build does not have.
+    // Menu ids whose action this build does not have.
     static bool IsAvailable(int menuId);
-    static bool IsCommandAvailable(int command);
     static std::vector<int> MissingIds();
     // The menus the program runs now, or null.
     static CProgramMenus* Installed();
@@ -51,7 +50,7 @@ public:
     bool IsLoggedIn() override;
     void Login() override;
     void Logout() override;
-    void OpenHelp() override { }
+    void OpenHelp() override;
     void ShowAbout(HWND owner) override;
     ProgramMenuState GetProgramMenuState() override;
     int GetSelectionClass(bool cloud) override;

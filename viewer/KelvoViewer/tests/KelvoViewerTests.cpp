@@ -1095,13 +1095,17 @@ TEST_F(KelvoViewerMenuTest, AcceleratorKeysRunTheirCommandAndLeaveOtherKeysToThe
         const char* name;
         int vk;
     };
-    const Case cases[] = { { "arrow", VK_RIGHT }, { "settings", VK_F8 }, { "refresh", VK_F5 }, { "letter", 'Q' } };
+    const Case cases[] = { { "arrow", VK_RIGHT }, { "settings", VK_F8 }, { "letter", 'Q' } };
     const int windows = TopLevelWindows();
     for (const Case& c : cases) {
         MSG message { list, WM_KEYDOWN, static_cast<WPARAM>(c.vk), 0, 0, {} };
         EXPECT_FALSE(frame->PreTranslateMessage(&message)) << c.name;
         m_driver.PumpUntilIdle();
     }
+    // F5 is the refresh command: the frame takes it, and it opens nothing.
+    MSG refresh { list, WM_KEYDOWN, VK_F5, 0, 0, {} };
+    EXPECT_TRUE(frame->PreTranslateMessage(&refresh));
+    m_driver.PumpUntilIdle();
     EXPECT_EQ(TopLevelWindows(), windows) << "no dialog stands in for a missing one";
     EXPECT_EQ(Folders(folder).size(), 2u);
 

@@ -2,6 +2,13 @@
 // opens them with the mouse and chooses with a key, and the tree's keys.
 
 #include "ViewerAppDriver.h"
+#include "FakeXdgOpen.h"
+#include "PhotoRecords.h"
+#include "ProgramMenus.h"
+#include "winutf.h"
+#include "account/AccountSettings.h"
+#include "browse/basket/BasketStore.h"
+#include "common/registry/CRegistry.h"
 #include "CMainFrame.h"
 #include "CViewerView.h"
 #include "CZPClipboardUtil.h"
@@ -250,6 +257,47 @@ TEST_F(ProgramMenusTest, AGrayedPhotoMenuItemDoesNothingAndAChosenOneActs)
         [](HMENU) {}, 0));
     EXPECT_TRUE(m_clicks.empty());
     EXPECT_EQ(ShownSize(window).cx, 240);
+}
+
+// Help and the basket are the program menu's and the list's own items, with their keys.
+TEST_F(ProgramMenusTest, F1OpensTheHelpPageAndCtrl1PutsTheSelectedPhotoInTheBasket)
+{
+    const fs::path folder = tempDir() / "도움말";
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "사진.jpg", 120, 90, 40, 200, 60));
+    ASSERT_TRUE(CRegistry(HKEY_CURRENT_USER)
+                    .WriteString(account::settings::kSettingsKey, account::settings::kIdServiceValue,
+                        u"https://help.test:8443"));
+    FakeXdgOpen browser(tempDir());
+    InstallPhotoRecords(); // as the program's services do
+    struct Records {
+        viewertest::ViewerAppDriver& driver;
+        ~Records()
+        {
+            driver.Stop();
+            RemovePhotoRecords();
+        }
+    } records { m_driver };
+    ASSERT_TRUE(m_driver.StartOn(folder));
+
+    m_driver.SendKey(VK_F1);
+    EXPECT_EQ(browser.Opened(), "https://help.test:8443/ops/step2/faq.tessaly?parentId=13069&depth=2\n");
+
+    IBasketStore* basket = GetBasketStore();
+    ASSERT_NE(basket, nullptr);
+    ASSERT_TRUE(basket->GetEditablePaths().empty());
+    m_driver.SendKey(VK_HOME);
+    user::test::Key(VK_CONTROL, true);
+    m_driver.SendKey('1');
+    user::test::Key(VK_CONTROL, false);
+    m_driver.PumpUntilIdle();
+    const std::vector<std::u16string> kept = basket->GetEditablePaths();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(fs::path(win32::ToUtf8(kept[0])).filename(), fs::path("사진.jpg"));
+
+    // Both items are offered in their menus.
+    EXPECT_TRUE(CProgramMenus::IsAvailable(32814));
+    EXPECT_TRUE(CProgramMenus::IsAvailable(32977));
+    EXPECT_TRUE(CProgramMenus::IsAvailable(32798));
 }
 
 // On a real display the keys of Ctrl+C may all be typed before the program reads the first of
