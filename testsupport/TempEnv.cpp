@@ -24,7 +24,7 @@ std::filesystem::path MakeRoot()
 ScopedTempEnv::ScopedTempEnv()
     : m_root(MakeRoot())
     , m_saved { { "HOME", false, {} }, { "XDG_DATA_HOME", false, {} }, { "XDG_CONFIG_HOME", false, {} },
-        { "XDG_RUNTIME_DIR", false, {} }, { "TMPDIR", false, {} } }
+        { "XDG_RUNTIME_DIR", false, {} }, { "TMPDIR", false, {} }, { "DBUS_SESSION_BUS_ADDRESS", false, {} } }
 {
     const std::filesystem::path dirs[] = { home(), dataHome(), configHome(), runtimeDir(), tempDir() };
     for (size_t i = 0; i < 5; ++i) {
@@ -37,6 +37,12 @@ ScopedTempEnv::ScopedTempEnv()
             dirs[i], std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
         setenv(m_saved[i].name, dirs[i].c_str(), 1);
     }
+    // No test reaches the desktop's session bus; a test that needs one starts its own.
+    if (const char* v = std::getenv(m_saved[5].name)) {
+        m_saved[5].present = true;
+        m_saved[5].value = v;
+    }
+    unsetenv(m_saved[5].name);
 }
 
 ScopedTempEnv::~ScopedTempEnv()

@@ -30,7 +30,7 @@ private:
         std::string value;
     };
     std::filesystem::path m_root;
-    Saved m_saved[5];
+    Saved m_saved[6];
 };
 
 // A GoogleTest fixture that gives each test its own ScopedTempEnv.

@@ -93,7 +93,9 @@ TEST_F(OpenInFileManager, OpensFoldersFilesAndFileFolders)
     EXPECT_EQ(Opened(), (folder / "a b.jpg").string() + "\n");
 
     EXPECT_FALSE(OpenInExplorer((wideFolder + u"/none.jpg").c_str(), FALSE));
+    EXPECT_FALSE(OpenInExplorer((wideFolder + u"/none.jpg").c_str(), TRUE));
     EXPECT_FALSE(OpenInExplorer(u"", FALSE));
+    EXPECT_FALSE(OpenInExplorer(u"", TRUE));
 }
 
 class NamedMutexes : public glimmora::test::TempEnvTest { };

@@ -2,6 +2,8 @@
 #include "pixelpicker/PortalPick.h"
 #include "pixelpicker/ScreenSource.h"
 
+#include "BusObject.h"
+#include "PrivateSessionBus.h"
 #include "TempEnv.h"
 
 #include <gio/gio.h>
@@ -111,66 +113,40 @@ protected:
     void SetUp() override
     {
         TempEnvTest::SetUp();
-        FILE* out = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
-        ASSERT_NE(out, nullptr);
-        char line[512] {};
-        ASSERT_TRUE(fgets(line, sizeof line, out)) << "dbus-daemon did not start";
-        m_address = line;
-        m_address.erase(m_address.find_last_not_of("\n") + 1);
-        ASSERT_TRUE(fgets(line, sizeof line, out));
-        m_daemon = std::atoi(line);
-        pclose(out);
-        setenv("DBUS_SESSION_BUS_ADDRESS", m_address.c_str(), 1);
+        m_bus.emplace();
+        ASSERT_TRUE(m_bus->Started()) << "dbus-daemon did not start";
+        m_address = m_bus->Address();
     }
 
     void TearDown() override
     {
         StopPortal();
-        if (m_daemon > 0)
-            kill(m_daemon, SIGTERM);
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        m_bus.reset();
         TempEnvTest::TearDown();
     }
 
     void StartPortal(Answer answer)
     {
         m_answer = answer;
-        m_context = g_main_context_new();
-        m_loop = g_main_loop_new(m_context, FALSE);
-        m_ready = false;
-        m_thread = std::thread([this] { Serve(); });
-        // Serve() sets m_ready once the name is owned (or refused).
-        while (!m_ready.load())
-            std::this_thread::yield();
+        m_portal.emplace(m_address,
+            "<node><interface name='org.freedesktop.portal.Screenshot'>"
+            "<method name='PickColor'><arg type='s' direction='in'/>"
+            "<arg type='a{sv}' direction='in'/><arg type='o' direction='out'/></method>"
+            "</interface></node>",
+            "/org/freedesktop/portal/desktop", answer.own ? "org.freedesktop.portal.Desktop" : "",
+            [this](GDBusConnection* bus, const char* sender, const char* method, GVariant* parameters,
+                GDBusMethodInvocation* invocation) { OnCall(bus, sender, method, parameters, invocation); });
     }
 
-    void StopPortal()
-    {
-        if (!m_thread.joinable())
-            return;
-        g_main_context_invoke(m_context, [](gpointer loop) -> gboolean {
-            g_main_loop_quit(static_cast<GMainLoop*>(loop));
-            return G_SOURCE_REMOVE;
-        }, m_loop);
-        m_thread.join();
-        g_main_loop_unref(m_loop);
-        g_main_context_unref(m_context);
-    }
+    void StopPortal() { m_portal.reset(); }
 
-    GDBusConnection* Connect()
-    {
-        return g_dbus_connection_new_for_address_sync(m_address.c_str(),
-            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
-                | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, nullptr);
-    }
+    GDBusConnection* Connect() { return glimmora::test::BusObject::Connect(m_address); }
 
 private:
-    static void OnCall(GDBusConnection* bus, const gchar* sender, const gchar*, const gchar*, const gchar* method,
-        GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data)
+    void OnCall(GDBusConnection* bus, const char* sender, const char* method, GVariant* parameters,
+        GDBusMethodInvocation* invocation)
     {
-        auto* self = static_cast<PortalBus*>(data);
-        const Answer& a = self->m_answer;
+        const Answer& a = m_answer;
         if (std::string(method) != "PickColor" || !a.reply) {
             g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.portal.Error.Failed", "no");
             return;
@@ -188,7 +164,7 @@ private:
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", path.c_str()));
         if (a.strangerFirst) {
             // Someone else on the bus sends a Response on the request's path: not the portal.
-            GDBusConnection* stranger = self->Connect();
+            GDBusConnection* stranger = Connect();
             GVariantBuilder colour;
             g_variant_builder_init(&colour, G_VARIANT_TYPE_VARDICT);
             g_variant_builder_add(&colour, "{sv}", "color", g_variant_new("(ddd)", 1.0, 0.0, 0.0));
@@ -216,42 +192,10 @@ private:
         }
     }
 
-    void Serve()
-    {
-        g_main_context_push_thread_default(m_context);
-        GDBusConnection* bus = Connect();
-        static const char kXml[] = "<node><interface name='org.freedesktop.portal.Screenshot'>"
-                                   "<method name='PickColor'><arg type='s' direction='in'/>"
-                                   "<arg type='a{sv}' direction='in'/><arg type='o' direction='out'/></method>"
-                                   "</interface></node>";
-        GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kXml, nullptr);
-        static const GDBusInterfaceVTable kTable = { OnCall, nullptr, nullptr, {} };
-        guint object = g_dbus_connection_register_object(
-            bus, "/org/freedesktop/portal/desktop", info->interfaces[0], &kTable, this, nullptr, nullptr);
-        if (m_answer.own) {
-            GVariant* owned = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                "org.freedesktop.DBus", "RequestName", g_variant_new("(su)", "org.freedesktop.portal.Desktop", 4u),
-                G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-            if (owned)
-                g_variant_unref(owned);
-        }
-        m_ready = true;
-        g_main_loop_run(m_loop);
-        g_dbus_connection_unregister_object(bus, object);
-        g_dbus_node_info_unref(info);
-        g_dbus_connection_close_sync(bus, nullptr, nullptr);
-        g_object_unref(bus);
-        while (g_main_context_iteration(m_context, FALSE)) { }
-        g_main_context_pop_thread_default(m_context);
-    }
-
+    std::optional<glimmora::test::PrivateSessionBus> m_bus;
     std::string m_address;
-    pid_t m_daemon { 0 };
     Answer m_answer;
-    GMainContext* m_context { nullptr };
-    GMainLoop* m_loop { nullptr };
-    std::thread m_thread;
-    std::atomic<bool> m_ready { false };
+    std::optional<glimmora::test::BusObject> m_portal;
 };
 
 GVariant* ColourResults(double r, double g, double b)

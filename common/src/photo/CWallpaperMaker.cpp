@@ -4,6 +4,7 @@
 #include "common/text/AppText.h"
 #include "common/registry/CRegistry.h"
 
+#include "fileapi.h"
 #include "ltdis.h"
 #include "ltfil.h"
 #include "ltkrn.h"
@@ -52,22 +53,6 @@ constexpr StyleValues kStyles[] = {
 const StyleValues* StyleOf(int style)
 {
     return style >= 0 && style < int(std::size(kStyles)) ? &kStyles[style] : nullptr;
-}
-
-std::string FileUri(const std::string& path)
-{
-    static const char* hex = "0123456789ABCDEF";
-    std::string uri = "file://";
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            uri += char(c);
-        } else {
-            uri += '%';
-            uri += hex[c >> 4];
-            uri += hex[c & 15];
-        }
-    }
-    return uri;
 }
 
 std::vector<std::string> Lines(const std::string& text)
@@ -299,7 +284,7 @@ BOOL CWallpaperMaker::HandToDesktop(DesktopKind desktop, const std::u16string& f
     if (!m_run)
         return desktop == DesktopKind::None;
     const std::string path = EncodeUtf8(file);
-    const std::string uri = FileUri(path);
+    const std::string uri = win32::FileUri(path);
     const StyleValues* values = StyleOf(style);
     auto run = [this](const std::vector<std::string>& argv) { return m_run(argv, nullptr) == 0; };
     bool ok = true;

@@ -5,6 +5,8 @@
 #include "atldlgs.h"
 
 #include "processthreadsapi.h"
+#include "shell/ItemIdList.h"
+#include "shlobj.h"
 #include "shlwapi.h"
 #include "synchapi.h"
 #include "winstring.h"
@@ -82,11 +84,10 @@ BOOL OpenInExplorer(LPCWSTR path, BOOL select)
     if (!path || !*path)
         return FALSE;
     std::u16string target = path;
-    if (select && !PathIsDirectoryW(path)) {
-        // No portable way to select a file in the file manager: show its folder.
-        std::u16string parent = GetParentFolderPath(target);
-        if (parent != target && !parent.empty())
-            target = parent;
+    if (select) {
+        // The file manager shows the item selected in its folder, or opens that folder.
+        ItemIdListPtr item(ILCreateFromPathW(path));
+        return item && SUCCEEDED(SHOpenFolderAndSelectItems(item.Get(), 0, nullptr, 0));
     }
     auto result
         = reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, u"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL));

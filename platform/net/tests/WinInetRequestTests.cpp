@@ -1,4 +1,5 @@
 #include "LoopbackServer.h"
+#include "ScopedEnv.h"
 #include "TempEnv.h"
 #include "WinInetTestUtil.h"
 
@@ -372,30 +373,7 @@ TEST_F(WinInetRequest, TimeoutsAreInheritedFromTheSession)
 
 namespace {
 
-// Sets an environment variable for the length of a test.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value)
-        : m_name(name)
-    {
-        const char* old = std::getenv(name);
-        m_had = old != nullptr;
-        m_old = old ? old : "";
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            ::setenv(m_name, m_old.c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had { false };
-    std::string m_old;
-};
+using glimmora::test::ScopedEnv;
 
 TEST_F(WinInetRequest, SystemProxySettingsAreFollowed)
 {

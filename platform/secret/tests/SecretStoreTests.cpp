@@ -1,6 +1,8 @@
 #include "secret/MemorySecretStore.h"
 #include "secretstore.h"
 
+#include "PrivateSessionBus.h"
+#include "ScopedEnv.h"
 #include "TempEnv.h"
 
 #include <gtest/gtest.h>
@@ -23,30 +25,6 @@
 namespace {
 
 using glimmora::test::TempEnvTest;
-
-// Points the session bus at an address for the life of the object.
-class ScopedBusAddress {
-public:
-    explicit ScopedBusAddress(const std::string& address)
-    {
-        if (const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-            m_saved = old, m_had = true;
-        setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-    }
-    ~ScopedBusAddress()
-    {
-        if (m_had)
-            setenv("DBUS_SESSION_BUS_ADDRESS", m_saved.c_str(), 1);
-        else
-            unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
-    ScopedBusAddress(const ScopedBusAddress&) = delete;
-    ScopedBusAddress& operator=(const ScopedBusAddress&) = delete;
-
-private:
-    std::string m_saved;
-    bool m_had { false };
-};
 
 // A socket that takes connections and never says a word, as a bus that hangs would.
 class SilentSocket {
@@ -78,7 +56,7 @@ using LibSecretStoreTest = TempEnvTest;
 
 TEST_F(LibSecretStoreTest, WithoutASessionBusNothingIsKept)
 {
-    ScopedBusAddress bus("unix:path=" + (root() / "no-bus").string());
+    glimmora::test::ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (root() / "no-bus").string());
     LibSecretStore store;
     EXPECT_FALSE(store.Set(u"Section", u"Name", u"hunter2"));
     std::u16string value = u"untouched";
@@ -92,7 +70,7 @@ TEST_F(LibSecretStoreTest, ABusThatNeverAnswersTimesOut)
     const std::string path = (root() / "silent-bus").string();
     SilentSocket silent(path);
     ASSERT_TRUE(silent.ok());
-    ScopedBusAddress bus("unix:path=" + path);
+    glimmora::test::ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path);
     LibSecretStore store(200);
     EXPECT_FALSE(store.Set(u"Section", u"Name", u"hunter2"));
     std::u16string value = u"untouched";
@@ -106,16 +84,9 @@ class KeyringTest : public TempEnvTest {
 protected:
     void SetUp() override
     {
-        FILE* out = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
-        ASSERT_NE(out, nullptr);
-        char line[512] {};
-        ASSERT_TRUE(fgets(line, sizeof line, out)) << "dbus-daemon did not start";
-        std::string address = line;
-        address.erase(address.find_last_not_of('\n') + 1);
-        ASSERT_TRUE(fgets(line, sizeof line, out));
-        m_bus = std::atoi(line);
-        pclose(out);
-        m_address.emplace(address);
+        m_bus.emplace();
+        ASSERT_TRUE(m_bus->Started()) << "dbus-daemon did not start";
+        const std::string address = m_bus->Address();
 
         int input[2];
         ASSERT_EQ(pipe(input), 0);
@@ -142,9 +113,7 @@ protected:
             kill(m_keyring, SIGTERM);
             waitpid(m_keyring, nullptr, 0);
         }
-        if (m_bus > 0)
-            kill(m_bus, SIGTERM);
-        m_address.reset();
+        m_bus.reset();
     }
 
     // Polls the bus until the Secret Service's name has an owner (or the daemon died).
@@ -178,8 +147,7 @@ protected:
         return owned;
     }
 
-    std::optional<ScopedBusAddress> m_address;
-    pid_t m_bus { -1 };
+    std::optional<glimmora::test::PrivateSessionBus> m_bus;
     pid_t m_keyring { -1 };
 };
 

@@ -123,6 +123,11 @@ HRESULT SHParseDisplayName(LPCWSTR name, void* bindContext, LPITEMIDLIST* list, 
 BOOL SHGetPathFromIDListW(LPCITEMIDLIST list, LPWSTR path);
 HRESULT StrRetToBufW(STRRET* name, LPCITEMIDLIST item, LPWSTR buffer, UINT capacity);
 
+// Shows items selected in the desktop's file manager (FileManager1.ShowItems on the session
+// bus); with no file manager on the bus, opens the folder that holds them instead. With no
+// items, `folder` itself is the item to show. Every item must exist.
+HRESULT SHOpenFolderAndSelectItems(PCIDLIST_ABSOLUTE folder, UINT count, PCUITEMID_CHILD_ARRAY items, DWORD flags);
+
 // The find data (attributes, times, size, name) of an item of a folder; only SHGDFIL_FINDDATA.
 // Items of a file-system folder are looked up in the folder's open directory: a listing asks
 // once per entry without walking the folder's path again.

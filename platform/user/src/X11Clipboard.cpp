@@ -666,20 +666,9 @@ std::shared_ptr<ClipboardProvider> CreateDesktopClipboard(ClipboardTextChannel t
 
 std::string FileUri(const std::u16string& path)
 {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string uri = "file://";
     // The program's paths may join their parts with `\`; other programs read the path as it is
     // on the disk.
-    for (unsigned char c : win32::NativePath(path)) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            uri += char(c);
-        } else {
-            uri += '%';
-            uri += hex[c >> 4];
-            uri += hex[c & 15];
-        }
-    }
-    return uri;
+    return win32::FileUri(win32::NativePath(path));
 }
 
 std::optional<std::u16string> PathOfFileUri(const std::string& uri)

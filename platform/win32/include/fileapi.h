@@ -237,6 +237,9 @@ std::string NativePath(LPCWSTR path);
 // and bytes that are not UTF-8 become U+DC80..U+DCFF.
 std::u16string WidePath(std::string_view native);
 constexpr char16_t kNameBackslash = 0xDC5C;
+// A "file://" URI of a native path, every byte but letters, digits and "/-_.~" escaped, so
+// the URI holds no separator (space, comma, quote) of the lists it travels in.
+std::string FileUri(std::string_view native);
 
 // GetFileAttributesExW of the entry `name` (native bytes) of the folder open as `folderFd`: a
 // listing that already holds its folder open asks for each entry without walking the path again.

@@ -186,6 +186,24 @@ DWORD SameNameIfExists(LPCWSTR path, LPWSTR out, DWORD outLength)
 
 namespace win32 {
 
+std::string FileUri(std::string_view native)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (unsigned char c : native) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/'
+            || c == '-' || c == '_' || c == '.' || c == '~';
+        if (plain) {
+            uri += char(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri;
+}
+
 std::string NativePath(std::u16string_view path)
 {
     static constexpr std::u16string_view kUncPrefix = u"\\\\?\\UNC";

@@ -1,4 +1,5 @@
 #include "FileTestSupport.h"
+#include "ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -162,22 +163,7 @@ TEST_F(FilePath, ShortAndLongNamesAreTheTextItself)
     }
 }
 
-// Sets or clears an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value)
-        : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_saved = old;
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedEnv() { m_saved ? setenv(m_name, m_saved->c_str(), 1) : unsetenv(m_name); }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_saved;
-};
+using glimmora::test::ScopedEnv;
 
 TEST_F(FilePath, TempPathFollowsTmpdir)
 {
