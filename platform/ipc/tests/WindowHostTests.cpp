@@ -102,6 +102,7 @@ TEST_F(WindowHostTest, MessagesToWindowsThatDoNotExistFail)
     LRESULT result = 0;
     const uint32_t unpublished = m_other.MakeId(99);
     const uint32_t deadSlot = MakeWindowId(kSlotCount - 1, 1);
+    const size_t refused = m_other.RefusedConnections();
     for (uint32_t window : { unpublished, deadSlot, 0u, 0xFFFFu }) {
         SCOPED_TRACE(window);
         EXPECT_EQ(PostToWindow(window, 0x8000, 1, 2), ERROR_INVALID_WINDOW_HANDLE);
@@ -109,6 +110,8 @@ TEST_F(WindowHostTest, MessagesToWindowsThatDoNotExistFail)
         EXPECT_EQ(ActivateWindow(window), ERROR_INVALID_WINDOW_HANDLE);
     }
     EXPECT_TRUE(m_otherHandler.Posts().empty());
+    // An answered request for a missing window is no malformed connection.
+    EXPECT_EQ(m_other.RefusedConnections(), refused);
 }
 
 TEST_F(WindowHostTest, PostSendAndCopyDataReachTheHandlerWithTheirNumbers)

@@ -97,6 +97,12 @@ TEST(WireFrame, ReaderFailsOnFieldsThatOverrunTheBody)
         EXPECT_TRUE(textReader.U32(magic));
         EXPECT_FALSE(textReader.Text(text) && textReader.Done());
     }
+    // A count that is not there at all.
+    const std::vector<std::byte> two(2);
+    FrameReader shortCount(two);
+    std::span<const std::byte> none;
+    EXPECT_FALSE(shortCount.Bytes(none));
+    EXPECT_TRUE(none.empty());
     // A failed reader stays failed even when later reads would fit.
     const std::vector<std::byte> four(4);
     FrameReader in(four);
