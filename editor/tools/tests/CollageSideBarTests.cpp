@@ -173,11 +173,10 @@ TEST_F(CollageSideBarTest, ThumbnailsFollowTheShippedTemplates)
             EXPECT_EQ(win32::ToUtf8(CLayoutTypePanel::TemplateOf(c.type, 1)), c.second);
         }
     }
-    // One per template file: six for two photos, and at most the side bar's 24 for seven.
-    EXPECT_EQ(CLayoutTypePanel::ThumbnailCount(601), 6);
-    EXPECT_EQ(CLayoutTypePanel::ThumbnailCount(602), 8);
-    EXPECT_GE(CLayoutTypePanel::ThumbnailCount(606), 6);
-    EXPECT_LE(CLayoutTypePanel::ThumbnailCount(606), 24);
+    // One per template file, as many as the side bar offers for two to seven photos.
+    const int counts[] = { 6, 16, 17, 22, 22, 24 };
+    for (int type = 601; type <= 606; ++type)
+        EXPECT_EQ(CLayoutTypePanel::ThumbnailCount(type), counts[type - 601]) << type;
     EXPECT_EQ(CLayoutTypePanel::ThumbnailCount(600), 0);
 }
 
@@ -217,7 +216,7 @@ TEST_F(CollageSideBarTest, EveryShippedTemplateHasAThumbnailOfItsCells)
             ++pictures;
         }
     }
-    EXPECT_EQ(pictures, 46);
+    EXPECT_EQ(pictures, 107);
     XamlUi::ZipManager::ReleaseInstance();
 }
 

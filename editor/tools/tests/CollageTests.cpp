@@ -3,6 +3,7 @@
 #include "Action/ToolShapeActions.h"
 #include "content/bitmap/CZPGdiplusBitmap.h"
 #include "tools/canvas/CImageShapeTool.h"
+#include "tools/canvas/CTextTool.h"
 #include "tools/canvas/ToolFactory.h"
 #include "tools/canvas/ToolManager.h"
 #include "tools/collage/CLayoutCell.h"
@@ -11,11 +12,13 @@
 #include "tools/collage/CloudPhotos.h"
 #include "tools/collage/DriveCloudPhotos.h"
 #include "tools/collage/LayoutTemplate.h"
+#include "usertest.h"
 #include "winutf.h"
 
 #include "gdiplus.h"
 #include "wingdi.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -595,9 +598,10 @@ TEST_F(CollageTest, RenderingTheCollageDrawsBackgroundAndCells)
     EXPECT_EQ(*flat->GetPixel(100, 50), 0xFF00FF00u);
 }
 
-// The whole path on the null display: a collage canvas of two photos, a sticker on top, the
-// picture written as the collage save writes it, and the file read back.
-TEST_F(CollageTest, ATwoPhotoCollageWithAStickerIsSavedAsItShows)
+// The whole path on the null display: a collage canvas of two photos, a text box typed in Korean
+// through the input method, a sticker on top, the picture written as the collage save writes it,
+// and the file read back. GLIMMORA_PANEL_SHOTS names a folder to copy the file to.
+TEST_F(CollageTest, ATwoPhotoCollageWithKoreanTextAndAStickerIsSavedAsItShows)
 {
     const std::u16string a = Photo("A.png", 300, 200, kRed), b = Photo("B.png", 300, 200, kBlue);
     CLayoutCellProperty::Default().spacing = 10;
@@ -605,13 +609,48 @@ TEST_F(CollageTest, ATwoPhotoCollageWithAStickerIsSavedAsItShows)
     canvas.SetClientSize(800, 600);
     ToolFactory factory;
     canvas.SetToolFactory(&factory);
-    ToolManager manager(canvas, nullptr);
+    HWND window = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+    struct Close {
+        HWND w;
+        ~Close() { DestroyWindow(w); }
+    } close { window };
+    ToolManager manager(canvas, window);
     manager.AddTool(new CLayoutTool(&canvas, canvas.GetCollagePhotoPaths()));
+    // A text box over the first photo's lower part, typed into as a Korean input method does.
+    auto* text = new CTextTool(&canvas, std::make_shared<ShapeProperty>(), std::make_shared<TextProperty>());
+    manager.AddTool(text);
+    const POINT origin = canvas.GetImageOrigin();
+    text->SetRect({ origin.x + 20, origin.y + 130, origin.x + 180, origin.y + 190 });
+    SetForegroundWindow(window);
+    SetFocus(window);
+    auto pump = [&] {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            BOOL handled = FALSE;
+            if (msg.message >= WM_IME_STARTCOMPOSITION && msg.message <= WM_IME_COMPOSITION)
+                manager.OnImeMessage(msg.message, msg.wParam, msg.lParam, &handled);
+            if (!handled)
+                DispatchMessageW(&msg);
+        }
+    };
+    user::test::ImeCompose(u"ㅎ", 1);
+    pump();
+    user::test::ImeCompose(u"한", 1);
+    pump();
+    user::test::ImeCommit(u"한");
+    pump();
+    user::test::ImeCommit(u"글");
+    pump();
+    EXPECT_EQ(text->GetPanel().GetText(), u"한글");
     auto* sticker = new CImageShapeTool(&canvas);
     sticker->SetImage(*MakeFilled(40, 40, 0xFF00FF00));
     manager.AddTool(sticker);
+    const RECT box = text->GetImageRect();
+
     const fs::path file = root() / "collage.png";
     ASSERT_TRUE(CLayoutApplyAction::SaveImage(win32::FromUtf8(file.string()), canvas, 75));
+    if (const char* shots = std::getenv("GLIMMORA_PANEL_SHOTS"))
+        fs::copy_file(file, fs::path(shots) / "collage-korean-sticker.png", fs::copy_options::overwrite_existing);
     auto saved = CreateSurfaceFromFile(win32::FromUtf8(file.string()));
     ASSERT_TRUE(saved);
     ASSERT_EQ(saved->GetWidth(), 400);
@@ -625,11 +664,26 @@ TEST_F(CollageTest, ATwoPhotoCollageWithAStickerIsSavedAsItShows)
         { { 200, 20 }, kWhite }, // between the cells
         { { 350, 100 }, kBlue }, // the second photo
         { { 200, 100 }, 0xFF00FF00 }, // the sticker in the middle, over both
+        { { 170, 180 }, kRed }, // the text box's end, past its two syllables
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.p.x) + "," + std::to_string(c.p.y));
         EXPECT_EQ(*saved->GetPixel(c.p.x, c.p.y), c.colour);
     }
+    // The two syllables: dark on the red photo, inside the box less its 8-pixel inset, and
+    // nothing dark on the photo outside it.
+    EXPECT_EQ(RectText(box), "20,130,180,190");
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 180; ++x) {
+            const uint32_t p = *saved->GetPixel(x, y);
+            if ((p >> 16 & 0xFF) >= 0x60)
+                continue;
+            const bool inBox = x >= box.left + 8 && x < box.right - 8 && y >= box.top + 8 && y < box.bottom - 8;
+            ++(inBox ? inside : outside);
+        }
+    EXPECT_GT(inside, 60);
+    EXPECT_EQ(outside, 0);
 }
 
 TEST_F(CollageTest, TheEditorsDriveShowsAMirrorThumbnailAndClaimsNoDownload)
@@ -665,6 +719,71 @@ TEST_F(CollageTest, TheEditorsDriveShowsAMirrorThumbnailAndClaimsNoDownload)
         EXPECT_FALSE(cell.IsEmpty());
         EXPECT_TRUE(collage.list.marks[win32::ToUtf8(thumb)]);
     }
+    SetCloudPhotoSource(nullptr);
+}
+
+// The drive downloads a cell's full-size file: its progress goes to the cell until the cell is
+// gone, and the list knows the photo by its thumbnail throughout.
+TEST_F(CollageTest, TheEditorsDriveDownloadsTheFullSizeFileAndForgetsTheCellThatGoes)
+{
+    FakeDrive drive;
+    drive.root = win32::FromUtf8((root() / "cache/Thumb").string() + "/");
+    drive.org = win32::FromUtf8((root() / "cache/Org").string() + "/");
+    drive.open = true;
+    DriveCloudPhotos photos([&] { return &drive; });
+    const std::u16string thumb = Photo("cache/Thumb/여행/a.png", 40, 30, kRed);
+    const std::u16string full = win32::FromUtf8((root() / "cache/Org/여행/a.png").string());
+    EXPECT_TRUE(photos.IsThumbnail(thumb));
+    EXPECT_FALSE(photos.IsFullSize(thumb));
+    EXPECT_EQ(photos.FullSizeOf(thumb), full);
+    EXPECT_TRUE(photos.IsFullSize(full));
+    EXPECT_FALSE(photos.IsThumbnail(full));
+    EXPECT_EQ(photos.ThumbnailOf(full), thumb);
+    EXPECT_EQ(photos.ThumbnailOf(thumb), u"");
+    EXPECT_FALSE(photos.IsFullSize(drive.org)) << "the branch itself is no photo";
+    EXPECT_FALSE(photos.RequestFullSize(thumb, nullptr));
+
+    SetCloudPhotoSource(&photos);
+    auto canvas = Collage(400, 200);
+    auto cell = std::make_unique<CLayoutCell>(canvas.get(), nullptr, RECT { 0, 0, 200, 200 }, thumb);
+    // The thumbnail shows at once; the download is only asked for.
+    EXPECT_EQ(cell->GetPhotoPath(), thumb);
+    EXPECT_EQ(cell->GetShownSize().cx, 40);
+    EXPECT_TRUE(cell->IsWaitingForFullSize());
+    ASSERT_EQ(drive.downloads.size(), 1u);
+    EXPECT_EQ(drive.downloads[0].first, full);
+    online::IDriveDownloadListener* relay = drive.downloads[0].second;
+    ASSERT_NE(relay, nullptr);
+    relay->OnDownloadProgress(0, full, 100, 40);
+    EXPECT_EQ(cell->GetPhotoPath(), thumb);
+    Photo("cache/Org/여행/a.png", 120, 90, kBlue);
+    relay->OnDownloadProgress(2, full, 100, 100);
+    EXPECT_EQ(cell->GetPhotoPath(), full);
+    EXPECT_EQ(cell->GetShownSize().cx, 120);
+    EXPECT_FALSE(cell->IsWaitingForFullSize());
+    EXPECT_TRUE(cell->ShowsPath(thumb));
+    EXPECT_TRUE(collage.list.marks[win32::ToUtf8(thumb)]);
+    EXPECT_EQ(collage.list.marks.count(win32::ToUtf8(full)), 0u);
+
+    // A cell that goes while it waits is forgotten by the drive, and hears nothing more.
+    const std::u16string other = Photo("cache/Thumb/b.png", 30, 30, kRed);
+    cell->SetPhoto(other, true);
+    ASSERT_EQ(drive.downloads.size(), 2u);
+    relay = drive.downloads[1].second;
+    cell.reset();
+    ASSERT_FALSE(drive.forgotten.empty());
+    EXPECT_EQ(drive.forgotten.back(), relay);
+    EXPECT_EQ(drive.downloads[1].second, nullptr);
+
+    // Signed out: the thumbnail is the photo and nothing is asked for.
+    drive.open = false;
+    EXPECT_EQ(photos.FullSizeOf(thumb), u"");
+    {
+        CLayoutCell signedOut(canvas.get(), nullptr, { 0, 0, 200, 200 }, thumb);
+        EXPECT_EQ(signedOut.GetPhotoPath(), thumb);
+        EXPECT_FALSE(signedOut.IsWaitingForFullSize());
+    }
+    EXPECT_EQ(drive.downloads.size(), 2u);
     SetCloudPhotoSource(nullptr);
 }
 

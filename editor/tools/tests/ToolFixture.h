@@ -85,14 +85,39 @@ struct FakeDrive : online::ICloudDrive {
     std::u16string DriveRoot() override { return open ? root : std::u16string(); }
     bool SyncFolder(const std::u16string&, std::vector<online::DriveEntry>&) override { return false; }
     std::u16string ToDisplayPath(const std::u16string&) override { return u"Stovia"; }
-    bool IsInCacheFolder(const std::u16string& path) override { return !root.empty() && path.rfind(root, 0) == 0; }
+    bool IsInCacheFolder(const std::u16string& path) override
+    {
+        return (!root.empty() && path.rfind(root, 0) == 0) || (!org.empty() && path.rfind(org, 0) == 0);
+    }
     void Deliver(unsigned, uintptr_t) override { }
     bool EventPossible() override { return false; }
-    std::u16string FullSizePath(const std::u16string&) override { return {}; }
-    bool DownloadFullSize(const std::u16string&, online::IDriveDownloadListener*) override { return false; }
-    void ForgetDownloadListener(online::IDriveDownloadListener*) override { }
+    // With `org` set, the mirror has a full-size branch there, named while the drive is open.
+    std::u16string FullSizePath(const std::u16string& path) override
+    {
+        if (!open || org.empty() || root.empty() || path.rfind(root, 0) != 0)
+            return {};
+        return org + path.substr(root.size());
+    }
+    // Downloads are kept for the test to answer.
+    bool DownloadFullSize(const std::u16string& path, online::IDriveDownloadListener* listener) override
+    {
+        if (!listener || FullSizePath(path).empty())
+            return false;
+        downloads.push_back({ FullSizePath(path), listener });
+        return true;
+    }
+    void ForgetDownloadListener(online::IDriveDownloadListener* listener) override
+    {
+        forgotten.push_back(listener);
+        for (auto& d : downloads)
+            if (d.second == listener)
+                d.second = nullptr;
+    }
     std::u16string root;
+    std::u16string org;
     bool open { false };
+    std::vector<std::pair<std::u16string, online::IDriveDownloadListener*>> downloads;
+    std::vector<online::IDriveDownloadListener*> forgotten;
 };
 
 class ToolTest : public glimmora::test::TempEnvTest {
