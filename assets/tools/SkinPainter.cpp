@@ -1358,7 +1358,8 @@ void FillPolygon(Canvas& c, const std::vector<std::pair<double, double>>& pts, R
 
 // The text-and-shape panel's figure tiles by their number: 1 text box, 2 ellipse, 3 rectangle,
 // 4 rounded rectangle, 5 and 6 triangles, 7 to 10 arrows (right, left, down, up), 11 to 13
-// polygons (4, 5, 6 corners), 14 and 15 stars (4, 5 tips), 16 to 18 speech bubbles.
+// stars (4, 5, 6 tips), 14 and 15 polygons (4, 5 corners), 16 to 18 speech bubbles; from 11 on
+// the picture numbered n is that of figure kind n - 1.
 void PaintFigureTile(Canvas& c, int number)
 {
     const Rgba ink { 0x3A, 0x3F, 0x47, 0xFF };
@@ -1403,11 +1404,11 @@ void PaintFigureTile(Canvas& c, int number)
     case 8: arrow(true, false); break;
     case 9: arrow(false, true); break;
     case 10: arrow(false, false); break;
-    case 11: ring(4, 0); break;
-    case 12: ring(5, 0); break;
-    case 13: ring(6, 0); break;
-    case 14: ring(4, 0.4); break;
-    case 15: ring(5, 0.45); break;
+    case 11: ring(4, 0.3); break;
+    case 12: ring(5, 0.45); break;
+    case 13: ring(6, 0.6); break;
+    case 14: ring(4, 0); break;
+    case 15: ring(5, 0); break;
     case 16: c.RoundRect(l, t, r, b - 5, 0, ink); tail(b - 5); break;
     case 17: c.RoundRect(l, t, r, b - 5, 4, ink); tail(b - 5); break;
     case 18: c.RoundRect(l, t, r, b - 5, (b - 5 - t) / 2, ink); tail(b - 5); break;

@@ -82,6 +82,10 @@ public:
     HWND GetWindow() const { return m_window; }
 
 protected:
+    // Gives the canvas window the keyboard, now and once more when the message being handled is
+    // done: a tool made from a panel's click gets it back from the control that was clicked.
+    void TakeKeyboard();
+
     CWorkspace* m_workspace;
     RECT m_rect {};
     bool m_selected { false };

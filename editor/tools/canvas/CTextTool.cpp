@@ -70,7 +70,7 @@ void CTextTool::SetWindow(HWND window)
         m_panel->SetActive(false);
         m_panel->SetActive(true);
         m_panel->SelectAll();
-        SetFocus(window);
+        TakeKeyboard();
     }
 }
 

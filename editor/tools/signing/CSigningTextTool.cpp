@@ -87,7 +87,7 @@ void CSigningTextTool::SetWindow(HWND window)
         m_panel->SetActive(true);
         m_panel->SetSelection(start, end);
         m_panel->SetNotify(this);
-        SetFocus(window);
+        TakeKeyboard();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ToolFixture.h"
 
 #include "Action/ToolShapeActions.h"
+#include "Effect/DrawingProperties.h"
 #include "content/bitmap/CZPGdiplusBitmap.h"
 #include "tools/canvas/CImageShapeTool.h"
 #include "tools/canvas/CTextTool.h"

@@ -1,5 +1,6 @@
 #include "TempEnv.h"
 #include "tools/text/RichEditPanel.h"
+#include "WhiteDib.h"
 
 #include "imm.h"
 #include "usertest.h"
@@ -313,51 +314,10 @@ TEST_F(RichEditPanelTest, CompositionShowsUntilTheResultReplacesIt)
     EXPECT_EQ(panel->GetSelection(), (std::pair<size_t, size_t> { 2, 2 }));
 }
 
-// A 64 × 24 white DIB section with its memory DC.
-struct WhiteDib {
-    WhiteDib()
-    {
-        BITMAPINFO info {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = 64;
-        info.bmiHeader.biHeight = -24;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
-        dc = CreateCompatibleDC(nullptr);
-        old = SelectObject(dc, bitmap);
-        std::fill(bits, bits + 64 * 24, 0xFFFFFFFFu);
-    }
-    ~WhiteDib()
-    {
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        DeleteObject(bitmap);
-    }
-    uint32_t At(int x, int y) const { return bits[y * 64 + x]; }
-    // Pixels that are no longer white inside a rectangle, and the right-most one's x.
-    int Changed(const RECT& r, int* right = nullptr) const
-    {
-        int n = 0;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                if (At(x, y) != 0xFFFFFFFFu) {
-                    ++n;
-                    if (right)
-                        *right = std::max(*right, x);
-                }
-        return n;
-    }
-    HBITMAP bitmap {};
-    HDC dc {};
-    HGDIOBJ old {};
-    uint32_t* bits {};
-};
-
 TEST_F(RichEditPanelTest, DrawsTheTextInsideItsRectangleOnly)
 {
     panel->SetText(u"II");
-    WhiteDib dib;
+    WhiteDib dib(64, 24);
     const RECT rect { 8, 4, 56, 20 };
     panel->Draw(dib.dc, rect, true);
     EXPECT_GT(dib.Changed(rect), 0);
@@ -381,9 +341,9 @@ TEST_F(RichEditPanelTest, FinalDrawingIsAtOneToOneWithoutSelection)
     panel->SelectAll();
     panel->SetRect({ 0, 0, 64, 24 }, 200);
     const RECT rect { 0, 0, 64, 24 };
-    WhiteDib zoomed;
+    WhiteDib zoomed(64, 24);
     panel->Draw(zoomed.dc, rect, false);
-    WhiteDib final;
+    WhiteDib final(64, 24);
     panel->Draw(final.dc, rect, true);
     int zoomedRight = 0;
     int finalRight = 0;

@@ -3,8 +3,7 @@
 #include "tools/canvas/CShapeTool.h"
 #include "tools/canvas/CanvasMapping.h"
 #include "tools/canvas/ToolManager.h"
-
-#include "wingdi.h"
+#include "WhiteDib.h"
 
 #include <algorithm>
 
@@ -110,71 +109,43 @@ TEST_F(ShapeToolTest, EachZoneShowsItsCursorAndADragKeepsIt)
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_SIZEALL));
 }
 
-// A white 800 × 600 DIB section with its memory DC (whose pen is the default black one).
-struct WhiteCanvasDib {
-    WhiteCanvasDib()
-    {
-        BITMAPINFO info {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = 800;
-        info.bmiHeader.biHeight = -600;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
-        dc = CreateCompatibleDC(nullptr);
-        old = SelectObject(dc, bitmap);
-        std::fill(bits, bits + 800 * 600, 0xFFFFFFFFu);
-    }
-    ~WhiteCanvasDib()
-    {
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        DeleteObject(bitmap);
-    }
-    uint32_t At(int x, int y) const { return bits[y * 800 + x] & 0xFFFFFF; }
-    HBITMAP bitmap {};
-    HDC dc {};
-    HGDIOBJ old {};
-    uint32_t* bits {};
-};
-
 TEST_F(ShapeToolTest, TheSelectionIsADottedFrameWithEightWhiteHandles)
 {
     CShapeTool& tool = Make({ 100, 80 });
     ASSERT_EQ(RectText(tool.GetRect()), "350,260,450,340");
-    WhiteCanvasDib dib;
+    WhiteDib dib(800, 600);
     tool.PaintSelection(dib.dc, false);
     // The frame's dots invert the white under them: both colours alternate along an edge.
     int black = 0;
     for (int x = 360; x < 390; ++x)
-        black += dib.At(x, 260) == 0;
+        black += dib.Colour(x, 260) == 0;
     EXPECT_GT(black, 5);
     EXPECT_LT(black, 25);
-    EXPECT_EQ(dib.At(400, 300), 0xFFFFFFu) << "no fill";
+    EXPECT_EQ(dib.Colour(400, 300), 0xFFFFFFu) << "no fill";
     // Each handle: a black 6 × 6 square edge around a white 4 × 4 inside.
     const POINT handles[] = { { 350, 260 }, { 400, 260 }, { 450, 260 }, { 350, 300 }, { 450, 300 }, { 350, 340 },
         { 400, 340 }, { 450, 340 } };
     for (const POINT& h : handles) {
         SCOPED_TRACE(std::to_string(h.x) + "," + std::to_string(h.y));
-        EXPECT_EQ(dib.At(h.x - 3, h.y - 3), 0u);
-        EXPECT_EQ(dib.At(h.x + 2, h.y + 2), 0u);
-        EXPECT_EQ(dib.At(h.x - 3, h.y + 1), 0u);
-        EXPECT_EQ(dib.At(h.x - 2, h.y - 2), 0xFFFFFFu);
-        EXPECT_EQ(dib.At(h.x + 1, h.y + 1), 0xFFFFFFu);
-        EXPECT_EQ(dib.At(h.x + 3, h.y + 3), 0xFFFFFFu) << "the square ends at +3, exclusive";
+        EXPECT_EQ(dib.Colour(h.x - 3, h.y - 3), 0u);
+        EXPECT_EQ(dib.Colour(h.x + 2, h.y + 2), 0u);
+        EXPECT_EQ(dib.Colour(h.x - 3, h.y + 1), 0u);
+        EXPECT_EQ(dib.Colour(h.x - 2, h.y - 2), 0xFFFFFFu);
+        EXPECT_EQ(dib.Colour(h.x + 1, h.y + 1), 0xFFFFFFu);
+        EXPECT_EQ(dib.Colour(h.x + 3, h.y + 3), 0xFFFFFFu) << "the square ends at +3, exclusive";
     }
     // Nothing for the image, nothing while not selected; no handles on a tool that only moves.
-    WhiteCanvasDib image;
+    WhiteDib image(800, 600);
     tool.PaintSelection(image.dc, true);
     tool.Deactivate();
     tool.PaintSelection(image.dc, false);
     EXPECT_EQ(std::count(image.bits, image.bits + 800 * 600, 0xFFFFFFFFu), 800 * 600);
     tool.Activate();
     tool.SetResizable(false);
-    WhiteCanvasDib moveOnly;
+    WhiteDib moveOnly(800, 600);
     tool.PaintSelection(moveOnly.dc, false);
-    EXPECT_EQ(moveOnly.At(352, 262), 0xFFFFFFu);
-    EXPECT_EQ(moveOnly.At(350 - 3, 260 - 3), 0xFFFFFFu);
+    EXPECT_EQ(moveOnly.Colour(352, 262), 0xFFFFFFu);
+    EXPECT_EQ(moveOnly.Colour(350 - 3, 260 - 3), 0xFFFFFFu);
 }
 
 TEST_F(ShapeToolTest, DragsWithoutRatio)

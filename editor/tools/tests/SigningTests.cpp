@@ -7,6 +7,7 @@
 #include "tools/signing/CSigningTool.h"
 #include "tools/signing/SigningStore.h"
 #include "tools/text/RichTextRtf.h"
+#include "WhiteDib.h"
 #include "winreg.h"
 #include "winutf.h"
 
@@ -178,27 +179,14 @@ TEST_F(SigningTextTest, AFirstSignatureShowsTheSampleAtTheBottomRight)
 // Light-blue selection pixels the manager paints inside `r` on white.
 int SelectionPixels(ToolManager& manager, const RECT& r)
 {
-    BITMAPINFO info {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = 800;
-    info.bmiHeader.biHeight = -600;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    uint32_t* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    std::fill(bits, bits + 800 * 600, 0xFFFFFFFFu);
-    manager.Paint(dc);
+    WhiteDib dib(800, 600);
+    manager.Paint(dib.dc);
     int n = 0;
     for (int y = std::max<LONG>(0, r.top); y < std::min<LONG>(600, r.bottom); ++y)
         for (int x = std::max<LONG>(0, r.left); x < std::min<LONG>(800, r.right); ++x) {
-            const uint32_t p = bits[y * 800 + x];
+            const uint32_t p = dib.At(x, y);
             n += (p & 0xFF) == 0xFF && ((p >> 16) & 0xFF) < 0xC0;
         }
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(bitmap);
     return n;
 }
 

@@ -3,6 +3,7 @@
 #include "Effect/DrawingProperties.h"
 #include "tools/canvas/CTextTool.h"
 #include "tools/canvas/ToolManager.h"
+#include "WindowPump.h"
 
 #include "wingdi.h"
 
@@ -166,6 +167,30 @@ TEST_F(TextToolTest, StylesGoToTheSelectionWhileTypingElseToEverything)
     EXPECT_TRUE(content.StyleAt(0).italic);
     EXPECT_TRUE(content.StyleAt(18).italic);
     EXPECT_EQ(content.StyleAt(18).colour, RGB(0, 0, 255));
+}
+
+// A box made from a panel's click: the clicked control takes the keyboard after handing over the
+// click, and the box takes it back, so the first key typed replaces the sample.
+TEST_F(TextToolTest, ANewBoxTakesTheKeyboardBackFromTheControlThatMadeIt)
+{
+    HWND top = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 600, nullptr, nullptr, nullptr, nullptr);
+    HWND canvasWindow = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE, 0, 0, 800, 600, top, nullptr, nullptr, nullptr);
+    HWND control = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE, 800, 0, 200, 600, top, nullptr, nullptr, nullptr);
+    SetForegroundWindow(top);
+    SetFocus(control);
+    {
+        ToolManager shown(*canvas, canvasWindow);
+        CTextTool* text = AddText();
+        // The canvas window's first painting gives the box its window, inside the control's click.
+        shown.OnSetCursor({ 5, 5 });
+        EXPECT_EQ(GetFocus(), canvasWindow);
+        SetFocus(control);
+        glimmora::test::PumpAndPaint();
+        EXPECT_EQ(GetFocus(), canvasWindow);
+        EXPECT_TRUE(shown.OnChar('x', 1, 0));
+        EXPECT_EQ(text->GetPanel().GetText(), u"x");
+    }
+    DestroyWindow(top);
 }
 
 TEST_F(TextToolTest, TheTextIsRenderedIntoThePhotoInsideTheBox)
