@@ -13,6 +13,7 @@
 
 #include "gdiplus.h"
 #include "usertest_paint.h"
+#include "WindowPump.h"
 #include "wingdi.h"
 
 #include <filesystem>
@@ -207,6 +208,55 @@ TEST_F(CollageCellBarTest, ACellWithAPhotoShowsTheBarWithItsZoomRange)
     Click({ 300, 300 });
     EXPECT_TRUE(bar.IsWindowVisible());
     EXPECT_EQ(bar.m_hWnd, first);
+}
+
+// The canvas paints its whole client area, its children's too: whenever it repaints, the bar and
+// every control on it are painted again over it.
+TEST_F(CollageCellBarTest, TheBarAndItsControlsShowAgainOverTheRepaintedCanvas)
+{
+    static const char16_t kClass[] = u"PaintsOverChildren";
+    WNDCLASSW paintsOver {};
+    paintsOver.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m != WM_PAINT)
+            return DefWindowProcW(w, m, wp, lp);
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(w, &ps);
+        RECT all {};
+        GetClientRect(w, &all);
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(dc, &all, red);
+        DeleteObject(red);
+        EndPaint(w, &ps);
+        return 0;
+    };
+    paintsOver.lpszClassName = kClass;
+    RegisterClassW(&paintsOver);
+    HWND canvasWindow = CreateWindowExW(0, kClass, u"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+    Bar& bar = MakeBar();
+    Start(bar, u"");
+    bar.SetCanvasWindow(canvasWindow);
+    Click({ 300, 300 });
+    ASSERT_NE(bar.m_hWnd, nullptr);
+    ASSERT_EQ(::GetParent(bar.m_hWnd), canvasWindow);
+    auto shownAt = [&](HWND control) {
+        RECT r {};
+        ::GetWindowRect(control, &r);
+        POINT centre { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+        ::ScreenToClient(canvasWindow, &centre);
+        return glimmora::test::ShownColour(canvasWindow, centre.x, centre.y);
+    };
+    glimmora::test::PumpAndPaint();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (HWND control : { bar.LeftButtons()[0]->m_hWnd, bar.LeftButtons()[1]->m_hWnd, bar.MinusButton().m_hWnd,
+                 bar.PlusButton().m_hWnd, bar.Slider().m_hWnd })
+            EXPECT_NE(shownAt(control), 0xFF0000u);
+        ::InvalidateRect(canvasWindow, nullptr, FALSE);
+        glimmora::test::PumpAndPaint();
+    }
+    manager.reset();
+    barObject.reset();
+    DestroyWindow(canvasWindow);
 }
 
 TEST_F(CollageCellBarTest, TheBarGoesWithItsCanvasAndComesBackWithIt)
