@@ -698,6 +698,9 @@ TEST_F(CollageTest, TheEditorsDriveShowsAMirrorThumbnailAndClaimsNoDownload)
     // No drive (the editor does not sign in yet): signed out, nothing is the drive's.
     EXPECT_FALSE(photos.IsSignedIn());
     EXPECT_FALSE(photos.IsThumbnail(thumb));
+    EXPECT_FALSE(photos.IsFullSize(thumb));
+    EXPECT_EQ(photos.FullSizeOf(thumb), u"");
+    EXPECT_EQ(photos.ThumbnailOf(thumb), u"");
     // The drive is asked again at every call; closed, its mirror is still its mirror.
     current = &drive;
     EXPECT_FALSE(photos.IsSignedIn());
