@@ -6,6 +6,8 @@
 
 #include "wintypes.h"
 
+#include <string>
+
 class IViewerMenus {
 public:
     virtual ~IViewerMenus() = default;
@@ -22,6 +24,17 @@ public:
     virtual bool TranslateKey(HWND target, UINT message, WPARAM key, LPARAM keyData) = 0;
     // The thumbnail list's menu for its selection, at a screen point.
     virtual void PopupListMenu(HWND list, int x, int y) = 0;
+
+    // The folder header's menus. Its sort menu (the cloud drive's with `cloud`) at a screen
+    // point; the choice comes back to `owner` as WM_COMMAND. False when there is none.
+    virtual bool PopupSortMenu(HWND /*owner*/, int /*x*/, int /*y*/, bool /*cloud*/) { return false; }
+    // A choice of the header's menus: the view-type menu, then the sort menu take it. False
+    // when there are no such menus.
+    virtual bool DispatchHeaderCommand(int /*id*/, bool /*cloud*/) { return false; }
+    // The sort menu's remembered item, and that item's text in the menu (empty for the
+    // directions and for items it does not hold).
+    virtual void SetSortItem(int /*id*/, bool /*cloud*/) { }
+    virtual std::u16string GetSortItemText(bool /*cloud*/) { return {}; }
 };
 
 IViewerMenus* GetViewerMenus();

@@ -119,6 +119,9 @@ CProgramMenus::CProgramMenus()
     , m_listMenu(this)
     , m_cloudListMenu(this)
     , m_treeMenu(this)
+    , m_localSort(this)
+    , m_cloudSort(this)
+    , m_viewType(this)
     , m_photoHost(GetAppPhotoMenuHost())
 {
     m_set.SetMode(0);
@@ -422,6 +425,36 @@ FolderTreeMenuState CProgramMenus::GetFolderTreeMenuState()
     state.hasSelected = selected && !selected->computer;
     state.canMove = state.canDelete = state.canRename = IsChangeableTreeFolder(*m_tree, selected);
     return state;
+}
+
+CSortTypeMenu& CProgramMenus::SortMenu(bool cloud)
+{
+    if (cloud)
+        return m_cloudSort;
+    return m_localSort;
+}
+
+bool CProgramMenus::PopupSortMenu(HWND owner, int x, int y, bool cloud)
+{
+    SortMenu(cloud).Popup(owner, x, y);
+    return true;
+}
+
+bool CProgramMenus::DispatchHeaderCommand(int id, bool cloud)
+{
+    m_viewType.DispatchCommand(id);
+    SortMenu(cloud).DispatchCommand(id);
+    return true;
+}
+
+void CProgramMenus::SetSortItem(int id, bool cloud)
+{
+    SortMenu(cloud).SetCurrentId(id);
+}
+
+std::u16string CProgramMenus::GetSortItemText(bool cloud)
+{
+    return SortMenu(cloud).GetCurrentItemText();
 }
 
 bool CProgramMenus::GetListSort(bool cloud, int& kind, int& ascending)

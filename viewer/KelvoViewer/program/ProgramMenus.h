@@ -8,6 +8,7 @@
 #include "CProgramPhotoMenuHost.h"
 #include "IViewerMenus.h"
 #include "dialogs/menus/BrowserMenus.h"
+#include "dialogs/menus/HeaderMenus.h"
 #include "dialogs/menus/IViewerMenuHost.h"
 #include "dialogs/menus/ViewerAccelerators.h"
 
@@ -42,6 +43,10 @@ public:
     bool DispatchMenuCommand(int id) override;
     bool TranslateKey(HWND target, UINT message, WPARAM key, LPARAM keyData) override;
     void PopupListMenu(HWND list, int x, int y) override;
+    bool PopupSortMenu(HWND owner, int x, int y, bool cloud) override;
+    bool DispatchHeaderCommand(int id, bool cloud) override;
+    void SetSortItem(int id, bool cloud) override;
+    std::u16string GetSortItemText(bool cloud) override;
 
     // IViewerMenuHost
     bool HasControl() override;
@@ -63,6 +68,8 @@ public:
 
 private:
     IBrowserWnd* Browser() const;
+    // The header's sort menu of local folders or of the cloud drive's mirror.
+    CSortTypeMenu& SortMenu(bool cloud);
     IBaseList* List() const;
     // Selects the first photo of the list's folder (nothing without one).
     void FocusFirstPhoto();
@@ -88,6 +95,10 @@ private:
     CStoviaListAccelerator m_cloudListAccelerator;
     CFolderTreeMenu m_treeMenu;
     CFolderTreeAccelerator m_treeAccelerator;
+    // The folder header's menus.
+    CLocalSortTypeMenu m_localSort;
+    CStoviaSortTypeMenu m_cloudSort;
+    CViewTypeMenu m_viewType;
     // The tree whose menu item or key runs now; its file items act on it.
     CFolderTreeCtrl* m_tree { nullptr };
     CProgramPhotoMenuHost m_photoHost;

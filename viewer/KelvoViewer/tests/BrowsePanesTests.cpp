@@ -296,6 +296,52 @@ TEST_F(BrowsePanesTest, TheHeaderNamesTheListsSortKeyAfterASortAndAtTheNextStart
     again.Stop();
 }
 
+// The header's sort button shows the program's sort menu under it, marked from the list; a
+// choice sent back to the header sorts the list and names the caption.
+TEST_F(BrowsePanesTest, TheHeadersSortButtonShowsTheProgramsSortMenu)
+{
+    ASSERT_TRUE(m_driver.StartOn(m_album));
+    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
+    ASSERT_NE(view, nullptr);
+    CDirInfoView* header = Header();
+    ASSERT_NE(header, nullptr);
+    view->GetViewerControl()->SortExplorerList(3, 0);
+    std::vector<UINT> ids;
+    std::vector<UINT> checked;
+    RECT menuRect {};
+    const bool shown = m_driver.RunMenu(
+        header->m_hWnd,
+        [&] { SendMessageW(header->m_hWnd, WM_COMMAND, MAKEWPARAM(CDirInfoView::kIdSort, BN_CLICKED), 0); },
+        [&](HWND popup, HMENU menu) {
+            for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+                const UINT id = GetMenuItemID(menu, i);
+                ids.push_back(id);
+                if (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED)
+                    checked.push_back(id);
+            }
+            GetWindowRect(popup, &menuRect);
+        },
+        0);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(ids, (std::vector<UINT> { 32830, 32831, 32832, 32835, 0, 32955, 32956 }));
+    EXPECT_EQ(checked, (std::vector<UINT> { 32832, 32956 }));
+    RECT button {};
+    GetWindowRect(header->ButtonWindow(CDirInfoView::kIdSort), &button);
+    EXPECT_EQ(menuRect.left, button.left);
+    EXPECT_EQ(menuRect.top, button.bottom);
+
+    // Size, in the folder's direction.
+    SendMessageW(header->m_hWnd, WM_COMMAND, MAKEWPARAM(32835, 0), 0);
+    m_driver.PumpUntilIdle();
+    EXPECT_EQ(header->SortCaption(), u"크기순");
+    IBrowserWnd* browser = view->GetViewerWnd(kWndBrowser, 0)->AsBrowser();
+    ASSERT_NE(browser, nullptr);
+    auto folder = browser->GetListObject()->GetCurrentFolder();
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->GetSortKey(), 2);
+    EXPECT_FALSE(folder->IsSortAscending());
+}
+
 // A collection list shows in the address bar as its name; a folder chosen in the tree while it
 // shows brings the folder list back, and the history holds the collection as a step.
 TEST_F(BrowsePanesTest, ACollectionIsNamedInTheBarAndATreeFolderBringsTheFolderListBack)

@@ -9,6 +9,7 @@
 #include "browse/history/NavHistory.h"
 
 #include "IBrowserWnd.h"
+#include "IViewerMenus.h"
 #include "SkinPaint.h"
 #include "UiTextTable.h"
 #include "ViewerCommandIds.h"
@@ -115,6 +116,11 @@ std::u16string CDirInfoView::SortCaptionFor(int command)
     for (const SortItem& item : kSortItems)
         if (item.command == command)
             text = item.text;
+    return SortCaptionOf(std::move(text));
+}
+
+std::u16string CDirInfoView::SortCaptionOf(std::u16string text)
+{
     if (text.empty())
         return {};
     const std::u16string last = PaneText(u"DIRINFOVIEW_SORT_LAST_TEXT", u"순");
@@ -486,7 +492,12 @@ int CDirInfoView::SortCommandOfKind(int kind)
 void CDirInfoView::SetSortCommand(int command)
 {
     (m_cloud ? m_cloudSortCommand : m_sortCommand) = command;
-    const std::u16string caption = SortCaptionFor(command);
+    // The program's sort menus remember the item and name it; without them the header's own
+    // list of the items does.
+    IViewerMenus* menus = GetViewerMenus();
+    if (menus)
+        menus->SetSortItem(command, m_cloud);
+    const std::u16string caption = menus ? SortCaptionOf(menus->GetSortItemText(m_cloud)) : SortCaptionFor(command);
     if (!caption.empty() && m_sortButton.m_hWnd) {
         m_sortButton.SetWindowText(caption.c_str());
         m_sortButton.Invalidate(FALSE);
@@ -538,15 +549,22 @@ int KindOfCommand(int command, bool cloud)
 
 void CDirInfoView::OnSortButton()
 {
-    HMENU menu = CreatePopupMenu();
-    if (!menu)
-        return;
     // The checks follow the list: its key, and its direction (none without a folder).
     int kind = 0;
     int ascending = 1;
     const bool listed = ListSort(kind, ascending);
     if (listed)
         SetSortCommand(SortCommandOfKind(kind));
+    RECT r {};
+    m_sortButton.GetWindowRect(&r);
+    const POINT at { r.left, r.bottom };
+    SendClickCode(kClickKind, kClickSort);
+    // The program's sort menu sends its choice back as a command.
+    if (IViewerMenus* menus = GetViewerMenus(); menus && menus->PopupSortMenu(m_hWnd, at.x, at.y, m_cloud))
+        return;
+    HMENU menu = CreatePopupMenu();
+    if (!menu)
+        return;
     for (const SortItem& item : kSortItems) {
         const bool direction = item.command == kSortAscending || item.command == kSortDescending;
         if (!direction && KindOfCommand(item.command, m_cloud) < 0)
@@ -560,10 +578,6 @@ void CDirInfoView::OnSortButton()
             : std::u16string(item.command == kSortAscending ? u"오름차순" : u"내림차순");
         AppendMenuW(menu, MF_STRING | (checked ? MF_CHECKED : 0), static_cast<UINT_PTR>(item.command), text.c_str());
     }
-    RECT r {};
-    m_sortButton.GetWindowRect(&r);
-    const POINT at { r.left, r.bottom };
-    SendClickCode(kClickKind, kClickSort);
     const UINT chosen = m_sortTracker
         ? m_sortTracker(menu, at, m_hWnd)
         : static_cast<UINT>(TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, at.y, 0, m_hWnd, nullptr));
@@ -574,6 +588,10 @@ void CDirInfoView::OnSortButton()
 
 void CDirInfoView::OnMenuCommand(int id)
 {
+    if (IViewerMenus* menus = GetViewerMenus(); menus && menus->DispatchHeaderCommand(id, m_cloud)) {
+        SetSortCommand(id);
+        return;
+    }
     SetSortCommand(id);
     IBaseList* list = GetBrowserList();
     ContentRefPtr<CZPFolder> folder = list ? list->GetCurrentFolder() : ContentRefPtr<CZPFolder>();

@@ -136,6 +136,8 @@ public:
     std::u16string SortCaption() const;
     // The sort button's caption for a sort command (the menu's item text and "순").
     static std::u16string SortCaptionFor(int command);
+    // A sort item's text as the caption: "순" added unless the text ends with it.
+    static std::u16string SortCaptionOf(std::u16string text);
 
 private:
     void SetToolTipText(int id, const std::u16string& text);

@@ -9,6 +9,7 @@
 #include "BrowseFixture.h"
 #include "UiTextTable.h"
 #include "IBrowserWnd.h"
+#include "IViewerMenus.h"
 #include "content/folders/CZPFolder.h"
 #include "content/folders/IZPContentBase.h"
 #include "commctrl.h"
@@ -489,6 +490,69 @@ TEST_F(DirInfoViewTest, SortMenuChecksTheListsOrderAndChoosingSortsTheList)
         EXPECT_EQ(checked, c.checkedAfter);
     }
     SetBrowserListSource(nullptr);
+}
+
+// The program's menus as far as the header uses them: what it is asked, and the sort item's
+// text of a small table of its own.
+struct RecordingMenus : IViewerMenus {
+    std::vector<std::string> log;
+    int current[2] { 0, 32834 };
+    void SelectForWindowType(int) override { }
+    bool PopupMainMenu(HWND, int, int) override { return false; }
+    bool DispatchMenuCommand(int) override { return false; }
+    bool TranslateKey(HWND, UINT, WPARAM, LPARAM) override { return false; }
+    void PopupListMenu(HWND, int, int) override { }
+    bool PopupSortMenu(HWND owner, int x, int y, bool cloud) override
+    {
+        log.push_back("popup " + std::string(owner ? "header" : "none") + " " + std::to_string(x) + ","
+            + std::to_string(y) + (cloud ? " cloud" : " local"));
+        return true;
+    }
+    bool DispatchHeaderCommand(int id, bool cloud) override
+    {
+        log.push_back("dispatch " + std::to_string(id) + (cloud ? " cloud" : " local"));
+        current[cloud] = id;
+        return true;
+    }
+    void SetSortItem(int id, bool cloud) override { current[cloud] = id; }
+    std::u16string GetSortItemText(bool cloud) override
+    {
+        switch (current[cloud]) {
+        case 32831: return u"형식";
+        case 32832: return u"날짜";
+        default: return u"";
+        }
+    }
+};
+
+TEST_F(DirInfoViewTest, TheProgramsSortMenuPopsUpUnderTheButtonAndNamesTheCaption)
+{
+    RecordingMenus menus;
+    SetViewerMenus(&menus);
+    m_view.SetSortMenuTracker([](HMENU, POINT, HWND) {
+        ADD_FAILURE() << "the header's own menu was shown";
+        return UINT(0);
+    });
+    RECT button {};
+    ::GetWindowRect(m_view.ButtonWindow(CDirInfoView::kIdSort), &button);
+    ::SendMessageW(m_view, WM_COMMAND, MAKEWPARAM(CDirInfoView::kIdSort, BN_CLICKED), 0);
+    const std::string at = std::to_string(button.left) + "," + std::to_string(button.bottom);
+    EXPECT_EQ(menus.log, (std::vector<std::string> { "popup header " + at + " local" }));
+
+    // The choice comes back as a command: the menus carry it out and name the caption.
+    menus.log.clear();
+    ::SendMessageW(m_view, WM_COMMAND, MAKEWPARAM(32831, 0), 0);
+    EXPECT_EQ(menus.log, (std::vector<std::string> { "dispatch 32831 local" }));
+    EXPECT_EQ(m_view.SortCaption(), u"형식순");
+    EXPECT_EQ(m_handler.Count(kSortExplorerList), 0);
+    // A direction the menu does not name leaves the caption.
+    ::SendMessageW(m_view, WM_COMMAND, MAKEWPARAM(32956, 0), 0);
+    EXPECT_EQ(m_view.SortCaption(), u"형식순");
+    // The browser's sort key reaches the menu's remembered item.
+    m_view.SetSortType(3);
+    EXPECT_EQ(menus.current[0], 32832);
+    EXPECT_EQ(m_view.SortCaption(), u"날짜순");
+    SetViewerMenus(nullptr);
 }
 
 TEST_F(DirInfoViewTest, SortChoiceWithoutAListOnlySetsTheCaption)

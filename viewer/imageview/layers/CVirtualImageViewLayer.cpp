@@ -9,6 +9,60 @@
 #include "winuser.h"
 
 #include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr COLORREF kSizeLabelFill = RGB(243, 241, 186);
+constexpr COLORREF kSizeLabelBorder = RGB(27, 29, 34);
+constexpr BYTE kSizeLabelAlpha = 179;
+
+// The selection's size in view pixels on a pale box, drawn off screen and laid over the photo
+// see-through, in the font the layer's DC holds.
+void DrawSizeLabel(HDC dc, const RECT& selection, bool drawing, POINT mouse, const RECT& layer)
+{
+    const std::string digits
+        = std::to_string(selection.right - selection.left) + "x" + std::to_string(selection.bottom - selection.top);
+    const std::u16string text(digits.begin(), digits.end());
+    RECT measure {};
+    DrawTextW(dc, text.c_str(), -1, &measure, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    const RECT box = SizeLabelRect(selection, { measure.right - measure.left, measure.bottom - measure.top }, drawing,
+        mouse, layer);
+    const int width = box.right - box.left;
+    const int height = box.bottom - box.top;
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP surface = CreateCompatibleBitmap(dc, width, height);
+    if (!memory || !surface) {
+        if (surface)
+            DeleteObject(surface);
+        if (memory)
+            DeleteDC(memory);
+        return;
+    }
+    HGDIOBJ oldSurface = SelectObject(memory, surface);
+    HGDIOBJ oldFont = SelectObject(memory, GetCurrentObject(dc, OBJ_FONT));
+    HPEN border = CreatePen(PS_SOLID, 1, kSizeLabelBorder);
+    HBRUSH fill = CreateSolidBrush(kSizeLabelFill);
+    HGDIOBJ oldPen = SelectObject(memory, border);
+    HGDIOBJ oldBrush = SelectObject(memory, fill);
+    Rectangle(memory, 0, 0, width, height);
+    SetBkMode(memory, TRANSPARENT);
+    SetTextColor(memory, RGB(0, 0, 0));
+    RECT inside { 0, 0, width, height };
+    DrawTextW(memory, text.c_str(), -1, &inside, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    const BLENDFUNCTION blend { AC_SRC_OVER, 0, kSizeLabelAlpha, 0 };
+    AlphaBlend(dc, box.left, box.top, width, height, memory, 0, 0, width, height, blend);
+    SelectObject(memory, oldBrush);
+    SelectObject(memory, oldPen);
+    SelectObject(memory, oldFont);
+    SelectObject(memory, oldSurface);
+    DeleteObject(fill);
+    DeleteObject(border);
+    DeleteObject(surface);
+    DeleteDC(memory);
+}
+
+} // namespace
 
 CVirtualImageViewLayer::CVirtualImageViewLayer(IVirtualBaseLayer* parent)
     : CVirtualViewLayer(parent)
@@ -201,10 +255,14 @@ void CVirtualImageViewLayer::DrawOverlay(HDC dc)
     if (!tool)
         return;
     tool->DrawSelection(this, dc);
-    // The select toolbar goes beside a finished selection only, never one being drawn.
     RECT view {};
-    const bool finished
-        = tool->SelectionInView(this, &view) && view.right > view.left && view.bottom > view.top && !tool->IsDragging();
+    const bool shown = tool->SelectionInView(this, &view) && view.right > view.left && view.bottom > view.top;
+    if (shown) {
+        const bool drawing = tool->GetKind() == CZPVToolManager::kSelect && tool->IsDragging();
+        DrawSizeLabel(dc, view, drawing, tool->GetMouseInView(), { 0, 0, ClientWidth(), ClientHeight() });
+    }
+    // The select toolbar goes beside a finished selection only, never one being drawn.
+    const bool finished = shown && !tool->IsDragging();
     if (finished)
         OffsetRect(&view, m_rect.left, m_rect.top);
     if (CZPVPageView* page = GetPageView())

@@ -19,6 +19,7 @@
 #include "imageview/overlay/CZPSelectToolbar.h"
 #include "imageview/page/ZoomSteps.h"
 #include "imageview/tools/CZPVToolManager.h"
+#include "imageview/tools/ToolCursors.h"
 #include "ViewerCommandIds.h"
 #include "common/controls/CZPControlBase.h"
 #include "imageview/toolwnd/CImageViewToolWnd.h"
@@ -479,6 +480,67 @@ TEST_F(ImageViewWindowTest, SelectToolbarSitsBesideAFinishedSelection)
     page.Repaint(nullptr, 1);
     Flush();
     EXPECT_FALSE(bar->IsVisible());
+}
+
+TEST_F(ImageViewWindowTest, ASelectionStaysOnThePhotoAndShowsItsSizeInItsCorner)
+{
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
+    CZPVImagePageView& page = *window->GetPageView();
+    ASSERT_TRUE(page.OpenPath(win32::FromUtf8(m_turned.string())));
+    ASSERT_TRUE(WaitForPhoto(page, 0));
+    auto* layer = dynamic_cast<CVirtualImageViewLayer*>(page.MainLayer());
+    ASSERT_TRUE(layer && layer->GetToolManager());
+    CZPVToolManager& tools = *layer->GetToolManager();
+    ASSERT_EQ(tools.GetCurrentToolKind(), CZPVToolManager::kSelect);
+    // 600 x 800 shown at 0.76 in (271, 0, 727, 608).
+    ASSERT_TRUE(Same(layer->GetImageRect(), { 271, 0, 727, 608 }));
+
+    // A band dragged past the photo's right and bottom edges stops at them.
+    layer->OnLButtonDown(MK_LBUTTON, 400, 100);
+    layer->OnMouseMove(MK_LBUTTON, 900, 700);
+    layer->OnLButtonUp(0, 900, 700);
+    EXPECT_TRUE(Same(tools.GetSelection(), { 169, 131, 600, 800 }));
+
+    // A selection moved by its border past the right edge is put back against it.
+    tools.SetSelection({ 100, 100, 300, 300 });
+    layer->OnLButtonDown(MK_LBUTTON, 400, 77);
+    layer->OnMouseMove(MK_LBUTTON, 990, 77);
+    layer->OnLButtonUp(0, 990, 77);
+    EXPECT_TRUE(Same(tools.GetSelection(), { 400, 100, 600, 300 }));
+
+    // Its size label lies inside its bottom-right corner (view 575, 76, 727, 228): a pale box
+    // laid over the red half see-through.
+    tools.SelectNone(layer);
+    page.Repaint(nullptr, 1);
+    Flush();
+    const COLORREF under = PagePixel(page, 721, 224);
+    const COLORREF outside = PagePixel(page, 560, 224);
+    tools.SetSelection({ 400, 100, 600, 300 });
+    page.Repaint(nullptr, 1);
+    Flush();
+    Screenshot(window->GetParent(), "imageview-selection-label.png");
+    auto blend = [](int label, int photo) { return (179 * label + 76 * photo) / 255; };
+    const COLORREF label = PagePixel(page, 721, 224);
+    EXPECT_NEAR(GetRValue(label), blend(243, GetRValue(under)), 3);
+    EXPECT_NEAR(GetGValue(label), blend(241, GetGValue(under)), 3);
+    EXPECT_NEAR(GetBValue(label), blend(186, GetBValue(under)), 3);
+    // Its border, and the photo left of the selection untouched.
+    const COLORREF border = PagePixel(page, 724, 224);
+    EXPECT_NEAR(GetRValue(border), blend(27, GetRValue(under)), 3);
+    EXPECT_NEAR(GetBValue(border), blend(34, GetBValue(under)), 3);
+    EXPECT_EQ(PagePixel(page, 560, 224), outside);
+
+    // The panning tool's hand closes while it holds the photo.
+    tools.SetCurrentTool(CZPVToolManager::kPanning);
+    CZPVTool* pan = tools.GetCurrentTool();
+    EXPECT_EQ(pan->CursorFor(toolhit::kClient), toolcursor::OpenHand());
+    layer->OnLButtonDown(MK_LBUTTON, 300, 500);
+    EXPECT_EQ(pan->CursorFor(toolhit::kClient), toolcursor::ClosedHand());
+    layer->OnLButtonUp(0, 300, 500);
+    EXPECT_EQ(pan->CursorFor(toolhit::kClient), toolcursor::OpenHand());
+    tools.SetCurrentTool(CZPVToolManager::kSelect);
+    tools.SelectNone(layer);
 }
 
 TEST_F(ImageViewWindowTest, OverlayControlsZoomAndLockThroughThePageWindow)

@@ -1,6 +1,11 @@
 #include "imageview/tools/CZPVTool.h"
 #include "imageview/tools/CZPVToolManager.h"
+#include "imageview/tools/ToolCursors.h"
 #include "imageview/window/ImageViewLayout.h"
+
+#include "wingdi.h"
+#include "winuser.h"
+#include "winusericon.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +115,156 @@ TEST(PageViewTools, DraggingReshapesTheSelectionNormalised)
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(Same(DragSelection(c.mode, s, c.anchor, c.to), c.expected));
     }
+}
+
+TEST(PageViewTools, AMovedSelectionIsPutBackInsideThePhoto)
+{
+    const RECT photo { 0, 0, 600, 800 };
+    struct Case {
+        const char* name;
+        RECT moved;
+        RECT expected;
+    } const cases[] = {
+        { "inside stays", { 10, 20, 110, 80 }, { 10, 20, 110, 80 } },
+        { "touching the right edge stays", { 500, 20, 600, 80 }, { 500, 20, 600, 80 } },
+        { "one pixel past the right edge", { 501, 20, 601, 80 }, { 500, 20, 600, 80 } },
+        { "past the left edge", { -30, 20, 70, 80 }, { 0, 20, 100, 80 } },
+        { "past the top edge", { 10, -1, 110, 59 }, { 10, 0, 110, 60 } },
+        { "past the bottom edge", { 10, 790, 110, 850 }, { 10, 740, 110, 800 } },
+        { "past a corner", { 550, 780, 650, 840 }, { 500, 740, 600, 800 } },
+        { "larger than the photo ends on its bottom and right", { -50, -50, 700, 900 }, { -150, -150, 600, 800 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(Same(KeepInside(c.moved, photo), c.expected));
+    }
+}
+
+TEST(PageViewTools, TheMouseIsKeptOnThePhotoAndItsVisiblePart)
+{
+    const SIZE photo { 600, 800 };
+    struct Case {
+        const char* name;
+        POINT point;
+        RECT visible;
+        POINT expected;
+    } const cases[] = {
+        { "on the photo", { 169, 131 }, { 0, 0, 956, 800 }, { 169, 131 } },
+        { "past the right and bottom edges", { 827, 921 }, { 0, 0, 956, 800 }, { 600, 800 } },
+        { "on the far edges themselves", { 600, 800 }, { 0, 0, 956, 800 }, { 600, 800 } },
+        { "left of and above the photo", { -5, -1 }, { -356, 0, 956, 800 }, { 0, 0 } },
+        { "zoomed in: kept on the part shown", { 500, 20 }, { 100, 50, 400, 600 }, { 400, 50 } },
+        { "zoomed in: left of the part shown", { 99, 601 }, { 100, 50, 400, 600 }, { 100, 600 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const POINT p = ClampToPhoto(c.point, photo, c.visible);
+        EXPECT_EQ(p.x, c.expected.x);
+        EXPECT_EQ(p.y, c.expected.y);
+    }
+}
+
+TEST(PageViewTools, TheSizeLabelSitsInTheCornerOrBesideTheMouse)
+{
+    const RECT layer { 0, 0, 998, 608 };
+    const SIZE text { 50, 13 }; // a box of 60 by 19
+    struct Case {
+        const char* name;
+        RECT selection;
+        bool drawing;
+        POINT mouse;
+        RECT expected;
+    } const cases[] = {
+        { "a finished selection: inside its bottom-right corner", { 575, 76, 727, 228 }, false, { 5, 5 },
+            { 665, 207, 725, 226 } },
+        { "while drawing: right of and below the mouse", { 575, 76, 727, 228 }, true, { 300, 200 },
+            { 305, 205, 365, 224 } },
+        { "while drawing left of the layer", {}, true, { -40, -3 }, { 5, 5, 65, 24 } },
+        { "while drawing at the last room on the right", {}, true, { 928, 579 }, { 933, 584, 993, 603 } },
+        { "while drawing past it", {}, true, { 929, 580 }, { 933, 584, 993, 603 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(Same(SizeLabelRect(c.selection, text, c.drawing, c.mouse, layer), c.expected));
+    }
+}
+
+TEST(PageViewTools, EachToolsPointerForEachHitCode)
+{
+    CZPVToolManager manager;
+    manager.CreateTools();
+    const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    const HCURSOR cross = LoadCursorW(nullptr, IDC_CROSS);
+    const HCURSOR all = LoadCursorW(nullptr, IDC_SIZEALL);
+    const HCURSOR we = LoadCursorW(nullptr, IDC_SIZEWE);
+    const HCURSOR ns = LoadCursorW(nullptr, IDC_SIZENS);
+    const HCURSOR nwse = LoadCursorW(nullptr, IDC_SIZENWSE);
+    const HCURSOR nesw = LoadCursorW(nullptr, IDC_SIZENESW);
+    struct Case {
+        const char* name;
+        int kind;
+        int hit;
+        HCURSOR expected;
+    } const cases[] = {
+        { "normal tool over a handle", CZPVToolManager::kNormal, toolhit::kTopLeft, arrow },
+        { "normal tool inside a selection", CZPVToolManager::kNormal, toolhit::kInside, arrow },
+        { "normal tool on the photo", CZPVToolManager::kNormal, toolhit::kClient, arrow },
+        { "border band", CZPVToolManager::kSelect, toolhit::kBorder, all },
+        { "left edge", CZPVToolManager::kSelect, toolhit::kLeft, we },
+        { "right edge", CZPVToolManager::kSelect, toolhit::kRight, we },
+        { "top edge", CZPVToolManager::kSelect, toolhit::kTop, ns },
+        { "bottom edge", CZPVToolManager::kSelect, toolhit::kBottom, ns },
+        { "top-left", CZPVToolManager::kSelect, toolhit::kTopLeft, nwse },
+        { "bottom-right", CZPVToolManager::kSelect, toolhit::kBottomRight, nwse },
+        { "top-right", CZPVToolManager::kSelect, toolhit::kTopRight, nesw },
+        { "bottom-left", CZPVToolManager::kSelect, toolhit::kBottomLeft, nesw },
+        { "inside a selection: the zoom pointer", CZPVToolManager::kSelect, toolhit::kInside, toolcursor::Zoom() },
+        { "select tool on the photo", CZPVToolManager::kSelect, toolhit::kClient, cross },
+        { "select tool off the photo", CZPVToolManager::kSelect, toolhit::kNowhere, cross },
+        { "panning inside a selection", CZPVToolManager::kPanning, toolhit::kInside, toolcursor::Zoom() },
+        { "panning over a handle", CZPVToolManager::kPanning, toolhit::kBottom, ns },
+        { "panning tool at rest", CZPVToolManager::kPanning, toolhit::kClient, toolcursor::OpenHand() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(manager.GetTool(c.kind)->CursorFor(c.hit), c.expected);
+    }
+}
+
+TEST(PageViewTools, TheToolsOwnPointersAndTheirHotspots)
+{
+    struct Case {
+        const char* name;
+        HCURSOR cursor;
+        int size;
+        DWORD hotX, hotY;
+        POINT black, white, clear;
+    } const cases[] = {
+        { "zoom", toolcursor::Zoom(), 32, 0, 0, { 3, 0 }, { 3, 1 }, { 0, 0 } },
+        { "open hand", toolcursor::OpenHand(), 16, 8, 8, { 7, 0 }, { 8, 1 }, { 0, 0 } },
+        { "closed hand", toolcursor::ClosedHand(), 16, 8, 8, { 4, 4 }, { 4, 5 }, { 8, 0 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ICONINFO info {};
+        ASSERT_TRUE(GetIconInfo(c.cursor, &info));
+        EXPECT_FALSE(info.fIcon);
+        EXPECT_EQ(info.xHotspot, c.hotX);
+        EXPECT_EQ(info.yHotspot, c.hotY);
+        BITMAP bm {};
+        ASSERT_TRUE(info.hbmColor && GetObjectW(info.hbmColor, sizeof bm, &bm));
+        EXPECT_EQ(bm.bmWidth, c.size);
+        EXPECT_EQ(bm.bmHeight, c.size);
+        const auto* pixels = static_cast<const uint32_t*>(bm.bmBits);
+        ASSERT_NE(pixels, nullptr);
+        auto at = [&](POINT p) { return pixels[p.y * c.size + p.x]; };
+        EXPECT_EQ(at(c.black), 0xFF000000u);
+        EXPECT_EQ(at(c.white), 0xFFFFFFFFu);
+        EXPECT_EQ(at(c.clear) >> 24, 0u);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+    }
+    EXPECT_NE(toolcursor::OpenHand(), toolcursor::ClosedHand());
 }
 
 TEST(PageViewTools, ManagerChoosesToolsByKind)

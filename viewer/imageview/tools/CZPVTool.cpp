@@ -3,6 +3,7 @@
 #include "imageview/layers/CVirtualImageViewLayer.h"
 #include "imageview/page/CZPVImageObj.h"
 #include "imageview/tools/CZPVToolManager.h"
+#include "imageview/tools/ToolCursors.h"
 #include "wingdi.h"
 #include "winuser.h"
 
@@ -121,6 +122,39 @@ RECT DragSelection(int mode, const RECT& s, POINT anchor, POINT p)
     return r.right > r.left && r.bottom > r.top ? r : s;
 }
 
+RECT KeepInside(RECT r, const RECT& bound)
+{
+    if (r.top < bound.top)
+        OffsetRect(&r, 0, bound.top - r.top);
+    if (r.bottom > bound.bottom)
+        OffsetRect(&r, 0, bound.bottom - r.bottom);
+    if (r.left < bound.left)
+        OffsetRect(&r, bound.left - r.left, 0);
+    if (r.right > bound.right)
+        OffsetRect(&r, bound.right - r.right, 0);
+    return r;
+}
+
+POINT ClampToPhoto(POINT p, SIZE photo, const RECT& visible)
+{
+    p.x = std::min(std::max(p.x, LONG(0)), photo.cx);
+    p.y = std::min(std::max(p.y, LONG(0)), photo.cy);
+    p.x = std::min(std::max(p.x, visible.left), visible.right);
+    p.y = std::min(std::max(p.y, visible.top), visible.bottom);
+    return p;
+}
+
+RECT SizeLabelRect(const RECT& selection, SIZE text, bool drawing, POINT mouse, const RECT& layer)
+{
+    const LONG width = text.cx + 10;
+    const LONG height = text.cy + 6;
+    if (!drawing)
+        return { selection.right - 2 - width, selection.bottom - 2 - height, selection.right - 2, selection.bottom - 2 };
+    const LONG x = std::min(std::max(mouse.x, layer.left), layer.right - text.cx - 20) + 5;
+    const LONG y = std::min(std::max(mouse.y, layer.top), layer.bottom - text.cy - 16) + 5;
+    return { x, y, x + width, y + height };
+}
+
 void CZPVTool::Reset()
 {
     m_anchor = { -1, -1 };
@@ -170,6 +204,31 @@ bool CZPVTool::BeginDragOnHit(CVirtualImageViewLayer* layer, POINT photo, POINT 
     return true;
 }
 
+POINT CZPVTool::ClampToLayerPhoto(CVirtualImageViewLayer* layer, POINT photo) const
+{
+    CZPVImageObj* image = layer->GetImageObject();
+    if (!image || layer->GetScale() <= 0)
+        return photo;
+    const POINT first = layer->ViewToPhoto({ 0, 0 });
+    const POINT last = layer->ViewToPhoto({ layer->ClientWidth(), layer->ClientHeight() });
+    return ClampToPhoto(photo, { image->PhotoWidth(), image->PhotoHeight() }, { first.x, first.y, last.x, last.y });
+}
+
+void CZPVTool::DragSelectionTo(CVirtualImageViewLayer* layer, POINT photo)
+{
+    // The selection never reaches past the photo: the mouse is kept on it, and a moved
+    // selection is put back inside it.
+    const POINT p = ClampToLayerPhoto(layer, photo);
+    RECT r = DragSelection(m_mode, m_manager->GetSelection(), m_anchor, p);
+    CZPVImageObj* image = layer->GetImageObject();
+    if (m_mode == dragmode::kMove && image)
+        r = KeepInside(r, { 0, 0, image->PhotoWidth(), image->PhotoHeight() });
+    m_manager->SetSelection(r);
+    if (m_mode == dragmode::kMove)
+        m_anchor = p;
+    layer->Repaint();
+}
+
 void CZPVTool::EndDrag(CVirtualImageViewLayer* layer)
 {
     m_anchor = { -1, -1 };
@@ -204,6 +263,7 @@ HCURSOR CZPVTool::CursorFor(int hit) const
     case toolhit::kBottomRight: return LoadCursorW(nullptr, IDC_SIZENWSE);
     case toolhit::kTopRight:
     case toolhit::kBottomLeft: return LoadCursorW(nullptr, IDC_SIZENESW);
+    case toolhit::kInside: return toolcursor::Zoom();
     default: return nullptr;
     }
 }
@@ -244,6 +304,7 @@ void CZPVSelectTool::CancelDrag(CVirtualImageViewLayer* layer)
 
 int CZPVSelectTool::OnLButtonDown(CVirtualImageViewLayer* layer, UINT, POINT photo, POINT view)
 {
+    m_mouse = view;
     int hit = 0;
     if (BeginDragOnHit(layer, photo, view, &hit))
         return 1;
@@ -254,7 +315,7 @@ int CZPVSelectTool::OnLButtonDown(CVirtualImageViewLayer* layer, UINT, POINT pho
     // A new rubber band from the clicked photo point; an animation holds its frame meanwhile.
     m_manager->SetSelection({});
     m_mode = dragmode::kRubberBand;
-    m_anchor = photo;
+    m_anchor = ClampToLayerPhoto(layer, photo);
     if (CZPVImageObj* image = layer->GetImageObject())
         image->SetSelecting(1, 1);
     layer->CaptureMouse(true);
@@ -262,14 +323,12 @@ int CZPVSelectTool::OnLButtonDown(CVirtualImageViewLayer* layer, UINT, POINT pho
     return 1;
 }
 
-int CZPVSelectTool::OnMouseDrag(CVirtualImageViewLayer* layer, UINT, POINT photo, POINT)
+int CZPVSelectTool::OnMouseDrag(CVirtualImageViewLayer* layer, UINT, POINT photo, POINT view)
 {
     if (!IsDragging())
         return 0;
-    m_manager->SetSelection(DragSelection(m_mode, m_manager->GetSelection(), m_anchor, photo));
-    if (m_mode == dragmode::kMove)
-        m_anchor = photo;
-    layer->Repaint();
+    m_mouse = view;
+    DragSelectionTo(layer, photo);
     return 1;
 }
 
@@ -289,8 +348,7 @@ HCURSOR CZPVPanningTool::CursorFor(int hit) const
 {
     if (HCURSOR cursor = CZPVTool::CursorFor(hit))
         return cursor;
-    // Closed hand while dragging, open hand otherwise (the system's hand stands for both).
-    return LoadCursorW(nullptr, IsDragging() ? IDC_SIZEALL : IDC_HAND);
+    return IsDragging() ? toolcursor::ClosedHand() : toolcursor::OpenHand();
 }
 
 void CZPVPanningTool::ZoomToSelection(CVirtualImageViewLayer* layer)
@@ -301,6 +359,7 @@ void CZPVPanningTool::ZoomToSelection(CVirtualImageViewLayer* layer)
 
 int CZPVPanningTool::OnLButtonDown(CVirtualImageViewLayer* layer, UINT, POINT photo, POINT view)
 {
+    m_mouse = view;
     int hit = 0;
     if (BeginDragOnHit(layer, photo, view, &hit))
         return 1;
@@ -321,11 +380,9 @@ int CZPVPanningTool::OnMouseDrag(CVirtualImageViewLayer* layer, UINT, POINT phot
 {
     if (!IsDragging())
         return 0;
+    m_mouse = view;
     if (m_mode != dragmode::kPanning) {
-        m_manager->SetSelection(DragSelection(m_mode, m_manager->GetSelection(), m_anchor, photo));
-        if (m_mode == dragmode::kMove)
-            m_anchor = photo;
-        layer->Repaint();
+        DragSelectionTo(layer, photo);
         return 1;
     }
     // The photo follows the mouse.

@@ -47,6 +47,18 @@ bool DragForHit(int hit, const RECT& selection, POINT mouse, int* mode, POINT* a
 // The selection after a drag in `mode` from `anchor` to `point` (normalised); the selection as it
 // was when the result would have no width or no height.
 RECT DragSelection(int mode, const RECT& selection, POINT anchor, POINT point);
+// A moved selection put back inside `bound`, its top, bottom, left and right edges checked in
+// that order (one larger than the bound ends on its bottom and right edges).
+RECT KeepInside(RECT selection, const RECT& bound);
+// A photo point kept on the photo (0 to its width and height) and then on the part of it the
+// view shows (`visible`, photo coordinates).
+POINT ClampToPhoto(POINT point, SIZE photo, const RECT& visible);
+
+// The selection's size label ("%dx%d" of its view size): a box of the text's size plus 10 by
+// plus 6. While a selection is drawn it sits 5 pixels right of and below the mouse, the mouse
+// first kept where the box stays inside the layer; otherwise inside the selection's
+// bottom-right corner, 2 pixels from both edges.
+RECT SizeLabelRect(const RECT& selection, SIZE text, bool drawing, POINT mouse, const RECT& layer);
 
 class CZPVTool {
 public:
@@ -61,6 +73,8 @@ public:
     int GetDragMode() const { return m_mode; }
     POINT GetAnchor() const { return m_anchor; }
     bool IsDragging() const { return m_anchor.x != -1 || m_anchor.y != -1; }
+    // The view point of the last press or drag step.
+    POINT GetMouseInView() const { return m_mouse; }
 
     virtual void Reset();
     virtual void ZoomToSelection(CVirtualImageViewLayer*) { }
@@ -89,12 +103,17 @@ protected:
     // inside it through *hit.
     bool BeginDragOnHit(CVirtualImageViewLayer* layer, POINT photo, POINT view, int* hit);
     void EndDrag(CVirtualImageViewLayer* layer);
+    // A photo point of the mouse kept on the photo and its visible part.
+    POINT ClampToLayerPhoto(CVirtualImageViewLayer* layer, POINT photo) const;
+    // A drag step of a selection edit (modes 0 to 5), kept on the photo.
+    void DragSelectionTo(CVirtualImageViewLayer* layer, POINT photo);
 
     CZPVToolManager* m_manager;
     int m_kind;
     int m_inside { 0 };
     POINT m_anchor { -1, -1 };
     int m_mode { dragmode::kRubberBand };
+    POINT m_mouse { -1, -1 };
 };
 
 class CZPVNormalTool final : public CZPVTool {
