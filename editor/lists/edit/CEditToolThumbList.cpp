@@ -208,6 +208,13 @@ int CEditToolThumbList::GetSelectedModifiedCount()
     return m_selected >= 0 && m_listed[m_selected].state == kStateModified ? 1 : 0;
 }
 
+// With the last photo gone there is nothing to edit: the main area shows the photo basket.
+void CEditToolThumbList::RemoveLast(const std::vector<std::u16string>& paths)
+{
+    if (m_sync.RemoveFiles(paths))
+        editor::UIInterfaceMgr::ShowMainArea(editor::UIInterfaceMgr::kBasketWindowId);
+}
+
 void CEditToolThumbList::RemovePhoto(const std::u16string& pathToRemove)
 {
     // A copy: the caller's string may be one of the listed entries, which the removal reloads.
@@ -216,7 +223,7 @@ void CEditToolThumbList::RemovePhoto(const std::u16string& pathToRemove)
     if (!window)
         return;
     if (m_listed.size() <= 1) {
-        m_sync.RemoveFiles({ path });
+        RemoveLast({ path });
         return;
     }
     const auto at = std::find_if(
@@ -240,7 +247,7 @@ void CEditToolThumbList::RemovePhotos(const std::vector<std::u16string>& paths)
     if (!window)
         return;
     if (m_listed.size() <= 1) {
-        m_sync.RemoveFiles(paths);
+        RemoveLast(paths);
         return;
     }
     if (m_sync.RemoveFiles(paths))

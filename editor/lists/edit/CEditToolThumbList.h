@@ -133,6 +133,7 @@ private:
     LRESULT OnKeyDown(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnRemoveSelected(UINT, WPARAM, LPARAM, BOOL&);
+    void RemoveLast(const std::vector<std::u16string>& paths);
 
 protected:
     // The hover and, in subclasses, a drag from the pressed cell.

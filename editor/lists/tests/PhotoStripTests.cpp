@@ -2,6 +2,7 @@
 #include "lists/ImageBoxLists.h"
 #include "lists/edit/CLayoutThumbList.h"
 
+#include "FakeEditWindow.h"
 #include "PhotoFiles.h"
 #include "TempEnv.h"
 #include "UIInterfaceMgr.h"
@@ -23,6 +24,7 @@
 using namespace editorlists;
 using glimmora::test::PumpAndPaint;
 using glimmora::test::ShownColour;
+using listtest::FakeEditWindow;
 
 namespace {
 
@@ -66,44 +68,6 @@ TEST(StripLayoutTest, OneColumnOfSquareCellsInsideTenPixelMargins)
         EXPECT_EQ(layout.HitTest(c.x, c.y, 2), c.index);
     }
 }
-
-// The photo-edit window as the strip uses it: which photos it was asked to open and close.
-class FakeEditWindow : public editor::IImageEditWindow {
-public:
-    std::vector<std::u16string> loaded;
-    std::vector<std::u16string> closed;
-
-    editor::CWorkspace* GetWorkspace() override { return nullptr; }
-    editor::CWorkspace* FindWorkspace(const std::u16string&) override { return nullptr; }
-    bool IsModified() const override { return false; }
-    void MarkSaved() override { }
-    void AddListener(editor::IImageEditWindowListener*) override { }
-    void RemoveListener(editor::IImageEditWindowListener*) override { }
-    void OpenCollageFromSendList() override { }
-    bool LoadPhoto(const std::u16string& path) override
-    {
-        loaded.push_back(std::filesystem::path(path).filename().u16string());
-        return true;
-    }
-    void ZoomActualSize() override { }
-    void ZoomFitWindow() override { }
-    void ZoomFitWidth() override { }
-    void ZoomFitHeight() override { }
-    void RefitImage() override { }
-    void ZoomIn() override { }
-    void ZoomOut() override { }
-    void SetZoom(int) override { }
-    void CopyToClipboard() override { }
-    void ClosePhotos(const std::vector<std::u16string>& paths) override
-    {
-        for (const std::u16string& path : paths)
-            closed.push_back(std::filesystem::path(path).filename().u16string());
-    }
-    std::u16string GetPhotoPath() override { return {}; }
-    void SetViewMode(int) override { }
-    int GetViewMode() const override { return 0; }
-    editor::ObjectManager::CHistoryAllManager* GetHistoryManager() override { return nullptr; }
-};
 
 bool Reddish(uint32_t rgb)
 {
@@ -310,16 +274,22 @@ TEST_F(PhotoStripTest, RemovingAPhotoMovesToItsNeighbour)
     EXPECT_EQ(m_editWindow.loaded.back(), u"red.jpg");
     EXPECT_EQ(m_strip.GetSelectedIndex(), 0);
 
-    // An edited photo the user keeps stays.
+    // An edited photo the user keeps stays, and the edit window stays in front.
+    std::vector<int> shown;
+    editor::UIInterfaceMgr::SetMainAreaSwitcher([&](int id) { shown.push_back(id); });
     m_sync.SetState(m_paths[0], kStateModified);
     m_sync.SetAskUser([](HWND, const std::u16string&, const std::u16string&, UINT) { return IDNO; });
     m_strip.RemovePhoto(m_paths[0]);
     EXPECT_EQ(m_strip.GetPaths(), std::vector<std::u16string> { m_paths[0] });
+    EXPECT_TRUE(shown.empty());
 
+    // The last photo gone, the main area shows the photo basket.
     m_strip.RemoveSelectedLater();
     m_sync.SetAskUser([](HWND, const std::u16string&, const std::u16string&, UINT) { return IDYES; });
     PumpAndPaint();
     EXPECT_TRUE(m_strip.GetPaths().empty());
+    EXPECT_EQ(shown, std::vector<int> { 0 });
+    editor::UIInterfaceMgr::SetMainAreaSwitcher(nullptr);
 }
 
 TEST_F(PhotoStripTest, RemovingSeveralPhotosOpensTheFirstLeft)
@@ -338,6 +308,17 @@ TEST_F(PhotoStripTest, RemovingSeveralPhotosOpensTheFirstLeft)
     m_strip.RemovePhotos({ m_paths[1] });
     m_strip.RemovePhoto(m_paths[1]);
     EXPECT_EQ(m_strip.GetPaths(), std::vector<std::u16string> { m_paths[1] });
+
+    // With it, the last one goes and the main area shows the photo basket.
+    std::vector<int> shown;
+    editor::UIInterfaceMgr::SetMainAreaSwitcher([&](int id) { shown.push_back(id); });
+    editor::UIInterfaceMgr::EditWindowParts parts;
+    parts.window = &m_editWindow;
+    editor::UIInterfaceMgr::SetEditWindowParts(parts);
+    m_strip.RemovePhotos({ m_paths[1] });
+    EXPECT_TRUE(m_strip.GetPaths().empty());
+    EXPECT_EQ(shown, std::vector<int> { 0 });
+    editor::UIInterfaceMgr::SetMainAreaSwitcher(nullptr);
 }
 
 TEST(StripBadgeTest, TheRemoveButtonSitsAtThePicturesTopRight)
