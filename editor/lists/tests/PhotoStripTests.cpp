@@ -321,6 +321,32 @@ TEST_F(PhotoStripTest, RemovingSeveralPhotosOpensTheFirstLeft)
     editor::UIInterfaceMgr::SetMainAreaSwitcher(nullptr);
 }
 
+TEST(StripDragCropTest, TheThumbnailFillsTheDragAreaCutAboutItsMiddle)
+{
+    struct Case {
+        const char* name;
+        int width, height, areaWidth, areaHeight;
+        RECT crop;
+    };
+    const Case cases[] = {
+        { "landscape into a square", 160, 120, 100, 100, { 20, 0, 140, 120 } },
+        { "portrait into a square", 120, 160, 100, 100, { 0, 20, 120, 140 } },
+        { "small landscape into the drag area", 60, 40, 88, 88, { 10, 0, 50, 40 } },
+        { "square", 88, 88, 88, 88, { 0, 0, 88, 88 } },
+        { "landscape into a wider area", 160, 120, 200, 100, { 0, 20, 160, 100 } },
+        { "landscape into a less wide area", 200, 100, 160, 120, { 33, 0, 166, 100 } },
+        { "no thumbnail", 0, 40, 88, 88, { 0, 0, 0, 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RECT crop = StripDragCrop(c.width, c.height, c.areaWidth, c.areaHeight);
+        EXPECT_EQ(crop.left, c.crop.left);
+        EXPECT_EQ(crop.top, c.crop.top);
+        EXPECT_EQ(crop.right, c.crop.right);
+        EXPECT_EQ(crop.bottom, c.crop.bottom);
+    }
+}
+
 TEST(StripBadgeTest, TheRemoveButtonSitsAtThePicturesTopRight)
 {
     const RECT close = StripCloseButtonRect({ 10, 97, 95, 182 }, 18, 17);
@@ -543,6 +569,44 @@ TEST_F(LayoutListTest, APressMovedMoreThanTenPixelsDragsThePhotoAndPutsNothing)
     m_list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(52, 96));
     EXPECT_EQ(drags, 1);
     EXPECT_TRUE(m_layout.put.empty());
+}
+
+// The collage list's drag shows the pressed photo's thumbnail filling the drag area.
+TEST_F(LayoutListTest, TheDragPictureIsThePhotoFillingTheDragArea)
+{
+    const auto pixel = [](HBITMAP image, int x, int y) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        const HGDIOBJ old = SelectObject(dc, image);
+        const COLORREF colour = GetPixel(dc, x, y);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        return colour;
+    };
+    EXPECT_EQ(m_list.DragImageOf(3), nullptr);
+    EXPECT_EQ(m_list.DragImageOf(-1), nullptr);
+    HBITMAP image = m_list.DragImageOf(0);
+    ASSERT_NE(image, nullptr);
+    BITMAP info {};
+    GetObjectW(image, sizeof info, &info);
+    EXPECT_EQ(info.bmWidth, 112);
+    EXPECT_EQ(info.bmHeight, 105);
+    struct Case {
+        int x, y;
+        bool photo;
+    };
+    const Case cases[] = {
+        { 12, 12, true }, { 99, 99, true }, { 56, 56, true }, { 11, 56, false }, { 100, 56, false },
+        { 56, 11, false }, { 56, 100, false }, { 2, 2, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        const COLORREF colour = pixel(image, c.x, c.y);
+        if (c.photo)
+            EXPECT_TRUE(Reddish((GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour)));
+        else
+            EXPECT_EQ(colour, suitelists::kDragImageKey);
+    }
+    DeleteObject(image);
 }
 
 TEST_F(PhotoStripTest, TheImageBoxGetsTheStripForKindZeroAndTheCollageListForKindOne)
