@@ -574,14 +574,6 @@ TEST_F(LayoutListTest, APressMovedMoreThanTenPixelsDragsThePhotoAndPutsNothing)
 // The collage list's drag shows the pressed photo's thumbnail filling the drag area.
 TEST_F(LayoutListTest, TheDragPictureIsThePhotoFillingTheDragArea)
 {
-    const auto pixel = [](HBITMAP image, int x, int y) {
-        HDC dc = CreateCompatibleDC(nullptr);
-        const HGDIOBJ old = SelectObject(dc, image);
-        const COLORREF colour = GetPixel(dc, x, y);
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        return colour;
-    };
     EXPECT_EQ(m_list.DragImageOf(3), nullptr);
     EXPECT_EQ(m_list.DragImageOf(-1), nullptr);
     HBITMAP image = m_list.DragImageOf(0);
@@ -590,6 +582,15 @@ TEST_F(LayoutListTest, TheDragPictureIsThePhotoFillingTheDragArea)
     GetObjectW(image, sizeof info, &info);
     EXPECT_EQ(info.bmWidth, 112);
     EXPECT_EQ(info.bmHeight, 105);
+    // Read whole, top row first, as 0x00RRGGBB.
+    std::vector<uint32_t> rows(112 * 105);
+    BITMAPINFO format {};
+    format.bmiHeader = { sizeof(BITMAPINFOHEADER), 112, -105, 1, 32, BI_RGB, 0, 0, 0, 0, 0 };
+    HDC screen = GetDC(nullptr);
+    ASSERT_EQ(GetDIBits(screen, image, 0, 105, rows.data(), &format, DIB_RGB_COLORS), 105);
+    ReleaseDC(nullptr, screen);
+    const COLORREF key = suitelists::kDragImageKey;
+    const uint32_t seeThrough = (GetRValue(key) << 16) | (GetGValue(key) << 8) | GetBValue(key);
     struct Case {
         int x, y;
         bool photo;
@@ -600,11 +601,11 @@ TEST_F(LayoutListTest, TheDragPictureIsThePhotoFillingTheDragArea)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
-        const COLORREF colour = pixel(image, c.x, c.y);
+        const uint32_t rgb = rows[static_cast<size_t>(c.y * 112 + c.x)] & 0xFFFFFF;
         if (c.photo)
-            EXPECT_TRUE(Reddish((GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour)));
+            EXPECT_TRUE(Reddish(rgb));
         else
-            EXPECT_EQ(colour, suitelists::kDragImageKey);
+            EXPECT_EQ(rgb, seeThrough);
     }
     DeleteObject(image);
 }
