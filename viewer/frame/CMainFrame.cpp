@@ -748,6 +748,8 @@ LRESULT CMainFrame::OnRefresh(UINT, WPARAM, LPARAM lParam, BOOL&)
     IBrowserWnd* list = browser ? browser->AsBrowser() : nullptr;
     if (IBaseList* current = list ? list->GetListObject() : nullptr)
         current->Refresh(1, 1);
+    if (list)
+        list->RefreshBasket();
     return 0;
 }
 

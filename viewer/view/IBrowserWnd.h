@@ -99,4 +99,6 @@ public:
     // The folder of the tree item in focus while the current folder tree has the keyboard
     // focus; null otherwise.
     virtual ContentRefPtr<CZPFolder> GetFocusedTreeFolder() { return nullptr; }
+    // The edit set changed in another suite program: the photo basket reads it again.
+    virtual void RefreshBasket() { }
 };

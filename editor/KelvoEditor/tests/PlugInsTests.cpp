@@ -252,6 +252,38 @@ TEST_F(PlugInsTest, TheFontButtonsOpenTheListsFontDropDown)
     InstallEditorPlugIns();
 }
 
+// A slider moved in each tab's panel, then OK: the photo changes by one history step.
+TEST_F(PlugInsTest, EveryTabAppliesAMovedSliderAsOneStep)
+{
+    const auto apply = [&](HWND panel, CSkinSliderEx& slider, int value, const char* shot) {
+        slider.SetPos(value);
+        SendMessageW(panel, WM_SKINSLIDER_CHANGED, static_cast<WPARAM>(value), reinterpret_cast<LPARAM>(slider.m_hWnd));
+        Shot(shot);
+        Command(panel, kIdOk);
+        ExpectAppliedOneStep();
+    };
+    const auto open = [](panels::PanelGroupCtrl& tab, int item) {
+        tab.ExpandItem(item);
+        glimmora::test::PumpAndPaint();
+    };
+    auto& composition = ShowTab<panels::TabComposition>(0);
+    open(composition, 2);
+    apply(composition.rotate.m_hWnd, composition.rotate.Slider(), 31, "composition-tab-angle");
+
+    auto& effect = ShowTab<panels::TabEffect>(2);
+    effect.filter.OnImageSelected(*effect.filter.Grid().GetItemAt(21)); // mosaic, its size on row 1
+    apply(effect.filter.m_hWnd, effect.filter.Slider(1), 18, "effect-tab-mosaic");
+
+    auto& revise = ShowTab<panels::TabRevise>(1);
+    open(revise, 1);
+    apply(revise.sharpness.m_hWnd, revise.sharpness.Slider(), 90, "revise-tab-sharpness");
+
+    auto& decorate = ShowTab<panels::TabDecorate>(3);
+    open(decorate, 2);
+    decorate.textAndShape.OnImageSelected(*decorate.textAndShape.Grid().GetItemAt(2));
+    apply(decorate.textAndShape.m_hWnd, decorate.textAndShape.Slider(), 120, "decorate-tab-transparency");
+}
+
 TEST_F(PlugInsTest, StartedFromTheToolbarTheDecorateTabOpensTextAndShape)
 {
     ASSERT_NE(ParameterFactory::GetInstance().Parse({ u"KelvoEditor", u"-toolbar" }), nullptr);

@@ -8,6 +8,7 @@
 #include "gdiplus.h"
 #include "scroll/ListScroll.h"
 #include "suitelists/CThumbImageCache.h"
+#include "suitelists/DragOut.h"
 #include "wingdi.h"
 #include "winuser.h"
 
@@ -93,6 +94,22 @@ RECT StripCloseButtonRect(const RECT& picture, int frameWidth, int imageHeight)
 POINT StripEditMarkOrigin(const RECT& picture)
 {
     return { picture.left + 3, picture.top + 3 };
+}
+
+RECT StripDragCrop(int width, int height, int areaWidth, int areaHeight)
+{
+    if (width < 1 || height < 1 || areaWidth < 1 || areaHeight < 1)
+        return {};
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    const float areaAspect = static_cast<float>(areaWidth) / static_cast<float>(areaHeight);
+    const float scale = aspect > 1 && (areaAspect <= 1 || aspect > areaAspect)
+        ? static_cast<float>(height) / static_cast<float>(areaHeight)
+        : static_cast<float>(width) / static_cast<float>(areaWidth);
+    const int cropWidth = static_cast<int>(static_cast<float>(areaWidth) * scale);
+    const int cropHeight = static_cast<int>(static_cast<float>(areaHeight) * scale);
+    const int x = (width - cropWidth) / 2;
+    const int y = (height - cropHeight) / 2;
+    return { x, y, x + cropWidth, y + cropHeight };
 }
 
 CEditToolThumbList::CEditToolThumbList(CThumbListSyncMgr& sync)
@@ -208,6 +225,13 @@ int CEditToolThumbList::GetSelectedModifiedCount()
     return m_selected >= 0 && m_listed[m_selected].state == kStateModified ? 1 : 0;
 }
 
+// With the last photo gone there is nothing to edit: the main area shows the photo basket.
+void CEditToolThumbList::RemoveLast(const std::vector<std::u16string>& paths)
+{
+    if (m_sync.RemoveFiles(paths))
+        editor::UIInterfaceMgr::ShowMainArea(editor::UIInterfaceMgr::kBasketWindowId);
+}
+
 void CEditToolThumbList::RemovePhoto(const std::u16string& pathToRemove)
 {
     // A copy: the caller's string may be one of the listed entries, which the removal reloads.
@@ -216,7 +240,7 @@ void CEditToolThumbList::RemovePhoto(const std::u16string& pathToRemove)
     if (!window)
         return;
     if (m_listed.size() <= 1) {
-        m_sync.RemoveFiles({ path });
+        RemoveLast({ path });
         return;
     }
     const auto at = std::find_if(
@@ -240,7 +264,7 @@ void CEditToolThumbList::RemovePhotos(const std::vector<std::u16string>& paths)
     if (!window)
         return;
     if (m_listed.size() <= 1) {
-        m_sync.RemoveFiles(paths);
+        RemoveLast(paths);
         return;
     }
     if (m_sync.RemoveFiles(paths))
@@ -324,6 +348,30 @@ void CEditToolThumbList::EnsureVisible(int index)
     else if (cell.bottom + StripLayout::kMargin > m_offset + height)
         m_offset = cell.bottom + StripLayout::kMargin - height;
     Relayout();
+}
+
+HBITMAP CEditToolThumbList::DragImageOf(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_listed.size()))
+        return nullptr;
+    const BitmapPtr& bitmap = Thumbnail(m_listed[static_cast<size_t>(index)].path);
+    if (!bitmap)
+        return nullptr;
+    const RECT& area = suitelists::kDragThumbRect;
+    const RECT source = StripDragCrop(
+        bitmap->GetWidth(), bitmap->GetHeight(), area.right - area.left, area.bottom - area.top);
+    if (IsRectEmpty(&source))
+        return nullptr;
+    HDC screen = ::GetDC(m_hWnd);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP image = CreateCompatibleBitmap(screen, suitelists::kDragImageRect.right, suitelists::kDragImageRect.bottom);
+    ::ReleaseDC(m_hWnd, screen);
+    const HGDIOBJ old = SelectObject(dc, image);
+    Fill(dc, suitelists::kDragImageRect, suitelists::kDragImageKey);
+    bitmap->Draw(dc, &source, nullptr, &area, nullptr, 1);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return image;
 }
 
 const BitmapPtr& CEditToolThumbList::Thumbnail(const std::u16string& path)

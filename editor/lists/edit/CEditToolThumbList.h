@@ -36,6 +36,9 @@ struct StripLayout {
 RECT StripCloseButtonRect(const RECT& picture, int frameWidth, int imageHeight);
 // The mark of an edited photo at the picture's top left, 3 px in.
 POINT StripEditMarkOrigin(const RECT& picture);
+// The part of a `width` x `height` thumbnail that fills a `areaWidth` x `areaHeight` drag area
+// without distortion, cut about the thumbnail's middle.
+RECT StripDragCrop(int width, int height, int areaWidth, int areaHeight);
 
 class CEditToolThumbList : public CWindowImpl<CEditToolThumbList>,
                            public editor::IImageBoxList,
@@ -104,6 +107,9 @@ public:
     int GetHoverIndex() const { return m_hover; }
     // The remove button of a listed cell in client coordinates; empty without the button's picture.
     RECT CloseButtonOf(int index) const;
+    // The drag picture of a listed photo: its thumbnail filling the drag area on the see-through
+    // colour; null when the photo has no thumbnail.
+    HBITMAP DragImageOf(int index);
 
 protected:
     // A press on a cell away from its remove button: the strip selects and opens the photo.
@@ -133,6 +139,7 @@ private:
     LRESULT OnKeyDown(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnRemoveSelected(UINT, WPARAM, LPARAM, BOOL&);
+    void RemoveLast(const std::vector<std::u16string>& paths);
 
 protected:
     // The hover and, in subclasses, a drag from the pressed cell.

@@ -119,8 +119,12 @@ DWORD CLayoutThumbList::DragPhoto(int index)
     m_pressed = -1;
     if (::GetCapture() == m_hWnd)
         ReleaseCapture();
-    return suitelists::DragFilesOut({ m_listed[static_cast<size_t>(index)].path }, DragOutEffects(false), nullptr,
-        suitelists::kDragHotSpot);
+    HBITMAP image = DragImageOf(index);
+    const DWORD effect = suitelists::DragFilesOut(
+        { m_listed[static_cast<size_t>(index)].path }, DragOutEffects(false), image, suitelists::kDragHotSpot);
+    if (image)
+        DeleteObject(image);
+    return effect;
 }
 
 LRESULT CLayoutThumbList::OnMouseMove(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled)

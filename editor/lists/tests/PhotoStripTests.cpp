@@ -2,6 +2,7 @@
 #include "lists/ImageBoxLists.h"
 #include "lists/edit/CLayoutThumbList.h"
 
+#include "FakeEditWindow.h"
 #include "PhotoFiles.h"
 #include "TempEnv.h"
 #include "UIInterfaceMgr.h"
@@ -23,6 +24,7 @@
 using namespace editorlists;
 using glimmora::test::PumpAndPaint;
 using glimmora::test::ShownColour;
+using listtest::FakeEditWindow;
 
 namespace {
 
@@ -66,44 +68,6 @@ TEST(StripLayoutTest, OneColumnOfSquareCellsInsideTenPixelMargins)
         EXPECT_EQ(layout.HitTest(c.x, c.y, 2), c.index);
     }
 }
-
-// The photo-edit window as the strip uses it: which photos it was asked to open and close.
-class FakeEditWindow : public editor::IImageEditWindow {
-public:
-    std::vector<std::u16string> loaded;
-    std::vector<std::u16string> closed;
-
-    editor::CWorkspace* GetWorkspace() override { return nullptr; }
-    editor::CWorkspace* FindWorkspace(const std::u16string&) override { return nullptr; }
-    bool IsModified() const override { return false; }
-    void MarkSaved() override { }
-    void AddListener(editor::IImageEditWindowListener*) override { }
-    void RemoveListener(editor::IImageEditWindowListener*) override { }
-    void OpenCollageFromSendList() override { }
-    bool LoadPhoto(const std::u16string& path) override
-    {
-        loaded.push_back(std::filesystem::path(path).filename().u16string());
-        return true;
-    }
-    void ZoomActualSize() override { }
-    void ZoomFitWindow() override { }
-    void ZoomFitWidth() override { }
-    void ZoomFitHeight() override { }
-    void RefitImage() override { }
-    void ZoomIn() override { }
-    void ZoomOut() override { }
-    void SetZoom(int) override { }
-    void CopyToClipboard() override { }
-    void ClosePhotos(const std::vector<std::u16string>& paths) override
-    {
-        for (const std::u16string& path : paths)
-            closed.push_back(std::filesystem::path(path).filename().u16string());
-    }
-    std::u16string GetPhotoPath() override { return {}; }
-    void SetViewMode(int) override { }
-    int GetViewMode() const override { return 0; }
-    editor::ObjectManager::CHistoryAllManager* GetHistoryManager() override { return nullptr; }
-};
 
 bool Reddish(uint32_t rgb)
 {
@@ -310,16 +274,22 @@ TEST_F(PhotoStripTest, RemovingAPhotoMovesToItsNeighbour)
     EXPECT_EQ(m_editWindow.loaded.back(), u"red.jpg");
     EXPECT_EQ(m_strip.GetSelectedIndex(), 0);
 
-    // An edited photo the user keeps stays.
+    // An edited photo the user keeps stays, and the edit window stays in front.
+    std::vector<int> shown;
+    editor::UIInterfaceMgr::SetMainAreaSwitcher([&](int id) { shown.push_back(id); });
     m_sync.SetState(m_paths[0], kStateModified);
     m_sync.SetAskUser([](HWND, const std::u16string&, const std::u16string&, UINT) { return IDNO; });
     m_strip.RemovePhoto(m_paths[0]);
     EXPECT_EQ(m_strip.GetPaths(), std::vector<std::u16string> { m_paths[0] });
+    EXPECT_TRUE(shown.empty());
 
+    // The last photo gone, the main area shows the photo basket.
     m_strip.RemoveSelectedLater();
     m_sync.SetAskUser([](HWND, const std::u16string&, const std::u16string&, UINT) { return IDYES; });
     PumpAndPaint();
     EXPECT_TRUE(m_strip.GetPaths().empty());
+    EXPECT_EQ(shown, std::vector<int> { 0 });
+    editor::UIInterfaceMgr::SetMainAreaSwitcher(nullptr);
 }
 
 TEST_F(PhotoStripTest, RemovingSeveralPhotosOpensTheFirstLeft)
@@ -338,6 +308,43 @@ TEST_F(PhotoStripTest, RemovingSeveralPhotosOpensTheFirstLeft)
     m_strip.RemovePhotos({ m_paths[1] });
     m_strip.RemovePhoto(m_paths[1]);
     EXPECT_EQ(m_strip.GetPaths(), std::vector<std::u16string> { m_paths[1] });
+
+    // With it, the last one goes and the main area shows the photo basket.
+    std::vector<int> shown;
+    editor::UIInterfaceMgr::SetMainAreaSwitcher([&](int id) { shown.push_back(id); });
+    editor::UIInterfaceMgr::EditWindowParts parts;
+    parts.window = &m_editWindow;
+    editor::UIInterfaceMgr::SetEditWindowParts(parts);
+    m_strip.RemovePhotos({ m_paths[1] });
+    EXPECT_TRUE(m_strip.GetPaths().empty());
+    EXPECT_EQ(shown, std::vector<int> { 0 });
+    editor::UIInterfaceMgr::SetMainAreaSwitcher(nullptr);
+}
+
+TEST(StripDragCropTest, TheThumbnailFillsTheDragAreaCutAboutItsMiddle)
+{
+    struct Case {
+        const char* name;
+        int width, height, areaWidth, areaHeight;
+        RECT crop;
+    };
+    const Case cases[] = {
+        { "landscape into a square", 160, 120, 100, 100, { 20, 0, 140, 120 } },
+        { "portrait into a square", 120, 160, 100, 100, { 0, 20, 120, 140 } },
+        { "small landscape into the drag area", 60, 40, 88, 88, { 10, 0, 50, 40 } },
+        { "square", 88, 88, 88, 88, { 0, 0, 88, 88 } },
+        { "landscape into a wider area", 160, 120, 200, 100, { 0, 20, 160, 100 } },
+        { "landscape into a less wide area", 200, 100, 160, 120, { 33, 0, 166, 100 } },
+        { "no thumbnail", 0, 40, 88, 88, { 0, 0, 0, 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RECT crop = StripDragCrop(c.width, c.height, c.areaWidth, c.areaHeight);
+        EXPECT_EQ(crop.left, c.crop.left);
+        EXPECT_EQ(crop.top, c.crop.top);
+        EXPECT_EQ(crop.right, c.crop.right);
+        EXPECT_EQ(crop.bottom, c.crop.bottom);
+    }
 }
 
 TEST(StripBadgeTest, TheRemoveButtonSitsAtThePicturesTopRight)
@@ -562,6 +569,45 @@ TEST_F(LayoutListTest, APressMovedMoreThanTenPixelsDragsThePhotoAndPutsNothing)
     m_list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(52, 96));
     EXPECT_EQ(drags, 1);
     EXPECT_TRUE(m_layout.put.empty());
+}
+
+// The collage list's drag shows the pressed photo's thumbnail filling the drag area.
+TEST_F(LayoutListTest, TheDragPictureIsThePhotoFillingTheDragArea)
+{
+    EXPECT_EQ(m_list.DragImageOf(3), nullptr);
+    EXPECT_EQ(m_list.DragImageOf(-1), nullptr);
+    HBITMAP image = m_list.DragImageOf(0);
+    ASSERT_NE(image, nullptr);
+    BITMAP info {};
+    GetObjectW(image, sizeof info, &info);
+    EXPECT_EQ(info.bmWidth, 112);
+    EXPECT_EQ(info.bmHeight, 105);
+    // Read whole, top row first, as 0x00RRGGBB.
+    std::vector<uint32_t> rows(112 * 105);
+    BITMAPINFO format {};
+    format.bmiHeader = { sizeof(BITMAPINFOHEADER), 112, -105, 1, 32, BI_RGB, 0, 0, 0, 0, 0 };
+    HDC screen = GetDC(nullptr);
+    ASSERT_EQ(GetDIBits(screen, image, 0, 105, rows.data(), &format, DIB_RGB_COLORS), 105);
+    ReleaseDC(nullptr, screen);
+    const COLORREF key = suitelists::kDragImageKey;
+    const uint32_t seeThrough = (GetRValue(key) << 16) | (GetGValue(key) << 8) | GetBValue(key);
+    struct Case {
+        int x, y;
+        bool photo;
+    };
+    const Case cases[] = {
+        { 12, 12, true }, { 99, 99, true }, { 56, 56, true }, { 11, 56, false }, { 100, 56, false },
+        { 56, 11, false }, { 56, 100, false }, { 2, 2, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        const uint32_t rgb = rows[static_cast<size_t>(c.y * 112 + c.x)] & 0xFFFFFF;
+        if (c.photo)
+            EXPECT_TRUE(Reddish(rgb));
+        else
+            EXPECT_EQ(rgb, seeThrough);
+    }
+    DeleteObject(image);
 }
 
 TEST_F(PhotoStripTest, TheImageBoxGetsTheStripForKindZeroAndTheCollageListForKindOne)

@@ -21,6 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+TEST(EditorLoaderOptionsTest, TheWholeCacheGoesOnceItIsOver150MillionBytes)
+{
+    const CZPCacheManager::Options options = EditorLoaderOptions();
+    EXPECT_EQ(options.sizeLimit, 150000000);
+    EXPECT_EQ(options.overLimit, CZPCacheManager::Options::OverLimit::WipeAll);
+}
+
 TEST(EditRequestsTest, SmallForTheFolderLargeAroundWhatIsShown)
 {
     struct Case {

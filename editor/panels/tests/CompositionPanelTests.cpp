@@ -451,7 +451,7 @@ TEST_F(RotatePanelTest, TheFillCheckTogglesFillAndTheColourButton)
     // The fill is on: the corners take the colour.
     const RotationStep& step = m_window.rotations[0][0];
     EXPECT_EQ(step.angle, 0.0);
-    EXPECT_EQ(step.background, ContentCompoRotate::kDefaultFill);
+    EXPECT_EQ(step.background, RGB(87, 88, 108));
     EXPECT_TRUE(step.keepSize);
     EXPECT_EQ(step.kind, 5);
     EXPECT_EQ(m_stats.sent, (Stats { { 16, 21 } }));
@@ -477,7 +477,7 @@ TEST_F(RotatePanelTest, OkKeepsFillAndColourAndCancelResetsThem)
     Command(Panel(), kIdCancel);
     EXPECT_EQ(m_window.calls.back(), "CancelRotate");
     EXPECT_EQ(m_panel.Fill(), 0);
-    EXPECT_EQ(m_panel.ColourButton().GetColor(), ContentCompoRotate::kDefaultFill);
+    EXPECT_EQ(m_panel.ColourButton().GetColor(), RGB(87, 88, 108));
     EXPECT_EQ(m_stats.sent, (Stats { { 16, 21 }, { 16, 24 }, { 16, 25 } }));
 }
 

@@ -1,5 +1,6 @@
 #include "WindowManager.h"
 #include "WindowSurface.h"
+#include "usertest_activation.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,7 @@ public:
     {
         std::lock_guard lock(m_lock);
         m_windows.erase(hwnd);
+        m_activations.erase(hwnd);
     }
     void MoveNative(HWND hwnd, const RECT& rect) override
     {
@@ -68,6 +70,18 @@ public:
     }
     // Nothing to show: what was drawn stays readable in the surface.
     void Present(HWND hwnd) override { detail::TakeDirty(hwnd); }
+    void Activate(HWND hwnd) override
+    {
+        std::lock_guard lock(m_lock);
+        if (m_windows.count(hwnd))
+            ++m_activations[hwnd];
+    }
+    int Activations(HWND hwnd) const
+    {
+        std::lock_guard lock(m_lock);
+        auto it = m_activations.find(hwnd);
+        return it == m_activations.end() ? 0 : it->second;
+    }
     void ShowCursorLook(const CursorLook& shape) override
     {
         std::lock_guard lock(m_lock);
@@ -97,6 +111,7 @@ private:
     mutable std::mutex m_lock;
     std::vector<DisplayMonitor> m_monitors { DefaultMonitors() };
     std::map<HWND, NullNativeWindow> m_windows;
+    std::map<HWND, int> m_activations;
     std::optional<CursorLook> m_cursor;
 };
 
@@ -138,6 +153,7 @@ public:
         m_inner->SetIcon(hwnd, width, height, bgra);
     }
     void Present(HWND hwnd) override { m_inner->Present(hwnd); }
+    void Activate(HWND hwnd) override { m_inner->Activate(hwnd); }
     void ShowCursorLook(const CursorLook& shape) override { m_inner->ShowCursorLook(shape); }
 
 private:
@@ -216,6 +232,11 @@ void ResetMonitors()
 std::optional<CursorLook> ShownCursor()
 {
     return detail::NullBackendAccess::Cursor();
+}
+
+int ActivationCount(HWND hwnd)
+{
+    return Null().Activations(hwnd);
 }
 
 std::optional<NullNativeWindow> NativeWindow(HWND hwnd)

@@ -1,4 +1,5 @@
 #include "UserFixture.h"
+#include "usertest_activation.h"
 
 using namespace usertest;
 
@@ -219,6 +220,21 @@ TEST_F(Geometry, ShowHideOrderAndVisibility)
     EXPECT_EQ(rec.Messages(h), (std::vector<UINT> { WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED }));
     EXPECT_FALSE(ShowWindow(h, SW_HIDE));
     EXPECT_FALSE(user::test::NativeWindow(h)->visible);
+}
+
+// Activation reaches the window system through the backend the program runs on: a window made
+// the foreground window is brought to the front there.
+TEST_F(Geometry, TheForegroundWindowIsActivatedOnTheDisplay)
+{
+    HWND a = Top(WS_POPUP | WS_VISIBLE, { 0, 0, 100, 100 });
+    HWND b = Top(WS_POPUP | WS_VISIBLE, { 50, 50, 150, 150 });
+    const int before = user::test::ActivationCount(a);
+    EXPECT_TRUE(SetForegroundWindow(a));
+    EXPECT_EQ(user::test::ActivationCount(a), before + 1);
+    const int other = user::test::ActivationCount(b);
+    EXPECT_TRUE(SetForegroundWindow(b));
+    EXPECT_EQ(user::test::ActivationCount(b), other + 1);
+    EXPECT_EQ(user::test::ActivationCount(a), before + 1);
 }
 
 TEST_F(Geometry, HitTestingByPoint)

@@ -105,6 +105,11 @@ public:
         if (m_panes && m_panes->MyPC().IsWindow())
             m_panes->MyPC().OnViewStyleChanged(style);
     }
+    void RefreshBasket() override
+    {
+        if (m_panes && m_panes->MyPC().Basket().IsWindow())
+            m_panes->MyPC().Basket().Refresh();
+    }
 
 private:
     CBrowserPaneSet& Panes()

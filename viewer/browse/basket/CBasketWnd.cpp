@@ -163,6 +163,10 @@ LRESULT CBasketWnd::OnPhotosLoaded(UINT, WPARAM, LPARAM, BOOL&)
         taken.swap(m_decoded);
     }
     for (Decoded& decoded : taken) {
+        // A refresh during the first pass may have shown the photo already.
+        const auto shown = [&](const Photo& p) { return p.path == decoded.path; };
+        if (std::any_of(m_photos.begin(), m_photos.end(), shown))
+            continue;
         Photo photo;
         if (MakePhoto(decoded.path, decoded.thumbnail, photo))
             m_photos.push_back(std::move(photo));

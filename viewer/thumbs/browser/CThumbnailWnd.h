@@ -52,6 +52,8 @@ public:
     virtual void SelectBookmark(const std::u16string& /*path*/) { }
     // The list style the browser switches to (the My PC pane marks its collection button).
     virtual void OnViewStyleChanged(int /*style*/) { }
+    // The photo basket reads the edit set again.
+    virtual void RefreshBasket() { }
 };
 using BrowserPanesFactory = std::function<std::unique_ptr<IBrowserPanes>()>;
 void SetBrowserPanesFactory(BrowserPanesFactory factory);
@@ -110,6 +112,11 @@ public:
     void FlipSelection(int direction) override;
     void GrowThumbnails() override { ThumbSizeUp(); }
     void ShrinkThumbnails() override { ThumbSizeDown(); }
+    void RefreshBasket() override
+    {
+        if (m_panes)
+            m_panes->RefreshBasket();
+    }
 
     // The list area maximized: the left pane and the toolbar hidden, the dark background.
     void SetThumbListMaximized(int flag);
