@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <utility>
@@ -515,6 +516,97 @@ TEST_F(SlideShowViewerTest, OnePhotoPlaysAndThePageHidesTheCursorAndFindsTheMusi
     window->GetWindowRect(&covered);
     EXPECT_TRUE(EqualRect(&covered, &second)) << covered.left << "," << covered.top << " " << covered.right << "x"
                                               << covered.bottom;
+    m_driver.SendKey(VK_ESCAPE);
+}
+
+// While the save dialog is open the page is saving: a start, a theme change and the theme dialog
+// leave the running show alone; cancelled, the show plays on. Stopped, the page shows its photo
+// through its layer, and a page left in two-photo mode shows the one photo in the middle again.
+TEST_F(SlideShowViewerTest, WhileSavingNothingRestartsTheShowAndAPageOfTwoShowsOne)
+{
+    const fs::path folder = tempDir() / "save";
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "1 red.jpg", 64, 48, 220, 40, 40));
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "2 green.jpg", 64, 48, 40, 200, 60));
+    ASSERT_TRUE(m_driver.StartOn(folder));
+    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
+    CZPRegData& settings = view->GetViewerModel()->GetSettings();
+    settings.SetSlideshowPeriod(0, 30);
+    settings.SetSlideshowMusicOn(0, 0);
+    m_driver.SendKey(VK_HOME);
+    ControlBaseBroadcast(view->GetViewerControl(), kSlideShow);
+    m_driver.PumpUntilIdle();
+    auto* window = dynamic_cast<slideshow::CSlideShowWnd*>(view->GetViewerWnd(kWndSlideShow, 0));
+    ASSERT_NE(window, nullptr);
+    slideshow::CSlidePageView* page = window->GetPageWindow();
+    ASSERT_TRUE(m_driver.PumpUntil([&] { return page->IsShowing() && page->Runner().FramesRendered() > 0; }, 30000));
+    ASSERT_EQ(page->CurrentThemeIndex(), 0);
+
+    // Everything is tried from inside the save dialog's loop, then the dialog is cancelled. The
+    // dialog's owner is the page's top-level window, the slideshow window.
+    struct Seen {
+        slideshow::CSlidePageView* page { nullptr };
+        WNDPROC proc { nullptr };
+        std::vector<HWND> dialogs;
+        bool saving { false };
+        bool started { true };
+        int themeAfter { -1 };
+    };
+    static Seen seen;
+    seen = Seen {};
+    seen.page = page;
+    seen.proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window->m_hWnd, GWLP_WNDPROC,
+        reinterpret_cast<LONG_PTR>(+[](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            if (msg != WM_ENTERIDLE || wParam != MSGF_DIALOGBOX)
+                return CallWindowProcW(seen.proc, hwnd, msg, wParam, lParam);
+            const HWND dialog = reinterpret_cast<HWND>(lParam);
+            const bool first = seen.dialogs.empty();
+            if (std::find(seen.dialogs.begin(), seen.dialogs.end(), dialog) == seen.dialogs.end())
+                seen.dialogs.push_back(dialog);
+            if (first) {
+                seen.saving = seen.page->IsSaving();
+                seen.started = seen.page->StartShow();
+                seen.page->ApplyTheme(4);
+                seen.themeAfter = seen.page->CurrentThemeIndex();
+                // Refused while saving: no theme dialog opens over the save dialog.
+                seen.page->ChooseTheme();
+            }
+            EndDialog(dialog, IDCANCEL);
+            return 0;
+        })));
+    const int framesBefore = page->Runner().FramesRendered();
+    page->SaveSlideShow();
+    SetWindowLongPtrW(window->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(seen.proc));
+    ASSERT_EQ(seen.dialogs.size(), 1u) << "only the save dialog opened";
+    EXPECT_TRUE(seen.saving);
+    EXPECT_FALSE(seen.started);
+    EXPECT_EQ(seen.themeAfter, 0);
+    EXPECT_FALSE(page->IsSaving());
+    EXPECT_EQ(page->CurrentThemeIndex(), 0);
+    EXPECT_EQ(page->Runner().RunningThemeId(), 10);
+    EXPECT_TRUE(page->IsShowing());
+    ASSERT_TRUE(m_driver.PumpUntil([&] { return page->Runner().FramesRendered() > framesBefore; }, 30000))
+        << "the show the dialog was opened over plays on";
+
+    // Stopped, the page's layer shows the red photo; a page put into two-photo mode goes back to
+    // one at its next draw, so the photo is in the middle again.
+    page->StopShow();
+    for (int i = 0; i < 40 && page->Notice(); ++i)
+        page->NoticeTick();
+    ASSERT_EQ(page->Notice(), nullptr) << "the notice would cover the photo";
+    page->SetMode(1);
+    ASSERT_EQ(page->GetMode(), 1);
+    page->Invalidate(FALSE);
+    page->UpdateWindow();
+    m_driver.PumpUntilIdle();
+    EXPECT_EQ(page->GetMode(), 0);
+    RECT client {};
+    page->GetClientRect(&client);
+    HDC dc = ::GetDC(page->m_hWnd);
+    const COLORREF centre = GetPixel(dc, client.right / 2, client.bottom / 2);
+    ::ReleaseDC(page->m_hWnd, dc);
+    EXPECT_GT(int(GetRValue(centre)), 150) << std::hex << centre;
+    EXPECT_LT(int(GetGValue(centre)), 100) << std::hex << centre;
+    ASSERT_TRUE(Shot(window->m_hWnd, "slideshow-3-stopped-one-photo.png"));
     m_driver.SendKey(VK_ESCAPE);
 }
 
