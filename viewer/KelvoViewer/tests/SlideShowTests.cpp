@@ -61,29 +61,37 @@ protected:
             fs::copy_file(png, fs::path(keep) / name, fs::copy_options::overwrite_existing);
         return true;
     }
+    // A red and a green photo in the folder `name`, the browser on the first, and the show
+    // started from it at thirty seconds a photo: the show's window, or null (a failure added).
+    slideshow::CSlideShowWnd* StartOnRedAndGreen(const char* name)
+    {
+        const fs::path folder = tempDir() / name;
+        if (!thumbstest::WritePhoto(folder / "1 red.jpg", 64, 48, 220, 40, 40)
+            || !thumbstest::WritePhoto(folder / "2 green.jpg", 64, 48, 40, 200, 60) || !m_driver.StartOn(folder)) {
+            ADD_FAILURE() << "the viewer did not start on the photos";
+            return nullptr;
+        }
+        CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
+        EXPECT_EQ(view->GetCurrentWndType(), kWndBrowser);
+        view->GetViewerModel()->GetSettings().SetSlideshowPeriod(0, 30);
+        m_driver.SendKey(VK_HOME);
+        ControlBaseBroadcast(view->GetViewerControl(), kSlideShow);
+        m_driver.PumpUntilIdle();
+        EXPECT_EQ(view->GetCurrentWndType(), kWndSlideShow);
+        auto* window = dynamic_cast<slideshow::CSlideShowWnd*>(view->GetViewerWnd(kWndSlideShow, 0));
+        if (!window || !window->GetPageWindow())
+            ADD_FAILURE() << "no slideshow page";
+        return window && window->GetPageWindow() ? window : nullptr;
+    }
     ViewerAppDriver m_driver;
 };
 
 TEST_F(SlideShowViewerTest, StartsFromTheBrowserPausesResumesAndEndsWithEscape)
 {
-    const fs::path folder = tempDir() / "슬라이드";
-    ASSERT_TRUE(thumbstest::WritePhoto(folder / "1 red.jpg", 64, 48, 220, 40, 40));
-    ASSERT_TRUE(thumbstest::WritePhoto(folder / "2 green.jpg", 64, 48, 40, 200, 60));
-    ASSERT_TRUE(m_driver.StartOn(folder));
-    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
-    ASSERT_NE(view, nullptr);
-    ASSERT_EQ(view->GetCurrentWndType(), kWndBrowser);
-
-    // Thirty seconds a photo.
-    CViewerApplication::GetInstance()->GetViewerView()->GetViewerModel()->GetSettings().SetSlideshowPeriod(0, 30);
-    m_driver.SendKey(VK_HOME);
-    ControlBaseBroadcast(view->GetViewerControl(), kSlideShow);
-    m_driver.PumpUntilIdle();
-    ASSERT_EQ(view->GetCurrentWndType(), kWndSlideShow);
-    auto* window = dynamic_cast<slideshow::CSlideShowWnd*>(view->GetViewerWnd(kWndSlideShow, 0));
+    slideshow::CSlideShowWnd* window = StartOnRedAndGreen("슬라이드");
     ASSERT_NE(window, nullptr);
+    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
     slideshow::CSlidePageView* page = window->GetPageWindow();
-    ASSERT_NE(page, nullptr);
 
     // The current photo loads, the show starts and its frames reach the page.
     ASSERT_TRUE(m_driver.PumpUntil([&] { return page->Runner().FramesRendered() >= 21; }, 30000));
@@ -524,18 +532,7 @@ TEST_F(SlideShowViewerTest, OnePhotoPlaysAndThePageHidesTheCursorAndFindsTheMusi
 // through its layer, and a page left in two-photo mode shows the one photo in the middle again.
 TEST_F(SlideShowViewerTest, WhileSavingNothingRestartsTheShowAndAPageOfTwoShowsOne)
 {
-    const fs::path folder = tempDir() / "save";
-    ASSERT_TRUE(thumbstest::WritePhoto(folder / "1 red.jpg", 64, 48, 220, 40, 40));
-    ASSERT_TRUE(thumbstest::WritePhoto(folder / "2 green.jpg", 64, 48, 40, 200, 60));
-    ASSERT_TRUE(m_driver.StartOn(folder));
-    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
-    CZPRegData& settings = view->GetViewerModel()->GetSettings();
-    settings.SetSlideshowPeriod(0, 30);
-    settings.SetSlideshowMusicOn(0, 0);
-    m_driver.SendKey(VK_HOME);
-    ControlBaseBroadcast(view->GetViewerControl(), kSlideShow);
-    m_driver.PumpUntilIdle();
-    auto* window = dynamic_cast<slideshow::CSlideShowWnd*>(view->GetViewerWnd(kWndSlideShow, 0));
+    slideshow::CSlideShowWnd* window = StartOnRedAndGreen("save");
     ASSERT_NE(window, nullptr);
     slideshow::CSlidePageView* page = window->GetPageWindow();
     ASSERT_TRUE(m_driver.PumpUntil([&] { return page->IsShowing() && page->Runner().FramesRendered() > 0; }, 30000));
