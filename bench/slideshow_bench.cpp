@@ -189,6 +189,11 @@ BENCHMARK(BM_ThemeFrame)
     ->Args({ 8 })
     ->Args({ 9 })
     ->Args({ 10 })
+    ->Args({ 11 })
+    ->Args({ 12 })
+    ->Args({ 13 })
+    ->Args({ 14 })
+    ->Args({ 15 })
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

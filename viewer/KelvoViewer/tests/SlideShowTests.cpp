@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <utility>
@@ -60,29 +61,37 @@ protected:
             fs::copy_file(png, fs::path(keep) / name, fs::copy_options::overwrite_existing);
         return true;
     }
+    // A red and a green photo in the folder `name`, the browser on the first, and the show
+    // started from it at thirty seconds a photo: the show's window, or null (a failure added).
+    slideshow::CSlideShowWnd* StartOnRedAndGreen(const char* name)
+    {
+        const fs::path folder = tempDir() / name;
+        if (!thumbstest::WritePhoto(folder / "1 red.jpg", 64, 48, 220, 40, 40)
+            || !thumbstest::WritePhoto(folder / "2 green.jpg", 64, 48, 40, 200, 60) || !m_driver.StartOn(folder)) {
+            ADD_FAILURE() << "the viewer did not start on the photos";
+            return nullptr;
+        }
+        CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
+        EXPECT_EQ(view->GetCurrentWndType(), kWndBrowser);
+        view->GetViewerModel()->GetSettings().SetSlideshowPeriod(0, 30);
+        m_driver.SendKey(VK_HOME);
+        ControlBaseBroadcast(view->GetViewerControl(), kSlideShow);
+        m_driver.PumpUntilIdle();
+        EXPECT_EQ(view->GetCurrentWndType(), kWndSlideShow);
+        auto* window = dynamic_cast<slideshow::CSlideShowWnd*>(view->GetViewerWnd(kWndSlideShow, 0));
+        if (!window || !window->GetPageWindow())
+            ADD_FAILURE() << "no slideshow page";
+        return window && window->GetPageWindow() ? window : nullptr;
+    }
     ViewerAppDriver m_driver;
 };
 
 TEST_F(SlideShowViewerTest, StartsFromTheBrowserPausesResumesAndEndsWithEscape)
 {
-    const fs::path folder = tempDir() / "슬라이드";
-    ASSERT_TRUE(thumbstest::WritePhoto(folder / "1 red.jpg", 64, 48, 220, 40, 40));
-    ASSERT_TRUE(thumbstest::WritePhoto(folder / "2 green.jpg", 64, 48, 40, 200, 60));
-    ASSERT_TRUE(m_driver.StartOn(folder));
-    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
-    ASSERT_NE(view, nullptr);
-    ASSERT_EQ(view->GetCurrentWndType(), kWndBrowser);
-
-    // Thirty seconds a photo.
-    CViewerApplication::GetInstance()->GetViewerView()->GetViewerModel()->GetSettings().SetSlideshowPeriod(0, 30);
-    m_driver.SendKey(VK_HOME);
-    ControlBaseBroadcast(view->GetViewerControl(), kSlideShow);
-    m_driver.PumpUntilIdle();
-    ASSERT_EQ(view->GetCurrentWndType(), kWndSlideShow);
-    auto* window = dynamic_cast<slideshow::CSlideShowWnd*>(view->GetViewerWnd(kWndSlideShow, 0));
+    slideshow::CSlideShowWnd* window = StartOnRedAndGreen("슬라이드");
     ASSERT_NE(window, nullptr);
+    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
     slideshow::CSlidePageView* page = window->GetPageWindow();
-    ASSERT_NE(page, nullptr);
 
     // The current photo loads, the show starts and its frames reach the page.
     ASSERT_TRUE(m_driver.PumpUntil([&] { return page->Runner().FramesRendered() >= 21; }, 30000));
@@ -515,6 +524,86 @@ TEST_F(SlideShowViewerTest, OnePhotoPlaysAndThePageHidesTheCursorAndFindsTheMusi
     window->GetWindowRect(&covered);
     EXPECT_TRUE(EqualRect(&covered, &second)) << covered.left << "," << covered.top << " " << covered.right << "x"
                                               << covered.bottom;
+    m_driver.SendKey(VK_ESCAPE);
+}
+
+// While the save dialog is open the page is saving: a start, a theme change and the theme dialog
+// leave the running show alone; cancelled, the show plays on. Stopped, the page shows its photo
+// through its layer, and a page left in two-photo mode shows the one photo in the middle again.
+TEST_F(SlideShowViewerTest, WhileSavingNothingRestartsTheShowAndAPageOfTwoShowsOne)
+{
+    slideshow::CSlideShowWnd* window = StartOnRedAndGreen("save");
+    ASSERT_NE(window, nullptr);
+    slideshow::CSlidePageView* page = window->GetPageWindow();
+    ASSERT_TRUE(m_driver.PumpUntil([&] { return page->IsShowing() && page->Runner().FramesRendered() > 0; }, 30000));
+    ASSERT_EQ(page->CurrentThemeIndex(), 0);
+
+    // Everything is tried from inside the save dialog's loop, then the dialog is cancelled. The
+    // dialog's owner is the page's top-level window, the slideshow window.
+    struct Seen {
+        slideshow::CSlidePageView* page { nullptr };
+        WNDPROC proc { nullptr };
+        std::vector<HWND> dialogs;
+        bool saving { false };
+        bool started { true };
+        int themeAfter { -1 };
+    };
+    static Seen seen;
+    seen = Seen {};
+    seen.page = page;
+    seen.proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window->m_hWnd, GWLP_WNDPROC,
+        reinterpret_cast<LONG_PTR>(+[](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            if (msg != WM_ENTERIDLE || wParam != MSGF_DIALOGBOX)
+                return CallWindowProcW(seen.proc, hwnd, msg, wParam, lParam);
+            const HWND dialog = reinterpret_cast<HWND>(lParam);
+            const bool first = seen.dialogs.empty();
+            if (std::find(seen.dialogs.begin(), seen.dialogs.end(), dialog) == seen.dialogs.end())
+                seen.dialogs.push_back(dialog);
+            if (first) {
+                seen.saving = seen.page->IsSaving();
+                seen.started = seen.page->StartShow();
+                seen.page->ApplyTheme(4);
+                seen.themeAfter = seen.page->CurrentThemeIndex();
+                // Refused while saving: no theme dialog opens over the save dialog.
+                seen.page->ChooseTheme();
+            }
+            EndDialog(dialog, IDCANCEL);
+            return 0;
+        })));
+    const int framesBefore = page->Runner().FramesRendered();
+    page->SaveSlideShow();
+    SetWindowLongPtrW(window->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(seen.proc));
+    ASSERT_EQ(seen.dialogs.size(), 1u) << "only the save dialog opened";
+    EXPECT_TRUE(seen.saving);
+    EXPECT_FALSE(seen.started);
+    EXPECT_EQ(seen.themeAfter, 0);
+    EXPECT_FALSE(page->IsSaving());
+    EXPECT_EQ(page->CurrentThemeIndex(), 0);
+    EXPECT_EQ(page->Runner().RunningThemeId(), 10);
+    EXPECT_TRUE(page->IsShowing());
+    ASSERT_TRUE(m_driver.PumpUntil([&] { return page->Runner().FramesRendered() > framesBefore; }, 30000))
+        << "the show the dialog was opened over plays on";
+
+    // Stopped, the page's layer shows the red photo; a page put into two-photo mode goes back to
+    // one at its next draw, so the photo is in the middle again.
+    page->StopShow();
+    for (int i = 0; i < 40 && page->Notice(); ++i)
+        page->NoticeTick();
+    ASSERT_EQ(page->Notice(), nullptr) << "the notice would cover the photo";
+    page->SetMode(1);
+    ASSERT_EQ(page->GetMode(), 1);
+    page->Invalidate(FALSE);
+    page->UpdateWindow();
+    m_driver.PumpUntilIdle();
+    EXPECT_EQ(page->GetMode(), 0);
+    RECT client {};
+    page->GetClientRect(&client);
+    HDC dc = ::GetDC(page->m_hWnd);
+    const COLORREF centre = GetPixel(dc, client.right / 2, client.bottom / 2);
+    ::ReleaseDC(page->m_hWnd, dc);
+    EXPECT_GT(int(GetRValue(centre)), 150) << std::hex << centre;
+    EXPECT_LT(int(GetGValue(centre)), 100) << std::hex << centre;
+    ASSERT_TRUE(Shot(window->m_hWnd, "slideshow-3-stopped-one-photo.png"));
     m_driver.SendKey(VK_ESCAPE);
 }
 

@@ -1,6 +1,7 @@
 #include "slideshow/page/CVirtualSlideShowViewLayer.h"
 
 #include "imageview/page/CZPVImageObj.h"
+#include "imageview/page/CZPVPageView.h"
 #include "imageview/window/PhotoMenuHost.h"
 #include "winuser.h"
 
@@ -22,6 +23,9 @@ void CVirtualSlideShowViewLayer::OnDraw(HDC dc)
     // Still loading: what the page shows stays.
     if (!m_image || (!m_image->HasPhoto() && !IsLoadFailed()))
         return;
+    // The show has one photo a page: a page left showing two goes back to one before drawing.
+    if (m_image->HasPhoto() && m_pageView && m_pageView->GetMode() != 0)
+        m_pageView->SetMode(0);
     CVirtualViewLayer::OnDraw(dc);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // The slideshow page's photo layer: it shows the loader's photo while no theme draws over it,
-// draws nothing while that photo is still loading (the page keeps what it shows), and opens the
-// slideshow's popup menu on a right click.
+// draws nothing while that photo is still loading (the page keeps what it shows), puts a page
+// left in two-photo mode back to one photo, and opens the slideshow's popup menu on a right click.
 
 #include "imageview/layers/CVirtualViewLayer.h"
 

@@ -245,3 +245,49 @@ TEST(ExeExport, AnItemOfFourGibibytesIsRefused)
         EXPECT_FALSE(fs::exists(dir.path / "huge.exe"));
     }
 }
+
+// The photos start at the show's current one and wrap: from the third of five they go in as
+// 3, 4, 5, 1, 2, numbered 1 to 5 in the order written.
+TEST(ExeExport, PhotosStartAtTheCurrentOneAndWrap)
+{
+    ExeTempDir dir;
+    WriteAll(dir.path / "player", kPlayer);
+    PlayerDigest digest(kPlayer);
+    // Each photo is as wide as its place in the list, so the PNG header tells which one it is.
+    slidetest::FakePhotoResource photos({ { 1, 2, 0xFF102030 }, { 2, 2, 0xFF102030 }, { 3, 2, 0xFF102030 },
+        { 4, 2, 0xFF102030 }, { 5, 2, 0xFF102030 } });
+    photos.MovePhoto(2);
+    ASSERT_EQ(photos.GetCurrentIndex(), 3);
+
+    CZPEExportExeFile exe;
+    ExportSettings* s = exe.GetSettings();
+    static_cast<ExeSourceBlock*>(s->blocks.at(0).block)->playerPath = dir.File("player");
+    s->themeId = 10;
+    s->photoSource = &photos;
+    s->targetPath = dir.File("order");
+    ASSERT_EQ(exe.Open(s), 1);
+    ASSERT_EQ(exe.Begin(), 1);
+    EXPECT_EQ(exe.End(), 1);
+    ASSERT_EQ(exe.GetError(), ExportError::None);
+
+    const std::string out = ReadAll(dir.path / "order.exe");
+    Reader r { out, kPlayer.size() };
+    EXPECT_EQ(r.U32(), 1u);
+    EXPECT_EQ(r.U32(), 10u);
+    EXPECT_EQ(r.U32(), 0u) << "no parameters";
+    EXPECT_EQ(r.U32(), 5u);
+    const uint32_t widths[] = { 3, 4, 5, 1, 2 };
+    for (uint32_t index = 1; index <= 5; ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(r.U32(), 3u);
+        const uint32_t bytes = r.U32();
+        EXPECT_EQ(r.U32(), index);
+        const std::string png = r.Take(bytes);
+        ASSERT_GE(png.size(), 24u);
+        // IHDR: the width, big-endian, at byte 16.
+        const uint32_t width = uint32_t(uint8_t(png[16])) << 24 | uint32_t(uint8_t(png[17])) << 16
+            | uint32_t(uint8_t(png[18])) << 8 | uint32_t(uint8_t(png[19]));
+        EXPECT_EQ(width, widths[index - 1]);
+    }
+    EXPECT_EQ(r.at, out.size());
+}

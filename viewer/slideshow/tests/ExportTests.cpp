@@ -373,8 +373,9 @@ TEST(WmvExport, SampleTimesFollowTheFrameAndSampleCounts)
     const CWMVBufferEncode* enc = wmv.Encoder();
     const int64_t expected[] = { 0, 333333, 666666, 1000000, 1333333 };
     for (int n = 0; n < 31; ++n) {
-        if (n < 5)
+        if (n < 5) {
             EXPECT_EQ(enc->NextVideoTime(), expected[n]) << n;
+        }
         ASSERT_EQ(wmv.OnData(frame.data(), int(frame.size()), IZPEDataCallBack::kVideoFrame), 1);
     }
     EXPECT_EQ(enc->VideoFrames(), 31);

@@ -52,12 +52,14 @@ protected:
         info.height = 48;
         return info;
     }
-    // Waits (a safety time-out only) until the runner has drawn `n` more frames.
+    // Waits (a safety time-out only) until the runner has drawn `n` more frames. An OpenGL theme's
+    // first frame loads all its art and photos: on a loaded machine under the sanitizers that
+    // took more than 20 seconds.
     bool WaitFrames(int n)
     {
         std::unique_lock<std::mutex> lock(m_lock);
         const int target = m_frames + n;
-        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_frames >= target; });
+        return m_changed.wait_for(lock, std::chrono::seconds(90), [&] { return m_frames >= target; });
     }
     void OnFrame()
     {
