@@ -360,11 +360,11 @@ TEST_F(TransferTest, FilesOfFourGigabytesAndMoreKeepTheirSize)
 TEST_F(TransferTest, AFailedSessionLoginQueuesNothing)
 {
     m_session->loginAnswer = 5;
-    auto* item = new StoviaUploadItem();
+    auto item = std::make_unique<StoviaUploadItem>();
     item->cloudPath = u"/a";
     item->localPath = u"/b";
     item->transferItem = std::make_unique<TransferRecord>();
-    const TransferTicket ticket = FileTransferMgr::GetInstance()->AddUpload(item);
+    const TransferTicket ticket = FileTransferMgr::GetInstance()->AddUpload(std::move(item));
     EXPECT_FALSE(ticket.Queued());
     EXPECT_EQ(ticket.failure, 5);
 }
@@ -372,10 +372,10 @@ TEST_F(TransferTest, AFailedSessionLoginQueuesNothing)
 TEST(TransferWithoutSession, CloudTransfersFailWithoutADriveSession)
 {
     FileTransferMgr::SetSessionFactory({});
-    auto* item = new StoviaDownloadItem();
+    auto item = std::make_unique<StoviaDownloadItem>();
     item->cloudPath = u"/a";
     item->localPath = u"/b";
-    const TransferTicket ticket = FileTransferMgr::GetInstance()->AddDownload(item);
+    const TransferTicket ticket = FileTransferMgr::GetInstance()->AddDownload(std::move(item));
     EXPECT_FALSE(ticket.Queued());
     EXPECT_EQ(ticket.failure, FileTransferMgr::kSessionUnavailable);
 }
