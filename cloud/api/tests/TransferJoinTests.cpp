@@ -242,6 +242,19 @@ TEST_F(TransferJoinTest, AnUploadAnsweredWithAnErrorStatusFails)
     EXPECT_FALSE(m_ends.uploads[0].ok);
 }
 
+// Without the drive's disk space the add is refused; nothing is sent.
+TEST_F(TransferJoinTest, AnUploadWithoutTheDrivesDiskSpaceIsRefused)
+{
+    m_drive.diskSpaceCode = 3;
+    const std::u16string local = m_org + u"/photos/up.bin";
+    std::ofstream(Native(local), std::ios::binary) << "LOCAL";
+    Upload(local);
+    EXPECT_FALSE(m_ends.uploads[0].ok);
+    EXPECT_EQ(m_ends.uploads[0].result.detail, ITransferSession::kDiskSpaceUnknown);
+    EXPECT_FALSE(m_drive.HasFile("/photos/up.bin"));
+    EXPECT_EQ(m_drive.CountRequests("PUT"), 0u);
+}
+
 TEST_F(TransferJoinTest, ACancelledDownloadIsAnnouncedAndLeavesNoFile)
 {
     m_drive.PutFile("/photos/big.bin", Pattern(kFiveMegabytes));

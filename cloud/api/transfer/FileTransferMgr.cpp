@@ -346,7 +346,8 @@ bool FileTransferMgr::PrepareUpload(StoviaUploadItem& item)
     case 1:
     case 2:
     case 3:
-    case 6: item.result = { kUploadRefused, answer, {} }; return false;
+    case 6:
+    case ITransferSession::kDiskSpaceUnknown: item.result = { kUploadRefused, answer, {} }; return false;
     default: item.result = { kUploadRefused, 0, {} }; return false;
     }
 
