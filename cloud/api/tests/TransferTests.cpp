@@ -296,6 +296,10 @@ TEST_F(TransferTest, UploadsArePreparedAndTheirResultsArrive)
             2, 2 },
         { "odd answer of the session", u"/a", u"up.jpg", [](FakeTransferSession& s) { s.addLocalPathAnswer = 9; },
             false, 2, 0 },
+        { "the local file is missing", u"/a", u"up.jpg", [](FakeTransferSession& s) { s.addLocalPathAnswer = 6; },
+            false, 2, 6 },
+        { "the drive's disk space unknown", u"/a", u"up.jpg",
+            [](FakeTransferSession& s) { s.addLocalPathAnswer = ITransferSession::kDiskSpaceUnknown; }, false, 2, 11 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
