@@ -12,8 +12,6 @@ namespace account {
 
 namespace {
 
-constexpr int kDriveCodeRefused = 1;
-constexpr int kDriveCodeNotUsed = 5;
 
 } // namespace
 
@@ -168,17 +166,28 @@ int CLoginManager::Complete(const std::string& cookie, bool handedOver)
         m_cookie = cookie;
         m_userId = userId;
     }
-    const int result = DriveLogin(userId, cookie);
+    int detail = 0;
+    const int result = DriveLogin(userId, cookie, detail);
     if (!handedOver || m_options.handedOverLoginNotifies)
         NotifyListeners(result, false);
     if (!handedOver && result == 1)
         m_services->BroadcastLoginState(true, cookie);
+    // Last: the notice may start another login, whose events must come after this one's.
+    if (detail == kDriveCodeRefused || detail == kDriveCodeNotUsed) {
+        HWND owner = nullptr;
+        {
+            std::lock_guard lock(m_stateLock);
+            owner = m_owner;
+        }
+        m_services->ShowDriveRefusal(detail, userId, owner);
+    }
     return result;
 }
 
-int CLoginManager::DriveLogin(const std::u16string& userId, const std::string& cookie)
+int CLoginManager::DriveLogin(const std::u16string& userId, const std::string& cookie, int& detail)
 {
     const DriveLoginResult drive = m_services->DriveLogin(userId, cookie);
+    detail = drive.success ? 0 : drive.detail;
     std::lock_guard lock(m_stateLock);
     if (drive.success) {
         m_driveState = kDriveOpen;

@@ -1,15 +1,19 @@
 #include "PortalFixture.h"
 
+#include "account/AccountSettings.h"
 #include "account/CLoginDlg.h"
+#include "account/CTallyoManager.h"
 #include "account/LoginDialogRules.h"
 #include "account/LoginWindows.h"
 #include "account/SavedLogin.h"
 
 #include "FakeXdgOpen.h"
 #include "MarkupDialogTest.h"
+#include "common/registry/CRegistry.h"
 #include "common/settings/CZPRegData.h"
 #include "common/text/CStringResourceMgr.h"
 #include "secret/MemorySecretStore.h"
+#include "winutf.h"
 
 #include <gtest/gtest.h>
 
@@ -544,6 +548,104 @@ TEST_F(LoginDialogTest, OneTimePasswordPanelAndItsApproval)
     EXPECT_EQ(m_id->Requests().back().target, "/second?key=K1&otp=1234&auto=init");
     EXPECT_EQ(m_settings.GetKeepOtp(), 1);
     EXPECT_EQ(SavedLogin::OtpToken(m_settings), "tok9");
+}
+
+// A whole sign-in as a user makes it: id and password typed, the server asks for a captcha,
+// the answer typed under the picture, then a one-time password, then signed in. Every request
+// the dialog sent, the frames it drew around the fields of each panel, and the clicks it
+// counted are checked; the screenshots are kept under $GLIMMORA_DIALOG_SHOTS when set.
+TEST_F(LoginDialogTest, ASignInThroughTheCaptchaAndTheOneTimePassword)
+{
+    SaveLogin(0, u"", u"");
+    FakeAlbumServer statistics;
+    CRegistry(HKEY_CURRENT_USER)
+        .WriteString(settings::kSettingsKey, settings::kStatisticsValue, win32::FromUtf8(statistics.Base()).c_str());
+    m_id->Answer("/captcha/img", FakeReply { 200, TinyBmp(), {}, {} });
+    AnswerForm(FakeReply { 200, "14", { { "Captcha", m_id->Base() + "/captcha/img?k=c1" } }, {} });
+    m_id->Answer("/second", FakeReply { 200, "11", { { "Set-Cookie", "qid_final=3; Secure" } }, {} });
+    CLoginDlg dialog(m_settings, kDialogFolder, m_protocol, &m_store);
+    // The left edge of the frame drawn 5 pixels left of a field, half-way down it.
+    const auto frameAt = [](HWND dlg, HWND field) {
+        RECT r {};
+        GetWindowRect(field, &r);
+        MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&r), 2);
+        return Pixel(dlg, r.left - 5, (r.top + r.bottom) / 2);
+    };
+    constexpr uint32_t kFrame = 0x9FB7D3;
+    std::vector<std::string> shots;
+    steps.push_back([&](HWND dlg) {
+        HWND id = GetDlgItem(dlg, loginid::kId);
+        EXPECT_EQ(frameAt(dlg, id), kFrame);
+        EXPECT_EQ(frameAt(dlg, GetDlgItem(dlg, loginid::kPassword)), kFrame);
+        Type(id, u"kim");
+        Type(GetDlgItem(dlg, loginid::kPassword), u"pw1234");
+        ClickWindow(GetDlgItem(dlg, loginid::kSaveId));
+        shots.push_back(Shot(dlg, "login-1-typed"));
+        ClickWindow(GetDlgItem(dlg, loginid::kLogin));
+        Pump();
+        ASSERT_NE(dialog.MessageWindow(), nullptr);
+        shots.push_back(Shot(dialog.MessageWindow()->m_hWnd, "login-2-needs-captcha"));
+        // The hint goes on a line of its own: no letter reaches the darkened margin beside the
+        // white panel (16 pixels on each side).
+        HWND message = dialog.MessageWindow()->m_hWnd;
+        int inMargin = 0;
+        for (int y = 100; y < 200; ++y)
+            for (int x : { 0, 4, 8, 12, 266, 270, 274, 278 })
+                inMargin += Dark(Pixel(message, x, y));
+        EXPECT_EQ(inMargin, 0);
+        ClickWindow(dialog.MessageWindow()->OkButton());
+        Pump();
+        ASSERT_EQ(dialog.Panel(), 1);
+        EXPECT_TRUE(dialog.HasCaptchaPicture());
+        EXPECT_EQ(frameAt(dlg, id), kFrame) << "the frame moved down with the field";
+        EXPECT_EQ(frameAt(dlg, dialog.CaptchaEdit()), kFrame);
+        // The captcha's answer goes with the second form; then the one-time password.
+        AnswerForm(FakeReply { 200, "35", { { "Redirect_url", m_id->Base() + "/second?key=K%2B1&otp=" } }, {} });
+        Type(dialog.CaptchaEdit(), u"x7&k");
+        shots.push_back(Shot(dlg, "login-3-captcha"));
+        // Enter is left to the dialog's own loop, which turns it into the login button.
+        glimmora::test::Press(VK_RETURN);
+    });
+    steps.push_back([&](HWND dlg) {
+        ASSERT_EQ(dialog.Panel(), 2);
+        EXPECT_FALSE(dialog.MessageWindow()->IsWindow()) << "the one-time password needs no message";
+        EXPECT_FALSE(IsWindowVisible(dialog.CaptchaEdit()));
+        EXPECT_EQ(frameAt(dlg, dialog.OtpEdit()), kFrame);
+        Type(dialog.OtpEdit(), u"482915");
+        shots.push_back(Shot(dlg, "login-4-one-time-password"));
+        ClickWindow(GetDlgItem(dlg, loginid::kOtpConfirm));
+    });
+    EXPECT_EQ(Run(dialog), IDOK);
+    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(shots.size(), 4u);
+
+    std::vector<std::string> sent;
+    for (const auto& r : m_id->Requests())
+        sent.push_back(r.method + " " + r.target.substr(0, r.target.find('?')));
+    EXPECT_EQ(sent,
+        (std::vector<std::string> { "GET " + std::string(CLoginProtocol::kKeysPath),
+            "POST " + std::string(CLoginProtocol::kLoginPath), "GET /captcha/img",
+            "GET " + std::string(CLoginProtocol::kKeysPath), "POST " + std::string(CLoginProtocol::kLoginPath),
+            "GET /second" }));
+    const auto forms = m_id->Requests();
+    ASSERT_EQ(forms.size(), 6u);
+    EXPECT_EQ(PortalTest::Field(forms[1].body, "ca"), "") << "no captcha with the first form";
+    EXPECT_EQ(PortalTest::Field(forms[4].body, "ca"), "x7%26k") << "the answer percent-encoded, one field";
+    EXPECT_EQ(PortalTest::Decrypt(PortalTest::Field(forms[4].body, "encpw")),
+        std::string("\x04otk1\x03kim\x06pw1234", 16));
+    EXPECT_EQ(forms[2].target, "/captcha/img?k=c1");
+    EXPECT_EQ(forms.back().target, "/second?key=K%2B1&otp=482915");
+    EXPECT_EQ(m_protocol.GetCookie(), "qid_final=3");
+    EXPECT_EQ(m_settings.GetOptLoginInfo(), 1) << "only the id was to be kept";
+    EXPECT_EQ(SavedLogin::DecodeId(m_settings.GetOptLoginId()), u"kim");
+    EXPECT_EQ(m_store.Count(), 0u) << "no password kept";
+
+    // The remember-id box and the two presses of the login button (the captcha's by Enter).
+    CTallyoManager::GetInstance().WaitUntilIdle();
+    std::vector<std::string> clicks;
+    for (const auto& r : statistics.Requests())
+        clicks.push_back(r.target.substr(r.target.find("&a=") + 3));
+    EXPECT_EQ(clicks, (std::vector<std::string> { "log.id", "log.login", "log.login" }));
 }
 
 TEST_F(LoginDialogTest, AutomaticLoginForcesTheApprovalToBeKept)

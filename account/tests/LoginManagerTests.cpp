@@ -7,6 +7,7 @@
 
 #include "common/settings/CZPRegData.h"
 #include "secret/MemorySecretStore.h"
+#include "winutf.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,11 @@ struct ServiceLog {
     std::vector<std::pair<bool, std::string>> broadcasts;
     std::vector<std::u16string> driveUsers;
     int driveLogouts { 0 };
+    // Refusal notices as "<detail> <user>", and what the listeners had heard by then.
+    std::vector<std::string> refusals;
+    std::vector<size_t> eventsBeforeRefusal;
+    const std::vector<int>* events { nullptr };
+    HWND refusalOwner { nullptr };
     // A login dialog stands open: the ids it was raised with.
     bool dialogOpen { false };
     std::vector<std::u16string> raised;
@@ -61,6 +67,12 @@ public:
         return m_drive;
     }
     void DriveLogout() override { ++m_log->driveLogouts; }
+    void ShowDriveRefusal(int detail, const std::u16string& userId, HWND owner) override
+    {
+        m_log->refusals.push_back(std::to_string(detail) + " " + win32::ToUtf8(userId));
+        m_log->refusalOwner = owner;
+        m_log->eventsBeforeRefusal.push_back(m_log->events ? m_log->events->size() : 0);
+    }
     void BroadcastLoginState(bool signedIn, const std::string& cookie) override
     {
         m_log->broadcasts.emplace_back(signedIn, cookie);
@@ -200,21 +212,29 @@ TEST_F(LoginManagerTest, DialogLoginAndTheDrivesAnswer)
         int result;
         int state;
         size_t broadcasts;
+        std::vector<std::string> refusals;
     };
     const Case cases[] = {
-        { "drive open", { true, 0 }, 1, 0, 1 },
-        { "drive not in use", { false, 5 }, 0, 2, 0 },
-        { "id may not use the drive", { false, 1 }, 0, 1, 0 },
-        { "other refusal", { false, 7 }, 0, 3, 0 },
-        { "drive open without its local folder", { true, 0, true }, 0, 0, 0 },
+        { "drive open", { true, 0 }, 1, 0, 1, {} },
+        { "drive not in use", { false, 5 }, 0, 2, 0, { "5 kim" } },
+        { "id may not use the drive", { false, 1 }, 0, 1, 0, { "1 kim" } },
+        { "other refusal", { false, 7 }, 0, 3, 0, {} },
+        { "drive open without its local folder", { true, 0, true }, 0, 0, 0, {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         *m_log = {};
         auto manager = Make(LoginManagerOptions::Editor(), c.drive, TypedDialog("kim", "pw"));
         RecordingListener listener;
+        m_log->events = &listener.events;
         manager->AddLoginListener(&listener);
+        manager->SetOwnerWindow(reinterpret_cast<HWND>(7));
         EXPECT_EQ(manager->LoginAs(u"kim", nullptr), c.result);
+        EXPECT_EQ(m_log->refusals, c.refusals);
+        if (!c.refusals.empty()) {
+            EXPECT_EQ(m_log->eventsBeforeRefusal, std::vector<size_t> { 1 }) << "told after the listeners";
+            EXPECT_EQ(m_log->refusalOwner, reinterpret_cast<HWND>(7));
+        }
         EXPECT_EQ(m_log->dialogId, u"kim");
         EXPECT_TRUE(manager->IsLoggedIn()) << "the portal login stands";
         EXPECT_EQ(manager->GetStoviaState(), c.state);

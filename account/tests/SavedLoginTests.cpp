@@ -134,6 +134,10 @@ TEST_F(SavedLoginTest, OneTimePasswordApprovalStaysInTheKeyring)
     EXPECT_FALSE(RegistryHasText(u"KeepOtpInfo"));
     EXPECT_EQ(m_store.Count(), 1u);
     EXPECT_EQ(SavedLogin::OtpToken(*Reloaded()), "tok-1");
+    // Kept again, but the service sent no new token: the old one stays.
+    SavedLogin::SaveOtpChoice(m_settings, true, "");
+    EXPECT_EQ(SavedLogin::OtpToken(*Reloaded()), "tok-1");
+    EXPECT_EQ(Reloaded()->GetKeepOtp(), 1);
 
     SavedLogin::SaveOtpChoice(m_settings, false, "tok-2");
     EXPECT_EQ(m_store.Count(), 0u) << "unticking deletes the token";

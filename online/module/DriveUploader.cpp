@@ -7,6 +7,7 @@
 #include "webdav/session/CFileTransMgr.h"
 #include "webdav/session/CSockMgr.h"
 #include "webdav/tree/CTransItem.h"
+#include "webdav/tree/CTransItemTree.h"
 
 #include <atomic>
 #include <chrono>
@@ -64,6 +65,19 @@ public:
             return online::DriveUpload::Failed;
         item->destinationPath = remotePath;
         item->choice = overwrite ? kOverwrite : 0;
+        // The drive's own limits decide, read now; without them nothing is sent.
+        webdav::CTransItemTree limits(&m_session);
+        if (!limits.GetDiskSpace())
+            return online::DriveUpload::SpaceUnknown;
+        limits.SetCounters(item->size, item->size);
+        const size_t slash = remotePath.rfind(u'/');
+        const std::u16string folder = slash == std::u16string::npos ? std::u16string() : remotePath.substr(0, slash);
+        switch (limits.AddLocalPath(localPath, folder, nullptr, nullptr)) {
+        case 0: break;
+        case 4:
+        case 5: return online::DriveUpload::NoRoom;
+        default: return online::DriveUpload::Refused;
+        }
         if (!overwrite) {
             webdav::TransPropertyQuery query;
             query.path = remotePath;

@@ -82,6 +82,28 @@ std::u16string StoviaAlbumPageAddress()
     return address;
 }
 
+bool ShowDriveRefusalNotice(int detail, const std::u16string& account, HWND loginOwner)
+{
+    constexpr int kNotUsed = 5;
+    constexpr int kRefused = 1;
+    HWND over = GetActiveWindow();
+    if (!over)
+        over = loginOwner;
+    if (detail == kNotUsed) {
+        CDlgNotiStovia notice;
+        notice.DoModal(over);
+        return true;
+    }
+    if (detail == kRefused) {
+        CDlgNotUseStovia notice;
+        notice.SetLoginOwner(loginOwner);
+        notice.SetAccountText(account);
+        notice.DoModal(over);
+        return true;
+    }
+    return false;
+}
+
 CDlgNotiStovia::CDlgNotiStovia()
 {
     RegisterNoticeTemplates();

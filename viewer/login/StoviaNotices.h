@@ -26,6 +26,11 @@ bool OpenWebPage(const std::u16string& address);
 // of the product's Environ key, with its default.
 std::u16string StoviaAlbumPageAddress();
 
+// The notice of a cloud-drive sign-in refused with the drive's code `detail` (5: not in use,
+// 1: this id may not use it, shown masked), modal over the active window; its "log in again"
+// runs over `loginOwner`. Any other code shows nothing (false).
+bool ShowDriveRefusalNotice(int detail, const std::u16string& account, HWND loginOwner);
+
 class CDlgNotiStovia : public CDialogImpl<CDlgNotiStovia> {
 public:
     enum { IDD = kDlgNotiStovia };

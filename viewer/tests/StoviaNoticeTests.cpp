@@ -111,6 +111,45 @@ TEST_F(StoviaNoticeTest, NotUseShowsTheMaskedAccountInBoldAndLogsInAgain)
     EXPECT_EQ(m_login->loginOwner, owner);
 }
 
+// The login's refusal codes pick the notice; the account is the signed-in id, masked.
+TEST_F(StoviaNoticeTest, ARefusedDriveSignInShowsItsNotice)
+{
+    struct Case {
+        int detail;
+        bool shown;
+        int templateId;
+        std::u16string label;
+    };
+    const Case cases[] = {
+        { 5, true, kDlgNotiStovia, u"" },
+        { 1, true, kDlgNotUseStovia, u"[velo******]" },
+        { 7, false, 0, u"" },
+        { 0, false, 0, u"" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.detail);
+        m_login->calls.clear();
+        m_login->signedIn = true;
+        int seen = 0;
+        std::u16string label;
+        if (c.shown)
+            steps.push_back([&](HWND box) {
+                seen = GetDlgItem(box, kNotUseAccountLabel) ? kDlgNotUseStovia : kDlgNotiStovia;
+                if (seen == kDlgNotUseStovia)
+                    label = WindowText(GetDlgItem(box, kNotUseAccountLabel));
+                SendMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            });
+        EXPECT_EQ(ShowDriveRefusalNotice(c.detail, u"velorauser", owner), c.shown);
+        EXPECT_EQ(seen, c.templateId);
+        EXPECT_EQ(label, c.label);
+        EXPECT_TRUE(steps.empty());
+        if (c.templateId == kDlgNotUseStovia) {
+            EXPECT_EQ(m_login->calls, (std::vector<std::string> { "logout 1", "login" }));
+            EXPECT_EQ(m_login->loginOwner, owner) << "the new login runs over the login's owner";
+        }
+    }
+}
+
 TEST_F(StoviaNoticeTest, ClosingTheNoticesChangesNothing)
 {
     steps.push_back([](HWND box) { SendMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); });

@@ -31,6 +31,10 @@ public:
     virtual void OnLoginEvent(int result) = 0;
 };
 
+// The drive service's codes of a refused sign-in that the user is told about.
+constexpr int kDriveCodeRefused = 1;
+constexpr int kDriveCodeNotUsed = 5;
+
 // Cloud-drive states.
 constexpr int kDriveOpen = 0;
 constexpr int kDriveRefused = 1;
@@ -67,6 +71,13 @@ public:
         return {};
     }
     virtual void DriveLogout() { }
+    // The drive refused the sign-in with kDriveCodeRefused or kDriveCodeNotUsed: the user is
+    // told (and may sign in again over `owner`, the manager's owner window). Called last, once
+    // the login's listeners have heard of it.
+    virtual void ShowDriveRefusal(int detail, const std::u16string& userId, HWND owner)
+    {
+        (void)detail, (void)userId, (void)owner;
+    }
     // Hands the login to the other program windows (signed in: the cookie; signed out: "").
     virtual void BroadcastLoginState(bool signedIn, const std::string& cookie) { (void)signedIn, (void)cookie; }
 };
@@ -125,7 +136,8 @@ public:
 
 private:
     int Complete(const std::string& cookie, bool handedOver);
-    int DriveLogin(const std::u16string& userId, const std::string& cookie);
+    // 1 when the drive opened with its local folder; `detail` gets the refusal's code.
+    int DriveLogin(const std::u16string& userId, const std::string& cookie, int& detail);
     void NotifyListeners(int result, bool isLogout);
     void Wipe();
 

@@ -7,6 +7,7 @@
 #include "api/util/CloudStrings.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -122,17 +123,12 @@ bool CPhotoAlbumApi::RequestAlbumList(const std::u16string& folderPath, Response
 
 int CPhotoAlbumApi::PostListRequest(const std::u16string& folderPath)
 {
-    auto* request = new RequestStoviaList();
+    auto request = std::make_unique<RequestStoviaList>();
     request->folderPath = folderPath;
     request->SetOwner(this);
-    auto* reply = new ResponseStoviaList();
+    auto reply = std::make_unique<ResponseStoviaList>();
     reply->SetOwner(this);
-    const int id = Communicator::GetInstance()->PostRequest(request, reply);
-    if (id == 0) {
-        delete request;
-        delete reply;
-    }
-    return id;
+    return Communicator::GetInstance()->PostRequest(std::move(request), std::move(reply));
 }
 
 bool CPhotoAlbumApi::SendRequest(DataObject* request, DataObject* reply)

@@ -124,11 +124,11 @@ bool Communicator::Send(DataObject* request, DataObject* reply)
     return reply->GetResult().code != -1;
 }
 
-int Communicator::PostRequest(DataObject* request, DataObject* reply)
+int Communicator::PostRequest(std::unique_ptr<DataObject> request, std::unique_ptr<DataObject> reply)
 {
     if (!request || !reply)
         return 0;
-    const int id = RequestRegistry::GetInstance()->Register(request, reply);
+    const int id = RequestRegistry::GetInstance()->Register(std::move(request), std::move(reply));
     if (id == 0)
         return 0;
     try {

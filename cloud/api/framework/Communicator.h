@@ -63,9 +63,8 @@ public:
     void Stop();
 
     bool Send(DataObject* request, DataObject* reply);
-    // Both records must come from new; they belong to the framework when the id is not 0.
     // A pair with a null member is refused (0), since the reply carries the outcome.
-    int PostRequest(DataObject* request, DataObject* reply);
+    int PostRequest(std::unique_ptr<DataObject> request, std::unique_ptr<DataObject> reply);
 
     void SetUserId(const std::u16string& userId);
     std::u16string GetUserId() const;

@@ -7,12 +7,6 @@ namespace {
 std::mutex g_instanceLock;
 RequestRegistry* g_instance { nullptr };
 
-void DeletePair(const RequestRegistry::Pair& pair)
-{
-    delete pair.first;
-    delete pair.second;
-}
-
 } // namespace
 
 RequestRegistry* RequestRegistry::GetInstance()
@@ -32,13 +26,13 @@ void RequestRegistry::Destroy()
 
 RequestRegistry::~RequestRegistry() = default;
 
-int RequestRegistry::Register(DataObject* request, DataObject* reply)
+int RequestRegistry::Register(std::unique_ptr<DataObject> request, std::unique_ptr<DataObject> reply)
 {
     if (!request && !reply)
         return 0;
     std::lock_guard lock(m_lock);
     const int id = ++m_lastId;
-    m_entries[id] = { request, reply };
+    m_entries[id] = { std::move(request), std::move(reply) };
     return id;
 }
 
@@ -46,23 +40,23 @@ RequestRegistry::Pair RequestRegistry::Lookup(int id) const
 {
     std::lock_guard lock(m_lock);
     auto it = m_entries.find(id);
-    return it == m_entries.end() ? Pair { nullptr, nullptr } : it->second;
+    return it == m_entries.end() ? Pair { nullptr, nullptr } : Pair { it->second.request.get(), it->second.reply.get() };
 }
 
 void RequestRegistry::Remove(int id)
 {
+    Entry gone; // declared before the lock: the records are deleted once it is released
     std::lock_guard lock(m_lock);
     auto it = m_entries.find(id);
     if (it == m_entries.end())
         return;
-    DeletePair(it->second);
+    gone = std::move(it->second);
     m_entries.erase(it);
 }
 
 void RequestRegistry::Clear()
 {
+    std::map<int, Entry> gone;
     std::lock_guard lock(m_lock);
-    for (auto& [id, pair] : m_entries)
-        DeletePair(pair);
-    m_entries.clear();
+    gone.swap(m_entries);
 }

@@ -12,6 +12,7 @@ class DataObject;
 
 class RequestRegistry {
 public:
+    // What Lookup hands out: the records stay the registry's.
     using Pair = std::pair<DataObject*, DataObject*>;
 
     static RequestRegistry* GetInstance();
@@ -22,8 +23,8 @@ public:
     ~RequestRegistry();
 
     bool Init() { return true; }
-    // 0 when both are null (nothing is taken over); else the new id, and the pair is owned here.
-    int Register(DataObject* request, DataObject* reply);
+    // 0 when both are null; else the new id.
+    int Register(std::unique_ptr<DataObject> request, std::unique_ptr<DataObject> reply);
     Pair Lookup(int id) const;
     void Remove(int id);
     void Clear();
@@ -33,5 +34,9 @@ private:
 
     mutable std::mutex m_lock;
     int m_lastId { 0 };
-    std::map<int, Pair> m_entries;
+    struct Entry {
+        std::unique_ptr<DataObject> request;
+        std::unique_ptr<DataObject> reply;
+    };
+    std::map<int, Entry> m_entries;
 };

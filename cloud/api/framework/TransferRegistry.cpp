@@ -26,13 +26,13 @@ void TransferRegistry::Destroy()
 
 TransferRegistry::~TransferRegistry() = default;
 
-int TransferRegistry::Register(FileDownloadItem* item)
+int TransferRegistry::Register(std::unique_ptr<FileDownloadItem> item)
 {
     if (!item || item->cloudPath.empty() || item->localPath.empty())
         return 0;
     std::lock_guard lock(m_lock);
     const int id = ++m_lastId;
-    m_entries[id] = item;
+    m_entries[id] = std::move(item);
     return id;
 }
 
@@ -40,30 +40,30 @@ FileDownloadItem* TransferRegistry::Lookup(int id) const
 {
     std::lock_guard lock(m_lock);
     auto it = m_entries.find(id);
-    return it == m_entries.end() ? nullptr : it->second;
+    return it == m_entries.end() ? nullptr : it->second.get();
 }
 
 void TransferRegistry::With(int id, const std::function<void(FileDownloadItem*)>& use) const
 {
     std::lock_guard lock(m_lock);
     auto it = m_entries.find(id);
-    use(it == m_entries.end() ? nullptr : it->second);
+    use(it == m_entries.end() ? nullptr : it->second.get());
 }
 
 void TransferRegistry::Remove(int id)
 {
+    std::unique_ptr<FileDownloadItem> gone; // deleted once the lock is released
     std::lock_guard lock(m_lock);
     auto it = m_entries.find(id);
     if (it == m_entries.end())
         return;
-    delete it->second;
+    gone = std::move(it->second);
     m_entries.erase(it);
 }
 
 void TransferRegistry::Clear()
 {
+    std::map<int, std::unique_ptr<FileDownloadItem>> gone;
     std::lock_guard lock(m_lock);
-    for (auto& [id, item] : m_entries)
-        delete item;
-    m_entries.clear();
+    gone.swap(m_entries);
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 
 class FileDownloadItem;
@@ -18,9 +19,8 @@ public:
     ~TransferRegistry();
 
     bool Init() { return true; }
-    // 0, leaving the item with the caller, when it is null or its cloud or local path is empty;
-    // else the new id, and the item is owned here.
-    int Register(FileDownloadItem* item);
+    // 0 (the item is dropped) when it is null or its cloud or local path is empty; else the new id.
+    int Register(std::unique_ptr<FileDownloadItem> item);
     // Valid only until someone removes the id; prefer With for anything that writes.
     FileDownloadItem* Lookup(int id) const;
     // Runs `use` with the id's item (null when gone) under the registry lock, so the item
@@ -34,5 +34,5 @@ private:
 
     mutable std::mutex m_lock;
     int m_lastId { 0 };
-    std::map<int, FileDownloadItem*> m_entries;
+    std::map<int, std::unique_ptr<FileDownloadItem>> m_entries;
 };

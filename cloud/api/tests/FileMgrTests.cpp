@@ -150,6 +150,13 @@ TEST_F(FileMgrTest, LocalPathsMapBackOnlyFromInsideTheDriveTree)
     EXPECT_FALSE(m_mgr->IsInThumbFolder(u"/x" + m_root));
     EXPECT_FALSE(m_mgr->IsInCacheFolder(m_mgr->GetCacheRoot() + u"Other/a"));
     EXPECT_TRUE(m_mgr->IsInCacheFolder(m_mgr->GetCacheRoot() + u"/kim"));
+    // A whole-component prefix of the normalised path: dot steps and a root named further in
+    // do not count.
+    EXPECT_TRUE(m_mgr->IsInCacheFolder(m_mgr->GetCacheRoot()));
+    EXPECT_TRUE(m_mgr->IsInCacheFolder(m_mgr->GetCacheRoot() + u"/kim/./a/../b.jpg"));
+    EXPECT_FALSE(m_mgr->IsInCacheFolder(m_mgr->GetCacheRoot() + u"/kim/../../b.jpg"));
+    EXPECT_FALSE(m_mgr->IsInCacheFolder(u"/elsewhere" + m_mgr->GetCacheRoot() + u"/kim"));
+    EXPECT_FALSE(m_mgr->IsInCacheFolder(u""));
 }
 
 TEST_F(FileMgrTest, SynchronisingKeepsListedFilesAndRemovesTheRest)

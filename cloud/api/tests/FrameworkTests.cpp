@@ -98,9 +98,9 @@ TEST(Registries, RequestIdsGrowAndRemovalDeletes)
     RequestRegistry& registry = *RequestRegistry::GetInstance();
     int deleted = 0;
     EXPECT_EQ(registry.Register(nullptr, nullptr), 0);
-    const int first = registry.Register(new CountedRecord(deleted), nullptr);
+    const int first = registry.Register(std::make_unique<CountedRecord>(deleted), nullptr);
     EXPECT_EQ(first, 1);
-    const int second = registry.Register(new CountedRecord(deleted), new CountedRecord(deleted));
+    const int second = registry.Register(std::make_unique<CountedRecord>(deleted), std::make_unique<CountedRecord>(deleted));
     EXPECT_EQ(second, 2);
     EXPECT_EQ(registry.Lookup(99), (RequestRegistry::Pair { nullptr, nullptr }));
     registry.Remove(99);
@@ -109,7 +109,7 @@ TEST(Registries, RequestIdsGrowAndRemovalDeletes)
     registry.Clear();
     EXPECT_EQ(deleted, 3);
     RequestRegistry::Destroy();
-    EXPECT_EQ(RequestRegistry::GetInstance()->Register(new CountedRecord(deleted), nullptr), 1);
+    EXPECT_EQ(RequestRegistry::GetInstance()->Register(std::make_unique<CountedRecord>(deleted), nullptr), 1);
     RequestRegistry::GetInstance()->Clear();
     RequestRegistry::Destroy();
 }
@@ -121,15 +121,16 @@ TEST(Registries, TransferItemsNeedBothPaths)
     EXPECT_EQ(registry.Register(nullptr), 0);
     auto noLocal = std::make_unique<ThumbnailDownloadItem>();
     noLocal->cloudPath = u"/a";
-    EXPECT_EQ(registry.Register(noLocal.get()), 0);
+    EXPECT_EQ(registry.Register(std::move(noLocal)), 0);
     auto noCloud = std::make_unique<ThumbnailDownloadItem>();
     noCloud->localPath = u"/tmp/a";
-    EXPECT_EQ(registry.Register(noCloud.get()), 0);
-    auto* item = new ThumbnailDownloadItem();
+    EXPECT_EQ(registry.Register(std::move(noCloud)), 0);
+    auto item = std::make_unique<ThumbnailDownloadItem>();
     item->cloudPath = u"/a";
     item->localPath = u"/tmp/a";
-    EXPECT_EQ(registry.Register(item), 1);
-    EXPECT_EQ(registry.Lookup(1), item);
+    const FileDownloadItem* held = item.get();
+    EXPECT_EQ(registry.Register(std::move(item)), 1);
+    EXPECT_EQ(registry.Lookup(1), held);
     EXPECT_EQ(registry.Lookup(2), nullptr);
     registry.Remove(1);
     EXPECT_EQ(registry.Lookup(1), nullptr);
@@ -176,9 +177,9 @@ protected:
 
 TEST_F(CommunicatorTest, QueuedReplyReachesEveryListenerOnThisThread)
 {
-    auto* request = new RequestPathExist();
+    auto request = std::make_unique<RequestPathExist>();
     request->path = u"/a/b";
-    const int id = Communicator::GetInstance()->PostRequest(request, new ResponsePathExist());
+    const int id = Communicator::GetInstance()->PostRequest(std::move(request), std::make_unique<ResponsePathExist>());
     EXPECT_EQ(id, 1);
     ASSERT_TRUE(PumpUntil([&] { return m_first.kinds.size() == 1 && m_second.kinds.size() == 1; }));
     EXPECT_EQ(m_first.kinds[0], RequestKind::PathExist);
@@ -188,10 +189,9 @@ TEST_F(CommunicatorTest, QueuedReplyReachesEveryListenerOnThisThread)
 
 TEST_F(CommunicatorTest, QueuedReplyOfARegisteredOwnerGoesToTheOwnerOnly)
 {
-    auto* request = new RequestEventPossible();
-    auto* reply = new ResponseEventPossible();
+    auto reply = std::make_unique<ResponseEventPossible>();
     reply->SetOwner(&m_second);
-    Communicator::GetInstance()->PostRequest(request, reply);
+    Communicator::GetInstance()->PostRequest(std::make_unique<RequestEventPossible>(), std::move(reply));
     ASSERT_TRUE(PumpUntil([&] { return !m_second.kinds.empty(); }));
     EXPECT_TRUE(m_first.kinds.empty());
 }
@@ -200,7 +200,7 @@ TEST_F(CommunicatorTest, WithoutNetworkTheQueuedReplyCarriesTheNetworkError)
 {
     NetworkStateMonitor::Instance().SetProbeForTests([] { return false; });
     NetworkStateMonitor::Instance().IsAvailable(true);
-    Communicator::GetInstance()->PostRequest(new RequestEventPossible(), new ResponseEventPossible());
+    Communicator::GetInstance()->PostRequest(std::make_unique<RequestEventPossible>(), std::make_unique<ResponseEventPossible>());
     ASSERT_TRUE(PumpUntil([&] { return !m_first.kinds.empty(); }));
     EXPECT_EQ(m_first.results[0].code, -3);
     EXPECT_EQ(m_first.results[0].detail, -1);
@@ -211,18 +211,16 @@ TEST_F(CommunicatorTest, WithoutNetworkTheQueuedReplyCarriesTheNetworkError)
 TEST_F(CommunicatorTest, PostRefusesMissingRecordsAndStopRestartsTheIds)
 {
     EXPECT_EQ(Communicator::GetInstance()->PostRequest(nullptr, nullptr), 0);
-    auto* lone = new RequestEventPossible();
-    EXPECT_EQ(Communicator::GetInstance()->PostRequest(lone, nullptr), 0);
-    delete lone;
+    EXPECT_EQ(Communicator::GetInstance()->PostRequest(std::make_unique<RequestEventPossible>(), nullptr), 0);
 
-    const int id = Communicator::GetInstance()->PostRequest(new RequestEventPossible(), new ResponseEventPossible());
+    const int id = Communicator::GetInstance()->PostRequest(std::make_unique<RequestEventPossible>(), std::make_unique<ResponseEventPossible>());
     EXPECT_EQ(id, 1);
     // Stop waits for the running request; a message handled afterwards finds nothing.
     Communicator::GetInstance()->Stop();
     PumpOnce();
     EXPECT_TRUE(m_first.kinds.empty());
     ASSERT_TRUE(Communicator::GetInstance()->Start(&m_hub));
-    EXPECT_EQ(Communicator::GetInstance()->PostRequest(new RequestEventPossible(), new ResponseEventPossible()), 1);
+    EXPECT_EQ(Communicator::GetInstance()->PostRequest(std::make_unique<RequestEventPossible>(), std::make_unique<ResponseEventPossible>()), 1);
     ASSERT_TRUE(PumpUntil([&] { return !m_first.kinds.empty(); }));
 }
 

@@ -233,13 +233,24 @@ TEST_F(TransferJoinTest, ADownloadWithoutAGoodSizeOrWithAnErrorPageFailsAndLeave
     }
 }
 
-TEST_F(TransferJoinTest, AnUploadAnsweredWithAnErrorStatusFails)
+// An error status on the upload's body fails it; without the drive's disk space the add is
+// refused and nothing is sent.
+TEST_F(TransferJoinTest, AnUploadAnsweredWithAnErrorStatusOrWithoutDiskSpaceFails)
 {
-    m_drive.uploadStatus = 500;
     const std::u16string local = m_org + u"/photos/up.bin";
     std::ofstream(Native(local), std::ios::binary) << "LOCAL";
+    m_drive.uploadStatus = 500;
     Upload(local);
     EXPECT_FALSE(m_ends.uploads[0].ok);
+
+    m_drive.uploadStatus = 200;
+    m_drive.diskSpaceCode = 3;
+    m_ends.uploads.clear();
+    const size_t sent = m_drive.CountRequests("PUT");
+    Upload(local);
+    EXPECT_FALSE(m_ends.uploads[0].ok);
+    EXPECT_EQ(m_ends.uploads[0].result.detail, ITransferSession::kDiskSpaceUnknown);
+    EXPECT_EQ(m_drive.CountRequests("PUT"), sent);
 }
 
 TEST_F(TransferJoinTest, ACancelledDownloadIsAnnouncedAndLeavesNoFile)

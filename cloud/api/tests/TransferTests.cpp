@@ -296,6 +296,10 @@ TEST_F(TransferTest, UploadsArePreparedAndTheirResultsArrive)
             2, 2 },
         { "odd answer of the session", u"/a", u"up.jpg", [](FakeTransferSession& s) { s.addLocalPathAnswer = 9; },
             false, 2, 0 },
+        { "the local file is missing", u"/a", u"up.jpg", [](FakeTransferSession& s) { s.addLocalPathAnswer = 6; },
+            false, 2, 6 },
+        { "the drive's disk space unknown", u"/a", u"up.jpg",
+            [](FakeTransferSession& s) { s.addLocalPathAnswer = ITransferSession::kDiskSpaceUnknown; }, false, 2, 11 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -360,11 +364,11 @@ TEST_F(TransferTest, FilesOfFourGigabytesAndMoreKeepTheirSize)
 TEST_F(TransferTest, AFailedSessionLoginQueuesNothing)
 {
     m_session->loginAnswer = 5;
-    auto* item = new StoviaUploadItem();
+    auto item = std::make_unique<StoviaUploadItem>();
     item->cloudPath = u"/a";
     item->localPath = u"/b";
     item->transferItem = std::make_unique<TransferRecord>();
-    const TransferTicket ticket = FileTransferMgr::GetInstance()->AddUpload(item);
+    const TransferTicket ticket = FileTransferMgr::GetInstance()->AddUpload(std::move(item));
     EXPECT_FALSE(ticket.Queued());
     EXPECT_EQ(ticket.failure, 5);
 }
@@ -372,10 +376,10 @@ TEST_F(TransferTest, AFailedSessionLoginQueuesNothing)
 TEST(TransferWithoutSession, CloudTransfersFailWithoutADriveSession)
 {
     FileTransferMgr::SetSessionFactory({});
-    auto* item = new StoviaDownloadItem();
+    auto item = std::make_unique<StoviaDownloadItem>();
     item->cloudPath = u"/a";
     item->localPath = u"/b";
-    const TransferTicket ticket = FileTransferMgr::GetInstance()->AddDownload(item);
+    const TransferTicket ticket = FileTransferMgr::GetInstance()->AddDownload(std::move(item));
     EXPECT_FALSE(ticket.Queued());
     EXPECT_EQ(ticket.failure, FileTransferMgr::kSessionUnavailable);
 }

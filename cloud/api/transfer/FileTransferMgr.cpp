@@ -122,42 +122,32 @@ int FileTransferMgr::Uninit()
     return session ? session->CloseConnection() : 1;
 }
 
-TransferTicket FileTransferMgr::AddThumbnail(ThumbnailDownloadItem* item)
+TransferTicket FileTransferMgr::AddThumbnail(std::unique_ptr<ThumbnailDownloadItem> item)
 {
-    const int id = TransferRegistry::GetInstance()->Register(item);
-    if (id == 0) {
-        delete item;
+    const int id = TransferRegistry::GetInstance()->Register(std::move(item));
+    if (id == 0)
         return {};
-    }
     m_thumbnailQueue.enqueueNotification(new SendNotification(id));
     return { id, 0 };
 }
 
-TransferTicket FileTransferMgr::AddTransfer(FileDownloadItem* item, Poco::NotificationQueue& queue)
+TransferTicket FileTransferMgr::AddTransfer(std::unique_ptr<FileDownloadItem> item, Poco::NotificationQueue& queue)
 {
     const std::shared_ptr<ITransferSession> session = Session();
-    if (!session) {
-        delete item;
+    if (!session)
         return { 0, kSessionUnavailable };
-    }
     if (session->GetLoginState() == ITransferSession::NoSession) {
         Communicator* communicator = Communicator::Existing();
         const std::u16string userId = communicator ? communicator->GetUserId() : std::u16string();
         const std::u16string cookie = communicator ? communicator->GetStoviaCookie() : std::u16string();
-        if (const int code = session->Login(userId, cookie, kNoSessionUserIndex); code != 0) {
-            delete item;
+        if (const int code = session->Login(userId, cookie, kNoSessionUserIndex); code != 0)
             return { 0, code };
-        }
     }
-    if (const int state = session->GetLoginState(); state != ITransferSession::LoggedIn) {
-        delete item;
+    if (const int state = session->GetLoginState(); state != ITransferSession::LoggedIn)
         return { 0, state };
-    }
-    const int id = TransferRegistry::GetInstance()->Register(item);
-    if (id == 0) {
-        delete item;
+    const int id = TransferRegistry::GetInstance()->Register(std::move(item));
+    if (id == 0)
         return {};
-    }
     try {
         queue.enqueueNotification(new SendNotification(id));
     } catch (const Poco::Exception&) {
@@ -165,14 +155,14 @@ TransferTicket FileTransferMgr::AddTransfer(FileDownloadItem* item, Poco::Notifi
     return { id, 0 };
 }
 
-TransferTicket FileTransferMgr::AddDownload(StoviaDownloadItem* item)
+TransferTicket FileTransferMgr::AddDownload(std::unique_ptr<StoviaDownloadItem> item)
 {
-    return AddTransfer(item, m_downloadQueue);
+    return AddTransfer(std::move(item), m_downloadQueue);
 }
 
-TransferTicket FileTransferMgr::AddUpload(StoviaUploadItem* item)
+TransferTicket FileTransferMgr::AddUpload(std::unique_ptr<StoviaUploadItem> item)
 {
-    return AddTransfer(item, m_uploadQueue);
+    return AddTransfer(std::move(item), m_uploadQueue);
 }
 
 void FileTransferMgr::DropWaiting(Poco::NotificationQueue& queue, bool download)
@@ -356,7 +346,8 @@ bool FileTransferMgr::PrepareUpload(StoviaUploadItem& item)
     case 1:
     case 2:
     case 3:
-    case 6: item.result = { kUploadRefused, answer, {} }; return false;
+    case 6:
+    case ITransferSession::kDiskSpaceUnknown: item.result = { kUploadRefused, answer, {} }; return false;
     default: item.result = { kUploadRefused, 0, {} }; return false;
     }
 

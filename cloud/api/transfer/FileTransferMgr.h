@@ -59,9 +59,10 @@ public:
     bool Init(IResponseEvent* responseEvent, ResponseNotifier* notifier);
     int Uninit();
 
-    TransferTicket AddThumbnail(ThumbnailDownloadItem* item);
-    TransferTicket AddDownload(StoviaDownloadItem* item);
-    TransferTicket AddUpload(StoviaUploadItem* item);
+    // A refused item is dropped (ticket id 0).
+    TransferTicket AddThumbnail(std::unique_ptr<ThumbnailDownloadItem> item);
+    TransferTicket AddDownload(std::unique_ptr<StoviaDownloadItem> item);
+    TransferTicket AddUpload(std::unique_ptr<StoviaUploadItem> item);
     void CancelDownload(int id);
     void CancelUpload(int id);
     int ClearThumbnails();
@@ -87,7 +88,7 @@ public:
 private:
     FileTransferMgr();
 
-    TransferTicket AddTransfer(FileDownloadItem* item, Poco::NotificationQueue& queue);
+    TransferTicket AddTransfer(std::unique_ptr<FileDownloadItem> item, Poco::NotificationQueue& queue);
     // Takes every waiting id off the queue and announces each as stopped.
     void DropWaiting(Poco::NotificationQueue& queue, bool download);
 

@@ -49,7 +49,7 @@ HttpImageCacheLoader* HttpImageCacheLoader::GetInstance()
 }
 
 HttpImageCacheLoader::HttpImageCacheLoader()
-    : m_transfer(std::make_shared<FileTranferImpl>())
+    : m_transfer(std::make_shared<FileTransferImpl>())
 {
     SetThumbnailType(kDefaultThumbnailType);
     WCHAR buffer[kDataFolderCapacity] {};
@@ -80,7 +80,7 @@ void HttpImageCacheLoader::Uninit()
 
 void HttpImageCacheLoader::SetTransferForTests(std::shared_ptr<IFileTransfer> transfer)
 {
-    m_transfer = transfer ? std::move(transfer) : std::make_shared<FileTranferImpl>();
+    m_transfer = transfer ? std::move(transfer) : std::make_shared<FileTransferImpl>();
 }
 
 void HttpImageCacheLoader::SetThumbnailType(int id)
@@ -156,7 +156,7 @@ std::u16string HttpImageCacheLoader::RequestThumbnailItem(std::unique_ptr<Thumbn
     }
     item->pathAndQuery = item->key + "?type=" + m_thumbnailType;
     item->url = ThumbnailUrl(item->key);
-    m_transfer->AddThumbnail(item.release());
+    m_transfer->AddThumbnail(std::move(item));
     return {};
 }
 
@@ -181,7 +181,7 @@ std::u16string HttpImageCacheLoader::DownloadStoviaFile(
         m_fileCache[cacheKey] = localPath;
         return localPath;
     }
-    auto* item = new StoviaDownloadItem();
+    auto item = std::make_unique<StoviaDownloadItem>();
     item->cloudPath = info.path;
     item->localPath = localPath;
     item->listener = listener;
@@ -189,7 +189,7 @@ std::u16string HttpImageCacheLoader::DownloadStoviaFile(
     item->transferItem = std::make_unique<TransferRecord>();
     item->transferItem->sourcePath = RecordPath(info.path);
     item->transferItem->destinationPath = RecordPath(localPath);
-    const TransferTicket ticket = m_transfer->AddDownload(item);
+    const TransferTicket ticket = m_transfer->AddDownload(std::move(item));
     if (ticket.Queued())
         m_downloadIds[info.fileKey] = ticket.id;
     return {};
@@ -209,14 +209,14 @@ std::u16string HttpImageCacheLoader::DownloadFile(
         m_fileCache[cloudPath] = localPath;
         return localPath;
     }
-    auto* item = new StoviaDownloadItem();
+    auto item = std::make_unique<StoviaDownloadItem>();
     item->cloudPath = cloudPath;
     item->localPath = localPath;
     item->listener = listener;
     item->transferItem = std::make_unique<TransferRecord>();
     item->transferItem->sourcePath = RecordPath(cloudPath);
     item->transferItem->destinationPath = RecordPath(localPath);
-    m_transfer->AddDownload(item);
+    m_transfer->AddDownload(std::move(item));
     return {};
 }
 
@@ -238,7 +238,7 @@ bool HttpImageCacheLoader::UploadStoviaFile(const std::u16string& remoteFolder, 
         return false;
     std::u16string folder = remoteFolder;
     EnsureTrailingSlashW(folder);
-    auto* item = new StoviaUploadItem();
+    auto item = std::make_unique<StoviaUploadItem>();
     item->remoteFolder = folder;
     item->fileName = fileName;
     item->cloudPath = folder + fileName;
@@ -248,7 +248,7 @@ bool HttpImageCacheLoader::UploadStoviaFile(const std::u16string& remoteFolder, 
     item->transferItem = std::make_unique<TransferRecord>();
     item->transferItem->sourcePath = RecordPath(localPath);
     item->transferItem->destinationPath = RecordPath(item->cloudPath);
-    m_transfer->AddUpload(item);
+    m_transfer->AddUpload(std::move(item));
     return true;
 }
 

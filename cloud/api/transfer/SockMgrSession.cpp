@@ -151,6 +151,9 @@ int SockMgrSession::CreateFolder(const std::u16string& remoteFolder, int& server
 int SockMgrSession::AddLocalPath(const std::u16string& localPath, const std::u16string& remoteFolder, int64_t size)
 {
     webdav::CTransItemTree tree(&m_manager);
+    // Only the drive's own limits count: without them the add fails.
+    if (!tree.GetDiskSpace())
+        return ITransferSession::kDiskSpaceUnknown;
     tree.SetCounters(size, size);
     return tree.AddLocalPath(localPath, remoteFolder, nullptr, nullptr);
 }

@@ -48,7 +48,8 @@ public:
     virtual int UploadFile(TransferRecord& record, bool overwrite, int& serverCode) = 0;
     virtual int CreateFolder(const std::u16string& remoteFolder, int& serverCode) = 0;
     // Whether the session takes the local file for the remote folder: 0 (and 4, 5) yes; 1, 2,
-    // 3 and 6 (the local file is missing) no.
+    // 3, 6 (the local file is missing) and kDiskSpaceUnknown no.
+    static constexpr int kDiskSpaceUnknown = 11;
     virtual int AddLocalPath(const std::u16string& localPath, const std::u16string& remoteFolder, int64_t size) = 0;
     virtual int CloseConnection() = 0;
 };

@@ -178,6 +178,11 @@ enum class DriveUpload {
     Exists, // a file of that name is on the drive and replacing it was not asked for
     Failed,
     Cancelled,
+    // Not started: the drive's disk space could not be read; the drive refused the file (name,
+    // path or size over its limits); the drive has no room for it.
+    SpaceUnknown,
+    Refused,
+    NoRoom,
 };
 
 // A session of its own with the cloud drive that makes folders and uploads files one at a

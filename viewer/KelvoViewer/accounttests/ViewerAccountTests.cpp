@@ -4,6 +4,7 @@
 #include "PortalFixture.h"
 
 #include "FakeDriveService.h"
+#include "ImportTestSupport.h"
 
 #include "AccountServices.h"
 #include "ProgramMenus.h"
@@ -15,9 +16,13 @@
 #include "account/PortalQueries.h"
 #include "api/config/CloudSettings.h"
 #include "browse/cloud/IStoviaPaneDrive.h"
+#include "account/CloudDriveLogin.h"
+#include "importsend/engine/CImportEngine.h"
 #include "importsend/engine/IBackupDrive.h"
 #include "common/registry/CRegistry.h"
 #include "common/settings/CZPRegData.h"
+#include "gdiplus.h"
+#include "imaging/GdiplusCodecs.h"
 #include "login/LoginSharing.h"
 #include "secret/MemorySecretStore.h"
 #include "secretstore.h"
@@ -34,7 +39,9 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace glimmora::test;
@@ -285,6 +292,23 @@ TEST_F(ViewerCloudDriveTest, TheImportsBackupUploadsToTheDrive)
     EXPECT_EQ(backup->Upload(win32::FromUtf8((m_env.root() / "none.jpg").string()), u"/가져오기/none.jpg", true),
         importsend::BackupUpload::Failed);
 
+    // The drive's own limits, read before each upload: unreadable, a name too long for it, and
+    // the free space on its boundary (the size is counted as pending and as the file's own).
+    const std::u16string local = win32::FromUtf8(photo.string());
+    m_drive.diskSpaceCode = 3;
+    EXPECT_EQ(backup->Upload(local, u"/가져오기/c.jpg", true), importsend::BackupUpload::SpaceUnknown);
+    m_drive.diskSpaceCode = 0;
+    const fs::path longName = m_env.root() / "card" / (std::string(197, 'n') + ".jpg");
+    WriteFile(longName, "LONG");
+    EXPECT_EQ(backup->Upload(win32::FromUtf8(longName.string()), u"/가져오기/long.jpg", true),
+        importsend::BackupUpload::Refused);
+    m_drive.totalSpace = 1024 + 2 * 6 - 1;
+    EXPECT_EQ(backup->Upload(local, u"/가져오기/c.jpg", true), importsend::BackupUpload::NoRoom);
+    EXPECT_FALSE(m_drive.HasFile("/가져오기/c.jpg"));
+    m_drive.totalSpace = 1024 + 2 * 6;
+    EXPECT_EQ(backup->Upload(local, u"/가져오기/c.jpg", true), importsend::BackupUpload::Done);
+    EXPECT_EQ(m_drive.File("/가져오기/c.jpg"), "SECOND");
+
     backup->Cancel();
     EXPECT_EQ(backup->Upload(win32::FromUtf8(photo.string()), u"/가져오기/b.jpg", true),
         importsend::BackupUpload::Cancelled);
@@ -293,6 +317,136 @@ TEST_F(ViewerCloudDriveTest, TheImportsBackupUploadsToTheDrive)
     backup.reset();
     RemoveProgramServices();
     EXPECT_FALSE(importsend::GetBackupDriveFactory());
+}
+
+// A camera card imported into dated folders with its backup on the drive; the drive's backup
+// folder is then browsed as the panes do and one photo opened at its full size from there.
+TEST_F(ViewerCloudDriveTest, AnImportedCardIsBackedUpThenBrowsedOnTheDriveAndOpened)
+{
+    imaging::RegisterGdiplusCodecs();
+    importtest::InstallTexts();
+    importtest::InstallFormats();
+    // Each photo a colour of its own, so the opened one can be told by its pixels.
+    const auto writePhoto = [](const fs::path& path, Gdiplus::ARGB colour, const std::string& exifDate) {
+        fs::create_directories(path.parent_path());
+        Gdiplus::Bitmap bitmap(32, 24, Gdiplus::PixelFormat24bppRGB);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 32; ++x)
+                bitmap.SetPixel(x, y, Gdiplus::Color(colour));
+        CLSID encoder {};
+        ASSERT_GE(GetEncoderClsid(u"image/jpeg", &encoder), 0);
+        ASSERT_EQ(bitmap.Save(path.u16string().c_str(), &encoder), Gdiplus::Ok);
+        glimmora::test::WriteExif(path, { { "Exif.Photo.DateTimeOriginal", exifDate } });
+    };
+    const fs::path card = tempDir() / "card";
+    const fs::path pictures = tempDir() / "pictures";
+    fs::create_directories(pictures);
+    writePhoto(card / "DCIM" / "100CAM" / "IMG_0001.jpg", 0xFFE00000, "2024:05:17 10:00:00");
+    writePhoto(card / "DCIM" / "100CAM" / "IMG_0002.jpg", 0xFF00C000, "2024:05:18 09:30:00");
+    writePhoto(card / "DCIM" / "101CAM" / "IMG_0003.jpg", 0xFF0000E0, "2024:05:18 11:00:00");
+
+    InstallProgramServices();
+    ASSERT_EQ(GetLoginManager().ApplySharedLogin(u"qid=abc"), 1);
+    ASSERT_EQ(CurrentStoviaState(), IStoviaPaneDrive::kOpen);
+
+    // The import: dated folders from the photos' own dates, each copy backed up.
+    HWND owner = CreateWindowExW(0, u"STATIC", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    // What the import's dialogs would show: the photos found and the backup's last report.
+    struct Shown : importsend::IShowSearchItem, importsend::IShowProgressStovia {
+        void OnItemFound(const std::u16string&, int) override { }
+        void OnSearchCancelled() override { }
+        void OnSearchFinished() override { }
+        void OnBackupProgress(const std::u16string& path, int done, int total) override
+        {
+            std::lock_guard lock(mutex);
+            last = { path, done, total };
+        }
+        std::mutex mutex;
+        std::tuple<std::u16string, int, int> last { u"?", -1, -1 };
+    } shown;
+    auto engine = std::make_unique<importsend::CImportEngine>();
+    engine->SetSearchListener(&shown);
+    engine->SetBackupListener(&shown);
+    engine->SetSourceFolder(card.u16string());
+    engine->SetTargetFolder(pictures.u16string());
+    engine->SetSubFolder(1);
+    engine->SetDateSource(importsend::CImportEngine::kDateExif);
+    engine->SetOwnerWindow(owner);
+    ASSERT_EQ(engine->Search(), 3);
+    ASSERT_EQ(engine->StartBackup(owner), 1);
+    EXPECT_EQ(engine->Run(), 1);
+    EXPECT_TRUE(PumpUntil([&] { return !engine->Backup().IsRunning(); }));
+    EXPECT_TRUE(fs::exists(pictures / "2024-05-17" / "IMG_0001.jpg"));
+    EXPECT_TRUE(fs::exists(pictures / "2024-05-18" / "IMG_0002.jpg"));
+    EXPECT_TRUE(fs::exists(pictures / "2024-05-18" / "IMG_0003.jpg"));
+    EXPECT_EQ(engine->CopyResultCount(), 0);
+    EXPECT_EQ(engine->BackupResultCount(), 0);
+    EXPECT_EQ(shown.last, std::make_tuple(std::u16string(), 3, 3)) << "the backup's closing report";
+    for (const char* shot : { "100CAM/IMG_0001.jpg", "100CAM/IMG_0002.jpg", "101CAM/IMG_0003.jpg" }) {
+        SCOPED_TRACE(shot);
+        const std::string remote = "/백업 폴더/" + fs::path(shot).filename().string();
+        ASSERT_TRUE(m_drive.HasFile(remote));
+        EXPECT_EQ(m_drive.File(remote), ReadFile(card / "DCIM" / shot)) << "the photo's own bytes";
+    }
+    engine.reset();
+
+    // Browsing the drive: the root, then the backup folder, whose photos the album names.
+    m_album.Answer("/api/stoviaFolder/getList",
+        std::vector<FakeReply> {
+            { 200, R"({"resultcode":"000","resultvalue":{"folderPath":"/","totalCount":0,"list":[]}})", {}, {} },
+            { 200,
+                R"({"resultcode":"000","resultvalue":{"folderPath":"/백업 폴더","totalCount":3,"list":[)"
+                R"({"catalogType":"file","fileId":"b1","fileName":"IMG_0001.jpg"},)"
+                R"({"catalogType":"file","fileId":"b2","fileName":"IMG_0002.jpg"},)"
+                R"({"catalogType":"file","fileId":"b3","fileName":"IMG_0003.jpg"}]}})",
+                {}, {} } });
+    for (const char* key : { "/b1", "/b2", "/b3" })
+        m_thumbs.Answer(key, FakeReply { 200, "THUMB", {}, {} });
+    IStoviaPaneDrive* panes = GetStoviaDrive();
+    ASSERT_NE(panes, nullptr);
+    const std::u16string root = panes->GetDriveRootPath();
+    fs::create_directories(Native(root));
+    std::vector<StoviaRemoteEntry> entries;
+    ASSERT_TRUE(panes->RequestList(root, entries));
+    EXPECT_EQ(Names(entries), (std::vector<std::string> { "photos/", "백업 폴더/" }));
+    const std::u16string backupFolder = root + u"/백업 폴더";
+    ASSERT_TRUE(panes->RequestList(backupFolder, entries));
+    EXPECT_EQ(Names(entries), (std::vector<std::string> { "IMG_0001.jpg", "IMG_0002.jpg", "IMG_0003.jpg" }));
+
+    // Opening the green photo: its full-size file comes down beside the mirror and decodes.
+    m_album.Answer(
+        "/api/member/pathExists", FakeReply { 200, R"({"resultcode":"000","resultvalue":{"existsYN":"Y"}})", {}, {} });
+    struct Progress : online::IDriveDownloadListener {
+        void OnDownloadProgress(int state, const std::u16string& path, int64_t, int64_t) override
+        {
+            states.push_back(state);
+            lastPath = path;
+        }
+        std::vector<int> states;
+        std::u16string lastPath;
+    } progress;
+    online::ICloudDrive* cloud = account::OpenedCloudDrive();
+    ASSERT_NE(cloud, nullptr);
+    const std::u16string thumb = backupFolder + u"/IMG_0002.jpg";
+    ASSERT_TRUE(cloud->DownloadFullSize(thumb, &progress));
+    ASSERT_TRUE(PumpUntil([&] { return !progress.states.empty() && progress.states.back() != 0; }));
+    EXPECT_EQ(progress.states.back(), 2) << "done";
+    EXPECT_EQ(progress.lastPath, cloud->FullSizePath(thumb));
+    {
+        Gdiplus::Bitmap opened(progress.lastPath.c_str());
+        ASSERT_EQ(opened.GetLastStatus(), Gdiplus::Ok);
+        EXPECT_EQ(opened.GetWidth(), 32u);
+        EXPECT_EQ(opened.GetHeight(), 24u);
+        Gdiplus::Color centre;
+        opened.GetPixel(16, 12, &centre);
+        EXPECT_LT(centre.GetR(), 0x30);
+        EXPECT_GT(centre.GetG(), 0xA0);
+        EXPECT_LT(centre.GetB(), 0x30);
+    }
+    cloud->ForgetDownloadListener(&progress);
+    DestroyWindow(owner);
+    RemoveProgramServices();
 }
 
 // A drive that cannot be found leaves the login standing and the drive refused.

@@ -35,6 +35,10 @@ public:
         ProgramBroadcaster::GetInstance().BroadcastLoginState(
             signedIn ? 0 : 1, 2, signedIn ? win32::FromUtf8(cookie) : std::u16string(), nullptr, 0);
     }
+    void ShowDriveRefusal(int detail, const std::u16string& userId, HWND owner) override
+    {
+        ShowDriveRefusalNotice(detail, userId, owner);
+    }
 };
 
 // After a login that opened the cloud drive the frame is asked (2026) to check the event notice.

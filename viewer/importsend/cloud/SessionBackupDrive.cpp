@@ -30,6 +30,9 @@ public:
         case online::DriveUpload::Done: return BackupUpload::Done;
         case online::DriveUpload::Exists: return BackupUpload::Exists;
         case online::DriveUpload::Cancelled: return BackupUpload::Cancelled;
+        case online::DriveUpload::SpaceUnknown: return BackupUpload::SpaceUnknown;
+        case online::DriveUpload::Refused: return BackupUpload::Refused;
+        case online::DriveUpload::NoRoom: return BackupUpload::NoRoom;
         default: return BackupUpload::Failed;
         }
     }

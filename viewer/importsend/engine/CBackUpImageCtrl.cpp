@@ -202,7 +202,16 @@ void CBackUpImageCtrl::UploadOne(const BackupQueueItem& item)
     if (!m_folderReady)
         return OnTransferEnd(item.target, item.source, BackupUpload::Cancelled, kDetailFolderRefused);
     const std::u16string remote = folder + u"/" + PathFindFileNameW(item.target.c_str());
-    OnTransferEnd(item.target, item.source, m_drive->Upload(item.target, remote, overwrite), 0);
+    const BackupUpload result = m_drive->Upload(item.target, remote, overwrite);
+    // An upload that could not start ends as not started, with the reason as its detail.
+    switch (result) {
+    case BackupUpload::SpaceUnknown:
+        return OnTransferEnd(item.target, item.source, BackupUpload::Cancelled, kDetailSpaceUnknown);
+    case BackupUpload::Refused:
+        return OnTransferEnd(item.target, item.source, BackupUpload::Cancelled, kDetailRefused);
+    case BackupUpload::NoRoom: return OnTransferEnd(item.target, item.source, BackupUpload::Cancelled, kDetailNoRoom);
+    default: return OnTransferEnd(item.target, item.source, result, 0);
+    }
 }
 
 void CBackUpImageCtrl::OnTransferEnd(

@@ -24,8 +24,11 @@ class CImportEngine;
 
 // Why an upload could not be started: the detail of its result.
 enum BackupDetail : int {
+    kDetailSpaceUnknown = 1,
     kDetailFileUnreadable = 2,
     kDetailFolderRefused = 3,
+    kDetailRefused = 5,
+    kDetailNoRoom = 6,
 };
 
 class CBackUpImageCtrl {

@@ -15,6 +15,11 @@ enum class BackupUpload {
     Exists, // a file of that name is on the drive and replacing it was not asked for
     Failed,
     Cancelled,
+    // Not started: the drive's disk space could not be read; the drive refused the file (name,
+    // path or size over its limits); the drive has no room for it.
+    SpaceUnknown,
+    Refused,
+    NoRoom,
 };
 
 class IBackupDrive {

@@ -26,6 +26,8 @@ struct DriveScript {
     bool holdUploads { false };
     bool cancelled { false };
     bool holding { false };
+    // Uploads of these names are not started, for the reason given.
+    std::map<std::u16string, BackupUpload> notStarted;
 };
 
 class ScriptedDrive : public IBackupDrive {
@@ -58,6 +60,8 @@ public:
             m_script.changed.wait(lock, [&] { return m_script.cancelled; });
             return BackupUpload::Cancelled;
         }
+        if (auto it = m_script.notStarted.find(remote); it != m_script.notStarted.end())
+            return it->second;
         if (!overwrite && m_script.existing.count(remote))
             return BackupUpload::Exists;
         m_script.uploads.push_back({ remote, overwrite });
@@ -197,6 +201,41 @@ TEST_F(ImportBackupTest, AFailedOrSkippedCopyIsNotUploadedButCounted)
     ASSERT_EQ(skipped.size(), 1u);
     EXPECT_EQ(skipped[0].path, U16(card / "b.jpg"));
     EXPECT_EQ(log.reports.back().done, 3);
+}
+
+// An upload the drive would not start ends as not started, with its reason's number; the
+// backup goes on with the next photo and counts it done.
+TEST_F(ImportBackupTest, AnUploadTheDriveWouldNotStartKeepsItsReason)
+{
+    struct Case {
+        BackupUpload answer;
+        int detail;
+    };
+    const Case cases[] = {
+        { BackupUpload::SpaceUnknown, kDetailSpaceUnknown },
+        { BackupUpload::Refused, kDetailRefused },
+        { BackupUpload::NoRoom, kDetailNoRoom },
+    };
+    EXPECT_EQ(kDetailSpaceUnknown, 1);
+    EXPECT_EQ(kDetailRefused, 5);
+    EXPECT_EQ(kDetailNoRoom, 6);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.detail);
+        script.uploads.clear();
+        script.notStarted = { { u"/백업 폴더/b.jpg", c.answer } };
+        fs::remove_all(target);
+        fs::create_directories(target);
+        ASSERT_EQ(engine->StartBackup(owner), 1);
+        EXPECT_EQ(engine->Run(), 1);
+        WaitForBackup();
+        EXPECT_EQ(script.uploads.size(), 2u);
+        const auto cancelled = BackupResults(kImportCancelled);
+        ASSERT_EQ(cancelled.size(), 1u);
+        EXPECT_EQ(cancelled[0].path, U16(card / "b.jpg"));
+        EXPECT_EQ(cancelled[0].detail, c.detail);
+        EXPECT_TRUE(BackupResults(kImportFailed).empty());
+        EXPECT_EQ(log.reports.back().done, 3);
+    }
 }
 
 TEST_F(ImportBackupTest, ANameOnTheDriveIsKeptWithSkipOrAskedOnTheDialogThread)

@@ -150,9 +150,13 @@ void FakeDriveService::Handle(const DriveRequest& r, DriveConnection& c)
     } else if (target == "/GetRegisterUserInfo.stovia") {
         answer(0, "<response><userid>kim</userid><useridx>7</useridx></response>");
     } else if (target == "/GetDiskSpace.stovia") {
-        answer(0,
-            "<response><totalspace>5368709120</totalspace><usedspace>1024</usedspace>"
-            "<unusedspace>5368708096</unusedspace></response>");
+        const int64_t total = totalSpace;
+        if (diskSpaceCode != 0)
+            answer(diskSpaceCode);
+        else
+            answer(0,
+                "<response><totalspace>" + std::to_string(total) + "</totalspace><usedspace>1024</usedspace>"
+                    "<unusedspace>" + std::to_string(total - 1024) + "</unusedspace></response>");
     } else if (target == "/CheckUpload.stovia") {
         c.Send(FakeDriveServer::Reply(200, "<result><resultcode>0</resultcode><offset>0</offset></result>"));
     } else if (r.method == "PUT") {

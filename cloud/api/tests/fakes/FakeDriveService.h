@@ -54,6 +54,9 @@ public:
     // The status of range replies and of the reply to an upload's body.
     std::atomic<int> rangeStatus { 206 };
     std::atomic<int> uploadStatus { 200 };
+    // The disk-space reply: refused with this code (0: answered), and the space it tells.
+    std::atomic<int> diskSpaceCode { 0 };
+    std::atomic<int64_t> totalSpace { 5368709120 };
     // The size element of a file's property reply, verbatim ("" leaves it out); nullopt: the real size.
     void SetSizeElement(std::optional<std::string> element);
 

@@ -8,6 +8,7 @@
 
 #include "winutf.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,28 +17,25 @@ namespace glimmora::test {
 struct RecordingTransfer : IFileTransfer {
     bool Init(IResponseEvent*) override { return true; }
     int Uninit() override { return 0; }
-    TransferTicket AddUpload(StoviaUploadItem* item) override
+    TransferTicket AddUpload(std::unique_ptr<StoviaUploadItem> item) override
     {
         uploads.push_back(win32::ToUtf8(item->cloudPath));
-        delete item;
         return { static_cast<int>(uploads.size()), 0 };
     }
     void CancelUpload(int) override { }
-    TransferTicket AddDownload(StoviaDownloadItem* item) override
+    TransferTicket AddDownload(std::unique_ptr<StoviaDownloadItem> item) override
     {
         downloads.push_back(item->itemInfo.fileKey);
         downloadPaths.push_back(win32::ToUtf8(item->cloudPath));
-        delete item;
         return { static_cast<int>(downloads.size()), 0 };
     }
     void CancelDownload(int id) override { cancelled.push_back(id); }
-    TransferTicket AddThumbnail(ThumbnailDownloadItem* item) override
+    TransferTicket AddThumbnail(std::unique_ptr<ThumbnailDownloadItem> item) override
     {
         thumbnails.push_back(win32::ToUtf8(item->localPath));
         keys.push_back(item->key);
         tags.push_back(item->tag);
         urls.push_back(item->url);
-        delete item;
         return { static_cast<int>(thumbnails.size()), 0 };
     }
     int ClearThumbnails() override { return 0; }
