@@ -17,7 +17,6 @@
 #include "common/windows/SuiteWindows.h"
 #include "db/EditorDb.h"
 #include "lists/sync/CThumbListSyncMgr.h"
-#include "saveas/CDlgSaveAs.h"
 #include "processthreadsapi.h"
 #include "wingdi.h"
 #include "winmem.h"
@@ -222,15 +221,13 @@ bool CAppMain::MayLeaveCurrentWork(bool closing)
     switch (Ask(kCloseQuestion, kCloseCaption, kStyle)) {
     case IDNO: return true;
     case IDYES:
-        if (m_edit.IsModified() && m_facade->Save() != SaveResult::Saved)
+        if (m_edit.IsShownModified() && m_facade->Save() != SaveResult::Saved)
             return false;
         if (sync->AnyModified()) {
             if (m_options.saveAllModified) {
                 m_options.saveAllModified();
             } else {
-                CDlgSaveAs dialog;
-                dialog.SetSaveAllModified(1);
-                dialog.DoModal(::GetActiveWindow());
+                CEditActionFacade::RunSaveAsDialog(&m_edit, true, false);
             }
         }
         return true;
@@ -436,10 +433,7 @@ void CAppMain::SignOut()
             if (m_options.saveCloudPhotos) {
                 m_options.saveCloudPhotos();
             } else {
-                CDlgSaveAs dialog;
-                dialog.SetSaveAllModified(1);
-                dialog.SetCloudOnly(1);
-                dialog.DoModal(::GetActiveWindow());
+                CEditActionFacade::RunSaveAsDialog(&m_edit, true, true);
             }
             break;
         case IDNO: break;
