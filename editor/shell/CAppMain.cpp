@@ -17,7 +17,6 @@
 #include "common/windows/SuiteWindows.h"
 #include "db/EditorDb.h"
 #include "lists/sync/CThumbListSyncMgr.h"
-#include "saveas/CDlgSaveAs.h"
 #include "processthreadsapi.h"
 #include "wingdi.h"
 #include "winmem.h"
@@ -222,15 +221,13 @@ bool CAppMain::MayLeaveCurrentWork(bool closing)
     switch (Ask(kCloseQuestion, kCloseCaption, kStyle)) {
     case IDNO: return true;
     case IDYES:
-        if (m_edit.IsModified() && m_facade->Save() != SaveResult::Saved)
+        if (m_edit.IsShownModified() && m_facade->Save() != SaveResult::Saved)
             return false;
         if (sync->AnyModified()) {
             if (m_options.saveAllModified) {
                 m_options.saveAllModified();
             } else {
-                CDlgSaveAs dialog;
-                dialog.SetSaveAllModified(1);
-                dialog.DoModal(::GetActiveWindow());
+                CEditActionFacade::RunSaveAsDialog(&m_edit, true, false);
             }
         }
         return true;
@@ -365,6 +362,57 @@ LRESULT CAppMain::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL&)
     }
 }
 
+LRESULT CAppMain::OnNcRButtonDown(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
+{
+    const POINT screen { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+    POINT client = screen;
+    ScreenToClient(&client);
+    if (wParam != HTCAPTION || client.y >= kCaptionHeight)
+        return 0;
+    switch (ChooseSystemCommand(screen)) {
+    case SC_MINIMIZE: ShowWindow(SW_MINIMIZE); break;
+    case SC_MAXIMIZE:
+    case SC_RESTORE: ToggleMaximize(); break;
+    case SC_CLOSE: SendMessage(WM_CLOSE); break;
+    default: break;
+    }
+    return 0;
+}
+
+UINT CAppMain::ChooseSystemCommand(POINT screen)
+{
+    ::GetSystemMenu(m_hWnd, TRUE);
+    HMENU menu = ::GetSystemMenu(m_hWnd, FALSE);
+    if (!menu)
+        return 0;
+    const std::set<UINT> greyed { SC_SIZE, SC_MOVE, m_maximized ? UINT(SC_MAXIMIZE) : UINT(SC_RESTORE) };
+    if (m_options.chooseMenu) {
+        std::vector<std::u16string> texts;
+        std::vector<UINT> ids;
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            char16_t text[128] {};
+            GetMenuStringW(menu, UINT(i), text, 128, MF_BYPOSITION);
+            texts.emplace_back(text);
+            ids.push_back(GetMenuItemID(menu, i));
+        }
+        std::vector<MenuItem> items;
+        for (size_t i = 0; i < ids.size(); ++i)
+            items.push_back({ ids[i] == UINT(-1) ? 0 : ids[i], texts[i].c_str() });
+        return m_options.chooseMenu(items, greyed, screen);
+    }
+    for (UINT id : { SC_SIZE, SC_MOVE, SC_MAXIMIZE, SC_RESTORE })
+        EnableMenuItem(menu, id, MF_BYCOMMAND | (greyed.count(id) ? MF_GRAYED : MF_ENABLED));
+    return UINT(TrackPopupMenu(menu, TPM_RETURNCMD, screen.x, screen.y, 0, m_hWnd, nullptr));
+}
+
+LRESULT CAppMain::OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, BOOL&)
+{
+    // The system's maximize would not know the work area nor the restore button.
+    if ((wParam & 0xFFF0) == SC_MAXIMIZE)
+        return 0;
+    return DefWindowProc(message, wParam, lParam);
+}
+
 void CAppMain::ShowMainMenu()
 {
     const RECT button = ButtonRect(kCommandMenu);
@@ -436,10 +484,7 @@ void CAppMain::SignOut()
             if (m_options.saveCloudPhotos) {
                 m_options.saveCloudPhotos();
             } else {
-                CDlgSaveAs dialog;
-                dialog.SetSaveAllModified(1);
-                dialog.SetCloudOnly(1);
-                dialog.DoModal(::GetActiveWindow());
+                CEditActionFacade::RunSaveAsDialog(&m_edit, true, true);
             }
             break;
         case IDNO: break;
@@ -490,7 +535,9 @@ bool CAppMain::RunCommand(UINT command)
 BOOL CAppMain::PreTranslateMessage(MSG* message)
 {
     if (message->message == WM_KEYDOWN) {
-        const KeyState state { GetAsyncKeyState(VK_CONTROL) < 0, GetAsyncKeyState(VK_SHIFT) < 0 };
+        // The modifiers as they were when this key came, not as they are now: a quick Ctrl+Z
+        // whose Ctrl is already up when the Z is read is still an undo.
+        const KeyState state { GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_SHIFT) < 0 };
         if (m_edit.m_hWnd && m_edit.OnEditKeyDown(UINT(message->wParam), state.control, state.shift))
             return TRUE;
         // The keys choose the main menu's commands, click statistics included.

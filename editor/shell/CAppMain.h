@@ -87,6 +87,9 @@ public:
     MESSAGE_HANDLER(WM_SIZE, OnSize)
     MESSAGE_HANDLER(WM_NCCALCSIZE, OnNcCalcSize)
     MESSAGE_HANDLER(WM_NCHITTEST, OnNcHitTest)
+    MESSAGE_HANDLER(WM_NCLBUTTONDBLCLK, OnNcLButtonDblClk)
+    MESSAGE_HANDLER(WM_NCRBUTTONDOWN, OnNcRButtonDown)
+    MESSAGE_HANDLER(WM_SYSCOMMAND, OnSysCommand)
     MESSAGE_HANDLER(WM_GETMINMAXINFO, OnGetMinMaxInfo)
     MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
     MESSAGE_HANDLER(WM_COMMAND, OnCommand)
@@ -147,6 +150,10 @@ private:
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnNcCalcSize(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
     LRESULT OnNcHitTest(UINT, WPARAM, LPARAM, BOOL&);
+    // A double click on the caption does not maximize: the frame maximizes onto the work area itself.
+    LRESULT OnNcLButtonDblClk(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT OnNcRButtonDown(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSysCommand(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnGetMinMaxInfo(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
@@ -166,6 +173,8 @@ private:
 
     void Layout();
     bool IsMaximized() const;
+    // The caption's system menu without sizing and moving; the chosen command, 0 for none.
+    UINT ChooseSystemCommand(POINT screen);
     // Asks to save modified photos; false when the user cancelled.
     // closing: the photo question follows the collage question (a hand-over asks one of them).
     bool MayLeaveCurrentWork(bool closing);

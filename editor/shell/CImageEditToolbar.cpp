@@ -6,7 +6,7 @@
 #include "account/CTallyoManager.h"
 #include "lists/edit/ThumbListInterfaces.h"
 #include "lists/sync/CThumbListSyncMgr.h"
-#include "saveas/CDlgSaveAs.h"
+#include "MVC/Control/Facade/EditActionFacade.h"
 #include "xamlui/ZipManager.h"
 
 #include <algorithm>
@@ -55,9 +55,7 @@ int TitleButtonWidth(const CImageButton& button)
 
 void SaveAllModifiedWithDialog()
 {
-    CDlgSaveAs dialog;
-    dialog.SetSaveAllModified(1);
-    dialog.DoModal(::GetActiveWindow());
+    CEditActionFacade::RunSaveAsDialog(UIInterfaceMgr::GetImageEditWindow(), true, false);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "PaintHelpers.h"
 #include "StartParameters.h"
 #include "ZoomSlider.h"
+#include "common/log/CLogEntry.h"
 #include "gdiplus.h"
 #include "wingdi.h"
 #include "winuser.h"
@@ -270,8 +271,14 @@ bool CImageEditWnd::LoadPhoto(const std::u16string& path)
 
 void CImageEditWnd::Show(size_t index)
 {
+    if (index != m_current)
+        HideCurrentPixels();
     m_signingTool = nullptr;
     m_current = index;
+    // A photo switched back to comes back as its history left it.
+    if (OpenPhoto* shown = Current(); shown && !shown->collage && shown->workspace->GetLayers().empty()
+        && !shown->workspace->RestoreFromLastMemento())
+        ZP_LOG() << u"photo not restored from its history: " << shown->file.path;
     m_canvas.SetWorkspace(Current() ? Current()->workspace.get() : nullptr);
     ShowImageInfo();
     RefreshHistoryButtons();
@@ -295,8 +302,17 @@ void CImageEditWnd::ShowImageInfo()
     m_bottom.OnFileShown(IsInCacheFolder(file.path));
 }
 
+// Only the shown photo holds pixels: one switched away keeps its history, whose images stay in
+// their files, so that many open photos do not hold many decoded pictures.
+void CImageEditWnd::HideCurrentPixels()
+{
+    if (OpenPhoto* shown = Current(); shown && !shown->collage)
+        shown->workspace->ClearLayers();
+}
+
 void CImageEditWnd::ShowNothing()
 {
+    HideCurrentPixels();
     m_current = SIZE_MAX;
     m_signingTool = nullptr;
     m_canvas.SetWorkspace(nullptr);
@@ -377,14 +393,55 @@ bool CImageEditWnd::IsModified() const
     return false;
 }
 
+bool CImageEditWnd::IsShownModified() const
+{
+    const OpenPhoto* photo = Current();
+    return photo && !photo->collage && HistoryPosition(*photo->workspace) != photo->savedPosition;
+}
+
 void CImageEditWnd::MarkSaved()
 {
-    OpenPhoto* photo = Current();
-    if (!photo)
-        return;
-    photo->savedPosition = HistoryPosition(*photo->workspace);
+    if (OpenPhoto* photo = Current())
+        MarkSaved(*photo);
+}
+
+void CImageEditWnd::MarkSaved(OpenPhoto& photo)
+{
+    photo.savedPosition = HistoryPosition(*photo.workspace);
     // Saved work is no longer unsaved: the edit set's mark goes, or closing would ask again.
-    photo->workspace->MarkEdited(0);
+    photo.workspace->MarkEdited(0);
+    // The top bar shows the file as it is now (its size changed).
+    ImageFileInfo saved;
+    if (saved.SetPathAndQuery(photo.file.path)) {
+        photo.file = saved;
+        if (&photo == Current())
+            ShowImageInfo();
+    }
+}
+
+std::unique_ptr<CSurface> CImageEditWnd::EditedPicture(const std::u16string& path, std::u16string& file)
+{
+    auto found = std::find_if(m_photos.begin(), m_photos.end(),
+        [&path](const OpenPhoto& photo) { return !photo.collage && photo.workspace->IsSameFile(path); });
+    if (found == m_photos.end() || HistoryPosition(*found->workspace) == found->savedPosition)
+        return nullptr;
+    CWorkspace& canvas = *found->workspace;
+    file = canvas.GetSourcePath();
+    if (!canvas.GetLayers().empty())
+        return canvas.CreateCanvasSurface();
+    // A photo not shown holds no pixels: its history gives them for the save and takes them back.
+    if (!canvas.RestoreFromLastMemento())
+        return nullptr;
+    std::unique_ptr<CSurface> picture = canvas.CreateCanvasSurface();
+    canvas.ClearLayers();
+    return picture;
+}
+
+void CImageEditWnd::MarkFileSaved(const std::u16string& file)
+{
+    for (OpenPhoto& photo : m_photos)
+        if (!photo.collage && photo.workspace->GetSourcePath() == file)
+            MarkSaved(photo);
 }
 
 CWorkspace* CImageEditWnd::ZoomTarget()

@@ -116,7 +116,10 @@ public:
     CWorkspace* FindWorkspace(const std::u16string& path) override;
     ObjectManager::CHistoryAllManager* GetHistoryManager() override;
     bool IsModified() const override;
+    bool IsShownModified() const override;
     void MarkSaved() override;
+    std::unique_ptr<CSurface> EditedPicture(const std::u16string& path, std::u16string& file) override;
+    void MarkFileSaved(const std::u16string& file) override;
 
     // The Ctrl keys of the edit window (the main window hands WM_KEYDOWN here); true when taken.
     // Ctrl+S and Ctrl+Shift+S are the main window's accelerator's.
@@ -320,6 +323,8 @@ private:
     void MoveChildren();
     void Show(size_t index);
     void ShowNothing();
+    void HideCurrentPixels();
+    void MarkSaved(OpenPhoto& photo);
     // The top bar's information of the shown canvas.
     void ShowImageInfo();
     void RepaintBars();

@@ -231,12 +231,18 @@ void CImageEditWnd::ApplySticker()
     RunAction(action, true);
 }
 
-void CImageEditWnd::ResizeTo(SIZE size, uint32_t)
+void CImageEditWnd::ResizeTo(SIZE size, uint32_t preset)
 {
-    // The step records the explicit size: the canvas computes no preset sizes of its own and
-    // refuses a step that carries a preset id.
+    // A preset step names its preset in the history. It is recorded as one only while the
+    // preset gives this photo the size asked for (a step replays the preset, not the size);
+    // otherwise, and without the panel's presets, it records the explicit size.
+    const SIZE image = GetImageSize();
+    const SIZE presetSize = preset > CResizeProperty::kSizeField && preset <= CResizeProperty::kLastPreset
+        ? EffectItemFactory::GetInstance().GetResizePreset(int(preset), image).size
+        : SIZE {};
+    const bool asPreset = presetSize.cx == size.cx && presetSize.cy == size.cy && size.cx > 0 && size.cy > 0;
     CResizeAction action;
-    action.SetSize(size, CResizeProperty::kSizeField);
+    action.SetSize(size, asPreset ? preset : CResizeProperty::kSizeField);
     RunAction(action, true);
 }
 

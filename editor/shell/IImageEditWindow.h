@@ -4,7 +4,9 @@
 // it from UIInterfaceMgr each time; it may be missing.
 
 #include "ImageFileInfo.h"
+#include "workspace/CSurface.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,9 +37,20 @@ public:
     virtual CWorkspace* GetWorkspace() = 0;
     // The canvas of an open photo, or null.
     virtual CWorkspace* FindWorkspace(const std::u16string& path) = 0;
+    // Any open photo has edits not saved yet.
     virtual bool IsModified() const = 0;
+    // The shown photo has edits not saved yet.
+    virtual bool IsShownModified() const { return IsModified(); }
     // The shown canvas's file now holds its picture.
     virtual void MarkSaved() = 0;
+    // The picture of an open photo whose edits are not saved, and the file it is saved over;
+    // null for a photo not open, unchanged or a collage (its file on disk is the picture then).
+    virtual std::unique_ptr<CSurface> EditedPicture(const std::u16string& /*path*/, std::u16string& /*file*/)
+    {
+        return nullptr;
+    }
+    // `file`, as EditedPicture named it, now holds its picture.
+    virtual void MarkFileSaved(const std::u16string& /*file*/) { }
 };
 
 class IImageEditWindow : public IEditedPhotos {

@@ -279,7 +279,7 @@ CSurface* CWorkspace::GetFirstLayerSurface() const
 void CWorkspace::ClearLayers()
 {
     m_current = nullptr;
-    m_previewPicture.reset();
+    DiscardWorkingLayer();
     m_layers.clear();
 }
 

@@ -3,6 +3,10 @@
 #include "EditorTestSupport.h"
 #include "Effect/CatalogueProperty.h"
 #include "Effect/Composition/GeometryEffects.h"
+#include "MVC/Control/Facade/EditActionFacade.h"
+#include "content/bitmap/CZPLeadBitmap.h"
+#include "common/text/AppText.h"
+#include "lists/edit/ThumbListInterfaces.h"
 #include "ObjectManager/CHistoryAllManager.h"
 #include "PhotoFixtures.h"
 #include "UIInterfaceMgr.h"
@@ -391,6 +395,172 @@ TEST_F(EditWindowTest, ClosingTheShownPhotoLeavesNoCanvasAndZoomDoesNothing)
     m_edit.SetZoom(50);
     EXPECT_EQ(m_edit.FindWorkspace(a), nullptr);
     EXPECT_NE(m_edit.FindWorkspace(b), nullptr);
+}
+
+// Only the shown photo holds pixels; one switched back to shows the step its history stands
+// at (an undone step stays undone, an unapplied preview is gone).
+TEST_F(EditWindowTest, APhotoSwitchedAwayHoldsNoPixelsAndComesBackAsItsHistoryLeftIt)
+{
+    const std::u16string b = Photo("b.jpg", 20, 10);
+    const auto [original, inverted] = OpenInverted("a.jpg");
+    const std::u16string a = m_edit.GetPhotoPath();
+    m_edit.Undo();
+    ASSERT_TRUE(m_edit.LoadPhoto(b));
+    CWorkspace* hidden = m_edit.FindWorkspace(a);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_TRUE(hidden->GetLayers().empty());
+    EXPECT_FALSE(hidden->HasWorkingLayer());
+    EXPECT_EQ(m_edit.GetWorkspace()->GetLayers().size(), 1u);
+
+    ASSERT_TRUE(m_edit.LoadPhoto(a));
+    EXPECT_TRUE(m_edit.FindWorkspace(b)->GetLayers().empty());
+    ASSERT_EQ(m_edit.GetWorkspace()->GetLayers().size(), 1u);
+    EXPECT_EQ(Pixel(1, 1), original);
+    EXPECT_EQ(m_edit.GetWorkspace()->GetImageSize().cx, 32);
+    m_edit.Redo();
+    EXPECT_EQ(Pixel(1, 1), inverted);
+
+    m_edit.PreviewInvert();
+    m_edit.Queue().WaitIdle();
+    m_edit.CommitFinishedPreviews();
+    ASSERT_EQ(Pixel(1, 1), original) << "the preview inverts the inverted photo";
+    ASSERT_TRUE(m_edit.LoadPhoto(b));
+    ASSERT_TRUE(m_edit.LoadPhoto(a));
+    EXPECT_EQ(Pixel(1, 1), inverted);
+    EXPECT_EQ(Position(), 1);
+}
+
+// The photo basket's selection as the save facade reads it.
+struct BasketSelection : IBaseThumbList {
+    std::vector<std::u16string> paths;
+    int modified { 0 };
+    void GetSelectedPaths(std::vector<std::u16string>& out) override { out.insert(out.end(), paths.begin(), paths.end()); }
+    void GetSelectedIndexes(std::vector<int>&) override { }
+    int SelectIndexes(const std::vector<int>&, int) override { return 0; }
+    int SelectPaths(const std::vector<std::u16string>&, int) override { return 0; }
+    int GetSelectedCount() override { return int(paths.size()); }
+    int GetSelectedModifiedCount() override { return modified; }
+    int GetModifiedCloudCount() override { return 0; }
+};
+
+// Behind the photo basket, Save writes every selected photo with unsaved edits, shown or not,
+// with its edits; an unedited one keeps its file.
+TEST_F(EditWindowTest, BehindTheBasketSaveWritesEverySelectedEditedPhotoWithItsEdits)
+{
+    const auto [aBefore, aInverted] = OpenInverted("a.jpg");
+    const std::u16string a = m_edit.GetPhotoPath();
+    const auto [bBefore, bInverted] = OpenInverted("b.jpg");
+    const std::u16string b = m_edit.GetPhotoPath();
+    const std::u16string c = Photo("c.jpg", 16, 8);
+    ASSERT_TRUE(m_edit.LoadPhoto(c));
+    const std::string cBytes = glimmora::test::ReadFile(fs::path(c));
+    ASSERT_TRUE(m_edit.FindWorkspace(a)->GetLayers().empty());
+
+    std::vector<std::u16string> asked;
+    SaveServices services;
+    services.ask = [&](HWND, const std::u16string& text, const std::u16string&, UINT) {
+        asked.push_back(text);
+        return IDYES;
+    };
+    BasketSelection basket;
+    basket.paths = { a, c, b };
+    basket.modified = 2;
+    CEditActionFacade facade(&m_edit, nullptr, services);
+    EXPECT_EQ(facade.SaveEdited(basket), SaveResult::Saved);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], u"편집중인 사진이 2장 있습니다.\r\n편집 내용을 원본 사진에 저장하시겠습니까?");
+    for (const auto& [path, inverted] : { std::pair { a, aInverted }, std::pair { b, bInverted } }) {
+        std::unique_ptr<CSurface> saved = CreateSurfaceFromFile(path);
+        ASSERT_NE(saved, nullptr);
+        EXPECT_TRUE(Near(*saved->GetPixel(1, 1), inverted)) << win32::ToUtf8(path);
+    }
+    EXPECT_EQ(glimmora::test::ReadFile(fs::path(c)), cBytes);
+    EXPECT_FALSE(m_edit.IsModified());
+    EXPECT_TRUE(m_edit.FindWorkspace(a)->GetLayers().empty()) << "the hidden photo gave its pixels back";
+    EXPECT_EQ(m_edit.GetPhotoPath(), c);
+
+    // Nothing edited among the selection: no question, nothing written.
+    basket.modified = 0;
+    EXPECT_EQ(facade.SaveEdited(basket), SaveResult::NothingToSave);
+    EXPECT_EQ(asked.size(), 1u);
+}
+
+TEST_F(EditWindowTest, OneSelectedEditedPhotoIsAskedAboutAsOneAndAFailedWriteIsToldOnce)
+{
+    OpenInverted("a.jpg");
+    const std::u16string a = m_edit.GetPhotoPath();
+    const std::string original = glimmora::test::ReadFile(fs::path(a));
+    std::vector<std::u16string> asked;
+    int answer = IDNO;
+    SaveServices services;
+    services.ask = [&](HWND, const std::u16string& text, const std::u16string&, UINT) {
+        asked.push_back(text);
+        return answer;
+    };
+    services.encode = [](const CSurface&, int, int, int, std::vector<uint8_t>&) { return false; };
+    BasketSelection basket;
+    basket.paths = { a };
+    basket.modified = 1;
+    CEditActionFacade facade(&m_edit, nullptr, services);
+    EXPECT_EQ(facade.SaveEdited(basket), SaveResult::Declined);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], kSaveQuestion);
+    answer = IDYES;
+    EXPECT_EQ(facade.SaveEdited(basket), SaveResult::EncodeFailed);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[2], kSaveFailedText);
+    EXPECT_EQ(glimmora::test::ReadFile(fs::path(a)), original);
+    EXPECT_TRUE(m_edit.IsModified());
+}
+
+TEST_F(EditWindowTest, ASavedPhotoShowsItsNewFileSize)
+{
+    const std::u16string path = Photo("grow.jpg", 32, 24);
+    ASSERT_TRUE(m_edit.LoadPhoto(path));
+    const std::u16string before = m_edit.TopBar().InfoText(0);
+    m_edit.ResizeTo({ 640, 480 }, 602);
+    SaveServices services;
+    services.ask = [](HWND, const std::u16string&, const std::u16string&, UINT) { return IDYES; };
+    CEditActionFacade facade(&m_edit, nullptr, services);
+    ASSERT_EQ(facade.Save(), SaveResult::Saved);
+    const uint64_t bytes = fs::file_size(fs::path(path));
+    ASSERT_GT(bytes, 2048u);
+    EXPECT_NE(m_edit.TopBar().InfoText(0), before);
+    EXPECT_EQ(m_edit.TopBar().InfoText(0), u"grow.jpg (" + FormatFileSizeText(bytes, TRUE) + u")");
+}
+
+// The save-as dialog writes an open photo's edits, also of a photo not shown.
+TEST_F(EditWindowTest, TheSaveAsDialogGetsTheEditedPictureOfAnOpenPhoto)
+{
+    const auto [before, inverted] = OpenInverted("a.jpg");
+    const std::u16string a = m_edit.GetPhotoPath();
+    const std::u16string b = Photo("b.jpg", 20, 10);
+    ASSERT_TRUE(m_edit.LoadPhoto(b));
+    std::shared_ptr<CZPLeadBitmap> edited = CEditActionFacade::EditedBitmap(&m_edit, a);
+    ASSERT_NE(edited, nullptr);
+    ASSERT_EQ(edited->GetWidth(), 32);
+    COLORREF colour = 0;
+    ASSERT_TRUE(edited->GetDisplayPixel(1, 1, &colour));
+    EXPECT_EQ(colour, RGB((inverted >> 16) & 0xFF, (inverted >> 8) & 0xFF, inverted & 0xFF));
+    EXPECT_EQ(CEditActionFacade::EditedBitmap(&m_edit, b), nullptr) << "unedited: its file is its picture";
+    // Save while the unedited photo is shown writes nothing and asks nothing, though another
+    // photo has edits.
+    std::vector<std::u16string> asked;
+    SaveServices services;
+    services.ask = [&asked](HWND, const std::u16string& text, const std::u16string&, UINT) {
+        asked.push_back(text);
+        return IDYES;
+    };
+    const std::string bBytes = glimmora::test::ReadFile(fs::path(b));
+    EXPECT_TRUE(m_edit.IsModified());
+    EXPECT_FALSE(m_edit.IsShownModified());
+    EXPECT_EQ(CEditActionFacade(&m_edit, nullptr, services).Save(), SaveResult::NothingToSave);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(glimmora::test::ReadFile(fs::path(b)), bBytes);
+    EXPECT_EQ(CEditActionFacade::EditedBitmap(&m_edit, (tempDir() / "none.jpg").u16string()), nullptr);
+    EXPECT_EQ(CEditActionFacade::EditedBitmap(nullptr, a), nullptr);
+    m_edit.MarkFileSaved(a);
+    EXPECT_EQ(CEditActionFacade::EditedBitmap(&m_edit, a), nullptr) << "saved: nothing left to write";
 }
 
 TEST_F(EditWindowTest, ViewModesShowTheOriginalAndTellTheListeners)

@@ -96,6 +96,12 @@ protected:
         return out;
     }
     int Position() { return m_edit.GetHistoryManager()->GetPosition(); }
+    // The history's text of the newest step.
+    std::u16string NewestStepText()
+    {
+        const auto step = m_edit.GetHistoryManager()->GetFunctionHistory().GetCurrent();
+        return step && step->GetProperty() ? step->GetProperty()->ToText() : u"(none)";
+    }
     void ExpectAppliedOneStep()
     {
         EXPECT_NE(Pixels(), m_before);
@@ -339,6 +345,7 @@ TEST_F(PlugInsTest, CompositionTabResizesByPresetAndRotates)
     EXPECT_EQ(m_edit.GetImageSize().cx, 800);
     EXPECT_EQ(m_edit.GetImageSize().cy, 600);
     EXPECT_EQ(Position(), m_steps + 1);
+    EXPECT_EQ(NewestStepText(), u"긴축을 800px로 조절") << "the step names its preset";
     tab.ExpandItem(2);
     glimmora::test::PumpAndPaint();
     Command(tab.rotate.m_hWnd, panels::ContentCompoRotate::kRotateRight);
@@ -346,6 +353,21 @@ TEST_F(PlugInsTest, CompositionTabResizesByPresetAndRotates)
     EXPECT_EQ(m_edit.GetImageSize().cx, 600);
     EXPECT_EQ(m_edit.GetImageSize().cy, 800);
     EXPECT_EQ(Position(), m_steps + 2);
+}
+
+// A preset that would give the photo another size than the one asked for is recorded as that
+// size: a step replays its preset, which must give what the user saw.
+TEST_F(PlugInsTest, AResizeIsRecordedAsItsPresetOnlyWhenThePresetGivesThatSize)
+{
+    m_edit.ResizeTo({ 10, 10 }, 604);
+    EXPECT_EQ(m_edit.GetImageSize().cx, 10);
+    EXPECT_EQ(NewestStepText(), u"10 x 10");
+    m_edit.ResizeTo({ 800, 800 }, 604);
+    EXPECT_EQ(NewestStepText(), u"긴축을 800px로 조절");
+    EXPECT_EQ(m_edit.GetImageSize().cy, 800);
+    m_edit.ResizeTo({ 30, 20 }, 617);
+    EXPECT_EQ(NewestStepText(), u"30 x 20");
+    EXPECT_EQ(Position(), m_steps + 3);
 }
 
 TEST_F(PlugInsTest, DecorateTabPutsAFrameAroundThePhoto)

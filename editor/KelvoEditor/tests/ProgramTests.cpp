@@ -156,16 +156,18 @@ TEST_F(EditorProgramTest, EditUndoRedoAndSaveOverTheRotatedPhoto)
     ASSERT_NE(canvas, nullptr);
     const uint32_t before = *canvas->GetFirstLayerSurface()->GetPixel(0, 0);
 
-    const bool record = true, redraw = true;
-    canvas->PushHistory(std::make_shared<CInvertEffect>(canvas, EffectItemFactory::GetInstance().Create(212)), &record,
-        &redraw);
+    // The effect panel's way: a preview on the queue's worker, then applied as one step; undo
+    // and redo through the window's keys.
+    edit.PreviewInvert();
+    edit.ApplyFilter();
     const uint32_t inverted = *canvas->GetFirstLayerSurface()->GetPixel(0, 0);
     EXPECT_EQ(inverted & 0xFFFFFF, ~before & 0xFFFFFF);
+    EXPECT_EQ(edit.GetHistoryManager()->GetPosition(), 1);
     EXPECT_TRUE(edit.IsModified());
-    edit.Undo();
+    EXPECT_TRUE(edit.OnEditKeyDown('Z', true, false));
     EXPECT_EQ(*canvas->GetFirstLayerSurface()->GetPixel(0, 0), before);
     EXPECT_FALSE(edit.IsModified());
-    edit.Redo();
+    EXPECT_TRUE(edit.OnEditKeyDown('Y', true, false));
     EXPECT_EQ(*canvas->GetFirstLayerSurface()->GetPixel(0, 0), inverted);
     glimmora::test::PumpAndPaint();
     EXPECT_TRUE(user::WriteWindowPng(main->m_hWnd, (tempDir() / "inverted.png").string()));

@@ -4,6 +4,8 @@
 #include "CImageEditTopToolbar.h"
 #include "CImageEditToolbar.h"
 #include "CImageEditWnd.h"
+#include "ObjectManager/CHistoryAllManager.h"
+#include "usertest.h"
 #include "CLayoutBottomToolbar.h"
 #include "EditorTestSupport.h"
 #include "PhotoFixtures.h"
@@ -986,6 +988,87 @@ protected:
     std::vector<Click> clicks;
     std::vector<int> commands;
 };
+
+// The frame maximizes onto the work area itself: the system's maximize (a double click on the
+// caption, SC_MAXIMIZE) is refused, and the caption's system menu offers no sizing or moving.
+TEST_F(MainMenuWindowTest, TheCaptionsSystemMenuIsReducedAndTheSystemsMaximizeRefused)
+{
+    HWND window = m_main->m_hWnd;
+    m_main->ShowWindow(SW_SHOWNORMAL);
+    SetWindowPos(window, nullptr, 100, 50, 1000, 781, SWP_NOZORDER);
+    const auto width = [window] {
+        RECT r {};
+        GetWindowRect(window, &r);
+        return r.right - r.left;
+    };
+    const LPARAM caption = MAKELPARAM(600, 50 + 12);
+    SendMessageW(window, WM_NCLBUTTONDBLCLK, HTCAPTION, caption);
+    SendMessageW(window, WM_SYSCOMMAND, SC_MAXIMIZE, caption);
+    glimmora::test::PumpAndPaint();
+    EXPECT_EQ(width(), 1000);
+    EXPECT_FALSE(IsZoomed(window));
+
+    // Below the strip, or not on the caption: no menu.
+    SendMessageW(window, WM_NCRBUTTONDOWN, HTCAPTION, MAKELPARAM(600, 50 + 26));
+    SendMessageW(window, WM_NCRBUTTONDOWN, HTCLIENT, caption);
+    EXPECT_EQ(shownItems, 0u);
+
+    answer = SC_MAXIMIZE;
+    SendMessageW(window, WM_NCRBUTTONDOWN, HTCAPTION, caption);
+    EXPECT_EQ(shownGreyed, (std::set<UINT> { SC_SIZE, SC_MOVE, SC_RESTORE }));
+    for (UINT id : { SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE, SC_CLOSE })
+        EXPECT_NE(std::find(shownIds.begin(), shownIds.end(), id), shownIds.end()) << id;
+    glimmora::test::PumpAndPaint();
+    EXPECT_EQ(width(), 1920);
+
+    answer = SC_RESTORE;
+    shownGreyed.clear();
+    SendMessageW(window, WM_NCRBUTTONDOWN, HTCAPTION, MAKELPARAM(600, 12));
+    EXPECT_EQ(shownGreyed, (std::set<UINT> { SC_SIZE, SC_MOVE, SC_MAXIMIZE }));
+    glimmora::test::PumpAndPaint();
+    EXPECT_EQ(width(), 1000);
+
+    answer = SC_CLOSE;
+    SendMessageW(window, WM_NCRBUTTONDOWN, HTCAPTION, caption);
+    glimmora::test::PumpAndPaint();
+    EXPECT_FALSE(IsWindow(window));
+}
+
+// Keys are read with the modifiers of their own moment: Ctrl released before the Z is taken
+// from the queue still makes an undo (a fast typist's or a remote session's Ctrl+Z).
+TEST_F(MainMenuWindowTest, AQuickCtrlZIsAnUndoThoughCtrlIsUpWhenItIsRead)
+{
+    const fs::path photo = tempDir() / "photos" / "quick.jpg";
+    fs::create_directories(photo.parent_path());
+    WriteJpeg(photo, 20, 20, 1);
+    CImageEditWnd& edit = m_main->EditWindow();
+    ASSERT_TRUE(edit.LoadPhoto(photo.u16string()));
+    edit.PreviewInvert();
+    edit.ApplyFilter();
+    ASSERT_EQ(edit.GetHistoryManager()->GetPosition(), 1);
+    glimmora::test::PumpAndPaint();
+    m_main->ShowWindow(SW_SHOWNORMAL);
+    ::SetActiveWindow(m_main->m_hWnd);
+    ::SetFocus(m_main->m_hWnd);
+    const auto type = [this](std::initializer_list<std::pair<int, bool>> keys) {
+        for (const auto& [vk, down] : keys)
+            user::test::Key(vk, down);
+        MSG message {};
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (m_main->PreTranslateMessage(&message))
+                continue;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    };
+    type({ { VK_CONTROL, true }, { 'Z', true }, { 'Z', false }, { VK_CONTROL, false } });
+    EXPECT_EQ(edit.GetHistoryManager()->GetPosition(), 0);
+    type({ { 'Y', true }, { 'Y', false } });
+    EXPECT_EQ(edit.GetHistoryManager()->GetPosition(), 0) << "Y alone is no redo";
+    type({ { VK_CONTROL, true }, { VK_SHIFT, true }, { 'Z', true }, { 'Z', false }, { VK_SHIFT, false },
+        { VK_CONTROL, false } });
+    EXPECT_EQ(edit.GetHistoryManager()->GetPosition(), 1);
+}
 
 TEST_F(MainMenuWindowTest, ClosingAsksAboutTheCollageThenAboutEveryModifiedPhoto)
 {

@@ -4,6 +4,9 @@
 
 #include "common/files/CZPFileUtil.h"
 #include "common/photo/ExifSummary.h"
+#include "content/bitmap/CZPLeadBitmap.h"
+#include "lists/edit/ThumbListInterfaces.h"
+#include "saveas/CDlgSaveAs.h"
 #include "common/shell/AppShell.h"
 #include "commdlg.h"
 #include "fileapi.h"
@@ -300,7 +303,8 @@ SaveResult CEditActionFacade::Save()
     if (m_saving)
         return SaveResult::Busy;
     CWorkspace* workspace = m_window ? m_window->GetWorkspace() : nullptr;
-    if (!workspace || !m_window->IsModified())
+    // Another photo's edits are no reason to write this one again.
+    if (!workspace || !m_window->IsShownModified())
         return SaveResult::NothingToSave;
     if (Ask(kSaveQuestion, MB_YESNO) != IDYES)
         return SaveResult::Declined;
@@ -313,6 +317,67 @@ SaveResult CEditActionFacade::Save()
         m_window->MarkSaved();
     Tell(result);
     return result;
+}
+
+SaveResult CEditActionFacade::SaveEdited(IBaseThumbList& list)
+{
+    if (m_saving)
+        return SaveResult::Busy;
+    const int edited = list.GetSelectedModifiedCount();
+    if (!m_window || edited < 1)
+        return SaveResult::NothingToSave;
+    std::u16string question = kSaveQuestion;
+    if (edited != 1 || list.GetSelectedCount() != 1) {
+        question = kSaveSeveralQuestion;
+        question.replace(question.find(u"%d"), 2, win32::FromUtf8(std::to_string(edited)));
+    }
+    if (Ask(question, MB_YESNO) != IDYES)
+        return SaveResult::Declined;
+    std::vector<std::u16string> paths;
+    list.GetSelectedPaths(paths);
+    m_saving = true;
+    // One message for the lot: the first failure, else saved.
+    SaveResult result = SaveResult::NothingToSave;
+    for (const std::u16string& path : paths) {
+        std::u16string file;
+        const std::unique_ptr<CSurface> picture = m_window->EditedPicture(path, file);
+        if (!picture)
+            continue;
+        const SaveResult one = WriteOver(*picture, file);
+        if (one == SaveResult::Saved)
+            m_window->MarkFileSaved(file);
+        if (result == SaveResult::NothingToSave || (result == SaveResult::Saved && one != SaveResult::Saved))
+            result = one;
+    }
+    m_saving = false;
+    Tell(result);
+    return result;
+}
+
+std::shared_ptr<CZPLeadBitmap> CEditActionFacade::EditedBitmap(IEditedPhotos* photos, const std::u16string& path)
+{
+    std::u16string file;
+    const std::unique_ptr<CSurface> picture = photos ? photos->EditedPicture(path, file) : nullptr;
+    LTBITMAP bitmap;
+    if (!picture || !picture->CopyToLeadBitmap(&bitmap))
+        return nullptr;
+    auto image = std::make_shared<CZPLeadBitmap>();
+    if (!image->CopyBitmapFrom(bitmap))
+        return nullptr;
+    return image;
+}
+
+void CEditActionFacade::RunSaveAsDialog(IEditedPhotos* photos, bool allModified, bool cloudOnly)
+{
+    CDlgSaveAs dialog;
+    if (allModified)
+        dialog.SetSaveAllModified(1);
+    if (cloudOnly)
+        dialog.SetCloudOnly(1);
+    saveas::Services services;
+    services.editedImage = [photos](const std::u16string& path) { return EditedBitmap(photos, path); };
+    dialog.SetWriterServices(std::move(services));
+    dialog.DoModal(::GetActiveWindow());
 }
 
 SaveResult CEditActionFacade::WriteOver(const CSurface& picture, const std::u16string& path)

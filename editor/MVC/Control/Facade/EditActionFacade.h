@@ -13,12 +13,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+class CDlgSaveAs;
+class CZPLeadBitmap;
 
 namespace editor {
 
 class CSurface;
+class IBaseThumbList;
 class IEditedPhotos;
 
 enum class SaveResult { Saved, NothingToSave, Declined, Busy, NoFileInfo, EncodeFailed, BackupFailed, WriteFailed };
@@ -37,6 +42,9 @@ struct SaveServices {
 // Texts the user sees.
 constexpr const char16_t* kSaveCaption = u"사진 저장하기";
 constexpr const char16_t* kSaveQuestion = u"편집 내용이 원본 사진에 저장됩니다.\r\n저장하시겠습니까? ";
+// %d: the number of selected photos with unsaved edits.
+constexpr const char16_t* kSaveSeveralQuestion
+    = u"편집중인 사진이 %d장 있습니다.\r\n편집 내용을 원본 사진에 저장하시겠습니까?";
 constexpr const char16_t* kSaveFailedText = u"사진을 저장하지 못했습니다.\r\n원본 사진은 바뀌지 않았습니다.";
 constexpr const char16_t* kBackupFailedText
     = u"원본 사진의 백업을 만들지 못해 저장하지 않았습니다.\r\n원본 사진은 바뀌지 않았습니다.";
@@ -47,6 +55,9 @@ public:
 
     // Edit command 9: the shown canvas over its photo, after the user agreed.
     SaveResult Save();
+    // Edit command 9 behind the photo basket: every selected photo with unsaved edits over its
+    // file, after one question; a failure of one photo does not stop the others.
+    SaveResult SaveEdited(IBaseThumbList& list);
     // Edit command 10: the shown canvas under a path and format chosen in the save dialog.
     SaveResult SaveAs();
     // Save As without the dialog: converts to `format` (a kit format id).
@@ -66,6 +77,13 @@ public:
     static int FormatOfFilterIndex(int index);
     // The save dialog over `owner`, starting at a free name beside the source.
     static bool ChooseSaveAsTarget(const std::u16string& source, std::u16string& target, int& format, HWND owner);
+
+    // The edited picture of a photo open in the editor as the save-as dialog writes it; null
+    // for a photo whose file on disk is its picture.
+    static std::shared_ptr<CZPLeadBitmap> EditedBitmap(IEditedPhotos* photos, const std::u16string& path);
+    // The save-as dialog over the active window, in its save-all-modified (and cloud-only)
+    // form when asked; photos open in the editor are written with their edits.
+    static void RunSaveAsDialog(IEditedPhotos* photos, bool allModified, bool cloudOnly);
 
 private:
     SaveResult WriteOver(const CSurface& picture, const std::u16string& path);

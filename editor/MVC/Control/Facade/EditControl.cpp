@@ -10,7 +10,6 @@
 #include "fileapi.h"
 #include "handleapi.h"
 #include "print/CDlgPrint.h"
-#include "saveas/CDlgSaveAs.h"
 #include "shell/CMainWndSwitcher.h"
 #include "shell/EditCommandIds.h"
 #include "shell/IImageEditWindow.h"
@@ -107,17 +106,19 @@ int CEditControl::Handle(int id, int argument)
     case kCmdCopyFiles: CopyFiles(); break;
     case kCmdOpenExplorer: OpenExplorer(); break;
     case kCmdCopyAndSaveImage:
-        if (m_services.saveAsDialog) {
+        if (m_services.saveAsDialog)
             m_services.saveAsDialog(m_owner);
-        } else {
-            CDlgSaveAs dialog;
-            dialog.DoModal(::GetActiveWindow());
-        }
+        else
+            CEditActionFacade::RunSaveAsDialog(m_window, false, false);
         break;
     case kCmdSave:
         if (m_services.commitPanel)
             m_services.commitPanel();
-        m_facade.Save();
+        if (UIInterfaceMgr::GetCurrentAreaId() == UIInterfaceMgr::kEditWindowId) {
+            m_facade.Save();
+        } else if (IBaseThumbList* basket = UIInterfaceMgr::GetBaseThumbList()) {
+            m_facade.SaveEdited(*basket);
+        }
         break;
     case kCmdSaveAs:
         if (m_services.commitPanel)
