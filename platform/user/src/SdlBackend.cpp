@@ -818,6 +818,10 @@ private:
             int vk = ev.button.button == SDL_BUTTON_LEFT ? VK_LBUTTON
                 : ev.button.button == SDL_BUTTON_RIGHT   ? VK_RBUTTON
                                                          : VK_MBUTTON;
+            // Without a window manager nobody focuses a clicked window: one that has lost the
+            // keyboard to no window (another program took it and let it go) gets it back here.
+            if (ev.type == SDL_MOUSEBUTTONDOWN)
+                KeepKeyboardWithoutManager(true);
             user::test::MouseButton(vk, ev.type == SDL_MOUSEBUTTONDOWN);
             if (vk == VK_LBUTTON && ev.type == SDL_MOUSEBUTTONDOWN)
                 BeginNativeDrag(ev.button.windowID, p);
