@@ -12,6 +12,9 @@ using viewertest::DesktopWindow;
 using Wm = DesktopSession::Wm;
 using DesktopQuickKeysTest = viewertest::DesktopTest;
 
+// "확인" of the settings, from their top-left corner.
+constexpr int kOkX = 327, kOkY = 393;
+
 bool WholeScreen(const DesktopWindow& w)
 {
     return w.width >= DesktopSession::kScreenWidth && w.height >= DesktopSession::kScreenHeight;
@@ -51,6 +54,32 @@ TEST_P(DesktopQuickKeysTest, TwoEscapesCloseTheFullScreenMenuAndLeaveFullScreen)
     m_desk.Key("Escape");
     EXPECT_TRUE(m_desk.WaitForNoWindow(IsMenu)) << "the menu stayed";
     EXPECT_TRUE(m_desk.WaitForNoWindow(WholeScreen)) << "the second Escape was lost";
+    EXPECT_EQ(m_desk.EndViewer(), 0);
+}
+
+// "확인" of the settings, then F8 as soon as they are gone, before the frame has been seen to
+// have the keyboard: the settings open again. Their work set a focus inside a hidden window of
+// the program, which then kept the keyboard.
+TEST_P(DesktopQuickKeysTest, F8RightAfterClosingTheSettingsOpensThemAgain)
+{
+    ASSERT_DESKTOP_READY(m_desk);
+    const auto frame = m_desk.StartOnOnePhoto();
+    ASSERT_TRUE(frame) << "no main window";
+    m_desk.Click(frame->x + frame->width / 2, frame->y + frame->height / 2);
+    ASSERT_TRUE(DesktopSession::WaitUntil([&] { return m_desk.FocusWindow() == frame->id; }));
+    m_desk.Key("F8");
+    const auto settings = m_desk.WaitForWindow(DesktopSession::DialogOver(*frame));
+    ASSERT_TRUE(settings) << "F8 opened nothing";
+    ASSERT_TRUE(m_desk.WaitDrawnAt(settings->x + kOkX, settings->y + kOkY));
+    ASSERT_TRUE(DesktopSession::WaitUntil([&] { return m_desk.FocusWindow() == settings->id; }))
+        << "the settings never got the keyboard";
+    m_desk.Click(settings->x + kOkX, settings->y + kOkY);
+    ASSERT_TRUE(m_desk.WaitForNoWindow(DesktopSession::DialogOver(*frame))) << "확인 did not close the settings";
+    m_desk.Key("F8");
+    const auto again = m_desk.WaitForWindow([&](const DesktopWindow& w) {
+        return DesktopSession::DialogOver(*frame)(w) && w.id != settings->id;
+    });
+    EXPECT_TRUE(again) << "the F8 typed as the settings closed was lost";
     EXPECT_EQ(m_desk.EndViewer(), 0);
 }
 
