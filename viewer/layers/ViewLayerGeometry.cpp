@@ -78,6 +78,14 @@ ScrollAxis ImageLayerAxis(const ScrollAxis& previous, int scaled, int client, bo
     return axis;
 }
 
+void KeepFocus(ScrollAxis& horz, ScrollAxis& vert, int previousMaxH, int previousMaxV, bool hold, bool centre)
+{
+    if (hold && horz.max == previousMaxH && vert.max == previousMaxV)
+        return;
+    for (ScrollAxis* axis : { &horz, &vert })
+        axis->pos = centre ? axis->max / 2 - static_cast<int>(axis->page / 2) : 0;
+}
+
 int ToolForPhoto(int scaledWidth, int scaledHeight, int clientWidth, int clientHeight, bool selectMode)
 {
     if (scaledWidth > clientWidth || scaledHeight > clientHeight)

@@ -31,6 +31,11 @@ ScrollAxis ProportionalAxis(const ScrollAxis& previous, int scaledSize, int clie
 // rectangle's left or top).
 ScrollAxis ImageLayerAxis(const ScrollAxis& previous, int scaledSize, int clientSize, bool keep, int edge);
 
+// Where a kept view looks once the ranges are updated: it holds its positions when `hold` is set
+// and neither maximum changed (`previousMax` is the maximum before the update), else it looks at
+// the middle of the photo (`centre`) or at its top left.
+void KeepFocus(ScrollAxis& horz, ScrollAxis& vert, int previousMaxH, int previousMaxV, bool hold, bool centre);
+
 // The tool a photo gets: 3 (pan) when it is larger than the view in either direction,
 // else 2 (select) in select mode, else 1 (normal).
 int ToolForPhoto(int scaledWidth, int scaledHeight, int clientWidth, int clientHeight, bool selectMode);

@@ -57,4 +57,37 @@ TEST(ViewLayerGeometry, RangeUpdates)
     EXPECT_EQ(ToolForPhoto(400, 400, 400, 400, false), 1);
 }
 
+// A kept view after a range update: held only when asked and neither maximum changed; else the
+// middle of the photo (integer halves of maximum and page) or its top left.
+TEST(ViewLayerGeometry, KeptFocusHoldsCentresOrGoesToTheTopLeft)
+{
+    struct Case {
+        const char* name;
+        int previousMaxH, previousMaxV;
+        bool hold, centre;
+        int posH, posV;
+    };
+    // 2001 × 1001 photo in a 400 × 301 view, looking at (700, 250).
+    const Case cases[] = {
+        { "held", 2001, 1001, true, false, 700, 250 },
+        { "held though centring", 2001, 1001, true, true, 700, 250 },
+        { "width changed", 2000, 1001, true, false, 0, 0 },
+        { "height changed", 2001, 1000, true, false, 0, 0 },
+        { "height changed, centred", 2001, 1000, true, true, 800, 350 },
+        { "not held", 2001, 1001, false, false, 0, 0 },
+        { "not held, centred", 2001, 1001, false, true, 800, 350 },
+        { "first photo, centred", 0, 0, true, true, 800, 350 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScrollAxis horz { 0, 2001, 400, 700 };
+        ScrollAxis vert { 0, 1001, 301, 250 };
+        KeepFocus(horz, vert, c.previousMaxH, c.previousMaxV, c.hold, c.centre);
+        EXPECT_EQ(horz.pos, c.posH);
+        EXPECT_EQ(vert.pos, c.posV);
+        EXPECT_EQ(horz.max, 2001);
+        EXPECT_EQ(vert.page, 301u);
+    }
+}
+
 } // namespace

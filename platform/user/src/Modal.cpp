@@ -19,8 +19,10 @@ ModalOwnerScope::~ModalOwnerScope()
     // Enable before the modal window goes, so activation can return to the owner.
     if (m_disabled)
         EnableWindow(m_owner, TRUE);
+    // A hidden window the dialog's work activated (a focus set inside it) would keep the keyboard
+    // where nobody sees it: the owner takes it back.
     HWND active = GetActiveWindow();
-    if (!active || active == m_modal || (m_modal && !IsWindow(m_modal)))
+    if (!active || active == m_modal || (m_modal && !IsWindow(m_modal)) || !IsWindowVisible(active))
         SetActiveWindow(m_owner);
 }
 

@@ -263,6 +263,7 @@ public:
     {
         Post([this, hwnd] {
             if (SDL_Window* win = Native(hwnd)) {
+                HandKeyboardOnBeforeGoing(hwnd, win);
                 m_byId.erase(Sdl().SDL_GetWindowID(win));
                 m_windows.erase(hwnd);
                 Sdl().SDL_DestroyWindow(win);
@@ -298,6 +299,7 @@ public:
             if (visible) {
                 Sdl().SDL_ShowWindow(win);
             } else {
+                HandKeyboardOnBeforeGoing(hwnd, win);
                 Sdl().SDL_HideWindow(win);
                 KeepKeyboardWithoutManager();
             }
@@ -553,6 +555,31 @@ private:
         XGetInputFocus(display, &focus, &revert);
         if (focus == None || focus == PointerRoot || (elsewhere && focus != window))
             Sdl().SDL_SetWindowInputFocus(win);
+    }
+    // A window going away that has the keyboard hands it to the window it belongs to (else the
+    // active one) first: keys typed the moment after would reach no window while the window
+    // manager, or nobody, moves the focus.
+    void HandKeyboardOnBeforeGoing(HWND hwnd, SDL_Window* win)
+    {
+        ::Display* display = nullptr;
+        ::Window window = 0;
+        if (!X11Of(win, display, window))
+            return;
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        if (focus != window)
+            return;
+        HWND heir = nullptr;
+        {
+            Guard g(Lock());
+            Window* w = Find(hwnd);
+            Window* owner = w ? Find(w->owner) : nullptr;
+            heir = owner ? owner->handle : S().foreground;
+        }
+        SDL_Window* next = heir && heir != hwnd ? Native(heir) : nullptr;
+        if (next && (Sdl().SDL_GetWindowFlags(next) & SDL_WINDOW_SHOWN))
+            Sdl().SDL_SetWindowInputFocus(next);
     }
     // A press on a caption or a sizing edge moves or sizes the window once the pointer has gone
     // a few pixels with the button held; a click there stays a click. With a window manager the
@@ -818,6 +845,10 @@ private:
             int vk = ev.button.button == SDL_BUTTON_LEFT ? VK_LBUTTON
                 : ev.button.button == SDL_BUTTON_RIGHT   ? VK_RBUTTON
                                                          : VK_MBUTTON;
+            // Without a window manager nobody focuses a clicked window: one that has lost the
+            // keyboard to no window (another program took it and let it go) gets it back here.
+            if (ev.type == SDL_MOUSEBUTTONDOWN)
+                KeepKeyboardWithoutManager(true);
             user::test::MouseButton(vk, ev.type == SDL_MOUSEBUTTONDOWN);
             if (vk == VK_LBUTTON && ev.type == SDL_MOUSEBUTTONDOWN)
                 BeginNativeDrag(ev.button.windowID, p);

@@ -43,6 +43,25 @@ TEST_F(Modal, NestedLoopRunsUntilItsFlagAndReenablesTheOwner)
     EXPECT_EQ(m.message, WM_USER + 2u);
 }
 
+// The dialog's work set the focus inside a hidden window of the program, which activated it: once
+// the dialog is gone the owner has the keyboard again, not the window nobody sees.
+TEST_F(Modal, TheOwnerTakesTheKeyboardBackFromAHiddenWindowTheDialogActivated)
+{
+    HWND owner = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    HWND hidden = Top(WS_OVERLAPPEDWINDOW);
+    HWND inside = Child(hidden, { 0, 0, 20, 20 });
+    HWND dialog = Top(WS_POPUP | WS_VISIBLE, { 0, 0, 50, 50 }, 0, u"Rec", owner);
+    {
+        user::ModalOwnerScope scope(owner, dialog);
+        SetActiveWindow(dialog);
+        SetFocus(inside);
+        ASSERT_EQ(GetActiveWindow(), hidden);
+        DestroyWindow(dialog);
+    }
+    EXPECT_EQ(GetActiveWindow(), owner);
+    EXPECT_EQ(GetFocus(), owner);
+}
+
 TEST_F(Modal, QuitEndsTheNestedLoopAndReachesTheOuterOne)
 {
     HWND dialog = Top(WS_POPUP | WS_VISIBLE);

@@ -4,5 +4,5 @@
 
 class IZPContentBase;
 
-// The full path of a content (parent path, separator, name), up to 520 characters.
+// The full path of a content (parent path, separator, name), up to 4095 characters.
 std::u16string ContentFullPath(IZPContentBase* content);

@@ -151,12 +151,18 @@ std::vector<Component> VisibleSubfolders(const std::u16string& folder)
     return entries;
 }
 
-std::u16string ValidateTypedPath(const std::u16string& typed)
+std::u16string ValidateTypedPath(const std::u16string& typed, TypedPathFault* fault)
 {
     const std::u16string path = TrimTrailingSeparators(typed);
-    if (path.empty() || !PathIsDirectoryW(path.c_str()))
-        return {};
-    return path;
+    const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(path.c_str());
+    TypedPathFault found = TypedPathFault::None;
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        found = GetLastError() == ERROR_ACCESS_DENIED ? TypedPathFault::NoAccess : TypedPathFault::Missing;
+    else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        found = TypedPathFault::NotAFolder;
+    if (fault)
+        *fault = found;
+    return found == TypedPathFault::None ? path : std::u16string();
 }
 
 } // namespace breadcrumb

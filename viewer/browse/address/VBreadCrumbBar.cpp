@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 using namespace breadcrumb;
 
@@ -534,18 +535,56 @@ void VBreadCrumbBar::SetEditMode(bool on)
 void VBreadCrumbBar::OnEditEnter(const std::u16string& text)
 {
     if (win32::ToUtf8(text).size() > kPathBytesMax) {
-        TellPathTooLong();
-        return; // the edit stays open with its text
+        TellPathFaultAndKeepText(std::nullopt, text);
+        return;
     }
-    const std::u16string path = ValidateTypedPath(text);
-    if (path.empty())
-        return; // the edit stays open with its text
+    breadcrumb::TypedPathFault fault = breadcrumb::TypedPathFault::None;
+    const std::u16string path = ValidateTypedPath(text, &fault);
+    if (path.empty()) {
+        TellPathFaultAndKeepText(fault, text);
+        return;
+    }
     SelectPath(path);
 }
 
 void VBreadCrumbBar::TellPathTooLong()
 {
-    const std::u16string text = u"경로가 너무 깁니다. 경로는 4095바이트까지 입력할 수 있습니다.";
+    Tell(u"경로가 너무 깁니다. 경로는 4095바이트까지 입력할 수 있습니다.");
+}
+
+void VBreadCrumbBar::TellPathFaultAndKeepText(std::optional<breadcrumb::TypedPathFault> fault, const std::u16string& typed)
+{
+    if (fault)
+        TellTypedPathFault(*fault, typed);
+    else
+        TellPathTooLong();
+    // A message box takes the focus, which closes the edit: the text comes back to be mended.
+    if (!m_editMode && m_hWnd && m_edit.m_hWnd) {
+        SetEditMode(true);
+        ::SetWindowTextW(m_edit.m_hWnd, typed.c_str());
+        ::SendMessageW(m_edit.m_hWnd, EM_SETSEL, 0, -1);
+    }
+}
+
+void VBreadCrumbBar::TellTypedPathFault(breadcrumb::TypedPathFault fault, const std::u16string& typed)
+{
+    using breadcrumb::TypedPathFault;
+    struct Reason {
+        TypedPathFault fault;
+        const char16_t* text;
+    };
+    static constexpr Reason kReasons[] = {
+        { TypedPathFault::Missing, u"폴더를 찾을 수 없습니다. 경로를 확인해 주세요." },
+        { TypedPathFault::NotAFolder, u"폴더가 아닙니다. 폴더의 경로를 입력해 주세요." },
+        { TypedPathFault::NoAccess, u"이 경로를 열 권한이 없습니다." },
+    };
+    for (const Reason& reason : kReasons)
+        if (reason.fault == fault)
+            Tell(std::u16string(reason.text) + u"\n" + typed);
+}
+
+void VBreadCrumbBar::Tell(const std::u16string& text)
+{
     if (m_notice)
         m_notice(m_hWnd, text);
     else

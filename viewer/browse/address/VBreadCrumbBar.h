@@ -10,6 +10,7 @@
 #include "atlwin.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,7 +85,7 @@ public:
 
     const std::vector<Item>& Items() const { return m_items; }
     HWND EditWindow() const { return m_edit.m_hWnd; }
-    // How the bar tells the user a typed path is too long; none: a message box.
+    // How the bar tells the user why a typed path is not gone to; none: a message box.
     using Notice = std::function<void(HWND, const std::u16string&)>;
     void SetNotice(Notice notice) { m_notice = std::move(notice); }
 
@@ -114,6 +115,11 @@ private:
     void ToggleItemDropdown(int index);
     void CloseDropdown();
     void TellPathTooLong();
+    // Tells why the typed text is not gone to (too long without a fault) and keeps it in the edit.
+    void TellPathFaultAndKeepText(std::optional<breadcrumb::TypedPathFault> fault, const std::u16string& typed);
+    // Why a typed path was not gone to, with the path on a line of its own.
+    void TellTypedPathFault(breadcrumb::TypedPathFault fault, const std::u16string& typed);
+    void Tell(const std::u16string& text);
 
     IVBreadCrumbBarListener* m_listener { nullptr };
     std::vector<Item> m_items;

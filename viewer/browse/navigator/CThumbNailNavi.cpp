@@ -4,6 +4,7 @@
 #include "SkinPaint.h"
 #include "ViewerInputHandlers.h"
 #include "atlimage.h"
+#include "common/windows/WindowGeometry.h"
 #include "content/folders/IZPContentBase.h"
 #include "wingdi.h"
 #include "winuser.h"
@@ -15,6 +16,8 @@ using namespace navi;
 namespace {
 
 constexpr COLORREF kBack = RGB(44, 46, 52);
+// Drawing flag of a thumbnail: resampled, not sampled.
+constexpr DWORD kDrawHighQuality = 512;
 constexpr COLORREF kCurrentFrame = RGB(27, 143, 255);
 constexpr COLORREF kNoImage = RGB(90, 92, 98);
 constexpr COLORREF kTrack = RGB(70, 72, 78);
@@ -362,6 +365,21 @@ LRESULT CThumbNailNavi::OnLButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&)
     return 0;
 }
 
+// The large thumbnail (the small one while the large has no size), cut about its middle to the
+// cell's shape: a stretched picture would make a circle an ellipse.
+void CThumbNailNavi::DrawCellThumbnail(HDC dc, IZPContentBase& content, const RECT& cell)
+{
+    int32_t large = 1, width = 0, height = 0;
+    content.GetThumbnailSize(large, width, height);
+    if (width <= 0 || height <= 0) {
+        large = 0;
+        content.GetThumbnailSize(large, width, height);
+    }
+    const RECT source = ComputeCenteredAspectRect(width, height, RECT { 0, 0, kCellWidth, kCellHeight });
+    if (source.right > source.left && source.bottom > source.top)
+        content.DrawThumbnailPart(cell, source, dc, large, kDrawHighQuality);
+}
+
 LRESULT CThumbNailNavi::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 {
     CSkinPaint paint(m_hWnd);
@@ -384,10 +402,7 @@ LRESULT CThumbNailNavi::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
                 FillSolid(dc, { x - 4, top - 4, x + 44, top + 34 }, kCurrentFrame);
             int32_t small = 0;
             if (item.content->HasThumbnail(small)) {
-                RECT out {};
-                int32_t large = 0, quality = 1, centre = 1;
-                item.content->DrawThumbnailFit(
-                    out, dc, cell.left, cell.top, kCellWidth, kCellHeight, large, quality, centre);
+                DrawCellThumbnail(dc, *item.content, cell);
             } else if (!DrawPicture(dc, kNoImagePicture, cell)) {
                 FillSolid(dc, cell, kNoImage);
             }

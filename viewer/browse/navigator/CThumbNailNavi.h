@@ -71,6 +71,7 @@ public:
 
 private:
     LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    static void DrawCellThumbnail(HDC dc, IZPContentBase& content, const RECT& cell);
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnMouseMove(UINT, WPARAM, LPARAM, BOOL&);

@@ -4,6 +4,7 @@
 #include "ViewerStartup.h"
 #include "ZipWriter.h"
 #include "usertest_paint.h"
+#include "winutf.h"
 
 #include <gtest/gtest.h>
 
@@ -211,16 +212,65 @@ TEST_F(BreadCrumbBarTest, NarrowBarPutsShallowComponentsUnderTheChevron)
     EXPECT_EQ(entries[firstVisible - 2].path, u"/");
 }
 
+// A typed path that is not a folder is not gone to, and the user is told why, with the path.
 TEST_F(BreadCrumbBarTest, TypedPathIsValidatedBeforeItIsHandedOn)
 {
-    ASSERT_TRUE(m_bar.SetPath(U16(Root() / "사진"), false));
-    m_bar.OnEditEnter(U16(Root() / "nowhere"));
     browsetest::BrowseTest::MakeFile(Root() / "file.txt");
-    m_bar.OnEditEnter(U16(Root() / "file.txt")); // a file is not a folder to go to
+    std::vector<std::u16string> told;
+    m_bar.SetNotice([&](HWND, const std::u16string& text) { told.push_back(text); });
+    ASSERT_TRUE(m_bar.SetPath(U16(Root() / "사진"), false));
+    struct Case {
+        const char* name;
+        std::u16string typed;
+        std::u16string reason; // empty: gone to
+    };
+    const Case cases[] = {
+        { "missing", U16(Root() / "nowhere"), u"폴더를 찾을 수 없습니다." },
+        { "inside a missing folder", U16(Root() / "nowhere" / "사진"), u"폴더를 찾을 수 없습니다." },
+        { "a file", U16(Root() / "file.txt"), u"폴더가 아닙니다." },
+        { "a file with a separator", U16(Root() / "file.txt") + u"/", u"폴더가 아닙니다." },
+        { "trailing separators", U16(Root() / "empty") + u"///", u"" },
+        { "the root", u"/", u"" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        told.clear();
+        m_chosen.clear();
+        m_bar.OnEditEnter(c.typed);
+        if (c.reason.empty()) {
+            ASSERT_EQ(m_chosen.size(), 1u);
+            EXPECT_EQ(m_chosen[0], breadcrumb::TrimTrailingSeparators(c.typed));
+            EXPECT_TRUE(told.empty());
+            continue;
+        }
+        EXPECT_TRUE(m_chosen.empty());
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].rfind(c.reason, 0), 0u) << win32::ToUtf8(told[0]);
+        EXPECT_NE(told[0].find(u"\n" + c.typed), std::u16string::npos) << "the path is not named";
+    }
+}
+
+// Told on a real display by a message box, which takes the focus and so closes the edit: the
+// typed text is back in the edit afterwards, to be mended.
+TEST_F(BreadCrumbBarTest, ARefusedPathStaysInTheEditAfterTheNotice)
+{
+    ASSERT_TRUE(m_bar.SetPath(U16(Root() / "사진"), false));
+    const std::u16string typed = U16(Root() / "nowhere");
+    int told = 0;
+    m_bar.SetNotice([&](HWND, const std::u16string&) {
+        ++told;
+        m_bar.SetEditMode(false);
+    });
+    m_bar.SetEditMode(true);
+    const HWND edit = m_bar.EditWindow();
+    ::SetWindowTextW(edit, typed.c_str());
+    ::SendMessageW(edit, WM_KEYUP, VK_RETURN, 0);
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(m_bar.IsEditMode());
+    std::u16string text(typed.size() + 8, u'\0');
+    text.resize(static_cast<size_t>(::GetWindowTextW(edit, text.data(), int(text.size()))));
+    EXPECT_EQ(text, typed);
     EXPECT_TRUE(m_chosen.empty());
-    m_bar.OnEditEnter(U16(Root() / "empty") + u"///");
-    ASSERT_EQ(m_chosen.size(), 1u);
-    EXPECT_EQ(m_chosen[0], U16(Root() / "empty"));
 }
 
 // Linux paths run to 4095 bytes: a deep folder's path can be typed whole and is gone to; past
@@ -266,7 +316,9 @@ TEST_F(BreadCrumbBarTest, ALongTypedPathIsTakenWholeAndATooLongOneIsTold)
         m_bar.SetEditMode(true);
         ASSERT_EQ(type(korean), korean.size());
         ::SendMessageW(edit, WM_KEYUP, VK_RETURN, 0);
-        EXPECT_EQ(told.size(), bytes > 4095 ? 1u : 0u);
+        // Within the limit the path is looked for (and not found); past it, only its length is told.
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].find(u"4095") != std::u16string::npos, bytes > 4095);
         EXPECT_TRUE(m_bar.IsEditMode()) << "the text stays to be mended";
     }
     EXPECT_EQ(m_chosen.size(), 1u);

@@ -4,7 +4,12 @@
 #include "ViewerInputHandlers.h"
 #include "ViewerStartup.h"
 #include "usertest_paint.h"
+#include "content/bitmap/BitmapThumbnailOps.h"
+#include "content/bitmap/CZPLeadBitmap.h"
 #include "content/folders/IZPContentBase.h"
+#include "ltfil.h"
+#include "ltkrn.h"
+#include "winutf.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +159,46 @@ TEST_F(NavigatorTest, DrawsTheSliderArrowsAndEmptyCellsFromThePackage)
         EXPECT_EQ(m_navi.LeftArrowState(), c.leftArrow);
     }
     KeepPicture("navigator-package-hover");
+}
+
+// A portrait thumbnail is cut about its middle to the cell's 40 × 30, not squeezed into it: a
+// 40 × 90 picture of blue, red and green thirds shows only its red third.
+TEST_F(NavigatorTest, ACellShowsTheMiddleOfAPortraitThumbnailUnstretched)
+{
+    InstallBitmapThumbnailOps();
+    Open(2, 600);
+    LTBITMAP thirds;
+    ASSERT_EQ(LtCreateBitmap(&thirds, TYPE_CONV, 40, 90, 24, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 40; ++x) {
+            uint8_t* p = thirds.Data + size_t(thirds.BytesPerLine) * y + size_t(x) * 3;
+            const COLORREF c = y < 30 ? RGB(0, 0, 255) : y < 60 ? RGB(255, 0, 0) : RGB(0, 255, 0);
+            p[0] = GetBValue(c);
+            p[1] = GetGValue(c);
+            p[2] = GetRValue(c);
+        }
+    const fs::path png = Root() / "thirds.png";
+    ASSERT_EQ(LtSaveFile(win32::FromUtf8(png.string()).c_str(), &thirds, FILE_PNG, 24, 6, nullptr), LT_SUCCESS);
+    LtFreeBitmap(&thirds);
+    auto bitmap = std::make_shared<CZPLeadBitmap>();
+    ASSERT_TRUE(bitmap->LoadFile(win32::FromUtf8(png.string()).c_str(), 0));
+    auto photo = m_page.folder->GetAt(IndexOf(0));
+    ASSERT_TRUE(photo);
+    for (int32_t large : { 0, 1 }) {
+        int32_t ignored = 0, state = 1;
+        photo->SetThumbnail(bitmap, large, ignored, state);
+    }
+    ::SendMessageW(m_navi, CThumbNailNavi::kMsgPhotoChanged, IndexOf(0), 0);
+    m_navi.Invalidate();
+    Pump();
+    KeepPicture("navigator-portrait");
+    auto pixel = [this](int x, int y) { return user::test::SurfacePixel(m_navi, x, y) & 0xFFFFFF; };
+    const int left = navi::kSideWidth + 4, top = m_navi.CellTop();
+    for (const int y : { top + 2, top + 15, top + 27 }) {
+        SCOPED_TRACE(y - top);
+        EXPECT_EQ(pixel(left + 2, y), 0xFF0000u);
+        EXPECT_EQ(pixel(left + 37, y), 0xFF0000u);
+    }
 }
 
 TEST_F(NavigatorTest, ClicksAreCountedForTheHostsWindowKind)

@@ -10,6 +10,7 @@
 #include "content/folders/ContentManager.h"
 #include "gdiplus.h"
 #include "imageview/info/ExifReader.h"
+#include "model/ContentPath.h"
 #include "xamlui/ZipManager.h"
 
 #include <algorithm>
@@ -47,16 +48,6 @@ CloudPathRules& CloudRules()
 std::u16string Text(std::u16string_view key)
 {
     return UiTextTable::GetInstance()->GetText(key);
-}
-
-std::u16string PathOf(IZPContentBase* content)
-{
-    if (!content)
-        return {};
-    WCHAR buffer[MAX_PATH * 2] {};
-    int32_t capacity = MAX_PATH * 2;
-    const LPCWSTR path = content->GetFullPath(buffer, capacity);
-    return path ? std::u16string(path) : std::u16string();
 }
 
 std::u16string Number(long long value)
@@ -635,7 +626,7 @@ void CItemInfoViewEvent::OnChangeImageViewLayer(const InfoShownPhoto* photo)
         return;
     v.m_cloudFile = 0;
     v.m_noDetails = 0;
-    const std::u16string path = photo->content ? PathOf(photo->content) : photo->path;
+    const std::u16string path = photo->content ? ContentFullPath(photo->content) : photo->path;
     const int cloud = v.IsCloudPath(path) ? 1 : 0;
     v.Reset();
     v.m_cloudFile = cloud;
@@ -689,7 +680,7 @@ void CItemInfoViewEvent::OnSelectContentChanged(
         v.Refresh();
         return;
     }
-    const std::u16string path = PathOf(content);
+    const std::u16string path = ContentFullPath(content);
     int count = selected;
     ULONGLONG size = totalSize;
     if (selected == 1) {

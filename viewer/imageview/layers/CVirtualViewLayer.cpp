@@ -280,13 +280,34 @@ void CVirtualViewLayer::UpdateScrollRanges(int keep, int width, int height, int 
         sw = static_cast<int>(width * m_image->GetScale());
         sh = static_cast<int>(height * m_image->GetScale());
     }
+    const int previousMaxH = m_horz.max;
+    const int previousMaxV = m_vert.max;
     m_horz = ImageLayerAxis(m_horz, sw, ClientWidth(), keep != 0, m_photo.left);
     m_vert = ImageLayerAxis(m_vert, sh, ClientHeight(), keep != 0, m_photo.top);
+    if (keep) {
+        const CZPRegData* settings = m_pageView ? m_pageView->Settings() : nullptr;
+        const bool hold = settings ? settings->GetHoldFocus() == 1 : true;
+        const bool centre = settings && settings->GetCenterFocus() != 0;
+        KeepFocus(m_horz, m_vert, previousMaxH, previousMaxV, hold, centre);
+        LookAtKeptFocus();
+    }
     const int pannable = sw > ClientWidth() || sh > ClientHeight() ? 1 : 0;
     OnToolChoice(pannable);
     if (notify && m_pageView)
         m_pageView->OnLayerPannable(this, pannable);
     MarkDirty();
+}
+
+void CVirtualViewLayer::LookAtKeptFocus()
+{
+    // A photo just placed at the layer's origin is moved to where the kept positions look.
+    const int dx = m_horz.pos != 0 && m_photo.left == 0 ? -m_horz.pos : 0;
+    const int dy = m_vert.pos != 0 && m_photo.top == 0 ? -m_vert.pos : 0;
+    if (dx == 0 && dy == 0)
+        return;
+    OffsetRect(&m_photo, dx, dy);
+    if (m_rule)
+        m_rule->SetRect(m_photo);
 }
 
 void CVirtualViewLayer::SetScrollInfo(int axis, const ScrollAxis& record)

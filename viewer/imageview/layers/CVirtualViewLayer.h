@@ -98,6 +98,7 @@ protected:
     bool m_loadFailed { false };
 
 private:
+    void LookAtKeptFocus();
     // A cloud drive thumbnail is replaced by its full-size file, downloaded when missing.
     void ShowCloudFullSize(int index);
     bool LoadCloudFullSize(int index, const std::u16string& path);

@@ -784,6 +784,72 @@ TEST_F(ImageViewWindowTest, SettingsChangesReachThePageAndTheBars)
     EXPECT_EQ(page.MainLayer()->GetImageObject()->GetFitKind(), 1);
 }
 
+// A photo larger than the view, shown at its actual size as it loads: the view looks at its
+// middle with "CenterFocus", else at its top left; with "HoldFocus" the next photo of the same
+// size is shown where the last one was looked at.
+TEST_F(ImageViewWindowTest, ALargePhotoOpensAtItsMiddleItsTopLeftOrWhereTheLastWasSeen)
+{
+    // Red left half, green right half, each in a folder of its own so none is loaded ahead.
+    std::vector<std::filesystem::path> photos;
+    for (const char* name : { "a", "b", "c" }) {
+        const auto folder = tempDir() / "large" / name;
+        std::filesystem::create_directories(folder);
+        LTBITMAP halves = Halves(2000, 1500);
+        ASSERT_TRUE(Write(folder / "large.jpg", halves, FILE_JPEG, 24));
+        LtFreeBitmap(&halves);
+        photos.push_back(folder / "large.jpg");
+    }
+    CZPRegData& settings = m_app->GetViewerModel()->GetSettings();
+    settings.SetLockShowingPhoto(0, 0);
+    settings.SetHowToFitShowingPhoto(0, 4);
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
+    CZPVImagePageView& page = *window->GetPageView();
+    RECT client {};
+    GetClientRect(page.m_hWnd, &client);
+    ASSERT_EQ(client.right, 998);
+    ASSERT_EQ(client.bottom, 608);
+    const auto open = [&](const std::filesystem::path& photo) {
+        return page.OpenPath(win32::FromUtf8(photo.string())) && WaitForPhotoOf(page, photo);
+    };
+
+    // Centred: 2000 / 2 - 998 / 2 = 501 and 1500 / 2 - 608 / 2 = 446 to the left and up.
+    settings.SetHoldFocus(0, 0);
+    settings.SetCenterFocus(0, 1);
+    ASSERT_TRUE(open(photos[0]));
+    RECT rect = page.MainLayer()->GetImageRect();
+    EXPECT_EQ(rect.left, -501);
+    EXPECT_EQ(rect.top, -446);
+    EXPECT_EQ(rect.right - rect.left, 2000);
+    EXPECT_TRUE(Near(PagePixel(page, 495, 300), kRed));
+    EXPECT_TRUE(Near(PagePixel(page, 503, 300), kGreen));
+
+    // Neither held nor centred: the top left.
+    settings.SetCenterFocus(0, 0);
+    ASSERT_TRUE(open(photos[1]));
+    rect = page.MainLayer()->GetImageRect();
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.top, 0);
+    EXPECT_TRUE(Near(PagePixel(page, 990, 300), kRed));
+
+    // Held: dragged 300 left and 100 up, the next photo of the same size shows the same place.
+    settings.SetHoldFocus(0, 1);
+    const HWND pageWindow = page.m_hWnd;
+    SendMessageW(pageWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(600, 400));
+    SendMessageW(pageWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(450, 350));
+    SendMessageW(pageWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(300, 300));
+    SendMessageW(pageWindow, WM_LBUTTONUP, 0, MAKELPARAM(300, 300));
+    Flush();
+    ASSERT_EQ(page.MainLayer()->GetImageRect().left, -300);
+    ASSERT_EQ(page.MainLayer()->GetImageRect().top, -100);
+    ASSERT_TRUE(open(photos[2]));
+    rect = page.MainLayer()->GetImageRect();
+    EXPECT_EQ(rect.left, -300);
+    EXPECT_EQ(rect.top, -100);
+    EXPECT_TRUE(Near(PagePixel(page, 695, 300), kRed));
+    EXPECT_TRUE(Near(PagePixel(page, 703, 300), kGreen));
+}
+
 TEST_F(ImageViewWindowTest, FullScreenNoticeFadesOutInThirteenSteps)
 {
     ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);

@@ -144,6 +144,32 @@ TEST_F(InfoView, AShownPhotoListsItsSizesPathTagMemoAndExif)
     view.DestroyWindow();
 }
 
+// A photo deeper than 520 characters of path shows its whole path and its EXIF, read from it.
+TEST_F(InfoView, ADeepPhotoShowsItsWholePathAndItsExif)
+{
+    std::filesystem::path deep = m_dir;
+    for (int i = 0; i < 6; ++i)
+        deep /= std::string(100, static_cast<char>('a' + i));
+    std::filesystem::create_directories(deep);
+    m_dir = deep;
+    const auto path = Photo("깊은.jpg");
+    ASSERT_GT(path.u16string().size(), 600u);
+    WriteExif(path, { { "Exif.Image.Make", "Kelvo" }, { "Exif.Image.Model", "K-7" } });
+    auto folder = OpenDir();
+    ASSERT_TRUE(folder);
+    IZPContentBase* content = Find(folder, u"깊은.jpg");
+    ASSERT_NE(content, nullptr);
+    CItemInfoView view;
+    Make(view);
+    const InfoShownPhoto photo = Shown(content);
+    view.GetEvent()->OnChangeImageViewLayer(&photo);
+    EXPECT_EQ(view.Camera(), u"Kelvo K-7");
+    std::u16string shown(1024, u'\0');
+    shown.resize(static_cast<size_t>(GetWindowTextW(view.PathEdit(), shown.data(), int(shown.size()))));
+    EXPECT_EQ(shown, path.u16string());
+    view.DestroyWindow();
+}
+
 TEST_F(InfoView, FilesWithoutExifShowNoTagMemoOrExifSections)
 {
     Photo("plain.png", u"image/png");

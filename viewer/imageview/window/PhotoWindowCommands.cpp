@@ -16,6 +16,7 @@
 #include "imageview/window/CImageViewWnd.h"
 #include "imageview/window/ITiffPageStrip.h"
 #include "imageview/window/PhotoMenuHost.h"
+#include "model/ContentPath.h"
 #include "model/IMenuStatus.h"
 
 #include <iterator>
@@ -430,10 +431,7 @@ bool AttachStripAt(ITiffPageStrip& strip, CZPVImagePageView& page, HWND host, co
     auto file = folder ? folder->GetAt(page.GetSelectedIndex()) : ContentRefPtr<IZPContentBase>();
     if (!pages || !file)
         return false;
-    WCHAR buffer[MAX_PATH * 4] {};
-    int32_t capacity = int32_t(std::size(buffer));
-    const LPCWSTR path = file->GetFullPath(buffer, capacity);
-    PutStrip(strip, host, rect, true, path ? path : u"", pages->GetCount());
+    PutStrip(strip, host, rect, true, ContentFullPath(file.Get()), pages->GetCount());
     return ShowStripPage(strip, page, pageIndex < 0 ? 0 : pageIndex, tiffFileIndex);
 }
 

@@ -537,6 +537,12 @@ unsigned long DesktopSession::FocusWindow()
     return 0;
 }
 
+void DesktopSession::DropFocus()
+{
+    XSetInputFocus(m_display, None, RevertToNone, CurrentTime);
+    XSync(m_display, False);
+}
+
 std::vector<uint32_t> DesktopSession::Grab(int x, int y, int width, int height)
 {
     std::vector<uint32_t> pixels;

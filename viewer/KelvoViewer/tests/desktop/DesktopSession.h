@@ -99,6 +99,8 @@ public:
         const std::function<bool(const DesktopWindow&)>& match, std::chrono::milliseconds timeout = kWait);
     // The window of the program that has the X input focus (or one of its ancestors has), 0 for none.
     unsigned long FocusWindow();
+    // Gives the keyboard to no window, as another program does that takes it and lets it go.
+    void DropFocus();
 
     // The screen as shown (0xRRGGBB), read from the root window.
     uint32_t Pixel(int x, int y);
