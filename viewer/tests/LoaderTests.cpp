@@ -40,6 +40,17 @@ protected:
         ViewerTest::SetUp();
         LoadFormatSettings();
     }
+    // An entry of the archive's top level, from its loaded listing (kept for the test: an entry
+    // reads its path through its folder).
+    CZPFolder::Holder ArchiveEntry(const fs::path& zip, const char16_t* name)
+    {
+        m_archive = ContentRefPtr<CZPFolder>::Adopt(m_contents.CreateFolderForPath(W(zip).c_str()));
+        if (!m_archive)
+            return {};
+        int32_t hidden = 0;
+        m_archive->Load(hidden);
+        return m_archive->FindByNameRef(name);
+    }
     // A real JPEG of the given size.
     std::string Jpeg(int width, int height)
     {
@@ -61,6 +72,7 @@ protected:
         return names;
     }
     ContentManager m_contents;
+    ContentRefPtr<CZPFolder> m_archive;
 };
 
 TEST_F(LoaderTest, AMultiPageTiffIsAFolderOfItsPagesInPageOrder)
@@ -292,11 +304,7 @@ TEST_F(LoaderTest, AnEncryptedEntryNeedsItsPassword)
 {
     const fs::path zip = tempDir() / "locked.zip";
     ziptest::WriteZip(zip, { { "secret.jpg", Jpeg(40, 30), false, 0, 0x3C8F'6000, "pw" } });
-    auto folder = ContentRefPtr<CZPFolder>::Adopt(m_contents.CreateFolderForPath(W(zip).c_str()));
-    ASSERT_TRUE(folder);
-    int32_t hidden = 0;
-    folder->Load(hidden);
-    auto entry = folder->FindByNameRef(u"secret.jpg");
+    const CZPFolder::Holder entry = ArchiveEntry(zip, u"secret.jpg");
     ASSERT_TRUE(entry);
     struct Case {
         const char16_t* password;
@@ -320,11 +328,7 @@ TEST_F(LoaderTest, AThumbnailLoadSaysWhyNothingCameOfIt)
 {
     const fs::path zip = tempDir() / "photos.zip";
     ziptest::WriteZip(zip, { { "empty.jpg", "" }, { "fine.jpg", Jpeg(40, 30) } });
-    auto folder = ContentRefPtr<CZPFolder>::Adopt(m_contents.CreateFolderForPath(W(zip).c_str()));
-    ASSERT_TRUE(folder);
-    int32_t hidden = 0;
-    folder->Load(hidden);
-    auto empty = folder->FindByNameRef(u"empty.jpg");
+    const CZPFolder::Holder empty = ArchiveEntry(zip, u"empty.jpg");
     ASSERT_TRUE(empty);
     const std::u16string missing = W(tempDir() / "missing.jpg");
     BitmapPtr bitmap = std::make_shared<CZPLeadBitmap>();
