@@ -77,6 +77,23 @@ TEST(FileNameRules, AnInlineEditKeepsAPastedLineBreakAndRefusesIt)
     EXPECT_EQ(common::JudgeNewName(common::TrimBlanks(u" photo.jpg\n", Blanks::AllWhiteSpace)), RenameVerdict::Ok);
 }
 
+TEST(FileNameRules, AnInlineEditTakesAtMost255BytesOfUtf8)
+{
+    struct Case {
+        std::u16string typed;
+        RenameVerdict verdict;
+    };
+    const Case cases[] = {
+        { std::u16string(255, u'a'), RenameVerdict::Ok },
+        { std::u16string(256, u'a'), RenameVerdict::TooLong },
+        { std::u16string(85, u'가'), RenameVerdict::Ok }, // 3 bytes each: 255
+        { std::u16string(86, u'가'), RenameVerdict::TooLong },
+        { u"  " + std::u16string(255, u'a') + u"  ", RenameVerdict::Ok }, // the blanks are trimmed first
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(common::CheckRenameComponent(c.typed).verdict, c.verdict) << c.typed.size();
+}
+
 TEST(FileNameRules, ValidFileNames)
 {
     struct Case {
