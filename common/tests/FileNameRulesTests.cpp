@@ -77,7 +77,7 @@ TEST(FileNameRules, AnInlineEditKeepsAPastedLineBreakAndRefusesIt)
     EXPECT_EQ(common::JudgeNewName(common::TrimBlanks(u" photo.jpg\n", Blanks::AllWhiteSpace)), RenameVerdict::Ok);
 }
 
-TEST(FileNameRules, AnInlineEditTakesAtMost255BytesOfUtf8)
+TEST(FileNameRules, AnInlineEditTakesAtMost255BytesOfUtf8AndNoDotName)
 {
     struct Case {
         std::u16string typed;
@@ -89,6 +89,9 @@ TEST(FileNameRules, AnInlineEditTakesAtMost255BytesOfUtf8)
         { std::u16string(85, u'가'), RenameVerdict::Ok }, // 3 bytes each: 255
         { std::u16string(86, u'가'), RenameVerdict::TooLong },
         { u"  " + std::u16string(255, u'a') + u"  ", RenameVerdict::Ok }, // the blanks are trimmed first
+        { u".", RenameVerdict::DotName },
+        { u" .. ", RenameVerdict::DotName },
+        { u"...", RenameVerdict::Ok },
     };
     for (const Case& c : cases)
         EXPECT_EQ(common::CheckRenameComponent(c.typed).verdict, c.verdict) << c.typed.size();
