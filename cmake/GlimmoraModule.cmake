@@ -94,13 +94,14 @@ endfunction()
 # glimmora_module(NAME
 #   [SOURCES_DIR dir ...]        folders whose *.cpp make the library (default: the module folder and its src/)
 #   [PUBLIC_INCLUDE dir ...]     include folders exported to users (default: the module folder and its include/)
-#   [LINK lib ...]               libraries the module links publicly
-#   [TEST_LINK lib ...]          extra libraries for the module's tests
+#   [PUBLIC_LINK lib ...]        libraries whose types the module's public headers use; its users get them too
+#   [LINK lib ...]               libraries only the module's own sources use
+#   [TEST_LINK lib ...]          extra libraries for the module's tests (which see what the sources see)
 #   [NO_UNITY file ...])         sources and tests (relative to the module folder) compiled on their own
 # Builds library NAME from the module's sources, and when <module>/tests/*.cpp exist,
 # one GoogleTest executable NAME_tests registered with ctest (glimmora_add_tests).
 function(glimmora_module name)
-  cmake_parse_arguments(M "" "" "SOURCES_DIR;PUBLIC_INCLUDE;LINK;TEST_LINK;NO_UNITY" ${ARGN})
+  cmake_parse_arguments(M "" "" "SOURCES_DIR;PUBLIC_INCLUDE;PUBLIC_LINK;LINK;TEST_LINK;NO_UNITY" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   if(NOT M_SOURCES_DIR)
     set(M_SOURCES_DIR ${dir} ${dir}/src)
@@ -130,11 +131,13 @@ function(glimmora_module name)
     add_library(${name} STATIC ${sources})
     glimmora_unity(${name} ${no_unity})
     target_include_directories(${name} PUBLIC ${M_PUBLIC_INCLUDE})
-    target_link_libraries(${name} PUBLIC ${M_LINK})
+    # A user of the module compiles against its public headers only, so only what those need is
+    # passed on; the static library's own dependencies still reach every program's link.
+    target_link_libraries(${name} PUBLIC ${M_PUBLIC_LINK} PRIVATE ${M_LINK})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${M_PUBLIC_INCLUDE})
-    target_link_libraries(${name} INTERFACE ${M_LINK})
+    target_link_libraries(${name} INTERFACE ${M_PUBLIC_LINK} ${M_LINK})
   endif()
 
   if(GLIMMORA_TESTS)
@@ -142,7 +145,8 @@ function(glimmora_module name)
     if(tests)
       add_executable(${name}_tests ${tests} ${CMAKE_SOURCE_DIR}/testsupport/LeakSuppressions.cpp)
       glimmora_unity(${name}_tests ${no_unity})
-      target_link_libraries(${name}_tests PRIVATE ${name} testsupport ${M_TEST_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
+      # The tests see what the module's sources see, links added after this call included.
+      target_link_libraries(${name}_tests PRIVATE ${name} "$<TARGET_PROPERTY:${name},LINK_LIBRARIES>" testsupport ${M_TEST_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
       target_compile_definitions(${name}_tests PRIVATE GLIMMORA_TEST_DATA="${dir}/tests/data")
       set_target_properties(${name}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
       glimmora_add_tests(${name}_tests)
@@ -161,4 +165,8 @@ function(glimmora_stamp_version target)
             --add-section .glimmora.version=${block} $<TARGET_FILE:${target}>
     VERBATIM)
   add_dependencies(${target} glimmora-version)
+  # Checked for types defined two ways (OdrCheck.cmake).
+  set_property(TARGET ${target} PROPERTY GLIMMORA_PROGRAM ON)
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/OdrCheck.cmake)

@@ -1,7 +1,7 @@
 #include "edit/CZPRenameEdit.h"
 
 #include "content/folders/IZPContentBase.h"
-#include "edit/RenameRules.h"
+#include "common/files/FileNameRules.h"
 #include "shlwapi.h"
 #include "winuserclip.h"
 #include "winmem.h"
@@ -83,7 +83,7 @@ int CZPRenameEdit::Commit()
     int result = 0;
     // A name that would leave the folder or that the disk refuses is not asked for: the edit
     // closes as on Escape.
-    if (skin::IsValidFileName(typed) && skin::IsValidFileName(name) && name != m_item->GetName() && m_target)
+    if (common::IsValidFileName(typed) && common::IsValidFileName(name) && name != m_item->GetName() && m_target)
         result = m_target->RenameItem(m_item, name);
     Drop();
     ::ShowWindow(m_hWnd, SW_HIDE);
@@ -112,7 +112,7 @@ LRESULT CZPRenameEdit::OnChar(UINT, WPARAM wParam, LPARAM, BOOL& handled)
         return 0;
     }
     // Backspace and the other editing keys pass; characters no file name holds are swallowed.
-    if (wParam >= 0x20 && skin::IsForbiddenNameChar(static_cast<char16_t>(wParam)))
+    if (wParam >= 0x20 && common::IsForbiddenNameChar(static_cast<char16_t>(wParam)))
         return 0;
     handled = FALSE;
     return 0;
@@ -130,7 +130,7 @@ LRESULT CZPRenameEdit::OnPaste(UINT, WPARAM, LPARAM, BOOL&)
         }
     }
     CloseClipboard();
-    const std::u16string clean = skin::WithoutForbiddenChars(text);
+    const std::u16string clean = common::WithoutForbiddenChars(text);
     ::SendMessageW(m_hWnd, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(clean.c_str()));
     return 0;
 }

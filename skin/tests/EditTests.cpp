@@ -5,7 +5,7 @@
 #include "content/folders/CZPContentBase.h"
 #include "edit/CColorEdit.h"
 #include "edit/CZPRenameEdit.h"
-#include "edit/RenameRules.h"
+#include "common/files/FileNameRules.h"
 #include "winmem.h"
 #include "winuserclip.h"
 #include "winuseredit.h"
@@ -115,9 +115,9 @@ TEST(RenameRules, NamesThatStayOneEntryOfTheFolder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
-        EXPECT_EQ(skin::IsValidFileName(c.name), c.valid);
+        EXPECT_EQ(common::IsValidFileName(c.name), c.valid);
     }
-    EXPECT_EQ(skin::WithoutForbiddenChars(u"a/b:c\r\n*d"), u"abcd");
+    EXPECT_EQ(common::WithoutForbiddenChars(u"a/b:c\r\n*d"), u"abcd");
 }
 
 TEST_F(Rename, OffersTheNameWithoutExtensionAndCommitsWithIt)

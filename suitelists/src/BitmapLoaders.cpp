@@ -78,15 +78,30 @@ std::unique_ptr<ILoadBitmap> MakeLoader(IZPContentBase* content, const std::u16s
     }
 }
 
-int CLoadBitmapFile::LoadThumbnail(IZPContentBase*, const BitmapPtr& bitmap, LPCWSTR path, int* useEmbedded, int width,
-    int height, COLORREF background, int flags1, int flags2, int autoRotate)
+namespace {
+
+// The bitmap's thumbnail load of page `page` of `file` (0: a single-picture file).
+ThumbnailResult LoadFileThumbnail(const BitmapPtr& bitmap, LPCWSTR file, int page, const ThumbnailOptions& options)
 {
-    if (!bitmap || !path)
-        return 0;
+    int embedded = options.embeddedFirst ? 1 : 0;
+    ThumbnailResult result;
+    result.outcome = bitmap->LoadFileAsThumbnail(file, &embedded, page, options.width, options.height,
+                         options.background, options.resample, options.resizeFlags, options.autoRotate ? 1 : 0)
+        ? LoadOutcome::Loaded
+        : LoadOutcome::DecodeFailed;
+    result.noEmbedded = options.embeddedFirst && embedded == 0;
+    return result;
+}
+
+} // namespace
+
+ThumbnailResult CLoadBitmapFile::LoadThumbnail(IZPContentBase*, const BitmapPtr& bitmap, const ThumbnailOptions& options)
+{
+    if (!bitmap || !options.path)
+        return {};
     // A photo cut short shows the rows it holds in its cell, as it does in the photo window.
     bitmap->SetAllowPartial(1);
-    return bitmap->LoadFileAsThumbnail(path, useEmbedded, 0, width, height, background, flags1, flags2, autoRotate) ? 1
-                                                                                                                    : 0;
+    return LoadFileThumbnail(bitmap, options.path, 0, options);
 }
 
 int CLoadBitmapFile::LoadFull(
@@ -130,16 +145,13 @@ std::u16string CLoadBitmapTifFile::FileOf(IZPContentBase* content)
     return folder->GetPath() && *folder->GetPath() ? std::u16string(folder->GetPath()) : ContentFullPath(folder);
 }
 
-int CLoadBitmapTifFile::LoadThumbnail(IZPContentBase* content, const BitmapPtr& bitmap, LPCWSTR, int* useEmbedded,
-    int width, int height, COLORREF background, int flags1, int flags2, int autoRotate)
+ThumbnailResult CLoadBitmapTifFile::LoadThumbnail(
+    IZPContentBase* content, const BitmapPtr& bitmap, const ThumbnailOptions& options)
 {
     const std::u16string file = FileOf(content);
     if (!bitmap || file.empty())
-        return 0;
-    return bitmap->LoadFileAsThumbnail(
-               file.c_str(), useEmbedded, PageOf(content), width, height, background, flags1, flags2, autoRotate)
-        ? 1
-        : 0;
+        return {};
+    return LoadFileThumbnail(bitmap, file.c_str(), PageOf(content), options);
 }
 
 int CLoadBitmapTifFile::LoadPage(
@@ -180,16 +192,16 @@ int CLoadBitmapZipFile::IsReady()
     return m_reader && m_reader->IsOpen() && (!m_reader->HasEncryptedEntries() || m_reader->HasPassword()) ? 1 : 0;
 }
 
-int CLoadBitmapZipFile::ExtractAndLoad(IZPContentBase* content, const BitmapPtr& bitmap)
+LoadOutcome CLoadBitmapZipFile::ExtractAndLoad(IZPContentBase* content, const BitmapPtr& bitmap)
 {
     if (!content || !bitmap || content->GetKind() != kKindArchivePhoto)
-        return 0;
+        return LoadOutcome::NothingToLoad;
     const std::u16string path = ContentFullPath(content);
     WCHAR archive[kPathChars] {};
     int32_t capacity = kPathChars;
     int32_t byContent = 0;
     if (!content->FindArchiveInPath(path.c_str(), archive, capacity, byContent) || !archive[0])
-        return 0;
+        return LoadOutcome::NotFound;
     if (m_openPath != archive) {
         m_openPath = archive;
         if (m_reader)
@@ -199,44 +211,48 @@ int CLoadBitmapZipFile::ExtractAndLoad(IZPContentBase* content, const BitmapPtr&
         if (m_reader->IsOpen() && m_reader->HasEncryptedEntries() && !m_reader->HasPassword() && !m_password.empty())
             m_reader->SetPassword(m_password.c_str());
     }
+    if (!m_reader->IsOpen())
+        return LoadOutcome::DecodeFailed;
     if (!IsReady())
-        return 0;
+        return LoadOutcome::Locked;
     CZPZIPBaseItem* entry = m_reader->FindItem(path.c_str());
     if (!entry || entry->GetKind() != kZipItemFile)
-        return 0;
+        return LoadOutcome::NotFound;
     uint32_t compressed = 0;
     uint32_t size = 0;
     entry->GetSizes(compressed, size);
     if (size == 0)
-        return 0;
+        return LoadOutcome::DecodeFailed;
     // The entry's path inside the archive, where the extraction puts it.
     std::u16string inside;
     for (const CZPZIPBaseItem* item = entry; item && item->GetKind() != kZipItemRoot; item = item->GetParent())
         inside = inside.empty() ? item->Name() : item->Name() + u"/" + inside;
     PrivateTempFolder folder;
     if (!folder.IsValid())
-        return 0;
+        return LoadOutcome::DecodeFailed;
     const std::u16string destination = win32::FromUtf8(folder.Path());
     if (!m_reader->ExtractToFile(entry->GetKey(), destination.c_str()))
-        return 0;
+        return LoadOutcome::DecodeFailed;
     std::u16string extracted = destination + u"/" + inside;
     std::replace(extracted.begin(), extracted.end(), u'\\', u'/');
     // The extraction never writes outside the folder, so the file is where its name says.
-    return bitmap->LoadFile(extracted.c_str(), 1) ? 1 : 0;
+    return bitmap->LoadFile(extracted.c_str(), 1) ? LoadOutcome::Loaded : LoadOutcome::DecodeFailed;
 }
 
-int CLoadBitmapZipFile::LoadThumbnail(
-    IZPContentBase* content, const BitmapPtr& bitmap, LPCWSTR, int*, int width, int height, COLORREF, int, int, int)
+ThumbnailResult CLoadBitmapZipFile::LoadThumbnail(
+    IZPContentBase* content, const BitmapPtr& bitmap, const ThumbnailOptions& options)
 {
-    if (!ExtractAndLoad(content, bitmap))
-        return 0;
-    const SIZE fitted = FitArchiveThumbnail(bitmap->GetWidth(), bitmap->GetHeight(), width, height);
+    ThumbnailResult result;
+    result.outcome = ExtractAndLoad(content, bitmap);
+    if (!result.Loaded())
+        return result;
+    const SIZE fitted = FitArchiveThumbnail(bitmap->GetWidth(), bitmap->GetHeight(), options.width, options.height);
     if (CLTImageProcessor* processor = bitmap->GetProcessor())
         processor->Resize(fitted.cx, fitted.cy, SIZE_RESAMPLE);
-    return 1;
+    return result;
 }
 
 int CLoadBitmapZipFile::LoadFull(IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback, void*, int)
 {
-    return ExtractAndLoad(content, bitmap);
+    return ExtractAndLoad(content, bitmap) == LoadOutcome::Loaded ? 1 : 0;
 }

@@ -1,6 +1,6 @@
 #include "suitelists/CListRenameEdit.h"
 
-#include "suitelists/RenameName.h"
+#include "common/files/FileNameRules.h"
 #include "winuseredit.h"
 
 #include <vector>
@@ -50,7 +50,7 @@ LRESULT CListRenameEdit::OnChar(UINT, WPARAM wParam, LPARAM, BOOL& handled)
 {
     const auto ch = static_cast<char16_t>(wParam);
     // Control characters still reach the edit (backspace, Ctrl+V and the like).
-    handled = ch >= 0x20 && IsRefusedRenameChar(ch) ? TRUE : FALSE;
+    handled = ch >= 0x20 && common::IsRefusedTypedChar(ch) ? TRUE : FALSE;
     return 0;
 }
 

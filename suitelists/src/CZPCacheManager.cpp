@@ -878,9 +878,9 @@ void CZPCacheManager::LoadItem(
     BitmapPtr bitmap = NewBitmap();
     bool decoded = false;
     if (queue == kQueueBitmaps) {
-        bool hasRecord = false;
-        decoded = LoadFullBitmap(record, index, item.Get(), bitmap, hasRecord) != 0;
-        if (decoded && hasRecord)
+        const FullLoad full = LoadFullBitmap(record, index, item.Get(), bitmap);
+        decoded = full.outcome == LoadOutcome::Loaded;
+        if (full.hasRecord)
             return;
     } else if (queue == kQueueSmallThumbs || queue == kQueueLargeThumbs) {
         if (SetFromCache(record, item.Get(), queue, 1)) {
@@ -890,10 +890,20 @@ void CZPCacheManager::LoadItem(
         }
         if (!IsPictureContent(item.Get()))
             return;
-        if (auto loader = MakeLoader(item.Get()))
-            decoded = loader->LoadThumbnail(item.Get(), bitmap, path.c_str(), &stamp, kCellSize, kCellSize,
-                          kThumbBackground, 1, 0, m_autoRotate)
-                != 0;
+        if (auto loader = MakeLoader(item.Get())) {
+            ThumbnailOptions options;
+            options.path = path.c_str();
+            options.width = kCellSize;
+            options.height = kCellSize;
+            options.background = kThumbBackground;
+            options.resample = 1;
+            options.autoRotate = m_autoRotate != 0;
+            options.embeddedFirst = stamp == 1;
+            const ThumbnailResult thumb = loader->LoadThumbnail(item.Get(), bitmap, options);
+            decoded = thumb.Loaded();
+            if (thumb.noEmbedded)
+                stamp = 0;
+        }
     }
     if (!decoded || Interrupted(queue))
         return;
@@ -903,10 +913,9 @@ void CZPCacheManager::LoadItem(
         MakeAndStoreThumbnails(record, item.Get(), bitmap, visible);
 }
 
-int CZPCacheManager::LoadFullBitmap(
-    ThumbCacheFolder* record, int index, IZPContentBase* item, const BitmapPtr& bitmap, bool& hasRecord)
+CZPCacheManager::FullLoad CZPCacheManager::LoadFullBitmap(
+    ThumbCacheFolder* record, int index, IZPContentBase* item, const BitmapPtr& bitmap)
 {
-    hasRecord = false;
     const int kind = item->GetKind();
     const PhotoRecord photo(item);
     if (kind == kKindPhoto && photo && (photo.Width() < 1 || photo.Height() < 1)) {
@@ -939,17 +948,25 @@ int CZPCacheManager::LoadFullBitmap(
         RecordImageInfo(
             item, bitmap->GetFileWidth(), bitmap->GetFileHeight(), bitmap->GetFileBits(), bitmap->GetUserValue());
     }
+    FullLoad load;
     if (!result) {
         PostBitmap(index, nullptr);
-        return 0;
+        if (!loader)
+            load.outcome = LoadOutcome::NothingToLoad;
+        else if (decode.interrupted())
+            load.outcome = LoadOutcome::Stopped;
+        else
+            load.outcome = LoadOutcome::DecodeFailed;
+        return load;
     }
     {
         CZPLock lock(&m_lock);
         m_bitmaps[index] = bitmap;
     }
     PostBitmap(index, bitmap);
-    hasRecord = FindValidRecord(record, item, false) != nullptr;
-    return 1;
+    load.outcome = LoadOutcome::Loaded;
+    load.hasRecord = FindValidRecord(record, item, false) != nullptr;
+    return load;
 }
 
 CThumbnailDataObj* CZPCacheManager::FindValidRecord(ThumbCacheFolder* record, IZPContentBase* item, bool small)

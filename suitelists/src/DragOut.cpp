@@ -9,6 +9,8 @@
 #include "gdiplus.h"
 #include "ole2.h"
 #include "userdropfiles.h"
+#include "win32/ComPtr.h"
+#include "winmem.h"
 #include "wingdi.h"
 #include "winuser.h"
 #include "xamlui/ZipManager.h"
@@ -66,7 +68,7 @@ void DrawCountBadge(HDC dc, const RECT& around, int count)
     SetBkMode(dc, oldMode);
 }
 
-HBITMAP ComposeDragImage(HWND window, const CFolderView& view, int* drawnCount)
+GdiObject<HBITMAP> ComposeDragImage(HWND window, const CFolderView& view, int* drawnCount)
 {
     std::vector<CBaseLocalView*> items;
     int selected = 0;
@@ -81,7 +83,7 @@ HBITMAP ComposeDragImage(HWND window, const CFolderView& view, int* drawnCount)
     if (drawnCount)
         *drawnCount = static_cast<int>(items.size());
     if (items.empty())
-        return nullptr;
+        return {};
     HDC screen = ::GetDC(window);
     HDC memory = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, kDragImageRect.right, kDragImageRect.bottom);
@@ -101,7 +103,7 @@ HBITMAP ComposeDragImage(HWND window, const CFolderView& view, int* drawnCount)
         DrawCountBadge(memory, last, selected);
     SelectObject(memory, old);
     DeleteDC(memory);
-    return bitmap;
+    return GdiObject<HBITMAP>(bitmap);
 }
 
 void SetDragLoopForTests(DragLoop loop)
@@ -109,7 +111,8 @@ void SetDragLoopForTests(DragLoop loop)
     InstalledLoop() = std::move(loop);
 }
 
-DWORD DragFilesOut(const std::vector<std::u16string>& paths, DWORD okEffects, HBITMAP image, POINT hotSpot)
+DWORD DragFilesOut(
+    const std::vector<std::u16string>& paths, DWORD okEffects, HBITMAP image, POINT hotSpot, COLORREF imageKey)
 {
     std::vector<std::u16string> files;
     for (const std::u16string& path : paths)
@@ -120,28 +123,25 @@ DWORD DragFilesOut(const std::vector<std::u16string>& paths, DWORD okEffects, HB
     HGLOBAL block = user::MakeDropFiles(files);
     if (!block)
         return DROPEFFECT_NONE;
-    auto* source = new CIDropSource();
-    source->AddRef();
-    auto* data = new CIDataObject(source);
-    data->AddRef();
+    ComPtr<CIDropSource> source(new CIDropSource);
+    ComPtr<CIDataObject> data(new CIDataObject(source.Get()));
     FORMATETC format { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
     STGMEDIUM medium {};
     medium.tymed = TYMED_HGLOBAL;
     medium.hGlobal = block;
-    // From here the data object owns the block.
-    data->SetData(&format, &medium, TRUE);
-    DWORD effect = DROPEFFECT_NONE;
-    {
-        CDragSourceHelper helper;
-        if (image)
-            helper.InitializeFromBitmap(image, hotSpot, data, kDragImageKey);
-        if (const DragLoop& loop = InstalledLoop())
-            effect = loop(data, okEffects);
-        else
-            DoDragDrop(data, source, okEffects, &effect);
+    // Taken over by the data object only when it accepts it.
+    if (FAILED(data->SetData(&format, &medium, TRUE))) {
+        GlobalFree(block);
+        return DROPEFFECT_NONE;
     }
-    data->Release();
-    source->Release();
+    DWORD effect = DROPEFFECT_NONE;
+    CDragSourceHelper helper;
+    if (image)
+        helper.InitializeFromBitmap(image, hotSpot, data.Get(), imageKey);
+    if (const DragLoop& loop = InstalledLoop())
+        effect = loop(data.Get(), okEffects);
+    else if (DoDragDrop(data.Get(), source.Get(), okEffects, &effect) != DRAGDROP_S_DROP)
+        effect = DROPEFFECT_NONE;
     return effect;
 }
 

@@ -51,11 +51,12 @@ TEST(DragImageTest, TheFirstSelectedLiesOnTopOfAtMostFourStackedPictures)
     for (COLORREF colour : colours)
         view.AddItem(std::make_unique<ColourCell>(colour));
     int drawn = -1;
-    EXPECT_EQ(suitelists::ComposeDragImage(nullptr, view, &drawn), nullptr);
+    EXPECT_EQ(suitelists::ComposeDragImage(nullptr, view, &drawn).Get(), nullptr);
     EXPECT_EQ(drawn, 0);
 
     view.SelectAll();
-    HBITMAP image = suitelists::ComposeDragImage(nullptr, view, &drawn);
+    GdiObject<HBITMAP> owned = suitelists::ComposeDragImage(nullptr, view, &drawn);
+    HBITMAP image = owned.Get();
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(drawn, 4);
     BITMAP info {};
@@ -69,17 +70,16 @@ TEST(DragImageTest, TheFirstSelectedLiesOnTopOfAtMostFourStackedPictures)
     EXPECT_EQ(PixelOf(image, 22, 90), colours[1]); // the second: 9 px right, 3 px up
     EXPECT_EQ(PixelOf(image, 19, 93), colours[2]); // the third: 6 px right, 6 px up
     EXPECT_EQ(PixelOf(image, 2, 2), suitelists::kDragImageKey); // see-through around them
-    DeleteObject(image);
 
     // One photo: drawn 3 px right, no badge.
     view.ClearSelection(0);
     view.GetItem(3)->SetSelected(1);
-    image = suitelists::ComposeDragImage(nullptr, view, &drawn);
+    owned = suitelists::ComposeDragImage(nullptr, view, &drawn);
+    image = owned.Get();
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(drawn, 1);
     EXPECT_EQ(PixelOf(image, 15, 98), colours[2]);
     EXPECT_EQ(PixelOf(image, 14, 98), suitelists::kDragImageKey);
-    DeleteObject(image);
 }
 
 } // namespace

@@ -48,8 +48,7 @@ public:
         : m_log(log)
     {
     }
-    int LoadThumbnail(IZPContentBase* content, const BitmapPtr& bitmap, LPCWSTR, int* useEmbedded, int, int, COLORREF,
-        int, int, int) override
+    ThumbnailResult LoadThumbnail(IZPContentBase* content, const BitmapPtr& bitmap, const ThumbnailOptions&) override
     {
         {
             std::unique_lock guard(m_log.lock);
@@ -59,9 +58,10 @@ public:
             if (name == m_log.held && m_log.release)
                 m_log.changed.wait(guard, m_log.release);
         }
-        if (useEmbedded)
-            *useEmbedded = 0;
-        return Blank(bitmap, 200, 100);
+        ThumbnailResult result;
+        result.outcome = Blank(bitmap, 200, 100) ? LoadOutcome::Loaded : LoadOutcome::DecodeFailed;
+        result.noEmbedded = true;
+        return result;
     }
     int LoadFull(IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback, void*, int) override
     {

@@ -19,12 +19,37 @@ namespace {
 using namespace viewertest;
 namespace fs = std::filesystem;
 
+// The cache manager's thumbnail request: a 100 × 100 box on white, resampled.
+ThumbnailOptions CellThumbnail(LPCWSTR path, bool autoRotate)
+{
+    ThumbnailOptions options;
+    options.path = path;
+    options.width = 100;
+    options.height = 100;
+    options.background = 0xFFFFFF;
+    options.resample = 1;
+    options.autoRotate = autoRotate;
+    options.embeddedFirst = true;
+    return options;
+}
+
 class LoaderTest : public ViewerTest {
 protected:
     void SetUp() override
     {
         ViewerTest::SetUp();
         LoadFormatSettings();
+    }
+    // An entry of the archive's top level, from its loaded listing (kept for the test: an entry
+    // reads its path through its folder).
+    CZPFolder::Holder ArchiveEntry(const fs::path& zip, const char16_t* name)
+    {
+        m_archive = ContentRefPtr<CZPFolder>::Adopt(m_contents.CreateFolderForPath(W(zip).c_str()));
+        if (!m_archive)
+            return {};
+        int32_t hidden = 0;
+        m_archive->Load(hidden);
+        return m_archive->FindByNameRef(name);
     }
     // A real JPEG of the given size.
     std::string Jpeg(int width, int height)
@@ -47,6 +72,7 @@ protected:
         return names;
     }
     ContentManager m_contents;
+    ContentRefPtr<CZPFolder> m_archive;
 };
 
 TEST_F(LoaderTest, AMultiPageTiffIsAFolderOfItsPagesInPageOrder)
@@ -92,8 +118,10 @@ TEST_F(LoaderTest, APhotoCutShortGetsAThumbnailOfWhatItHolds)
 
     CLoadBitmapFile loader;
     auto thumb = std::make_shared<CZPLeadBitmap>();
-    int embedded = 1;
-    ASSERT_EQ(loader.LoadThumbnail(nullptr, thumb, W(cut).c_str(), &embedded, 100, 100, 0xFFFFFF, 1, 0, 1), 1);
+    const std::u16string path = W(cut);
+    const ThumbnailResult result = loader.LoadThumbnail(nullptr, thumb, CellThumbnail(path.c_str(), true));
+    ASSERT_EQ(result.outcome, LoadOutcome::Loaded);
+    EXPECT_TRUE(result.noEmbedded);
     ASSERT_EQ(thumb->GetWidth(), 100);
     ASSERT_EQ(thumb->GetHeight(), 75);
     const LTBITMAP& pixels = *thumb->GetBitmap();
@@ -191,8 +219,8 @@ TEST_F(LoaderTest, DeepTiffsGetAThumbnailLikeOthers)
             glimmora::test::WriteFile(file, SolidTiff(width, height, kind.bits, kind.palette, { 200, 40, 30 }));
             CLoadBitmapFile loader;
             auto thumb = std::make_shared<CZPLeadBitmap>();
-            int embedded = 1;
-            ASSERT_EQ(loader.LoadThumbnail(nullptr, thumb, W(file).c_str(), &embedded, 100, 100, 0xFFFFFF, 1, 0, 1), 1);
+            const std::u16string path = W(file);
+            ASSERT_TRUE(loader.LoadThumbnail(nullptr, thumb, CellThumbnail(path.c_str(), true)).Loaded());
             EXPECT_EQ(thumb->GetWidth(), width > height ? 100 : 62);
             EXPECT_EQ(thumb->GetHeight(), width > height ? 62 : 100);
             const LTBITMAP& pixels = *thumb->GetBitmap();
@@ -226,8 +254,10 @@ TEST_F(LoaderTest, APhotoStoredOnItsSideGetsAnUprightThumbnail)
     for (int apply : { 1, 0 }) {
         CLoadBitmapFile loader;
         auto thumb = std::make_shared<CZPLeadBitmap>();
-        int embedded = 1;
-        ASSERT_EQ(loader.LoadThumbnail(nullptr, thumb, W(file).c_str(), &embedded, 100, 100, 0xFFFFFF, 1, 0, apply), 1);
+        const std::u16string path = W(file);
+        ThumbnailOptions options = CellThumbnail(path.c_str(), true);
+        options.autoRotate = apply != 0;
+        ASSERT_TRUE(loader.LoadThumbnail(nullptr, thumb, options).Loaded());
         EXPECT_EQ(thumb->GetWidth(), apply ? 75 : 100) << apply;
         EXPECT_EQ(thumb->GetHeight(), apply ? 100 : 75) << apply;
     }
@@ -253,15 +283,18 @@ TEST_F(LoaderTest, ArchiveEntriesDecodeThroughAPrivateFolderThatIsRemoved)
     EXPECT_TRUE(Leftovers().empty());
     // Archive thumbnails keep a small photo's size, as file thumbnails do, and shrink a larger one.
     BitmapPtr thumb = std::make_shared<CZPLeadBitmap>();
-    int stamp = 1;
-    ASSERT_EQ(loader->LoadThumbnail(entry.Get(), thumb, nullptr, &stamp, 340, 340, 0xFFFFFF, 1, 0, 1), 1);
+    ThumbnailOptions options = CellThumbnail(nullptr, true);
+    options.width = options.height = 340;
+    ASSERT_TRUE(loader->LoadThumbnail(entry.Get(), thumb, options).Loaded());
     EXPECT_EQ(thumb->GetWidth(), 100);
     EXPECT_EQ(thumb->GetHeight(), 50);
     BitmapPtr smaller = std::make_shared<CZPLeadBitmap>();
-    ASSERT_EQ(loader->LoadThumbnail(entry.Get(), smaller, nullptr, &stamp, 40, 40, 0xFFFFFF, 1, 0, 1), 1);
+    options.width = options.height = 40;
+    const ThumbnailResult result = loader->LoadThumbnail(entry.Get(), smaller, options);
+    ASSERT_TRUE(result.Loaded());
     EXPECT_EQ(smaller->GetWidth(), 40);
     EXPECT_EQ(smaller->GetHeight(), 20);
-    EXPECT_EQ(stamp, 1);
+    EXPECT_FALSE(result.noEmbedded) << "an archive entry is never asked for an embedded thumbnail";
     EXPECT_TRUE(Leftovers().empty());
     EXPECT_EQ(loader->IsReady(), 1);
     EXPECT_EQ(loader->NeedsReopen(entry.Get()), 0);
@@ -271,24 +304,61 @@ TEST_F(LoaderTest, AnEncryptedEntryNeedsItsPassword)
 {
     const fs::path zip = tempDir() / "locked.zip";
     ziptest::WriteZip(zip, { { "secret.jpg", Jpeg(40, 30), false, 0, 0x3C8F'6000, "pw" } });
-    auto folder = ContentRefPtr<CZPFolder>::Adopt(m_contents.CreateFolderForPath(W(zip).c_str()));
-    ASSERT_TRUE(folder);
-    int32_t hidden = 0;
-    folder->Load(hidden);
-    auto entry = folder->FindByNameRef(u"secret.jpg");
+    const CZPFolder::Holder entry = ArchiveEntry(zip, u"secret.jpg");
     ASSERT_TRUE(entry);
     struct Case {
         const char16_t* password;
         int decoded;
+        LoadOutcome thumbnail;
     };
-    for (const Case c : { Case { u"", 0 }, Case { u"wrong", 0 }, Case { u"pw", 1 } }) {
+    for (const Case c : { Case { u"", 0, LoadOutcome::Locked }, Case { u"wrong", 0, LoadOutcome::Locked },
+             Case { u"pw", 1, LoadOutcome::Loaded } }) {
         SCOPED_TRACE(win32::ToUtf8(c.password));
         auto loader = MakeLoader(entry.Get(), c.password);
         BitmapPtr bitmap = std::make_shared<CZPLeadBitmap>();
         EXPECT_EQ(loader->LoadFull(entry.Get(), bitmap, nullptr, nullptr, 1), c.decoded);
         EXPECT_EQ(loader->IsReady(), c.decoded);
+        BitmapPtr thumb = std::make_shared<CZPLeadBitmap>();
+        EXPECT_EQ(loader->LoadThumbnail(entry.Get(), thumb, CellThumbnail(nullptr, true)).outcome, c.thumbnail);
         EXPECT_TRUE(Leftovers().empty());
     }
+}
+
+TEST_F(LoaderTest, AThumbnailLoadSaysWhyNothingCameOfIt)
+{
+    const fs::path zip = tempDir() / "photos.zip";
+    ziptest::WriteZip(zip, { { "empty.jpg", "" }, { "fine.jpg", Jpeg(40, 30) } });
+    const CZPFolder::Holder empty = ArchiveEntry(zip, u"empty.jpg");
+    ASSERT_TRUE(empty);
+    const std::u16string missing = W(tempDir() / "missing.jpg");
+    BitmapPtr bitmap = std::make_shared<CZPLeadBitmap>();
+    struct Case {
+        const char* what;
+        std::unique_ptr<ILoadBitmap> loader;
+        IZPContentBase* content;
+        LPCWSTR path;
+        LoadOutcome outcome;
+    };
+    Case cases[] = {
+        { "no file", std::make_unique<CLoadBitmapFile>(), nullptr, nullptr, LoadOutcome::NothingToLoad },
+        { "a file that is not there", std::make_unique<CLoadBitmapFile>(), nullptr, missing.c_str(),
+            LoadOutcome::DecodeFailed },
+        { "no TIFF page", std::make_unique<CLoadBitmapTifFile>(), nullptr, nullptr, LoadOutcome::NothingToLoad },
+        { "no archive entry", std::make_unique<CLoadBitmapZipFile>(u""), nullptr, nullptr,
+            LoadOutcome::NothingToLoad },
+        { "an empty archive entry", std::make_unique<CLoadBitmapZipFile>(u""), empty.Get(), nullptr,
+            LoadOutcome::DecodeFailed },
+    };
+    for (Case& c : cases) {
+        const ThumbnailResult result = c.loader->LoadThumbnail(c.content, bitmap, CellThumbnail(c.path, true));
+        EXPECT_EQ(result.outcome, c.outcome) << c.what;
+        EXPECT_FALSE(result.Loaded()) << c.what;
+        EXPECT_FALSE(result.noEmbedded) << c.what;
+    }
+    EXPECT_EQ(CLoadBitmapFile().LoadThumbnail(nullptr, nullptr, CellThumbnail(missing.c_str(), true)).outcome,
+        LoadOutcome::NothingToLoad)
+        << "no bitmap to load into";
+    EXPECT_TRUE(Leftovers().empty());
 }
 
 TEST(LoaderFit, ArchiveThumbnailsShrinkToTheBoxButNeverGrow)

@@ -42,7 +42,7 @@ bool XamlLoader::LoadText(std::u16string_view text)
 
 UIElement* XamlLoader::MakeElement(XElement* node)
 {
-    return FeFatoriesManager::GetInstance()->CreateElement(*node);
+    return FeFactoriesManager::GetInstance()->CreateElement(*node);
 }
 
 void XamlLoader::Build()

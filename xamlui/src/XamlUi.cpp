@@ -17,7 +17,7 @@ const std::u16string ExtendedNamespace = u"clr-namespace:XamlUiEx;assembly=XamlU
 
 namespace {
 
-FeFatoriesManager* g_factories = nullptr;
+FeFactoriesManager* g_factories = nullptr;
 
 constexpr char16_t kLocalPrefix[] = u"local";
 
@@ -68,7 +68,7 @@ void StartFramework(FactoryList* extraFactories, const FontList* fonts)
 {
     TypeManager::GetInstance()->RegisterBuiltinTypes();
     RegisterFrameworkElements();
-    auto* manager = FeFatoriesManager::GetInstance();
+    auto* manager = FeFactoriesManager::GetInstance();
     manager->AddFactory(std::make_unique<XamlFeFactory>());
     if (extraFactories) {
         for (auto& factory : *extraFactories)
@@ -95,33 +95,33 @@ UIElement* XamlFeFactory::CreateElement(const XElement& node)
     return nullptr;
 }
 
-FeFatoriesManager* FeFatoriesManager::GetInstance()
+FeFactoriesManager* FeFactoriesManager::GetInstance()
 {
     if (!g_factories)
-        g_factories = new FeFatoriesManager();
+        g_factories = new FeFactoriesManager();
     return g_factories;
 }
 
-void FeFatoriesManager::ReleaseInstance()
+void FeFactoriesManager::ReleaseInstance()
 {
     delete g_factories;
     g_factories = nullptr;
 }
 
-void FeFatoriesManager::AddFactory(std::unique_ptr<FrameworkElementFactory> factory)
+void FeFactoriesManager::AddFactory(std::unique_ptr<FrameworkElementFactory> factory)
 {
     if (factory)
         m_factories.push_back(std::move(factory));
 }
 
-void FeFatoriesManager::GetFactories(std::vector<FrameworkElementFactory*>& out) const
+void FeFactoriesManager::GetFactories(std::vector<FrameworkElementFactory*>& out) const
 {
     out.clear();
     for (const auto& factory : m_factories)
         out.push_back(factory.get());
 }
 
-UIElement* FeFatoriesManager::CreateElement(const XElement& node) const
+UIElement* FeFactoriesManager::CreateElement(const XElement& node) const
 {
     for (const auto& factory : m_factories) {
         if (UIElement* element = factory->CreateElement(node))
@@ -150,7 +150,7 @@ void UninitXamlUi()
     FontManager::ReleaseInstance();
     ZipManager::ReleaseInstance();
     TypeManager::ReleaseInstance();
-    FeFatoriesManager::ReleaseInstance();
+    FeFactoriesManager::ReleaseInstance();
 }
 
 FontList ProgramFontList(const std::u16string& programFolder)

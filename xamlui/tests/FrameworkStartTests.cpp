@@ -61,7 +61,7 @@ protected:
     std::u16string Made(std::u16string_view text)
     {
         auto node = Node(text);
-        std::unique_ptr<UIElement> element(FeFatoriesManager::GetInstance()->CreateElement(*node));
+        std::unique_ptr<UIElement> element(FeFactoriesManager::GetInstance()->CreateElement(*node));
         return element ? element->GetTypeName() : u"none";
     }
 };
@@ -106,12 +106,12 @@ TEST_F(FrameworkStart, FactoriesChooseByNameNamespaceAndPrefix)
         u"XamlUi::Grid");
 
     std::vector<FrameworkElementFactory*> factories;
-    FeFatoriesManager::GetInstance()->GetFactories(factories);
+    FeFactoriesManager::GetInstance()->GetFactories(factories);
     ASSERT_EQ(factories.size(), 2u);
     EXPECT_EQ(factories[0]->GetTypeName(), u"XamlUi::XamlFeFactory");
     EXPECT_EQ(factories[1]->GetTypeName(), u"XamlUiEx::XamlExFeFactory");
     EXPECT_EQ(factories[1]->ToString(), u"XamlUiEx::XamlExFeFactory");
-    EXPECT_EQ(FeFatoriesManager::GetInstance()->ToString(), u"XamlUi::FeFatoriesManager");
+    EXPECT_EQ(FeFactoriesManager::GetInstance()->ToString(), u"XamlUi::FeFatoriesManager");
 }
 
 TEST_F(FrameworkStart, ExtendedTypesAreRegisteredAfterThePackageOpened)
@@ -140,7 +140,7 @@ TEST_F(FrameworkStart, StartingTwiceDoublesTheFactoriesWithoutChangingChoices)
     ASSERT_EQ(InitXamlUiEx(nullptr, u""), 1);
     fake::RegisterKinds();
     std::vector<FrameworkElementFactory*> factories;
-    FeFatoriesManager::GetInstance()->GetFactories(factories);
+    FeFactoriesManager::GetInstance()->GetFactories(factories);
     ASSERT_EQ(factories.size(), 4u);
     EXPECT_EQ(factories[2]->GetTypeName(), u"XamlUi::XamlFeFactory");
     EXPECT_EQ(Made(Doc(u"ex:ButtonEx")), u"XamlUiEx::ButtonEx");
@@ -159,7 +159,7 @@ TEST_F(FrameworkStart, ShutdownReleasesEverything)
     EXPECT_EQ(CachedFontCount(), 0u);
     EXPECT_FALSE(ZipManager::GetInstance()->IsOpen());
     std::vector<FrameworkElementFactory*> factories;
-    FeFatoriesManager::GetInstance()->GetFactories(factories);
+    FeFactoriesManager::GetInstance()->GetFactories(factories);
     EXPECT_TRUE(factories.empty());
     EXPECT_FALSE(Named(u"XamlUi::Grid").IsKindOf(u"XamlUi::Grid"));
 }
@@ -171,7 +171,7 @@ TEST_F(FrameworkStart, FromMemoryOpensTheBlock)
     EXPECT_EQ(InitXamlUiExFromMemory(&mine, nullptr, archive.data(), static_cast<int>(archive.size())), 1);
     EXPECT_TRUE(mine.empty()); // handed over to the factory manager
     std::vector<FrameworkElementFactory*> factories;
-    FeFatoriesManager::GetInstance()->GetFactories(factories);
+    FeFactoriesManager::GetInstance()->GetFactories(factories);
     EXPECT_EQ(factories.size(), 2u);
     EXPECT_NE(ZipManager::GetInstance()->GetEntryText(u"Xamls/a.xaml"), nullptr);
     UninitXamlUiEx();

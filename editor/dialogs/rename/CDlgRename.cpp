@@ -37,14 +37,14 @@ BOOL CDlgRename::OnInitDialog(HWND, LPARAM)
 void CDlgRename::OnOk(UINT, int, HWND)
 {
     HWND edit = GetDlgItem(kRenameEdit);
-    std::u16string name = renamedlg::TrimRenameText(changeall::ControlText(edit));
-    m_verdict = renamedlg::JudgeNewName(name);
+    std::u16string name = common::TrimBlanks(changeall::ControlText(edit), common::Blanks::AllWhiteSpace);
+    m_verdict = common::JudgeNewName(name);
     switch (m_verdict) {
-    case renamedlg::RenameVerdict::Accepted:
+    case common::RenameVerdict::Ok:
         m_name = std::move(name);
         EndDialog(IDOK);
         return;
-    case renamedlg::RenameVerdict::Empty: EndDialog(IDCANCEL); return;
+    case common::RenameVerdict::Empty: EndDialog(IDCANCEL); return;
     default:
         // A name that would leave the folder or be cut short: let the user correct it.
         MessageBeep(MB_ICONWARNING);

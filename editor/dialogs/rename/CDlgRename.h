@@ -6,7 +6,7 @@
 // one that is only an extension ends with IDCANCEL; a name with a separator, NUL, "." or ".."
 // keeps the dialog open (with a beep) until it is corrected or cancelled.
 
-#include "rename/RenameRules.h"
+#include "common/files/FileNameRules.h"
 
 #include "atlcrack.h"
 #include "atldialog.h"
@@ -27,8 +27,8 @@ public:
 
     void SetName(std::u16string name) { m_name = std::move(name); }
     const std::u16string& GetName() const { return m_name; }
-    // Why the last OK was refused (Accepted after a successful OK).
-    renamedlg::RenameVerdict GetLastVerdict() const { return m_verdict; }
+    // Why the last OK was refused (Ok after a successful OK).
+    common::RenameVerdict GetLastVerdict() const { return m_verdict; }
 
     BEGIN_MSG_MAP_EX(CDlgRename)
     MSG_WM_INITDIALOG(OnInitDialog)
@@ -42,5 +42,5 @@ private:
     void OnCancel(UINT code, int id, HWND control);
 
     std::u16string m_name;
-    renamedlg::RenameVerdict m_verdict { renamedlg::RenameVerdict::Accepted };
+    common::RenameVerdict m_verdict { common::RenameVerdict::Ok };
 };

@@ -19,7 +19,7 @@
 #include "suitelists/CThumbView.h"
 #include "suitelists/ContentPath.h"
 #include "suitelists/DragOut.h"
-#include "suitelists/RenameName.h"
+#include "common/files/FileNameRules.h"
 #include "ole2.h"
 #include "oleidl.h"
 #include "winuser.h"
@@ -662,12 +662,12 @@ void CEditThumbList::RenameSelected()
             SetFocus();
         if (!commit)
             return;
-        const RenameCheck check = CheckRenameComponent(text);
-        if (check.verdict != RenameVerdict::Ok) {
+        const common::RenameCheck check = common::CheckRenameComponent(text);
+        if (check.verdict != common::RenameVerdict::Ok) {
             MessageBeep(MB_ICONWARNING);
             return;
         }
-        const std::u16string full = WithOldExtension(check.name, oldName);
+        const std::u16string full = common::WithOldExtension(check.name, oldName);
         if (full != oldName && !RenamePhoto(IndexOfPath(path), full))
             MessageBeep(MB_ICONWARNING);
     });
@@ -676,8 +676,8 @@ void CEditThumbList::RenameSelected()
 bool CEditThumbList::RenamePhoto(int index, const std::u16string& newName)
 {
     const std::u16string from = PathAt(index);
-    const RenameCheck check = CheckRenameComponent(newName);
-    if (from.empty() || check.verdict != RenameVerdict::Ok || check.name != newName)
+    const common::RenameCheck check = common::CheckRenameComponent(newName);
+    if (from.empty() || check.verdict != common::RenameVerdict::Ok || check.name != newName)
         return false;
     const size_t slash = from.find_last_of(u"/\\");
     const std::u16string to = (slash == std::u16string::npos ? std::u16string() : from.substr(0, slash + 1)) + newName;

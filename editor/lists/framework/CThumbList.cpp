@@ -233,10 +233,10 @@ void CThumbList::EnsureVisible(int index)
     }
 }
 
-HBITMAP CThumbList::CreateDragImage(int* drawnCount) const
+GdiObject<HBITMAP> CThumbList::CreateDragImage(int* drawnCount) const
 {
     if (!m_view)
-        return nullptr;
+        return {};
     return suitelists::ComposeDragImage(m_hWnd, *m_view, drawnCount);
 }
 
@@ -259,14 +259,11 @@ DWORD CThumbList::StartDrag()
         inArchive = inArchive || item->GetViewType() == kViewArchivePhoto;
         paths.push_back(ItemPath(i));
     }
-    HBITMAP image = CreateDragImage();
+    const GdiObject<HBITMAP> image = CreateDragImage();
     if (::GetCapture() == m_hWnd)
         ReleaseCapture();
     KillTimer(kAutoScrollTimer);
-    const DWORD effect = suitelists::DragFilesOut(paths, DragOutEffects(inArchive), image, suitelists::kDragHotSpot);
-    if (image)
-        DeleteObject(image);
-    return effect;
+    return suitelists::DragFilesOut(paths, DragOutEffects(inArchive), image.Get(), suitelists::kDragHotSpot);
 }
 
 void CThumbList::ClearViews()

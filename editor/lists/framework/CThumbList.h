@@ -96,8 +96,8 @@ public:
     // Drags the selected photos out as files; the effect the receiver took.
     virtual DWORD StartDrag();
     void SetDragOut(int enabled) { m_dragOut = enabled; }
-    // The drag picture of the selection; null when nothing selected can be drawn.
-    HBITMAP CreateDragImage(int* drawnCount = nullptr) const;
+    // The drag picture of the selection; empty when nothing selected can be drawn.
+    GdiObject<HBITMAP> CreateDragImage(int* drawnCount = nullptr) const;
 
     // The model side.
     int GetItemCount() const;

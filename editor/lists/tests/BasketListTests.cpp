@@ -560,10 +560,9 @@ TEST_F(BasketListTest, APressMovedMoreThanTenPixelsDragsTheSelectedPhotos)
     // Two selected photos: the picture stacks both; all of them go.
     m_list.SelectIndexes({ 0, 2 }, 1);
     int drawn = 0;
-    HBITMAP image = m_list.CreateDragImage(&drawn);
+    const GdiObject<HBITMAP> image = m_list.CreateDragImage(&drawn);
     EXPECT_EQ(drawn, 2);
-    ASSERT_NE(image, nullptr);
-    DeleteObject(image);
+    ASSERT_NE(image.Get(), nullptr);
     m_list.StartDrag();
     EXPECT_EQ(seen.files, (std::vector<std::u16string> { m_paths[0], m_paths[2] }));
     m_list.SetDragOut(0);

@@ -11,8 +11,8 @@ class CZPArkLib;
 
 class CLoadBitmapFile : public ILoadBitmap {
 public:
-    int LoadThumbnail(IZPContentBase* content, const BitmapPtr& bitmap, LPCWSTR path, int* useEmbedded, int width,
-        int height, COLORREF background, int flags1, int flags2, int autoRotate) override;
+    ThumbnailResult LoadThumbnail(
+        IZPContentBase* content, const BitmapPtr& bitmap, const ThumbnailOptions& options) override;
     int LoadFull(
         IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback progress, void* user, int autoRotate) override;
     int LoadPage(const BitmapPtr&, IZPContentBase*, ZPLoadCallback, void*, int) override { return 0; }
@@ -25,8 +25,8 @@ public:
 
 class CLoadBitmapTifFile : public ILoadBitmap {
 public:
-    int LoadThumbnail(IZPContentBase* content, const BitmapPtr& bitmap, LPCWSTR path, int* useEmbedded, int width,
-        int height, COLORREF background, int flags1, int flags2, int autoRotate) override;
+    ThumbnailResult LoadThumbnail(
+        IZPContentBase* content, const BitmapPtr& bitmap, const ThumbnailOptions& options) override;
     int LoadFull(IZPContentBase*, const BitmapPtr&, ZPLoadCallback, void*, int) override { return 0; }
     int LoadPage(
         const BitmapPtr& bitmap, IZPContentBase* content, ZPLoadCallback progress, void* user, int autoRotate) override;
@@ -47,8 +47,9 @@ public:
     explicit CLoadBitmapZipFile(std::u16string password);
     ~CLoadBitmapZipFile() override;
 
-    int LoadThumbnail(IZPContentBase* content, const BitmapPtr& bitmap, LPCWSTR path, int* useEmbedded, int width,
-        int height, COLORREF background, int flags1, int flags2, int autoRotate) override;
+    // The archive's thumbnail is the entry decoded whole and fitted: it has no embedded one to ask for.
+    ThumbnailResult LoadThumbnail(
+        IZPContentBase* content, const BitmapPtr& bitmap, const ThumbnailOptions& options) override;
     int LoadFull(
         IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback progress, void* user, int autoRotate) override;
     int LoadPage(const BitmapPtr&, IZPContentBase*, ZPLoadCallback, void*, int) override { return 0; }
@@ -57,7 +58,7 @@ public:
     int IsReady() override;
 
 private:
-    int ExtractAndLoad(IZPContentBase* content, const BitmapPtr& bitmap);
+    LoadOutcome ExtractAndLoad(IZPContentBase* content, const BitmapPtr& bitmap);
 
     std::u16string m_password;
     std::u16string m_openPath;

@@ -16,6 +16,7 @@
 #include "content/folders/ContentRefPtr.h"
 #include "common/sync/CZPCriticalSection.h"
 #include "content/thumbcache/ThumbCacheIndex.h"
+#include "suitelists/ILoadBitmap.h"
 #include "wintypes.h"
 
 #include <array>
@@ -33,7 +34,6 @@
 class HelperThreads;
 class CZPFolder;
 class IZPContentBase;
-class ILoadBitmap;
 
 class CZPCacheManager {
 public:
@@ -180,8 +180,13 @@ private:
     void LoadItem(
         int pass, ThumbCacheFolder* record, CZPFolder* folder, int index, int queue, int stamp, int extra, int visible);
     bool NeedsLoad(int queue, int index, IZPContentBase* item);
-    int LoadFullBitmap(
-        ThumbCacheFolder* record, int index, IZPContentBase* item, const BitmapPtr& bitmap, bool& hasRecord);
+    // What loading an item's full picture came to.
+    struct FullLoad {
+        LoadOutcome outcome { LoadOutcome::NothingToLoad };
+        // Loaded, and the folder's records already hold the item's thumbnails.
+        bool hasRecord { false };
+    };
+    FullLoad LoadFullBitmap(ThumbCacheFolder* record, int index, IZPContentBase* item, const BitmapPtr& bitmap);
     int SetFromCache(ThumbCacheFolder* record, IZPContentBase* item, int queue, int state);
     CThumbnailDataObj* FindValidRecord(ThumbCacheFolder* record, IZPContentBase* item, bool small);
     void MakeAndStoreThumbnails(ThumbCacheFolder* record, IZPContentBase* item, const BitmapPtr& bitmap, int visible);

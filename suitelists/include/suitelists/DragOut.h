@@ -4,6 +4,7 @@
 // selected cells stacked, with a count badge when more than one is dragged) and the OLE drag of
 // the files as CF_HDROP.
 
+#include "gdi/GdiObject.h"
 #include "wintypes.h"
 
 #include <functional>
@@ -30,14 +31,17 @@ RECT CountBadgeRect(const RECT& around, int count, int leftWidth, int rightWidth
 void DrawCountBadge(HDC dc, const RECT& around, int count);
 
 // The drag picture of the view's selection (the parent-folder cell left out), 112 × 105 on the
-// key colour; null when nothing selected can be drawn. `drawnCount` gets the cells drawn.
-HBITMAP ComposeDragImage(HWND window, const CFolderView& view, int* drawnCount = nullptr);
+// key colour; empty when nothing selected can be drawn. `drawnCount` gets the cells drawn.
+GdiObject<HBITMAP> ComposeDragImage(HWND window, const CFolderView& view, int* drawnCount = nullptr);
 
-// The OLE drag itself: DoDragDrop over a data object holding the files, with the picture when
-// there is one. Answers the effect the receiver took. Tests replace the OLE loop (null: the real one).
+// The OLE drag every list and pane starts: DoDragDrop over a data object holding the files
+// (CF_HDROP), with the picture when there is one (`imageKey` is see-through in it, the cursor at
+// `hotSpot`). Answers the effect the receiver took; DROPEFFECT_NONE when nothing took the
+// files or the drag could not start. Tests replace the OLE loop (null: the real one).
 using DragLoop = std::function<DWORD(IDataObject* data, DWORD okEffects)>;
 void SetDragLoopForTests(DragLoop loop);
-DWORD DragFilesOut(const std::vector<std::u16string>& paths, DWORD okEffects, HBITMAP image, POINT hotSpot);
+DWORD DragFilesOut(const std::vector<std::u16string>& paths, DWORD okEffects, HBITMAP image, POINT hotSpot,
+    COLORREF imageKey = kDragImageKey);
 
 // The files a dragged data object carries as CF_HDROP; none without one.
 std::vector<std::u16string> DroppedFiles(IDataObject* data);

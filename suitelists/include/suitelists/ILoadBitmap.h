@@ -12,13 +12,42 @@
 
 class IZPContentBase;
 
+// How a thumbnail is made.
+struct ThumbnailOptions {
+    // The photo file; the archive and TIFF page loaders find theirs from the content.
+    LPCWSTR path { nullptr };
+    int width { 0 }; // the box the thumbnail is fitted into
+    int height { 0 };
+    COLORREF background { 0 };
+    int resample { 0 }; // passed to the bitmap's thumbnail load
+    UINT resizeFlags { 0 };
+    bool autoRotate { false };
+    // The file's own embedded thumbnail asked for first.
+    bool embeddedFirst { false };
+};
+
+enum class LoadOutcome {
+    Loaded,
+    NothingToLoad, // no bitmap, file or content of the loader's kind
+    NotFound, // the content names no archive, or the archive has no such entry
+    Locked, // an encrypted archive without its password
+    DecodeFailed, // the file or archive could not be opened, read or decoded
+    Stopped, // called off before it finished (the folder changed, or the manager stops)
+};
+
+struct ThumbnailResult {
+    LoadOutcome outcome { LoadOutcome::NothingToLoad };
+    // The file was found to have no embedded thumbnail, so the picture itself was decoded.
+    bool noEmbedded { false };
+
+    bool Loaded() const { return outcome == LoadOutcome::Loaded; }
+};
+
 class ILoadBitmap {
 public:
     virtual ~ILoadBitmap() = default;
-    // A thumbnail fitted into width × height. `*useEmbedded` 1 asks for the file's own embedded
-    // thumbnail first; the load sets it to 0 when the file has none.
-    virtual int LoadThumbnail(IZPContentBase* content, const BitmapPtr& bitmap, LPCWSTR path, int* useEmbedded,
-        int width, int height, COLORREF background, int flags1, int flags2, int autoRotate)
+    // A thumbnail fitted into options.width × options.height.
+    virtual ThumbnailResult LoadThumbnail(IZPContentBase* content, const BitmapPtr& bitmap, const ThumbnailOptions& options)
         = 0;
     // The full-size picture. `progress` (may be null) is called while decoding with `user`;
     // answering anything but 1 stops the decode.

@@ -156,10 +156,7 @@ namespace {
 // Loads nothing; the password each loader is made with is what the test looks at.
 class NoLoader : public ILoadBitmap {
 public:
-    int LoadThumbnail(IZPContentBase*, const BitmapPtr&, LPCWSTR, int*, int, int, COLORREF, int, int, int) override
-    {
-        return 0;
-    }
+    ThumbnailResult LoadThumbnail(IZPContentBase*, const BitmapPtr&, const ThumbnailOptions&) override { return {}; }
     int LoadFull(IZPContentBase*, const BitmapPtr&, ZPLoadCallback, void*, int) override { return 0; }
     int LoadPage(const BitmapPtr&, IZPContentBase*, ZPLoadCallback, void*, int) override { return 0; }
     int IsArchive() override { return 0; }

@@ -7,7 +7,7 @@
 #include "browse/panes/DropRecord.h"
 
 #include "SkinPaint.h"
-#include "edit/RenameRules.h"
+#include "common/files/FileNameRules.h"
 #include "fileapi.h"
 #include "shlwapi.h"
 #include "wingdi.h"
@@ -385,13 +385,11 @@ DWORD CBookMarkView::StartDrag()
     const int textRight = std::min<int>(textLeft + extent.cx + 4, row.right - 2);
     const RECT box { row.left + 21 - 6, iconTop - 4, textRight, iconTop + kIconHeight + 5 };
     const RECT text { textLeft, row.top + 1, textRight, row.bottom };
-    HBITMAP image = MakeFolderDragImage(m_font.Get(), box, text, entry.name);
+    const GdiObject<HBITMAP> image = MakeFolderDragImage(m_font.Get(), box, text, entry.name);
     // The cursor keeps its place on the row where it was pressed.
     m_draggingBookmark = true;
-    const DWORD effect = DragFolderOut(entry.path, image, m_pressed);
+    const DWORD effect = DragFolderOut(entry.path, image.Get(), m_pressed);
     m_draggingBookmark = false;
-    if (image)
-        DeleteObject(image);
     return effect;
 }
 
@@ -573,7 +571,7 @@ LRESULT CBookMarkView::OnEditKeyDown(UINT, WPARAM wParam, LPARAM, BOOL& handled)
 LRESULT CBookMarkView::OnEditChar(UINT, WPARAM wParam, LPARAM, BOOL& handled)
 {
     const char16_t c = static_cast<char16_t>(wParam);
-    if (c >= 0x20 && c != 0x7F && skin::IsForbiddenNameChar(c))
+    if (common::IsRefusedTypedChar(c))
         return 0;
     handled = FALSE;
     return 0;

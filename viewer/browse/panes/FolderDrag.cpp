@@ -2,13 +2,9 @@
 #include "browse/panes/DropRecord.h"
 #include "browse/panes/PaneHelpers.h"
 
-#include "common/dragdrop/CDragSourceHelper.h"
-#include "common/dragdrop/CIDataObject.h"
-#include "common/dragdrop/CIDropSource.h"
 #include "common/dragdrop/CIDropTarget.h"
 #include "ole2.h"
-#include "userdropfiles.h"
-#include "winmem.h"
+#include "suitelists/DragOut.h"
 #include "winuser.h"
 #include "winuserclip.h"
 
@@ -23,36 +19,13 @@ static_assert(offsetof(DropRecord, effect) == offsetof(DropTargetEvent, pdwEffec
 
 DWORD DragFolderOut(const std::u16string& path, HBITMAP image, POINT offset)
 {
-    if (path.empty())
-        return DROPEFFECT_NONE;
-    auto* source = new CIDropSource;
-    source->AddRef();
-    auto* data = new CIDataObject(source);
-    data->AddRef();
-    FORMATETC format { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
-    STGMEDIUM medium {};
-    medium.tymed = TYMED_HGLOBAL;
-    medium.hGlobal = user::MakeDropFiles({ path });
-    DWORD effect = DROPEFFECT_NONE;
-    // From here the data object owns the block and frees it with itself.
-    if (medium.hGlobal && SUCCEEDED(data->SetData(&format, &medium, TRUE))) {
-        CDragSourceHelper helper;
-        if (image)
-            helper.InitializeFromBitmap(image, offset, data, GetSysColor(COLOR_WINDOW));
-        if (DoDragDrop(data, source, DROPEFFECT_MOVE | DROPEFFECT_COPY, &effect) != DRAGDROP_S_DROP)
-            effect = DROPEFFECT_NONE;
-    } else if (medium.hGlobal) {
-        GlobalFree(medium.hGlobal);
-    }
-    data->Release();
-    source->Release();
-    return effect;
+    return suitelists::DragFilesOut({ path }, DROPEFFECT_MOVE | DROPEFFECT_COPY, image, offset, GetSysColor(COLOR_WINDOW));
 }
 
-HBITMAP MakeFolderDragImage(HFONT font, const RECT& box, const RECT& text, const std::u16string& name)
+GdiObject<HBITMAP> MakeFolderDragImage(HFONT font, const RECT& box, const RECT& text, const std::u16string& name)
 {
     if (box.right <= box.left || box.bottom <= box.top || box.left < 0 || box.top < 0)
-        return nullptr;
+        return {};
     const int width = box.right;
     const int height = box.bottom + 2;
     HDC screen = GetDC(nullptr);
@@ -61,7 +34,7 @@ HBITMAP MakeFolderDragImage(HFONT font, const RECT& box, const RECT& text, const
     ReleaseDC(nullptr, screen);
     if (!bitmap) {
         DeleteDC(dc);
-        return nullptr;
+        return {};
     }
     HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
     HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
@@ -77,7 +50,7 @@ HBITMAP MakeFolderDragImage(HFONT font, const RECT& box, const RECT& text, const
         SelectObject(dc, oldFont);
     SelectObject(dc, oldBitmap);
     DeleteDC(dc);
-    return bitmap;
+    return GdiObject<HBITMAP>(bitmap);
 }
 
 bool PaneDropTarget::Register(HWND window)

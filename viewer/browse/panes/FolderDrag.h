@@ -3,6 +3,7 @@
 // Folders leaving the panes by drag and drop, and the panes' own drop targets. A folder is
 // offered as an ordinary file drop (CF_HDROP), so any target that takes files sees a folder.
 
+#include "gdi/GdiObject.h"
 #include "wintypes.h"
 
 #include <string>
@@ -16,8 +17,8 @@ DWORD DragFolderOut(const std::u16string& path, HBITMAP image, POINT offset);
 
 // The picture of a dragged folder row, drawn where the row is: a white bitmap from the
 // window's origin to `box`'s right edge (and 2 pixels below it), `box` framed in the selection blue, the folder
-// mark at its left and `name` in `text`. Null when the box is empty. The caller deletes it.
-HBITMAP MakeFolderDragImage(HFONT font, const RECT& box, const RECT& text, const std::u16string& name);
+// mark at its left and `name` in `text`. Empty when the box is empty.
+GdiObject<HBITMAP> MakeFolderDragImage(HFONT font, const RECT& box, const RECT& text, const std::u16string& name);
 
 // A window's registration for file drops: while registered it gets the drag messages
 // 1055–1058 (DropRecord) for drags of files over it.

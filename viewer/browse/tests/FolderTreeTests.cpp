@@ -785,7 +785,8 @@ TEST_F(FolderTreeTest, DragImageIsTheFramedLabelWhereItStands)
     Pump();
     FolderTreeItem* family = m_tree.FindItemByPath(U16(m_pictures / "가족"));
     RECT label {};
-    HBITMAP image = m_tree.CreateDragImage(family, label);
+    const GdiObject<HBITMAP> owned = m_tree.CreateDragImage(family, label);
+    HBITMAP image = owned.Get();
     ASSERT_NE(image, nullptr);
     BITMAP info {};
     GetObjectW(image, sizeof(info), &info);
@@ -802,7 +803,6 @@ TEST_F(FolderTreeTest, DragImageIsTheFramedLabelWhereItStands)
     EXPECT_GT(dark, 10) << "the name is written";
     SelectObject(dc, old);
     DeleteDC(dc);
-    DeleteObject(image);
 }
 
 } // namespace

@@ -15,7 +15,7 @@
 #include "CShellFileOp.h"
 
 #include "NewFolderName.h"
-#include "edit/RenameRules.h"
+#include "common/files/FileNameRules.h"
 #include "SkinPaint.h"
 #include "content/archive/IZPUnzipper.h"
 #include "content/folders/IZPContentBase.h"
@@ -106,10 +106,9 @@ CFolderTreeCtrl::CFolderTreeCtrl() = default;
 
 CFolderTreeCtrl::~CFolderTreeCtrl() = default;
 
-// Only the nine printable ones: Backspace, Enter and Escape must still reach the tree.
 bool CFolderTreeCtrl::IsForbiddenNameChar(char16_t c)
 {
-    return c >= 0x20 && c != 0x7F && skin::IsForbiddenNameChar(c);
+    return common::IsRefusedTypedChar(c);
 }
 
 void CFolderTreeCtrl::Init(ContentManager* manager)
@@ -600,7 +599,7 @@ int CFolderTreeCtrl::NewFolderAtSelection()
 
 int CFolderTreeCtrl::RenameItem(FolderTreeItem* item, const std::u16string& newName)
 {
-    if (!item || !item->parent || item->parent->computer || !skin::IsValidFileName(newName))
+    if (!item || !item->parent || item->parent->computer || !common::IsValidFileName(newName))
         return 0;
     const std::u16string target = JoinPath(item->parent->path, newName);
     if (PathFileExistsW(target.c_str()) || !MoveFileW(item->path.c_str(), target.c_str()))
@@ -1039,12 +1038,10 @@ void CFolderTreeCtrl::BeginDrag()
         return;
     m_draggedPath = item->path;
     RECT rect {};
-    HBITMAP image = CreateDragImage(item, rect);
+    const GdiObject<HBITMAP> image = CreateDragImage(item, rect);
     const POINT offset { (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2 };
     // The target moves or copies; the tree learns of it from the disk like of any change.
-    DragFolderOut(item->path, image, offset);
-    if (image)
-        DeleteObject(image);
+    DragFolderOut(item->path, image.Get(), offset);
     m_dragSource = nullptr;
 }
 
@@ -1071,11 +1068,11 @@ RECT CFolderTreeCtrl::GetItemTextRect(const FolderTreeItem* item) const
     return {};
 }
 
-HBITMAP CFolderTreeCtrl::CreateDragImage(const FolderTreeItem* item, RECT& rect) const
+GdiObject<HBITMAP> CFolderTreeCtrl::CreateDragImage(const FolderTreeItem* item, RECT& rect) const
 {
     rect = GetItemTextRect(item);
     if (IsRectEmpty(&rect))
-        return nullptr;
+        return {};
     const RECT box { std::max<LONG>(rect.left - 26, 0), rect.top + 1, rect.right + 2, rect.bottom - 2 };
     RECT text = rect;
     text.left += 2;

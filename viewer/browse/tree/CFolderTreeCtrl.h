@@ -178,7 +178,7 @@ public:
     // The label's rectangle of an item (client coordinates), empty when it is not shown.
     RECT GetItemTextRect(const FolderTreeItem* item) const;
     // A picture of the item for the drag: its label framed in the selection blue on white.
-    HBITMAP CreateDragImage(const FolderTreeItem* item, RECT& rect) const;
+    GdiObject<HBITMAP> CreateDragImage(const FolderTreeItem* item, RECT& rect) const;
 
     FolderTreeItem* FindItemByPath(const std::u16string& path) const;
     FolderTreeItem* GetSelectedItem() const { return m_selected; }
@@ -231,7 +231,8 @@ public:
     // Asked when a drag enters: whether one of the bookmark list's own rows is being dragged.
     void SetBookmarkDragQuery(std::function<bool()> query) { m_bookmarkDragging = std::move(query); }
 
-    // The characters that cannot appear in a folder name (typed into the tree: swallowed).
+    // The characters that cannot appear in a folder name (typed into the tree: swallowed); only
+    // the nine printable ones, as Backspace, Enter and Escape must still reach the tree.
     static bool IsForbiddenNameChar(char16_t c);
 
 private:

@@ -1,5 +1,6 @@
 #include "DialogFixture.h"
 
+#include "batch/CDlgProgress.h"
 #include "dialogs/xaml/CDlgProgress.h"
 
 #include "commctrl.h"
@@ -17,28 +18,28 @@ TEST_F(ProgressDialogs, ProgressWindowIsMadeOnFirstUseAndOnlyFlagsACancel)
 {
     HWND shown = nullptr;
     {
-        CDlgProgress progress(owner);
+        editor::CDlgProgress progress(owner);
         progress.SetPos(3); // nothing to move yet
         EXPECT_EQ(progress.m_hWnd, nullptr);
-        progress.SetText(u"3 / 10 바꾸는 중");
+        progress.SetMessage(u"3 / 10 바꾸는 중");
         ASSERT_NE(progress.m_hWnd, nullptr);
         shown = progress.m_hWnd;
         EXPECT_FALSE(IsWindowVisible(shown));
         progress.SetRange(0, 10, 1);
-        progress.SetCaption(u"한꺼번에 바꾸기");
+        progress.SetTitle(u"한꺼번에 바꾸기");
         progress.SetPos(3);
         EXPECT_TRUE(IsWindowVisible(shown));
         EXPECT_EQ(WindowText(shown), u"한꺼번에 바꾸기");
-        EXPECT_EQ(WindowText(GetDlgItem(shown, kProgressText)), u"3 / 10 바꾸는 중");
-        HWND bar = GetDlgItem(shown, kProgressBar);
+        EXPECT_EQ(WindowText(GetDlgItem(shown, editor::kProgressText)), u"3 / 10 바꾸는 중");
+        HWND bar = GetDlgItem(shown, editor::kProgressBar);
         EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 3);
         EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 10);
         Pump();
         Shot(shown, "Progress");
-        EXPECT_GT(Count(GetDlgItem(shown, kProgressText), Dark), 40);
+        EXPECT_GT(Count(GetDlgItem(shown, editor::kProgressText), Dark), 40);
 
         EXPECT_FALSE(progress.IsCancelled());
-        PostMessageW(GetDlgItem(shown, kProgressCancel), BM_CLICK, 0, 0);
+        PostMessageW(GetDlgItem(shown, editor::kProgressCancel), BM_CLICK, 0, 0);
         progress.PumpMessages();
         EXPECT_TRUE(progress.IsCancelled());
     }

@@ -219,34 +219,34 @@ TEST(RenameRules, NamesTheDialogAcceptsOrRefuses)
     struct Case {
         const char16_t* typed;
         const char16_t* trimmed;
-        renamedlg::RenameVerdict verdict;
+        common::RenameVerdict verdict;
     };
     const Case cases[] = {
-        { u"holiday.jpg", u"holiday.jpg", renamedlg::RenameVerdict::Accepted },
-        { u"  holiday.jpg \t", u"holiday.jpg", renamedlg::RenameVerdict::Accepted },
-        { u"여름 바다.png", u"여름 바다.png", renamedlg::RenameVerdict::Accepted },
-        { u"no extension", u"no extension", renamedlg::RenameVerdict::Accepted },
-        { u"a..b.jpg", u"a..b.jpg", renamedlg::RenameVerdict::Accepted },
-        { u"x", u"x", renamedlg::RenameVerdict::Accepted },
-        { u"", u"", renamedlg::RenameVerdict::Empty },
-        { u"   ", u"", renamedlg::RenameVerdict::Empty },
-        { u".jpg", u".jpg", renamedlg::RenameVerdict::Empty },
-        { u" .jpg ", u".jpg", renamedlg::RenameVerdict::Empty },
-        { u".", u".", renamedlg::RenameVerdict::DotName },
-        { u"..", u"..", renamedlg::RenameVerdict::DotName },
-        { u"../up.jpg", u"../up.jpg", renamedlg::RenameVerdict::HasSeparator },
-        { u"sub/name.jpg", u"sub/name.jpg", renamedlg::RenameVerdict::HasSeparator },
-        { u"sub\\name.jpg", u"sub\\name.jpg", renamedlg::RenameVerdict::HasSeparator },
-        { u"/", u"/", renamedlg::RenameVerdict::HasSeparator },
+        { u"holiday.jpg", u"holiday.jpg", common::RenameVerdict::Ok },
+        { u"  holiday.jpg \t", u"holiday.jpg", common::RenameVerdict::Ok },
+        { u"여름 바다.png", u"여름 바다.png", common::RenameVerdict::Ok },
+        { u"no extension", u"no extension", common::RenameVerdict::Ok },
+        { u"a..b.jpg", u"a..b.jpg", common::RenameVerdict::Ok },
+        { u"x", u"x", common::RenameVerdict::Ok },
+        { u"", u"", common::RenameVerdict::Empty },
+        { u"   ", u"", common::RenameVerdict::Empty },
+        { u".jpg", u".jpg", common::RenameVerdict::Empty },
+        { u" .jpg ", u".jpg", common::RenameVerdict::Empty },
+        { u".", u".", common::RenameVerdict::DotName },
+        { u"..", u"..", common::RenameVerdict::DotName },
+        { u"../up.jpg", u"../up.jpg", common::RenameVerdict::Separator },
+        { u"sub/name.jpg", u"sub/name.jpg", common::RenameVerdict::Separator },
+        { u"sub\\name.jpg", u"sub\\name.jpg", common::RenameVerdict::Separator },
+        { u"/", u"/", common::RenameVerdict::Separator },
     };
     for (const auto& c : cases) {
         std::u16string typed = c.typed;
         SCOPED_TRACE(std::string(typed.begin(), typed.end()));
-        std::u16string trimmed = renamedlg::TrimRenameText(typed);
+        std::u16string trimmed = common::TrimBlanks(typed, common::Blanks::AllWhiteSpace);
         EXPECT_EQ(trimmed, c.trimmed);
-        EXPECT_EQ(renamedlg::JudgeNewName(trimmed), c.verdict);
+        EXPECT_EQ(common::JudgeNewName(trimmed), c.verdict);
     }
-    EXPECT_EQ(renamedlg::JudgeNewName(std::u16string(u"cut\0.jpg", 8)), renamedlg::RenameVerdict::HasNul);
+    EXPECT_EQ(common::JudgeNewName(std::u16string(u"cut\0.jpg", 8)), common::RenameVerdict::HasNul);
 }
 
 TEST_F(XamlDialogs, RenameDialogReturnsTheTrimmedNameOrStaysOpenOnABadOne)

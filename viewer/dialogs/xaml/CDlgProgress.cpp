@@ -4,23 +4,6 @@
 #include "winuser.h"
 #include "winuserdlg.h"
 
-void RegisterProgressTemplate()
-{
-    static const bool registered = [] {
-        user::DialogTemplateBuilder t(
-            WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT, 0, 0, 220, 70, u"파일 이름 변환");
-        t.Font(8, u"MS Shell Dlg");
-        t.Item(u"STATIC", u"파일 이름을 변경하고 있습니다. 잠시만 기다려 주세요.", kProgressText,
-            WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 10, 10, 200, 10);
-        t.Item(PROGRESS_CLASSW, u"", kProgressBar, WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 26, 200, 12);
-        t.Item(
-            u"BUTTON", u"취소", kProgressCancel, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 160, 48, 50, 15);
-        user::RegisterDialogResource(MAKEINTRESOURCEW(kProgressTemplate), t.Build());
-        return true;
-    }();
-    (void)registered;
-}
-
 void RegisterSendingTemplate()
 {
     static const bool registered = [] {
@@ -43,63 +26,6 @@ void PumpDialogMessages()
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-}
-
-CDlgProgress::CDlgProgress(HWND owner)
-    : m_owner(owner)
-{
-}
-
-CDlgProgress::~CDlgProgress()
-{
-    if (m_hWnd)
-        DestroyWindow();
-}
-
-void CDlgProgress::EnsureWindow()
-{
-    if (m_hWnd)
-        return;
-    RegisterProgressTemplate();
-    Create(m_owner);
-}
-
-void CDlgProgress::SetRange(int minimum, int maximum, int show)
-{
-    EnsureWindow();
-    SendDlgItemMessageW(m_hWnd, kProgressBar, PBM_SETRANGE, 0, MAKELPARAM(minimum, maximum));
-    if (show)
-        ShowWindow(SW_SHOW);
-}
-
-void CDlgProgress::SetPos(int position)
-{
-    if (m_hWnd)
-        SendDlgItemMessageW(m_hWnd, kProgressBar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
-}
-
-void CDlgProgress::SetCaption(const std::u16string& caption)
-{
-    EnsureWindow();
-    SetWindowTextW(m_hWnd, caption.c_str());
-}
-
-void CDlgProgress::SetText(const std::u16string& text)
-{
-    EnsureWindow();
-    SetDlgItemTextW(m_hWnd, kProgressText, text.c_str());
-}
-
-BOOL CDlgProgress::OnInitDialog(HWND, LPARAM)
-{
-    CenterWindow(m_owner);
-    return TRUE;
-}
-
-void CDlgProgress::OnCancel(UINT, int, HWND)
-{
-    m_cancelled = true;
-    ::EndDialog(m_hWnd, kProgressCancel);
 }
 
 HWND CDlgSendingBlog::Create(HWND owner, LPARAM init)

@@ -1,8 +1,7 @@
 #pragma once
 
-// The modeless progress window of a batch (template 120), created on first use by setting
-// the range, the caption or the text. Its cancel button only raises a flag: the caller polls
-// it between steps and pumps the window's messages with PumpMessages.
+// The batch progress window both programs show is editor::CDlgProgress
+// ("batch/CDlgProgress.h").
 
 #include "atlcrack.h"
 #include "atldialog.h"
@@ -10,43 +9,8 @@
 
 #include <string>
 
-inline constexpr WORD kProgressTemplate = 120;
-inline constexpr int kProgressText = 331;
-inline constexpr int kProgressBar = 1100;
-inline constexpr int kProgressCancel = 375;
-
-void RegisterProgressTemplate();
 // Removes and dispatches every pending message of the thread.
 void PumpDialogMessages();
-
-class CDlgProgress : public CDialogImpl<CDlgProgress> {
-public:
-    enum { IDD = kProgressTemplate };
-
-    explicit CDlgProgress(HWND owner);
-    ~CDlgProgress() override;
-
-    void SetRange(int minimum, int maximum, int show);
-    void SetPos(int position);
-    void SetCaption(const std::u16string& caption);
-    void SetText(const std::u16string& text);
-    bool IsCancelled() const { return m_cancelled; }
-    void PumpMessages() { PumpDialogMessages(); }
-
-    BEGIN_MSG_MAP_EX(CDlgProgress)
-    MSG_WM_INITDIALOG(OnInitDialog)
-    COMMAND_ID_HANDLER_EX(kProgressCancel, OnCancel)
-    COMMAND_ID_HANDLER_EX(IDCANCEL, OnCancel)
-    END_MSG_MAP()
-
-private:
-    void EnsureWindow();
-    BOOL OnInitDialog(HWND focus, LPARAM param);
-    void OnCancel(UINT, int, HWND);
-
-    HWND m_owner;
-    bool m_cancelled { false };
-};
 
 // The modeless window shown while photos are sent (template 103). The message must be set
 // before Create to be shown.

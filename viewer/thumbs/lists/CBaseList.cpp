@@ -4,7 +4,7 @@
 #include "content/folders/IZPContentBase.h"
 #include "PhotoRecordStore.h"
 #include "thumbs/lists/ListPaths.h"
-#include "thumbs/lists/RenameName.h"
+#include "common/files/FileNameRules.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -40,8 +40,8 @@ int CBaseList::RenameContent(IZPContentBase* content, const std::u16string& newN
     FolderRef shown = GetShownFolder();
     if (!content || !shown)
         return 0;
-    const RenameCheck check = CheckRenameComponent(newName);
-    if (check.verdict != RenameVerdict::Ok)
+    const common::RenameCheck check = common::CheckRenameComponent(newName);
+    if (check.verdict != common::RenameVerdict::Ok)
         return 0;
     const std::string from = ContentPathUtf8(content);
     if (from.empty())

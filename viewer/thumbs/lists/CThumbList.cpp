@@ -21,7 +21,7 @@
 #include "thumbs/lists/ListPaths.h"
 #include "scroll/ListScroll.h"
 #include "suitelists/DragOut.h"
-#include "thumbs/lists/RenameName.h"
+#include "common/files/FileNameRules.h"
 #include "thumbs/views/CFolderView.h"
 #include "thumbs/widgets/CThumbViewToolWnd.h"
 #include "userdropfiles.h"
@@ -522,7 +522,7 @@ void CThumbList::DrawList(HDC dc, const RECT& client)
     }
 }
 
-HBITMAP CThumbList::CreateDragImage(int* drawnCount)
+GdiObject<HBITMAP> CThumbList::CreateDragImage(int* drawnCount)
 {
     return suitelists::ComposeDragImage(m_hWnd, *m_view, drawnCount);
 }
@@ -1069,8 +1069,8 @@ void CThumbList::RenameWithDialog(const ContentRef& content)
     if (!dialog(m_hWnd, oldName, typed))
         return;
     // The dialog's text is checked as one name like the inline edit's.
-    const RenameCheck check = CheckRenameComponent(typed);
-    if (check.verdict != RenameVerdict::Ok) {
+    const common::RenameCheck check = common::CheckRenameComponent(typed);
+    if (check.verdict != common::RenameVerdict::Ok) {
         MessageBeep(MB_ICONWARNING);
         return;
     }
@@ -1149,12 +1149,12 @@ void CThumbList::BeginRename()
             return;
         // The typed part must stand as a name on its own: a blank or ".." stem would make
         // ".jpg" or "...jpg" of the old extension.
-        const RenameCheck stemCheck = CheckRenameComponent(text);
-        if (stemCheck.verdict != RenameVerdict::Ok) {
+        const common::RenameCheck stemCheck = common::CheckRenameComponent(text);
+        if (stemCheck.verdict != common::RenameVerdict::Ok) {
             MessageBeep(MB_ICONWARNING);
             return;
         }
-        const std::u16string full = folder ? stemCheck.name : WithOldExtension(stemCheck.name, oldName);
+        const std::u16string full = folder ? stemCheck.name : common::WithOldExtension(stemCheck.name, oldName);
         if (full == oldName)
             return;
         ContentRef target = m_folder ? m_folder->FindById(id) : ContentRef {};
@@ -1250,14 +1250,12 @@ void CThumbList::BeginDrag()
         m_pressState = 0;
         return;
     }
-    HBITMAP image = CreateDragImage();
+    const GdiObject<HBITMAP> image = CreateDragImage();
     if (::GetCapture() == m_hWnd)
         ReleaseCapture();
     KillTimer(kAutoScrollTimer);
     const DWORD effect = suitelists::DragFilesOut(
-        paths, inArchive ? DROPEFFECT_NONE : DROPEFFECT_COPY | DROPEFFECT_MOVE, image, suitelists::kDragHotSpot);
-    if (image)
-        DeleteObject(image);
+        paths, inArchive ? DROPEFFECT_NONE : DROPEFFECT_COPY | DROPEFFECT_MOVE, image.Get(), suitelists::kDragHotSpot);
     m_pressState = 0;
     if (effect == DROPEFFECT_MOVE && m_folder) {
         int32_t removeMissing = 1;

@@ -120,8 +120,8 @@ public:
     // Item rectangle in client coordinates (laid-out items only; empty otherwise).
     RECT ClientItemRect(int index) const;
     // The drag image of the selection: up to four pictures stacked, with the count badge
-    // from two items on; null without a selection. The caller deletes the bitmap.
-    HBITMAP CreateDragImage(int* drawnCount = nullptr);
+    // from two items on; empty without a selection.
+    GdiObject<HBITMAP> CreateDragImage(int* drawnCount = nullptr);
     // Makes the cells again from the folder's contents; the selected contents stay selected.
     void RebuildKeepingSelection();
     // Repaints the cell of a content whose thumbnail arrived (UI thread).

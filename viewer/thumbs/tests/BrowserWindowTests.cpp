@@ -829,22 +829,20 @@ TEST_F(BrowserWindowTest, TheDragImageStacksAtMostFourPictures)
 {
     LoadThumbnails();
     int drawn = -1;
-    EXPECT_EQ(m_list->CreateDragImage(&drawn), nullptr);
+    EXPECT_EQ(m_list->CreateDragImage(&drawn).Get(), nullptr);
     EXPECT_EQ(drawn, 0);
     m_list->SetFocusIndex(IndexOf(u"b_green.jpg"));
-    HBITMAP one = m_list->CreateDragImage(&drawn);
-    ASSERT_NE(one, nullptr);
+    const GdiObject<HBITMAP> one = m_list->CreateDragImage(&drawn);
+    ASSERT_NE(one.Get(), nullptr);
     EXPECT_EQ(drawn, 1);
-    DeleteObject(one);
     m_list->SelectAll();
-    HBITMAP many = m_list->CreateDragImage(&drawn);
-    ASSERT_NE(many, nullptr);
+    const GdiObject<HBITMAP> many = m_list->CreateDragImage(&drawn);
+    ASSERT_NE(many.Get(), nullptr);
     EXPECT_EQ(drawn, 4); // five selected
     BITMAP info {};
-    GetObjectW(many, sizeof info, &info);
+    GetObjectW(many.Get(), sizeof info, &info);
     EXPECT_EQ(info.bmWidth, 112);
     EXPECT_EQ(info.bmHeight, 105);
-    DeleteObject(many);
 }
 
 TEST_F(BrowserWindowTest, MenuAndButtonIdsBecomeViewerCommands)

@@ -1,7 +1,7 @@
 #include "thumbs/browser/EventHandlerList.h"
 #include <memory>
 #include "scroll/ListScroll.h"
-#include "thumbs/lists/RenameName.h"
+#include "common/files/FileNameRules.h"
 #include "winuser.h"
 #include "winutf.h"
 
@@ -177,39 +177,39 @@ TEST(RenameNameTest, NamesAreOnePathComponentHoweverTheyCame)
 {
     struct Case {
         const char16_t* typed;
-        RenameVerdict verdict;
+        common::RenameVerdict verdict;
         const char16_t* name;
     };
     const std::u16string longName(256, u'a');
     const std::u16string longest(255, u'a');
     const std::u16string hangul(86, u'가'); // 258 bytes of UTF-8
     const Case cases[] = {
-        { u"여름 바다", RenameVerdict::Ok, u"여름 바다" },
-        { u"  photo  ", RenameVerdict::Ok, u"photo" },
-        { u"", RenameVerdict::Empty, u"" },
-        { u"   ", RenameVerdict::Empty, u"" },
-        { u".", RenameVerdict::DotName, u"" },
-        { u"..", RenameVerdict::DotName, u"" },
-        { u"../escape", RenameVerdict::Separator, u"" },
-        { u"a/b", RenameVerdict::Separator, u"" },
-        { u"a\\b", RenameVerdict::Separator, u"" },
-        { u"pasted\nline", RenameVerdict::ForbiddenChar, u"" },
-        { u"tab\tinside", RenameVerdict::ForbiddenChar, u"" },
-        { u"what?", RenameVerdict::ForbiddenChar, u"" },
-        { u"a:b", RenameVerdict::ForbiddenChar, u"" },
-        { longest.c_str(), RenameVerdict::Ok, longest.c_str() },
-        { longName.c_str(), RenameVerdict::TooLong, u"" },
-        { hangul.c_str(), RenameVerdict::TooLong, u"" },
+        { u"여름 바다", common::RenameVerdict::Ok, u"여름 바다" },
+        { u"  photo  ", common::RenameVerdict::Ok, u"photo" },
+        { u"", common::RenameVerdict::Empty, u"" },
+        { u"   ", common::RenameVerdict::Empty, u"" },
+        { u".", common::RenameVerdict::DotName, u"" },
+        { u"..", common::RenameVerdict::DotName, u"" },
+        { u"../escape", common::RenameVerdict::Separator, u"" },
+        { u"a/b", common::RenameVerdict::Separator, u"" },
+        { u"a\\b", common::RenameVerdict::Separator, u"" },
+        { u"pasted\nline", common::RenameVerdict::ForbiddenChar, u"" },
+        { u"tab\tinside", common::RenameVerdict::ForbiddenChar, u"" },
+        { u"what?", common::RenameVerdict::ForbiddenChar, u"" },
+        { u"a:b", common::RenameVerdict::ForbiddenChar, u"" },
+        { longest.c_str(), common::RenameVerdict::Ok, longest.c_str() },
+        { longName.c_str(), common::RenameVerdict::TooLong, u"" },
+        { hangul.c_str(), common::RenameVerdict::TooLong, u"" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(win32::ToUtf8(c.typed));
-        const RenameCheck check = CheckRenameComponent(c.typed);
+        const common::RenameCheck check = common::CheckRenameComponent(c.typed);
         EXPECT_EQ(check.verdict, c.verdict);
         EXPECT_EQ(check.name, std::u16string(c.name));
     }
-    EXPECT_EQ(WithOldExtension(u"new", u"old.JPG"), u"new.JPG");
-    EXPECT_EQ(WithOldExtension(u"new", u".hidden"), u"new");
-    EXPECT_EQ(WithOldExtension(u"new", u"plain"), u"new");
+    EXPECT_EQ(common::WithOldExtension(u"new", u"old.JPG"), u"new.JPG");
+    EXPECT_EQ(common::WithOldExtension(u"new", u".hidden"), u"new");
+    EXPECT_EQ(common::WithOldExtension(u"new", u"plain"), u"new");
 }
 
 } // namespace

@@ -40,11 +40,12 @@ public:
     UIElement* CreateElement(const XElement& node) override;
 };
 
-class FeFatoriesManager : public Object {
+class FeFactoriesManager : public Object {
 public:
-    static FeFatoriesManager* GetInstance();
+    static FeFactoriesManager* GetInstance();
     static void ReleaseInstance();
 
+    // The registered type name keeps its old spelling: markup and the type registry know it so.
     std::u16string GetTypeName() const override { return u"XamlUi::FeFatoriesManager"; }
     std::u16string ToString() const override { return GetTypeName(); }
 
@@ -55,7 +56,7 @@ public:
     UIElement* CreateElement(const XElement& node) const;
 
 private:
-    FeFatoriesManager() = default;
+    FeFactoriesManager() = default;
     std::vector<std::unique_ptr<FrameworkElementFactory>> m_factories;
 };
 

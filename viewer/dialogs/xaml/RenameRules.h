@@ -1,5 +1,0 @@
-#pragma once
-
-// The rename rules are shared with the editor.
-
-#include "rename/RenameRules.h"
