@@ -94,7 +94,9 @@ TEST_P(DesktopQuickKeysTest, AClickGivesTheKeyboardBackAfterItWentToNoWindow)
     m_desk.Click(x, y);
     ASSERT_TRUE(DesktopSession::WaitUntil([&] { return m_desk.FocusWindow() == frame->id; }));
     m_desk.DropFocus();
-    ASSERT_EQ(m_desk.FocusWindow(), 0u);
+    // A window manager may give the keyboard back on its own at once; without one nobody does.
+    if (GetParam() == Wm::Bare)
+        ASSERT_EQ(m_desk.FocusWindow(), 0u);
     m_desk.Click(x, y);
     ASSERT_TRUE(DesktopSession::WaitUntil([&] { return m_desk.FocusWindow() == frame->id; }))
         << "the click did not give the frame the keyboard";
