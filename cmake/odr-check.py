@@ -17,6 +17,9 @@ import re
 import subprocess
 import sys
 
+# The attribute (as readelf names it) that ties an out-of-line definition to its declaration.
+OUT_OF_LINE_OF = "DW_AT_specification"
+
 TYPE_TAGS = {
     "DW_TAG_class_type": "class",
     "DW_TAG_structure_type": "struct",
@@ -34,7 +37,7 @@ KEPT_ATTRS = (
     "DW_AT_const_value",
     "DW_AT_vtable_elem_location",
     "DW_AT_artificial",
-    "DW_AT_specification",
+    OUT_OF_LINE_OF,
 )
 
 # A template over a lambda or a type of an anonymous namespace is local to its translation unit
@@ -129,7 +132,7 @@ class Checker:
 
 def read_units(lines, checker):
     stack = []  # open DIEs by depth
-    by_offset = {}  # scope DIEs of the current unit, for DW_AT_specification
+    by_offset = {}  # scope DIEs of the current unit, for out-of-line definitions
     unit = "?"
 
     def close_to(depth):
@@ -142,9 +145,9 @@ def read_units(lines, checker):
 
     def qualify(die):
         parent = die.parent
-        spec = die.attrs.get("DW_AT_specification")
-        if spec:
-            m = REF.search(spec)
+        declared_at = die.attrs.get(OUT_OF_LINE_OF)
+        if declared_at:
+            m = REF.search(declared_at)
             target = by_offset.get(m.group(1)) if m else None
             if target is not None:
                 die.local = target.local
