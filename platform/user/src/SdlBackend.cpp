@@ -26,6 +26,9 @@ namespace user::detail {
 
 namespace {
 
+// How long a press waits for its window to say what lies under it (caption, border, client).
+constexpr UINT kHitTestWaitMs = 500;
+
 // SDL is opened when a display is first asked for: a headless run, and the tools that never
 // show a window, do not load it and the many libraries it pulls in.
 #define GLIMMORA_SDL_CALLS(X)                                                                                          \
@@ -599,7 +602,10 @@ private:
         HWND hwnd = ById(windowId);
         RECT rect;
         LRESULT hit = HTCLIENT;
-        if (hwnd && GetWindowRect(hwnd, &rect) && NativeHitTest(hwnd, press, 100, hit) && MoveResizeDirection(hit) >= 0)
+        // A window busy painting a photo answers late; a press lost here is a caption that
+        // cannot be dragged, so the wait allows for a slow moment.
+        if (hwnd && GetWindowRect(hwnd, &rect) && NativeHitTest(hwnd, press, kHitTestWaitMs, hit)
+            && MoveResizeDirection(hit) >= 0)
             m_drag = NativeDrag { hwnd, windowId, hit, press, rect, false };
     }
     // Follows the pointer as the server has it: SDL drops the motion events of a window that
