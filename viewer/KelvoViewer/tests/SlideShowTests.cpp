@@ -598,9 +598,17 @@ TEST_F(SlideShowViewerTest, WhileSavingNothingRestartsTheShowAndAPageOfTwoShowsO
     EXPECT_EQ(page->GetMode(), 0);
     RECT client {};
     page->GetClientRect(&client);
-    HDC dc = ::GetDC(page->m_hWnd);
-    const COLORREF centre = GetPixel(dc, client.right / 2, client.bottom / 2);
-    ::ReleaseDC(page->m_hWnd, dc);
+    COLORREF centre = 0;
+    // The stopped show draws its photo once the photo is ready again: wait for that draw.
+    m_driver.PumpUntil([&] {
+        page->Invalidate(FALSE);
+        page->UpdateWindow();
+        HDC dc = ::GetDC(page->m_hWnd);
+        centre = GetPixel(dc, client.right / 2, client.bottom / 2);
+        ::ReleaseDC(page->m_hWnd, dc);
+        return GetRValue(centre) > 150 && GetGValue(centre) < 100;
+    }, 10000);
+    EXPECT_EQ(page->GetMode(), 0);
     EXPECT_GT(int(GetRValue(centre)), 150) << std::hex << centre;
     EXPECT_LT(int(GetGValue(centre)), 100) << std::hex << centre;
     ASSERT_TRUE(Shot(window->m_hWnd, "slideshow-3-stopped-one-photo.png"));
