@@ -18,6 +18,7 @@
 #include <functional>
 #include <poll.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -149,6 +150,26 @@ TEST_F(ClientEdgeTest, ClientCallsCloseOnlyTheirOwnDescriptors)
     close(listener);
 }
 
+// With no descriptor left the client says so, rather than talking over a socket it never got.
+TEST_F(ClientEdgeTest, NoDescriptorLeftIsReportedAsTooManyOpenFiles)
+{
+    const int slot = 6;
+    const int listener = Bind(SocketPath(slot), true);
+    const int lowestFree = dup(0);
+    ASSERT_GE(lowestFree, 0);
+    close(lowestFree);
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    LRESULT result = 0;
+    const DWORD status = SendToWindow(MakeWindowId(slot, 1), 0x8000, 21, 0, 500, result);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(status, static_cast<DWORD>(ERROR_TOO_MANY_OPEN_FILES));
+    close(listener);
+}
+
 TEST_F(ClientEdgeTest, AnOwnerRunningAsAnotherUserIsNotTalkedTo)
 {
     if (getuid() != 0)
@@ -180,8 +201,8 @@ TEST_F(ClientEdgeTest, AnOwnerRunningAsAnotherUserIsNotTalkedTo)
     ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the other user did not listen";
     close(ready[0]);
     LRESULT result = 0;
-    EXPECT_EQ(SendToWindow(MakeWindowId(slot, 1), 0x8000, 21, 0, 5000, result),
-        static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(
+        SendToWindow(MakeWindowId(slot, 1), 0x8000, 21, 0, 5000, result), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     EXPECT_EQ(result, 0);
     kill(other, SIGTERM);
     waitpid(other, nullptr, 0);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -298,6 +299,51 @@ TEST_F(WindowHostTest, MalformedFramesCloseOnlyTheirConnection)
     // The host still serves everyone else.
     EXPECT_EQ(PostToWindow(id, 37768, 0, 0), ERROR_SUCCESS);
     EXPECT_EQ(Others().size(), 2u);
+}
+
+// A start that fails after taking a slot gives the slot back, and a later start works.
+class WindowHostStart : public TempEnvTest { };
+
+TEST_F(WindowHostStart, AFailedStartHoldsNoSlotAndTheHostCanStartAgain)
+{
+    RecordingHandler handler;
+    WindowHost host;
+    const int lowestFree = dup(0);
+    ASSERT_GE(lowestFree, 0);
+    close(lowestFree);
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit tight = saved;
+    // Room for the slot's lock file, none for the socket.
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree + 1);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const DWORD failed = host.Start(handler);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(failed, static_cast<DWORD>(ERROR_TOO_MANY_OPEN_FILES));
+    EXPECT_EQ(host.Slot(), -1);
+    ASSERT_EQ(host.Start(handler), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_GE(host.Slot(), 0);
+}
+
+// While a send waits for its answer the host buffers what follows, but not more than a frame.
+TEST_F(WindowHostTest, APeerWritingPastAFrameWhileOwedAnAnswerIsCut)
+{
+    m_otherHandler.KeepSends(true);
+    FrameWriter send;
+    send.U32(static_cast<uint32_t>(Request::Send)).U32(m_editor.id).U32(37771).U64(5).U64(0).U32(5000);
+    std::vector<std::byte> bytes = send.Finish();
+    bytes.resize(bytes.size() + kFrameHeaderSize + kMaxFrameBody + 1);
+    const size_t refused = m_other.RefusedConnections();
+    RawConnection raw(SocketOf(m_other));
+    ASSERT_TRUE(raw.Connected());
+    raw.Write(bytes);
+    auto answer = raw.ReadUntilClosed();
+    ASSERT_TRUE(answer.has_value()) << "the connection was left open";
+    EXPECT_TRUE(answer->empty());
+    EXPECT_EQ(m_other.RefusedConnections(), refused + 1);
+    ASSERT_TRUE(m_otherHandler.WaitForKept(1));
+    m_otherHandler.TakeKept().clear();
+    m_otherHandler.KeepSends(false);
 }
 
 TEST_F(WindowHostTest, RequestsQueuedOnOneConnectionAreAnsweredInOrder)

@@ -78,12 +78,13 @@ TEST(WireFrame, ReaderFailsOnFieldsThatOverrunTheBody)
     struct Case {
         const char* name;
         std::vector<std::byte> body;
+        bool bytesFit; // the count read as bytes is within the body
     };
     const Case cases[] = {
-        { "byte count past the end", body([](FrameWriter& w) { w.U32(100).U32(1); }) },
-        { "text count past the end", body([](FrameWriter& w) { w.U32(3).U32('a'); }) },
-        { "text count above the limit", body([](FrameWriter& w) { w.U32(kMaxTextChars + 1); }) },
-        { "byte count near 4 GiB", body([](FrameWriter& w) { w.U32(0xFFFFFFFF); }) },
+        { "byte count past the end", body([](FrameWriter& w) { w.U32(100).U32(1); }), false },
+        { "text count past the end", body([](FrameWriter& w) { w.U32(3).U32('a'); }), true },
+        { "text count above the limit", body([](FrameWriter& w) { w.U32(kMaxTextChars + 1); }), false },
+        { "byte count near 4 GiB", body([](FrameWriter& w) { w.U32(0xFFFFFFFF); }), false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,11 +92,13 @@ TEST(WireFrame, ReaderFailsOnFieldsThatOverrunTheBody)
         uint32_t magic = 0;
         std::span<const std::byte> bytes;
         EXPECT_TRUE(bytesReader.U32(magic));
-        EXPECT_FALSE(bytesReader.Bytes(bytes) && bytesReader.Done());
+        EXPECT_EQ(bytesReader.Bytes(bytes), c.bytesFit);
+        EXPECT_FALSE(bytesReader.Done());
         FrameReader textReader(c.body);
         std::u16string text;
         EXPECT_TRUE(textReader.U32(magic));
-        EXPECT_FALSE(textReader.Text(text) && textReader.Done());
+        EXPECT_FALSE(textReader.Text(text));
+        EXPECT_FALSE(textReader.Done());
     }
     // A count that is not there at all.
     const std::vector<std::byte> two(2);
