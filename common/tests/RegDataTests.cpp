@@ -599,7 +599,11 @@ TEST_F(RegDataTest, SettersWithoutOrWithSharedEvents)
 {
     auto store = Loaded();
     store->SetSlideshowMusicType(1, 0);
-    EXPECT_TRUE(m_events.empty());
+    store->SetLoginID(1, u"kim");
+    store->SetLoginCookie(u"a=1");
+    EXPECT_TRUE(m_events.empty()) << "these three never raise, whatever notify says";
+    EXPECT_EQ(store->GetSlideshowMusicType(), 0);
+    EXPECT_EQ(std::u16string(store->GetLoginCookie()), u"a=1");
     store->SetMusicPath(1, u"/music/a.mp3");
     store->SetMusicNameInternal(1, u"a");
     EXPECT_EQ(m_events, (std::vector<int> { 14, 14 }));
