@@ -464,3 +464,48 @@ TEST_F(ViewerBatchChange, ImageViewReadsItsFolderAgainAfterARun)
     CViewerApplication::DestroyInstance();
     secret::SetDefaultStoreForTests(nullptr);
 }
+
+// Only the photo windows offer their shown photo; the slideshow in front, or a photo window
+// showing a folder or nothing, offers none and opens no dialog.
+TEST_F(ViewerBatchChange, TheWindowInFrontDecidesWhatARunTakes)
+{
+    auto photo = ListedPhoto();
+    ASSERT_TRUE(photo);
+    MemorySecretStore secrets;
+    secret::SetDefaultStoreForTests(&secrets);
+    viewertest::FakeFactories factories;
+    CViewerApplication* app = CViewerApplication::GetInstance();
+    ASSERT_EQ(app->Initialize(), 1);
+    CViewerView* view = app->GetViewerView();
+
+    struct Case {
+        const char* name;
+        int window;
+        bool showPhoto; // else the window shows the photo's folder
+        bool taken;
+    };
+    const Case cases[] = {
+        { "image view with a photo", kWndImageView, true, true },
+        { "full screen with a photo", kWndFullScreen, true, true },
+        { "slideshow with a photo", kWndSlideShow, true, false },
+        { "image view with a folder", kWndImageView, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(view->ShowViewerWnd(c.window, 1, 0), 1);
+        viewertest::FakeContent& content = factories.windows[c.window]->content;
+        content.current = c.showPhoto ? photo.Get() : static_cast<IZPContentBase*>(m_listed.Get());
+        const ContentList taken = CollectBatchPhotos(*view);
+        ASSERT_EQ(taken.size(), c.taken ? 1u : 0u);
+        if (c.taken)
+            EXPECT_EQ(taken[0].Get(), photo.Get());
+        else
+            EXPECT_EQ(RunViewerBatchChange(*view), -1) << "no dialog";
+        content.current = nullptr;
+    }
+    EXPECT_TRUE(steps.empty());
+
+    app->Terminate();
+    CViewerApplication::DestroyInstance();
+    secret::SetDefaultStoreForTests(nullptr);
+}
