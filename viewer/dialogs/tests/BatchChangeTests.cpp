@@ -114,6 +114,26 @@ protected:
     std::vector<std::u16string> boxes;
 };
 
+// The viewer application over fake windows, with a secret store of its own, for one test.
+struct RunningViewer {
+    RunningViewer() { secret::SetDefaultStoreForTests(&secrets); }
+    ~RunningViewer()
+    {
+        CViewerApplication::GetInstance()->Terminate();
+        CViewerApplication::DestroyInstance();
+        secret::SetDefaultStoreForTests(nullptr);
+    }
+    // The view once the application started; null when it did not.
+    CViewerView* Start()
+    {
+        CViewerApplication* app = CViewerApplication::GetInstance();
+        return app->Initialize() == 1 ? app->GetViewerView() : nullptr;
+    }
+
+    MemorySecretStore secrets;
+    viewertest::FakeFactories factories;
+};
+
 } // namespace
 
 TEST_F(ViewerBatchChange, SelectionGivesPhotosAndTheDirectPhotosOfFolders)
@@ -428,14 +448,11 @@ TEST_F(ViewerBatchChange, ImageViewReadsItsFolderAgainAfterARun)
 {
     auto photo = ListedPhoto();
     ASSERT_TRUE(photo);
-    MemorySecretStore secrets;
-    secret::SetDefaultStoreForTests(&secrets);
-    viewertest::FakeFactories factories;
-    CViewerApplication* app = CViewerApplication::GetInstance();
-    ASSERT_EQ(app->Initialize(), 1);
-    CViewerView* view = app->GetViewerView();
+    RunningViewer viewer;
+    CViewerView* view = viewer.Start();
+    ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->ShowViewerWnd(kWndImageView, 1, 0), 1);
-    viewertest::FakeContent& content = factories.windows[kWndImageView]->content;
+    viewertest::FakeContent& content = viewer.factories.windows[kWndImageView]->content;
     content.current = photo.Get();
     content.firstFolder = m_listed.Get();
 
@@ -460,9 +477,6 @@ TEST_F(ViewerBatchChange, ImageViewReadsItsFolderAgainAfterARun)
 
     content.current = nullptr;
     content.firstFolder = nullptr;
-    app->Terminate();
-    CViewerApplication::DestroyInstance();
-    secret::SetDefaultStoreForTests(nullptr);
 }
 
 // Only the photo windows offer their shown photo; the slideshow in front, or a photo window
@@ -471,12 +485,9 @@ TEST_F(ViewerBatchChange, TheWindowInFrontDecidesWhatARunTakes)
 {
     auto photo = ListedPhoto();
     ASSERT_TRUE(photo);
-    MemorySecretStore secrets;
-    secret::SetDefaultStoreForTests(&secrets);
-    viewertest::FakeFactories factories;
-    CViewerApplication* app = CViewerApplication::GetInstance();
-    ASSERT_EQ(app->Initialize(), 1);
-    CViewerView* view = app->GetViewerView();
+    RunningViewer viewer;
+    CViewerView* view = viewer.Start();
+    ASSERT_NE(view, nullptr);
 
     struct Case {
         const char* name;
@@ -493,7 +504,7 @@ TEST_F(ViewerBatchChange, TheWindowInFrontDecidesWhatARunTakes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(view->ShowViewerWnd(c.window, 1, 0), 1);
-        viewertest::FakeContent& content = factories.windows[c.window]->content;
+        viewertest::FakeContent& content = viewer.factories.windows[c.window]->content;
         content.current = c.showPhoto ? photo.Get() : static_cast<IZPContentBase*>(m_listed.Get());
         const ContentList taken = CollectBatchPhotos(*view);
         ASSERT_EQ(taken.size(), c.taken ? 1u : 0u);
@@ -504,8 +515,4 @@ TEST_F(ViewerBatchChange, TheWindowInFrontDecidesWhatARunTakes)
         content.current = nullptr;
     }
     EXPECT_TRUE(steps.empty());
-
-    app->Terminate();
-    CViewerApplication::DestroyInstance();
-    secret::SetDefaultStoreForTests(nullptr);
 }
