@@ -489,23 +489,26 @@ TEST_F(ViewerBatchChange, TheWindowInFrontDecidesWhatARunTakes)
     CViewerView* view = viewer.Start();
     ASSERT_NE(view, nullptr);
 
+    enum Shown { kPhoto, kFolder, kNothing };
     struct Case {
         const char* name;
         int window;
-        bool showPhoto; // else the window shows the photo's folder
+        Shown shown;
         bool taken;
     };
     const Case cases[] = {
-        { "image view with a photo", kWndImageView, true, true },
-        { "full screen with a photo", kWndFullScreen, true, true },
-        { "slideshow with a photo", kWndSlideShow, true, false },
-        { "image view with a folder", kWndImageView, false, false },
+        { "image view with a photo", kWndImageView, kPhoto, true },
+        { "full screen with a photo", kWndFullScreen, kPhoto, true },
+        { "slideshow with a photo", kWndSlideShow, kPhoto, false },
+        { "image view with a folder", kWndImageView, kFolder, false },
+        { "full screen with nothing", kWndFullScreen, kNothing, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(view->ShowViewerWnd(c.window, 1, 0), 1);
         viewertest::FakeContent& content = viewer.factories.windows[c.window]->content;
-        content.current = c.showPhoto ? photo.Get() : static_cast<IZPContentBase*>(m_listed.Get());
+        IZPContentBase* const shown[] = { photo.Get(), m_listed.Get(), nullptr };
+        content.current = shown[c.shown];
         const ContentList taken = CollectBatchPhotos(*view);
         ASSERT_EQ(taken.size(), c.taken ? 1u : 0u);
         if (c.taken)
