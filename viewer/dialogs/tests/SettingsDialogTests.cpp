@@ -429,6 +429,58 @@ TEST_F(SettingsDialog, LoginPageKeepsThePasswordOnlyWhileAskedTo)
     }
 }
 
+// What the stored flags show, and what OK makes of the boxes: automatic login alone fills the
+// id and password without ticking a box; a kept id needs an id to keep.
+TEST_F(SettingsDialog, LoginFlagsOnTheirEdges)
+{
+    struct Case {
+        const char* name;
+        DWORD flags;
+        bool passwordStored;
+        bool clearId; // the id typed away before OK
+        const char16_t* shownId;
+        const char16_t* shownPassword;
+        int boxes[3]; // CbSaveId, CbSavePw, CbAutoLogin as shown
+        int savedFlags;
+    };
+    const Case cases[] = {
+        { "automatic alone with id and password", 4, true, false, u"사진가", u"pa55word", { 0, 0, 0 }, 0 },
+        { "automatic alone without a password", 4, false, false, u"", u"", { 0, 0, 0 }, 0 },
+        { "id kept, no password asked", 1, true, false, u"사진가", u"", { 1, 0, 0 }, 1 },
+        { "password asked but none stored", 3, false, false, u"사진가", u"", { 1, 0, 0 }, 1 },
+        { "all three", 7, true, false, u"사진가", u"pa55word", { 1, 1, 1 }, 7 },
+        { "id box ticked, id typed away", 7, true, true, u"사진가", u"pa55word", { 1, 1, 1 }, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteDword(RegSection::Environ, u"OptLoginInfo", c.flags);
+        WriteText(RegSection::Environ, u"OptLoginId", login.Scramble(u"사진가"));
+        login.passwords.clear();
+        WCHAR folder[MAX_PATH] {};
+        if (c.passwordStored)
+            login.passwords[std::u16string(folder, GetViewerInstallDir(folder, MAX_PATH))] = u"pa55word";
+        auto store = Running();
+        CDlgEnv dialog(store.get());
+        steps = { [&](HWND) {
+            Click(Main(dialog, u"RbMenuLogin"));
+            PageDocument& page = dialog.Login().Document();
+            auto* id = In<XamlUi::TextBox>(page, u"TbId");
+            EXPECT_EQ(id->GetText(), c.shownId);
+            EXPECT_EQ(glimmora::test::WindowText(dialog.Login().GetPasswordEdit()), c.shownPassword);
+            const char16_t* names[] = { u"CbSaveId", u"CbSavePw", u"CbAutoLogin" };
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(Checked(In<CheckBoxEx>(page, names[i])), c.boxes[i]) << i;
+            if (c.clearId)
+                id->SetText(u"");
+            Click(Main(dialog, u"BtnOk"));
+        } };
+        EXPECT_EQ(dialog.DoModal(owner), IDOK);
+        auto stored = Stored();
+        EXPECT_EQ(stored->GetOptLoginInfo(), c.savedFlags);
+        EXPECT_EQ(stored->GetOptLoginId(), c.savedFlags ? login.Scramble(u"사진가") : u"");
+    }
+}
+
 TEST_F(SettingsDialog, AnEmptyMusicFolderKeepsTheStoredMusicName)
 {
     WriteText(RegSection::Environ, u"MusicNameInternal", u"Sunrise");
