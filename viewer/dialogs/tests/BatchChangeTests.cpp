@@ -10,7 +10,7 @@
 #include "content/folders/ContentManager.h"
 #include "db/FavoriteDb.h"
 
-#include "../../tests/FakeWindows.h"
+#include "RunningViewer.h"
 
 #include "CViewerApplication.h"
 #include "CZPRegDataChangeFormatDlg.h"
@@ -28,6 +28,7 @@ using changeall::SetChangeAllMessageBoxHook;
 
 namespace {
 
+using dialogtest::RunningViewer;
 using dialogtest::SelectedText;
 
 constexpr char16_t kFormatKey[] = u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Dialog\\ChangeFormat";
@@ -114,25 +115,6 @@ protected:
     std::vector<std::u16string> boxes;
 };
 
-// The viewer application over fake windows, with a secret store of its own, for one test.
-struct RunningViewer {
-    RunningViewer() { secret::SetDefaultStoreForTests(&secrets); }
-    ~RunningViewer()
-    {
-        CViewerApplication::GetInstance()->Terminate();
-        CViewerApplication::DestroyInstance();
-        secret::SetDefaultStoreForTests(nullptr);
-    }
-    // The view once the application started; null when it did not.
-    CViewerView* Start()
-    {
-        CViewerApplication* app = CViewerApplication::GetInstance();
-        return app->Initialize() == 1 ? app->GetViewerView() : nullptr;
-    }
-
-    MemorySecretStore secrets;
-    viewertest::FakeFactories factories;
-};
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "DialogFixture.h"
+#include "RunningViewer.h"
 
 #include "dialogs/pages/SettingsServices.h"
 #include "dialogs/xaml/CDlgEnv.h"
@@ -540,6 +541,42 @@ TEST_F(SettingsDialog, ViewPageSavesThumbnailChoicesWithoutAThumbnailWindow)
     EXPECT_EQ(stored->GetImgProcessingAtPlusMinus(), 0);
     // Correction first, thumbnails next, the whole save last.
     EXPECT_EQ(events, (std::vector<int> { 4, 58, 47 }));
+}
+
+// With the browser open, OK hands the new corners to its list before the store takes them, so
+// the list repaints at once.
+TEST_F(SettingsDialog, ViewPageGivesTheOpenListItsCornersBeforeTheStore)
+{
+    struct RoundList : viewertest::FakeList {
+        void SetThumbRound(int round) override { rounds.push_back({ round, store ? store->GetThumbRound() : -1 }); }
+        CZPRegData* store { nullptr };
+        std::vector<std::pair<int, int>> rounds; // (given, the store's value then)
+    };
+    struct RoundBrowser : viewertest::FakeBrowser {
+        IBaseList* GetListObject() override { return &rounds; }
+        RoundList rounds;
+    };
+    WriteDword(RegSection::Environ, u"ThumbRound", 1);
+    RoundBrowser browser; // outlives the windows that point at it
+    dialogtest::RunningViewer viewer;
+    CViewerView* view = viewer.Start();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->ShowViewerWnd(kWndBrowser, 1, 0), 1);
+    viewer.factories.windows[kWndBrowser]->browser = &browser;
+
+    auto store = Running();
+    browser.rounds.store = store.get();
+    CDlgEnv dialog(store.get());
+    steps = { [&](HWND) {
+        Click(Main(dialog, u"RbMenuView"));
+        Click(In(dialog.View().Document(), u"TBThumbRound"));
+        events.clear();
+        Click(Main(dialog, u"BtnOk"));
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    EXPECT_EQ(browser.rounds.rounds, (std::vector<std::pair<int, int>> { { 0, 1 } }));
+    EXPECT_EQ(store->GetThumbRound(), 0);
+    EXPECT_EQ(Stored()->GetThumbRound(), 0);
 }
 
 TEST_F(SettingsDialog, FileTypeBoxesFollowTheRegisteredTypesAndOnlyAChosenBoxGivesThemBack)
