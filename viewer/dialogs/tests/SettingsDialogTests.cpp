@@ -638,6 +638,44 @@ TEST_F(SettingsDialog, FileTypeBoxesFollowTheRegisteredTypesAndOnlyAChosenBoxGiv
     }
 }
 
+// "All" ticks every box and the default-viewer box and enables Apply; only boxes it really
+// changed count as a change of the file types, and only such a change gives them to OK.
+TEST_F(SettingsDialog, SelectingAllFileTypesChangesOnlyWhatWasNotRegistered)
+{
+    struct Case {
+        const char* name;
+        bool allRegistered; // else JPG only
+        int changed;
+        int applied;
+    };
+    const Case cases[] = {
+        { "all registered already", true, 0, 0 },
+        { "JPG only registered", false, 1, 1 },
+    };
+    constexpr int kJpg = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        types.registered.fill(c.allRegistered ? 1 : 0);
+        types.registered[kJpg] = 1;
+        types.applied = 0;
+        auto store = Running();
+        CDlgEnv dialog(store.get());
+        steps = { [&](HWND) {
+            Click(Main(dialog, u"RbMenuFile"));
+            EXPECT_FALSE(Enabled(Main(dialog, u"BtnApply")));
+            Click(In(dialog.Files().Document(), u"BtnAllSelect"));
+            EXPECT_TRUE(dialog.Files().AreAllChecked());
+            EXPECT_EQ(Checked(In<CheckBoxEx>(dialog.General().Document(), u"CbDefaultViewer")), 1);
+            EXPECT_TRUE(Enabled(Main(dialog, u"BtnApply")));
+            EXPECT_EQ(dialog.GetFileTypesChanged(), c.changed);
+            Click(Main(dialog, u"BtnOk"));
+        } };
+        EXPECT_EQ(dialog.DoModal(owner), IDOK);
+        EXPECT_EQ(types.applied, c.applied);
+        EXPECT_EQ(std::count(types.registered.begin(), types.registered.end(), 1), c.allRegistered || c.applied ? 26 : 1);
+    }
+}
+
 TEST_F(SettingsDialog, LabelsToggleTheirBoxAndSendTheBoxCodeOnce)
 {
     auto store = Running();
