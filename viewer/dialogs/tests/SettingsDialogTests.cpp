@@ -579,6 +579,36 @@ TEST_F(SettingsDialog, ViewPageGivesTheOpenListItsCornersBeforeTheStore)
     EXPECT_EQ(Stored()->GetThumbRound(), 0);
 }
 
+// Loading "no correction" checks its button by code without its click code (the boxes checked
+// by the load send theirs); its label sends the code each time but enables Apply only when the
+// choice changes.
+TEST_F(SettingsDialog, CorrectionChoiceEnablesApplyOnlyWhenItChanges)
+{
+    WriteDword(RegSection::Environ, u"ImgProcessingAtPlusMinus", 0);
+    auto store = Running();
+    CDlgEnv dialog(store.get());
+    steps = { [&](HWND) {
+        clicks.clear();
+        Click(Main(dialog, u"RbMenuView"));
+        PageDocument& page = dialog.View().Document();
+        EXPECT_EQ(In<RadioButtonEx>(page, u"RbNoRevise")->GetIsChecked(), 1);
+        EXPECT_EQ(std::count(clicks.begin(), clicks.end(), 910), 0) << "checked by code, no handler";
+        Click(Main(dialog, u"BtnApply"));
+        EXPECT_FALSE(Enabled(Main(dialog, u"BtnApply")));
+        clicks.clear();
+        Click(In(page, u"TbNoRevise"));
+        EXPECT_EQ(clicks, std::vector<int> { 910 });
+        EXPECT_FALSE(Enabled(Main(dialog, u"BtnApply"))) << "the same choice again";
+        Click(In(page, u"TbReviseOnly"));
+        EXPECT_EQ(clicks, (std::vector<int> { 910, 911 }));
+        EXPECT_EQ(dialog.View().GetCorrection(), 1);
+        EXPECT_TRUE(Enabled(Main(dialog, u"BtnApply")));
+        Click(Main(dialog, u"BtnCancel"));
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+    EXPECT_EQ(Stored()->GetImgProcessingAtPlusMinus(), 0) << "Apply wrote 0, Cancel kept it";
+}
+
 TEST_F(SettingsDialog, FileTypeBoxesFollowTheRegisteredTypesAndOnlyAChosenBoxGivesThemBack)
 {
     constexpr int kJpg = 1;
