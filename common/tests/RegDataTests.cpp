@@ -770,7 +770,8 @@ TEST_F(RegDataTest, TheNewestHandlerHearsAChangeFirst)
 {
     auto store = Loaded();
     std::vector<std::string> heard;
-    const int first = store->OnRegDataChanged.Hook([&heard](int id) { heard.push_back("first " + std::to_string(id)); });
+    const int first
+        = store->OnRegDataChanged.Hook([&heard](int id) { heard.push_back("first " + std::to_string(id)); });
     store->OnRegDataChanged.Hook([&heard](int id) { heard.push_back("second " + std::to_string(id)); });
     store->OnRegDataChanged.Hook([&heard](int id) { heard.push_back("third " + std::to_string(id)); });
     store->SetAutoRotate(1, 0);

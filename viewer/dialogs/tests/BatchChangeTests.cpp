@@ -115,7 +115,6 @@ protected:
     std::vector<std::u16string> boxes;
 };
 
-
 } // namespace
 
 TEST_F(ViewerBatchChange, SelectionGivesPhotosAndTheDirectPhotosOfFolders)

@@ -702,7 +702,8 @@ TEST_F(SettingsDialog, SelectingAllFileTypesChangesOnlyWhatWasNotRegistered)
         } };
         EXPECT_EQ(dialog.DoModal(owner), IDOK);
         EXPECT_EQ(types.applied, c.applied);
-        EXPECT_EQ(std::count(types.registered.begin(), types.registered.end(), 1), c.allRegistered || c.applied ? 26 : 1);
+        EXPECT_EQ(
+            std::count(types.registered.begin(), types.registered.end(), 1), c.allRegistered || c.applied ? 26 : 1);
     }
 }
 
