@@ -707,6 +707,34 @@ TEST_F(SettingsDialog, SelectingAllFileTypesChangesOnlyWhatWasNotRegistered)
     }
 }
 
+// Showing a page reads it again: a file-type box changed and left shows the registered state
+// when the page comes back, the change is forgotten and Apply is disabled.
+TEST_F(SettingsDialog, AFileTypeBoxLeftAndShownAgainShowsTheRegisteredState)
+{
+    constexpr int kJpg = 1;
+    types.registered.fill(0);
+    types.registered[kJpg] = 1;
+    types.applied = 0;
+    auto store = Running();
+    CDlgEnv dialog(store.get());
+    steps = { [&](HWND) {
+        Click(Main(dialog, u"RbMenuFile"));
+        Click(In(dialog.Files().Document(), u"CbJPG"));
+        EXPECT_EQ(Checked(dialog.Files().BoxAt(kJpg)), 0);
+        EXPECT_EQ(dialog.GetFileTypesChanged(), 1);
+        EXPECT_TRUE(Enabled(Main(dialog, u"BtnApply")));
+        Click(Main(dialog, u"RbMenuView"));
+        Click(Main(dialog, u"RbMenuFile"));
+        EXPECT_EQ(Checked(dialog.Files().BoxAt(kJpg)), 1);
+        EXPECT_EQ(dialog.GetFileTypesChanged(), 0);
+        EXPECT_FALSE(Enabled(Main(dialog, u"BtnApply")));
+        Click(Main(dialog, u"BtnOk"));
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    EXPECT_EQ(types.applied, 0);
+    EXPECT_EQ(types.registered[kJpg], 1);
+}
+
 TEST_F(SettingsDialog, LabelsToggleTheirBoxAndSendTheBoxCodeOnce)
 {
     auto store = Running();
