@@ -111,6 +111,43 @@ TEST_F(CRegistryTest, FailedReadsKeepDefaults)
     EXPECT_EQ(exact[43], 0x5A);
 }
 
+// Each reader takes every type of its own set and no other: texts from REG_SZ, REG_EXPAND_SZ
+// (not expanded) and REG_LINK; bytes from REG_BINARY and the two resource types, only at their
+// exact size.
+TEST_F(CRegistryTest, EachReaderTakesEveryTypeOfItsSet)
+{
+    const char16_t text[] = u"%HOME%";
+    struct Case {
+        const char* name;
+        DWORD type;
+        bool asText;
+        bool asBytes;
+    };
+    const Case cases[] = {
+        { "REG_SZ", REG_SZ, true, false },
+        { "REG_EXPAND_SZ", REG_EXPAND_SZ, true, false },
+        { "REG_LINK", REG_LINK, true, false },
+        { "REG_MULTI_SZ", REG_MULTI_SZ, false, false },
+        { "REG_BINARY", REG_BINARY, false, true },
+        { "REG_RESOURCE_LIST", REG_RESOURCE_LIST, false, true },
+        { "REG_FULL_RESOURCE_DESCRIPTOR", REG_FULL_RESOURCE_DESCRIPTOR, false, true },
+        { "REG_RESOURCE_REQUIREMENTS_LIST", REG_RESOURCE_REQUIREMENTS_LIST, false, false },
+        { "REG_NONE", REG_NONE, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetRaw(u"Typed", c.type, text, sizeof text);
+        std::u16string read = u"default";
+        EXPECT_EQ(m_registry.ReadString(kBase, u"Typed", read), c.asText ? TRUE : FALSE);
+        EXPECT_EQ(read, c.asText ? u"%HOME%" : u"default");
+        BYTE bytes[sizeof text] {};
+        EXPECT_EQ(m_registry.ReadBinary(kBase, u"Typed", bytes, sizeof bytes), c.asBytes ? TRUE : FALSE);
+        EXPECT_EQ(bytes[0], c.asBytes ? '%' : 0);
+        BYTE larger[sizeof text + 2] {};
+        EXPECT_FALSE(m_registry.ReadBinary(kBase, u"Typed", larger, sizeof larger)) << "the size must match";
+    }
+}
+
 TEST_F(CRegistryTest, ValueSizesFollowTheirTypes)
 {
     CRegValue value;

@@ -330,20 +330,28 @@ TEST_F(RegDataTest, LastFitModeFollowsTheFitModeWhenMissing)
         DWORD fit;
         int expected;
     };
-    for (const Case& c : { Case { 2, 2 }, Case { 7, 0 }, Case { 3, 3 } }) {
+    // Fit rules 0 to 3 carry over; 4 and above, and negative numbers read as unsigned, do not.
+    const Case loads[] = { { 2, 2 }, { 7, 0 }, { 3, 3 }, { 0, 0 }, { 4, 0 }, { 0xFFFFFFFF, 0 } };
+    for (const Case& c : loads) {
         WriteDword(Key(u"Etc"), u"HowToFitShowingPhoto", c.fit);
         EXPECT_EQ(Loaded()->GetLastHowToFitShowingPhoto(), c.expected) << c.fit;
     }
     WriteDword(Key(u"Etc"), u"LastHowToFitShowingPhoto", 1);
     EXPECT_EQ(Loaded()->GetLastHowToFitShowingPhoto(), 1);
 
-    auto store = Loaded();
-    store->SetHowToFitShowingPhoto(1, 5);
-    EXPECT_EQ(store->GetHowToFitShowingPhoto(), 5);
-    EXPECT_EQ(store->GetLastHowToFitShowingPhoto(), 1);
-    store->SetHowToFitShowingPhoto(1, 3);
-    EXPECT_EQ(store->GetLastHowToFitShowingPhoto(), 3);
-    EXPECT_EQ(m_events, (std::vector<int> { 26, 26 }));
+    struct Set {
+        int fit;
+        int last; // starting from 1
+    };
+    const Set sets[] = { { 5, 1 }, { 4, 1 }, { -1, 1 }, { 7, 1 }, { 3, 3 }, { 0, 0 } };
+    for (const Set& c : sets) {
+        auto store = Loaded();
+        m_events.clear();
+        store->SetHowToFitShowingPhoto(1, c.fit);
+        EXPECT_EQ(store->GetHowToFitShowingPhoto(), c.fit);
+        EXPECT_EQ(store->GetLastHowToFitShowingPhoto(), c.last) << c.fit;
+        EXPECT_EQ(m_events, (std::vector<int> { 26 }));
+    }
 }
 
 TEST_F(RegDataTest, SettersKeepThePreviousValue)
@@ -365,8 +373,22 @@ TEST_F(RegDataTest, SaveRaisesItsEventOnlyWhenAsked)
     auto store = Loaded();
     store->Save(0);
     EXPECT_TRUE(m_events.empty());
+    store->Save(2);
+    EXPECT_TRUE(m_events.empty()) << "only 1 asks for the event";
+
+    // The event comes after every write, the last section's included.
+    store->SetShowSlideToolBar(0, 1);
+    store->SetInstallEvent(0, 0);
+    DWORD toolbar = 9;
+    DWORD install = 9;
+    store->OnRegDataChanged.Hook([&](int) {
+        m_registry.ReadDword(Key(u"Etc").c_str(), u"ShowSlideToolBar", toolbar);
+        m_registry.ReadDword(Key(u"Event").c_str(), u"InstallEvent", install);
+    });
     store->Save(1);
     EXPECT_EQ(m_events, std::vector<int> { kRegEventSaved });
+    EXPECT_EQ(toolbar, 1u);
+    EXPECT_EQ(install, 0u);
 }
 
 TEST_F(RegDataTest, SaveWritesOnlyWhatThisProcessChanged)
@@ -577,7 +599,11 @@ TEST_F(RegDataTest, SettersWithoutOrWithSharedEvents)
 {
     auto store = Loaded();
     store->SetSlideshowMusicType(1, 0);
-    EXPECT_TRUE(m_events.empty());
+    store->SetLoginID(1, u"kim");
+    store->SetLoginCookie(u"a=1");
+    EXPECT_TRUE(m_events.empty()) << "these three never raise, whatever notify says";
+    EXPECT_EQ(store->GetSlideshowMusicType(), 0);
+    EXPECT_EQ(std::u16string(store->GetLoginCookie()), u"a=1");
     store->SetMusicPath(1, u"/music/a.mp3");
     store->SetMusicNameInternal(1, u"a");
     EXPECT_EQ(m_events, (std::vector<int> { 14, 14 }));
@@ -738,6 +764,23 @@ TEST_F(RegDataTest, TheEditorsStoreIsOneForTheProcess)
     CZPRegDataBase* base = first;
     base->Load();
     EXPECT_EQ(base->IsLoaded(), 1);
+}
+
+TEST_F(RegDataTest, TheNewestHandlerHearsAChangeFirst)
+{
+    auto store = Loaded();
+    std::vector<std::string> heard;
+    const int first
+        = store->OnRegDataChanged.Hook([&heard](int id) { heard.push_back("first " + std::to_string(id)); });
+    store->OnRegDataChanged.Hook([&heard](int id) { heard.push_back("second " + std::to_string(id)); });
+    store->OnRegDataChanged.Hook([&heard](int id) { heard.push_back("third " + std::to_string(id)); });
+    store->SetAutoRotate(1, 0);
+    EXPECT_EQ(heard, (std::vector<std::string> { "third 6", "second 6", "first 6" }));
+
+    heard.clear();
+    store->OnRegDataChanged.Unhook(first);
+    store->Save(1);
+    EXPECT_EQ(heard, (std::vector<std::string> { "third 47", "second 47" }));
 }
 
 TEST_F(RegDataTest, HandlersCanBeUnhooked)

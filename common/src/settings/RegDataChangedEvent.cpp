@@ -21,9 +21,9 @@ void RegDataChangedEvent::Unhook(int cookie)
 void RegDataChangedEvent::Raise(int id)
 {
     m_lock.Lock();
-    // A copy, so a handler may hook or unhook while the event is raised.
+    // A copy, so a handler may hook or unhook while the event is raised; newest first.
     std::vector<Entry> handlers = m_handlers;
-    for (const Entry& entry : handlers)
-        entry.handler(id);
+    for (auto entry = handlers.rbegin(); entry != handlers.rend(); ++entry)
+        entry->handler(id);
     m_lock.Unlock();
 }

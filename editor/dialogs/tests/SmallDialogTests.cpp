@@ -5,6 +5,7 @@
 #include "wallpaper/CDlgCreateWPaper.h"
 
 #include "common/registry/CRegistry.h"
+#include "usertest.h"
 #include "winreg.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ protected:
     {
         CDlgDifferentID::SetClickSender(nullptr);
         CDlgCreateWPaper::SetFailureReporter(nullptr);
+        user::test::ResetMonitors();
         BatchDialogTest::TearDown();
         win32::ResetRegistryForTests();
     }
@@ -83,6 +85,57 @@ TEST_F(SmallDialogs, WallpaperModesFromTheRegistryTheFramedPreviewAndWhatOkWrite
     std::u16string stored;
     EXPECT_TRUE(registry.ReadString(CDlgCreateWPaper::kPhotoKey, u"0", stored));
     EXPECT_EQ(stored, photo.u16string());
+}
+
+// The preview has the primary monitor's shape: 148 high, its width the monitor's aspect times
+// 148 cut to a whole pixel, centred across the dialog. OK leaves one photo under PhotoPath.
+TEST_F(SmallDialogs, WallpaperPreviewHasThePrimaryMonitorsShapeAndOkKeepsOnePhotoPath)
+{
+    const fs::path photo = Photo(tempDir() / "바다.jpg", 64, 48);
+    CRegistry registry(HKEY_CURRENT_USER);
+    struct Case {
+        const char* name;
+        RECT primary;
+        int width;
+    };
+    const Case cases[] = {
+        { "16:9, 1.777... x 148 = 263.1", { 0, 0, 1920, 1080 }, 263 },
+        { "4:3, 1.333... x 148 = 197.3", { 0, 0, 1024, 768 }, 197 },
+        { "5:4, 1.25 x 148 = 185 exactly", { 0, 0, 1280, 1024 }, 185 },
+        { "upright 9:16, 0.5625 x 148 = 83.25", { 0, 0, 1080, 1920 }, 83 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        user::DisplayMonitor primary;
+        primary.bounds = c.primary;
+        primary.work = c.primary;
+        primary.primary = true;
+        // A wider monitor beside it plays no part.
+        user::DisplayMonitor other;
+        other.bounds = { c.primary.right, 0, c.primary.right + 3000, 1000 };
+        other.work = other.bounds;
+        user::test::SetMonitors({ primary, other });
+        registry.WriteString(CDlgCreateWPaper::kPhotoKey, u"1", u"/old/second.jpg");
+        CDlgCreateWPaper::SetFailureReporter([](HWND) {});
+        CDlgCreateWPaper dialog;
+        dialog.SetPhotoPath(photo.u16string());
+        steps.push_back([&](HWND hwnd) {
+            const RECT preview = dialog.GetPreviewRect();
+            RECT client {};
+            GetClientRect(hwnd, &client);
+            EXPECT_EQ(preview.right - preview.left, c.width);
+            EXPECT_EQ(preview.left, client.right / 2 - c.width / 2);
+            EXPECT_EQ(preview.top, 53);
+            EXPECT_EQ(preview.bottom, 53 + 148);
+            Click(GetDlgItem(hwnd, IDOK));
+        });
+        dialog.DoModal(owner);
+        CDlgCreateWPaper::SetFailureReporter(nullptr);
+        std::u16string stored;
+        EXPECT_TRUE(registry.ReadString(CDlgCreateWPaper::kPhotoKey, u"0", stored));
+        EXPECT_EQ(stored, photo.u16string());
+        EXPECT_FALSE(registry.ReadString(CDlgCreateWPaper::kPhotoKey, u"1", stored)) << "the key was made afresh";
+    }
 }
 
 } // namespace

@@ -77,7 +77,7 @@ protected:
         hooks.askDefaultViewer = [this](HWND) {
             ++m_asked;
             m_driver.PumpUntilIdle();
-            return 0;
+            return m_dontAskAgain;
         };
         SetViewerProgramHooks(std::move(hooks));
     }
@@ -190,6 +190,7 @@ protected:
     viewertest::ViewerAppDriver m_driver;
     MemorySecretStore m_secrets;
     int m_asked { 0 };
+    int m_dontAskAgain { 0 }; // the question's box, as the user leaves it
 };
 
 } // namespace
@@ -215,6 +216,39 @@ TEST_F(PhotoStartTest, TheStartQuestionIsAskedOnlyWhenNothingIsOpened)
     win32::ResetRegistryForTests();
     ASSERT_TRUE(m_driver.StartOn("/Init"));
     EXPECT_EQ(m_asked, 2);
+}
+
+// The question's box decides whether it comes again: ticked, both settings say so and the
+// next start does not ask; left empty, the next start asks again.
+TEST_F(PhotoStartTest, TheStartQuestionsBoxKeepsItFromComingAgain)
+{
+    struct Case {
+        const char* name;
+        int tick;
+        int alertCheck; // DefaultViewerAlertCheck after the first start
+        int alert; // AlertDefaultViewer after the first start
+        int askedTwice;
+    };
+    const Case cases[] = {
+        { "box left empty", 0, 0, 1, 2 },
+        { "box ticked", 1, 1, 0, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        win32::ResetRegistryForTests();
+        m_asked = 0;
+        m_dontAskAgain = c.tick;
+        ASSERT_TRUE(m_driver.StartOn(""));
+        ASSERT_EQ(m_asked, 1);
+        CViewerModel* model = m_driver.Model();
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(model->GetSettings().GetDefaultViewerAlertCheck(), c.alertCheck);
+        EXPECT_EQ(model->GetSettings().GetAlertDefaultViewer(), c.alert);
+        m_driver.Stop();
+        ASSERT_TRUE(m_driver.StartOn(""));
+        EXPECT_EQ(m_asked, c.askedTwice);
+        m_driver.Stop();
+    }
 }
 
 // A data folder the viewer cannot write: it starts, says so once, shows the photo's thumbnails

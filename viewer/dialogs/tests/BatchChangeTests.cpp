@@ -10,7 +10,7 @@
 #include "content/folders/ContentManager.h"
 #include "db/FavoriteDb.h"
 
-#include "../../tests/FakeWindows.h"
+#include "RunningViewer.h"
 
 #include "CViewerApplication.h"
 #include "CZPRegDataChangeFormatDlg.h"
@@ -28,6 +28,7 @@ using changeall::SetChangeAllMessageBoxHook;
 
 namespace {
 
+using dialogtest::RunningViewer;
 using dialogtest::SelectedText;
 
 constexpr char16_t kFormatKey[] = u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Dialog\\ChangeFormat";
@@ -428,14 +429,11 @@ TEST_F(ViewerBatchChange, ImageViewReadsItsFolderAgainAfterARun)
 {
     auto photo = ListedPhoto();
     ASSERT_TRUE(photo);
-    MemorySecretStore secrets;
-    secret::SetDefaultStoreForTests(&secrets);
-    viewertest::FakeFactories factories;
-    CViewerApplication* app = CViewerApplication::GetInstance();
-    ASSERT_EQ(app->Initialize(), 1);
-    CViewerView* view = app->GetViewerView();
+    RunningViewer viewer;
+    CViewerView* view = viewer.Start();
+    ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->ShowViewerWnd(kWndImageView, 1, 0), 1);
-    viewertest::FakeContent& content = factories.windows[kWndImageView]->content;
+    viewertest::FakeContent& content = viewer.factories.windows[kWndImageView]->content;
     content.current = photo.Get();
     content.firstFolder = m_listed.Get();
 
@@ -460,7 +458,45 @@ TEST_F(ViewerBatchChange, ImageViewReadsItsFolderAgainAfterARun)
 
     content.current = nullptr;
     content.firstFolder = nullptr;
-    app->Terminate();
-    CViewerApplication::DestroyInstance();
-    secret::SetDefaultStoreForTests(nullptr);
+}
+
+// Only the photo windows offer their shown photo; the slideshow in front, or a photo window
+// showing a folder or nothing, offers none and opens no dialog.
+TEST_F(ViewerBatchChange, TheWindowInFrontDecidesWhatARunTakes)
+{
+    auto photo = ListedPhoto();
+    ASSERT_TRUE(photo);
+    RunningViewer viewer;
+    CViewerView* view = viewer.Start();
+    ASSERT_NE(view, nullptr);
+
+    enum Shown { kPhoto, kFolder, kNothing };
+    struct Case {
+        const char* name;
+        int window;
+        Shown shown;
+        bool taken;
+    };
+    const Case cases[] = {
+        { "image view with a photo", kWndImageView, kPhoto, true },
+        { "full screen with a photo", kWndFullScreen, kPhoto, true },
+        { "slideshow with a photo", kWndSlideShow, kPhoto, false },
+        { "image view with a folder", kWndImageView, kFolder, false },
+        { "full screen with nothing", kWndFullScreen, kNothing, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(view->ShowViewerWnd(c.window, 1, 0), 1);
+        viewertest::FakeContent& content = viewer.factories.windows[c.window]->content;
+        IZPContentBase* const shown[] = { photo.Get(), m_listed.Get(), nullptr };
+        content.current = shown[c.shown];
+        const ContentList taken = CollectBatchPhotos(*view);
+        ASSERT_EQ(taken.size(), c.taken ? 1u : 0u);
+        if (c.taken)
+            EXPECT_EQ(taken[0].Get(), photo.Get());
+        else
+            EXPECT_EQ(RunViewerBatchChange(*view), -1) << "no dialog";
+        content.current = nullptr;
+    }
+    EXPECT_TRUE(steps.empty());
 }

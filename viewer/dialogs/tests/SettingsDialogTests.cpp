@@ -1,4 +1,5 @@
 #include "DialogFixture.h"
+#include "RunningViewer.h"
 
 #include "dialogs/pages/SettingsServices.h"
 #include "dialogs/xaml/CDlgEnv.h"
@@ -429,6 +430,58 @@ TEST_F(SettingsDialog, LoginPageKeepsThePasswordOnlyWhileAskedTo)
     }
 }
 
+// What the stored flags show, and what OK makes of the boxes: automatic login alone fills the
+// id and password without ticking a box; a kept id needs an id to keep.
+TEST_F(SettingsDialog, LoginFlagsOnTheirEdges)
+{
+    struct Case {
+        const char* name;
+        DWORD flags;
+        bool passwordStored;
+        bool clearId; // the id typed away before OK
+        const char16_t* shownId;
+        const char16_t* shownPassword;
+        int boxes[3]; // CbSaveId, CbSavePw, CbAutoLogin as shown
+        int savedFlags;
+    };
+    const Case cases[] = {
+        { "automatic alone with id and password", 4, true, false, u"사진가", u"pa55word", { 0, 0, 0 }, 0 },
+        { "automatic alone without a password", 4, false, false, u"", u"", { 0, 0, 0 }, 0 },
+        { "id kept, no password asked", 1, true, false, u"사진가", u"", { 1, 0, 0 }, 1 },
+        { "password asked but none stored", 3, false, false, u"사진가", u"", { 1, 0, 0 }, 1 },
+        { "all three", 7, true, false, u"사진가", u"pa55word", { 1, 1, 1 }, 7 },
+        { "id box ticked, id typed away", 7, true, true, u"사진가", u"pa55word", { 1, 1, 1 }, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteDword(RegSection::Environ, u"OptLoginInfo", c.flags);
+        WriteText(RegSection::Environ, u"OptLoginId", login.Scramble(u"사진가"));
+        login.passwords.clear();
+        WCHAR folder[MAX_PATH] {};
+        if (c.passwordStored)
+            login.passwords[std::u16string(folder, GetViewerInstallDir(folder, MAX_PATH))] = u"pa55word";
+        auto store = Running();
+        CDlgEnv dialog(store.get());
+        steps = { [&](HWND) {
+            Click(Main(dialog, u"RbMenuLogin"));
+            PageDocument& page = dialog.Login().Document();
+            auto* id = In<XamlUi::TextBox>(page, u"TbId");
+            EXPECT_EQ(id->GetText(), c.shownId);
+            EXPECT_EQ(glimmora::test::WindowText(dialog.Login().GetPasswordEdit()), c.shownPassword);
+            const char16_t* names[] = { u"CbSaveId", u"CbSavePw", u"CbAutoLogin" };
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(Checked(In<CheckBoxEx>(page, names[i])), c.boxes[i]) << i;
+            if (c.clearId)
+                id->SetText(u"");
+            Click(Main(dialog, u"BtnOk"));
+        } };
+        EXPECT_EQ(dialog.DoModal(owner), IDOK);
+        auto stored = Stored();
+        EXPECT_EQ(stored->GetOptLoginInfo(), c.savedFlags);
+        EXPECT_EQ(stored->GetOptLoginId(), c.savedFlags ? login.Scramble(u"사진가") : u"");
+    }
+}
+
 TEST_F(SettingsDialog, AnEmptyMusicFolderKeepsTheStoredMusicName)
 {
     WriteText(RegSection::Environ, u"MusicNameInternal", u"Sunrise");
@@ -490,6 +543,72 @@ TEST_F(SettingsDialog, ViewPageSavesThumbnailChoicesWithoutAThumbnailWindow)
     EXPECT_EQ(events, (std::vector<int> { 4, 58, 47 }));
 }
 
+// With the browser open, OK hands the new corners to its list before the store takes them, so
+// the list repaints at once.
+TEST_F(SettingsDialog, ViewPageGivesTheOpenListItsCornersBeforeTheStore)
+{
+    struct RoundList : viewertest::FakeList {
+        void SetThumbRound(int round) override { rounds.push_back({ round, store ? store->GetThumbRound() : -1 }); }
+        CZPRegData* store { nullptr };
+        std::vector<std::pair<int, int>> rounds; // (given, the store's value then)
+    };
+    struct RoundBrowser : viewertest::FakeBrowser {
+        IBaseList* GetListObject() override { return &rounds; }
+        RoundList rounds;
+    };
+    WriteDword(RegSection::Environ, u"ThumbRound", 1);
+    RoundBrowser browser; // outlives the windows that point at it
+    dialogtest::RunningViewer viewer;
+    CViewerView* view = viewer.Start();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->ShowViewerWnd(kWndBrowser, 1, 0), 1);
+    viewer.factories.windows[kWndBrowser]->browser = &browser;
+
+    auto store = Running();
+    browser.rounds.store = store.get();
+    CDlgEnv dialog(store.get());
+    steps = { [&](HWND) {
+        Click(Main(dialog, u"RbMenuView"));
+        Click(In(dialog.View().Document(), u"TBThumbRound"));
+        events.clear();
+        Click(Main(dialog, u"BtnOk"));
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    EXPECT_EQ(browser.rounds.rounds, (std::vector<std::pair<int, int>> { { 0, 1 } }));
+    EXPECT_EQ(store->GetThumbRound(), 0);
+    EXPECT_EQ(Stored()->GetThumbRound(), 0);
+}
+
+// Loading "no correction" checks its button by code without its click code (the boxes checked
+// by the load send theirs); its label sends the code each time but enables Apply only when the
+// choice changes.
+TEST_F(SettingsDialog, CorrectionChoiceEnablesApplyOnlyWhenItChanges)
+{
+    WriteDword(RegSection::Environ, u"ImgProcessingAtPlusMinus", 0);
+    auto store = Running();
+    CDlgEnv dialog(store.get());
+    steps = { [&](HWND) {
+        clicks.clear();
+        Click(Main(dialog, u"RbMenuView"));
+        PageDocument& page = dialog.View().Document();
+        EXPECT_EQ(In<RadioButtonEx>(page, u"RbNoRevise")->GetIsChecked(), 1);
+        EXPECT_EQ(std::count(clicks.begin(), clicks.end(), 910), 0) << "checked by code, no handler";
+        Click(Main(dialog, u"BtnApply"));
+        EXPECT_FALSE(Enabled(Main(dialog, u"BtnApply")));
+        clicks.clear();
+        Click(In(page, u"TbNoRevise"));
+        EXPECT_EQ(clicks, std::vector<int> { 910 });
+        EXPECT_FALSE(Enabled(Main(dialog, u"BtnApply"))) << "the same choice again";
+        Click(In(page, u"TbReviseOnly"));
+        EXPECT_EQ(clicks, (std::vector<int> { 910, 911 }));
+        EXPECT_EQ(dialog.View().GetCorrection(), 1);
+        EXPECT_TRUE(Enabled(Main(dialog, u"BtnApply")));
+        Click(Main(dialog, u"BtnCancel"));
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+    EXPECT_EQ(Stored()->GetImgProcessingAtPlusMinus(), 0) << "Apply wrote 0, Cancel kept it";
+}
+
 TEST_F(SettingsDialog, FileTypeBoxesFollowTheRegisteredTypesAndOnlyAChosenBoxGivesThemBack)
 {
     constexpr int kJpg = 1;
@@ -547,6 +666,73 @@ TEST_F(SettingsDialog, FileTypeBoxesFollowTheRegisteredTypesAndOnlyAChosenBoxGiv
         EXPECT_EQ(dialog.DoModal(owner), IDOK);
         EXPECT_FALSE(dialog.GetLastApplyResult());
     }
+}
+
+// "All" ticks every box and the default-viewer box and enables Apply; only boxes it really
+// changed count as a change of the file types, and only such a change gives them to OK.
+TEST_F(SettingsDialog, SelectingAllFileTypesChangesOnlyWhatWasNotRegistered)
+{
+    struct Case {
+        const char* name;
+        bool allRegistered; // else JPG only
+        int changed;
+        int applied;
+    };
+    const Case cases[] = {
+        { "all registered already", true, 0, 0 },
+        { "JPG only registered", false, 1, 1 },
+    };
+    constexpr int kJpg = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        types.registered.fill(c.allRegistered ? 1 : 0);
+        types.registered[kJpg] = 1;
+        types.applied = 0;
+        auto store = Running();
+        CDlgEnv dialog(store.get());
+        steps = { [&](HWND) {
+            Click(Main(dialog, u"RbMenuFile"));
+            EXPECT_FALSE(Enabled(Main(dialog, u"BtnApply")));
+            Click(In(dialog.Files().Document(), u"BtnAllSelect"));
+            EXPECT_TRUE(dialog.Files().AreAllChecked());
+            EXPECT_EQ(Checked(In<CheckBoxEx>(dialog.General().Document(), u"CbDefaultViewer")), 1);
+            EXPECT_TRUE(Enabled(Main(dialog, u"BtnApply")));
+            EXPECT_EQ(dialog.GetFileTypesChanged(), c.changed);
+            Click(Main(dialog, u"BtnOk"));
+        } };
+        EXPECT_EQ(dialog.DoModal(owner), IDOK);
+        EXPECT_EQ(types.applied, c.applied);
+        EXPECT_EQ(
+            std::count(types.registered.begin(), types.registered.end(), 1), c.allRegistered || c.applied ? 26 : 1);
+    }
+}
+
+// Showing a page reads it again: a file-type box changed and left shows the registered state
+// when the page comes back, the change is forgotten and Apply is disabled.
+TEST_F(SettingsDialog, AFileTypeBoxLeftAndShownAgainShowsTheRegisteredState)
+{
+    constexpr int kJpg = 1;
+    types.registered.fill(0);
+    types.registered[kJpg] = 1;
+    types.applied = 0;
+    auto store = Running();
+    CDlgEnv dialog(store.get());
+    steps = { [&](HWND) {
+        Click(Main(dialog, u"RbMenuFile"));
+        Click(In(dialog.Files().Document(), u"CbJPG"));
+        EXPECT_EQ(Checked(dialog.Files().BoxAt(kJpg)), 0);
+        EXPECT_EQ(dialog.GetFileTypesChanged(), 1);
+        EXPECT_TRUE(Enabled(Main(dialog, u"BtnApply")));
+        Click(Main(dialog, u"RbMenuView"));
+        Click(Main(dialog, u"RbMenuFile"));
+        EXPECT_EQ(Checked(dialog.Files().BoxAt(kJpg)), 1);
+        EXPECT_EQ(dialog.GetFileTypesChanged(), 0);
+        EXPECT_FALSE(Enabled(Main(dialog, u"BtnApply")));
+        Click(Main(dialog, u"BtnOk"));
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    EXPECT_EQ(types.applied, 0);
+    EXPECT_EQ(types.registered[kJpg], 1);
 }
 
 TEST_F(SettingsDialog, LabelsToggleTheirBoxAndSendTheBoxCodeOnce)

@@ -1,7 +1,7 @@
 #pragma once
 
-// The settings store's change event: handlers hooked in order, called with the change-event
-// id on the thread that made the change.
+// The settings store's change event: every handler is called with the change-event id on the
+// thread that made the change, the most recently hooked first.
 
 #include "common/sync/NullEventLock.h"
 
