@@ -111,7 +111,7 @@ cold() { rm -rf "$dir/cache"; twice "$tool" thumbs "$dir/folder" "$dir/cache" "$
 floor() { wall sh -c "xargs -P $cores -n 1 djpeg -scale 1/8 -outfile /dev/null < '$dir/list'"; }
 vips() { wall sh -c "VIPS_CONCURRENCY=1 xargs -P $cores -n $per vipsthumbnail -s 340 -o '$dir/vips/%s.jpg' < '$dir/list'"; }
 set -- $(pair cold floor)
-cold=$3
+cold=$2
 row "folder cold, 340+100 into cache / djpeg 1/8" "$@" "<= 1.1"
 set -- $(pair cold vips)
 row "folder cold / vipsthumbnail -s 340" "$@" "<= 0.6"
