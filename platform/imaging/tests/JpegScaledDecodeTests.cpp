@@ -755,3 +755,51 @@ TEST_F(JpegFittedDecode, ThreadedDecodesAreResizedToo)
         EXPECT_EQ(RowsDiffering(b, expected), 0);
     }
 }
+
+// The resampler fed a row at a time refuses what it cannot filter (leaving nothing to feed),
+// and what it is fed comes out as LtResizeBitmap's bytes.
+TEST(RowResampler, RefusesWhatItCannotFilterAndMatchesTheResize)
+{
+    LTBITMAP dst, none, paletted;
+    ASSERT_EQ(LtCreateBitmap(&dst, TYPE_CONV, 10, 5, 24, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
+    std::vector<LTRGBQUAD> palette(256);
+    ASSERT_EQ(LtCreateBitmap(&paletted, TYPE_CONV, 10, 5, 8, ORDER_BGR, palette.data(), TOP_LEFT), LT_SUCCESS);
+    ASSERT_FALSE(paletted.Palette.empty());
+    struct Case {
+        const char* name;
+        int32_t width, height;
+        LTBITMAP* dst;
+        uint32_t flags;
+    };
+    const Case refused[] = {
+        { "no width", 0, 8, &dst, SIZE_RESAMPLE },
+        { "no height", 8, 0, &dst, SIZE_RESAMPLE },
+        { "negative width", -1, 8, &dst, SIZE_BICUBIC },
+        { "nearest pixels", 8, 8, &dst, SIZE_NORMAL },
+        { "no bitmap", 8, 8, &none, SIZE_RESAMPLE },
+        { "paletted", 8, 8, &paletted, SIZE_RESAMPLE },
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        imaging::RowResampler r;
+        EXPECT_FALSE(r.Start(c.width, c.height, c.dst, c.flags));
+        EXPECT_EQ(r.Wanted(), INT32_MAX);
+    }
+    imaging::RowResampler twice;
+    ASSERT_TRUE(twice.Start(8, 8, &dst, SIZE_RESAMPLE));
+    EXPECT_FALSE(twice.Start(8, 8, &dst, SIZE_RESAMPLE)) << "one picture per resampler";
+
+    const LTBITMAP src = imaging_test::Gradient(80, 40);
+    LTBITMAP expected;
+    ASSERT_EQ(LtCreateBitmap(&expected, TYPE_CONV, 10, 5, 24, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
+    ASSERT_EQ(LtResizeBitmap(&src, &expected, SIZE_BICUBIC), LT_SUCCESS);
+    imaging::RowResampler fed;
+    ASSERT_TRUE(fed.Start(80, 40, &dst, SIZE_BICUBIC));
+    int pushed = 0;
+    for (int32_t y; (y = fed.Wanted()) != INT32_MAX; ++pushed) {
+        ASSERT_LT(y, 40);
+        fed.Push(src.Data + size_t(src.BytesPerLine) * y);
+    }
+    EXPECT_EQ(pushed, 40) << "every row counts when shrinking";
+    EXPECT_EQ(RowsDiffering(dst, expected), 0);
+}
