@@ -744,14 +744,19 @@ TEST_F(JpegFittedDecode, ThreadedDecodesAreResizedToo)
         LT_SUCCESS);
     ASSERT_EQ(expected.Width, 200);
     ASSERT_EQ(LtSizeBitmap(&expected, 150, 113, SIZE_RESAMPLE), LT_SUCCESS);
-    for (const int chunks : { 0, 3 }) {
+    // Streamed (the file is too small to split) only the fitted bitmap is taken; split, the 1/4
+    // picture too.
+    const uint64_t fitted = uint64_t(LtBytesPerLine(150, 24)) * 113, quarter = uint64_t(LtBytesPerLine(200, 24)) * 150;
+    for (const auto& [chunks, pixelBytes] : { std::pair { 0, fitted }, std::pair { 3, fitted + quarter } }) {
         SCOPED_TRACE(chunks);
         imaging::JpegReader reader;
         LTFILEINFO info;
         ASSERT_EQ(reader.OpenMemory(file.data(), file.size(), &info, false), LT_SUCCESS);
         LTBITMAP b;
+        const imaging::DecodeWork before = imaging::DecodeWorkDone();
         ASSERT_EQ(reader.Decode(24, ORDER_BGR, 150, 113, TOP_LEFT, nullptr, nullptr, &info, &b, chunks, SIZE_RESAMPLE),
             LT_SUCCESS);
+        EXPECT_EQ(imaging::DecodeWorkDone().pixelBytes - before.pixelBytes, pixelBytes);
         EXPECT_EQ(RowsDiffering(b, expected), 0);
     }
 }
