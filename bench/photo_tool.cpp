@@ -10,13 +10,13 @@
 //   photo_tool scaled-ppm <file.jpg> <denominator> <out.ppm>
 //       what djpeg -scale 1/N does: decode at 1/N and write a PPM
 //   photo_tool open <file.jpg> <box width> <box height> [runs]
-//       open for display fitted into the box; prints first and best seconds, the DCT-scaled size
+//       open for display fitted into the box; prints first and median seconds
 //   photo_tool open-peak <file.jpg> <box width> <box height> [cold]
 //       one such open in a fresh process (after a small photo's open has paged the code in,
 //       unless cold): peak memory it added, the fitted bitmap's bytes and the decoder's scaled
 //       output bytes
 //   photo_tool decode|thumb340|thumb-embedded <file.jpg> [runs]
-//       in process; prints first and best seconds
+//       in process; prints first and median seconds
 //   photo_tool noop
 //       nothing: the process start-up alone
 
@@ -67,17 +67,21 @@ double Seconds(const std::function<bool()>& work, bool* ok)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// First call and best of the rest, in seconds.
+// First call and the median of all, in seconds: on a busy machine the best run says how often
+// the scheduler happened to leave us alone.
 int Time(int runs, const std::function<bool()>& work)
 {
     bool ok = true;
-    const double first = Seconds(work, &ok);
-    double best = first;
-    for (int i = 1; i < runs; ++i)
-        best = std::min(best, Seconds(work, &ok));
+    std::vector<double> times;
+    for (int i = 0; i < std::max(runs, 1); ++i)
+        times.push_back(Seconds(work, &ok));
     if (!ok)
         return 1;
-    std::printf("%.6f %.6f\n", first, best);
+    const double first = times.front();
+    std::sort(times.begin(), times.end());
+    const size_t n = times.size();
+    const double median = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    std::printf("%.6f %.6f\n", first, median);
     return 0;
 }
 

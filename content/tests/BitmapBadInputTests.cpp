@@ -64,6 +64,24 @@ const std::vector<LoadPath>& LoadPaths()
             [](const std::u16string&, const Bytes& b) {
                 return b.empty() ? FALSE : CreateBitmapObject(1)->LoadFromMemory(b.data(), int(b.size()), 1, 0);
             } },
+        { "CZPLeadBitmap::LoadFileFitted",
+            [](const std::u16string& p, const Bytes&) {
+                return CreateBitmapObject(1)->LoadFileFitted(p.c_str(), 1, 1000, 729, SIZE_RESAMPLE);
+            } },
+        { "CZPLeadBitmap::LoadFileFitted, partial pictures allowed",
+            [](const std::u16string& p, const Bytes&) {
+                BitmapPtr b = CreateBitmapObject(1);
+                b->SetAllowPartial(1);
+                return b->LoadFileFitted(p.c_str(), 1, 1000, 729, SIZE_RESAMPLE);
+            } },
+        { "CZPLeadBitmap::LoadMemoryAsThumbnail",
+            [](const std::u16string&, const Bytes& b) {
+                int size = 0;
+                return b.empty() ? FALSE
+                                 : BOOL(CreateBitmapObject(1)->LoadMemoryAsThumbnail(
+                                            160, 120, b.data(), int(b.size()), 20, &size, SIZE_RESAMPLE, 1)
+                                     >= 0);
+            } },
         { "CZPGdiplusBitmap::LoadFile",
             [](const std::u16string& p, const Bytes&) { return CZPGdiplusBitmap().LoadFile(p.c_str(), 0); } },
         { "CZPGdiplusBitmap::LoadFileAsThumbnail",
@@ -98,8 +116,12 @@ TEST_F(BitmapBadInput, NoLoadPathAcceptsWhatIsNoWholePicture)
     imaging_test::SetLe32(bmp, 18, 16384);
     imaging_test::SetLe32(bmp, 22, 16384);
     WriteBytes(dir / "huge.bmp", bmp);
-    for (const char* name :
-        { "folder.png", "pipe.jpg", "empty.png", "missing.png", "cut.tif", "huge.tif", "huge.png", "huge.bmp" }) {
+    // About 1 KB of scan for 64 x 48 under a header of 16384 x 16384: refused before it costs
+    // the declared picture's time and memory.
+    WriteBytes(
+        dir / "huge.jpg", imaging_test::JpegDeclaring(imaging_test::Encoded(FILE_JPEG_411, 64, 48), 16384, 16384));
+    for (const char* name : { "folder.png", "pipe.jpg", "empty.png", "missing.png", "cut.tif", "huge.tif", "huge.png",
+             "huge.bmp", "huge.jpg" }) {
         SCOPED_TRACE(name);
         const fs::path file = dir / name;
         Bytes bytes;

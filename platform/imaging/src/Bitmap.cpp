@@ -968,6 +968,106 @@ void FilterColumns(
 }
 #endif
 
+// One band of output rows, fed the source rows it needs in order, top to bottom: each is
+// filtered across into a ring of a few rows (never a picture-sized buffer), and an output row is
+// filtered down as soon as its last source row is in.
+class Band {
+public:
+    Band(const Taps& cols, const Taps& rows, int bpp, int32_t iw, LTBITMAP* dst, int32_t y0, int32_t y1,
+        BandScratch& mine)
+        : m_cols(cols)
+        , m_rows(rows)
+        , m_bpp(bpp)
+        , m_iw(iw)
+        , m_dst(dst)
+        , m_y(y0)
+        , m_y1(y1)
+        , m_rowBytes(size_t(dst->Width) * size_t(bpp))
+        // A ring row has room for the vector stores past its end.
+        , m_ringStride((m_rowBytes + 31) / 16 * 16)
+        , m_ring(rows.maxTaps)
+        , m_next(y0 < y1 ? rows.first[size_t(y0)] : 0)
+        , m_mine(mine)
+    {
+        mine.ring.resize(size_t(m_ring) * m_ringStride);
+        mine.lines.resize(size_t(rows.stride));
+#if defined(__SSE2__)
+        // Zero past the row, where the padded taps read.
+        if (bpp == 1)
+            mine.grey.assign(size_t(iw) + cols.stride, 0);
+        else
+            mine.pairs.assign(size_t(iw) + cols.stride, Vec128 { _mm_setzero_si128() });
+#else
+        mine.acc.resize(m_rowBytes);
+#endif
+    }
+
+    // The source row wanted next; INT32_MAX once every output row is written.
+    int32_t Wanted() const
+    {
+        return m_y < m_y1 ? std::max(m_next, m_rows.first[size_t(m_y)]) : INT32_MAX;
+    }
+
+    // Takes source row Wanted().
+    void Push(const uint8_t* in)
+    {
+        const int32_t r = Wanted();
+        Across(in, m_mine.ring.data() + size_t(r % m_ring) * m_ringStride);
+        m_next = r + 1;
+        for (; m_y < m_y1 && m_rows.first[size_t(m_y)] + m_rows.count[size_t(m_y)] <= m_next; ++m_y)
+            Down(m_y);
+    }
+
+private:
+    void Across(const uint8_t* in, uint8_t* out)
+    {
+        const int32_t ow = m_dst->Width;
+#if defined(__SSE2__)
+        if (m_bpp == 1) {
+            WidenGreyRow(in, m_iw, m_mine.grey.data());
+            FilterGreyRow(m_mine.grey.data(), out, ow, m_cols);
+        } else if (m_bpp == 3) {
+            WidenColourRow<3>(in, m_iw, m_mine.pairs.data());
+            FilterColourRow<3>(m_mine.pairs.data(), out, ow, m_cols);
+        } else {
+            WidenColourRow<4>(in, m_iw, m_mine.pairs.data());
+            FilterColourRow<4>(m_mine.pairs.data(), out, ow, m_cols);
+        }
+#else
+        FilterRow(in, out, ow, m_bpp, m_cols);
+#endif
+    }
+
+    void Down(int32_t y)
+    {
+        const int32_t first = m_rows.first[size_t(y)], count = m_rows.count[size_t(y)];
+        std::vector<const uint8_t*>& lines = m_mine.lines;
+        for (int32_t k = 0; k < m_rows.stride; ++k)
+            lines[size_t(k)] = m_mine.ring.data() + size_t((first + std::min(k, count - 1)) % m_ring) * m_ringStride;
+#if defined(__SSE2__)
+        FilterColumns(lines.data(), m_rows.Pairs(y), m_rows.stride, RowPtr(m_dst, y), m_rowBytes);
+#else
+        FilterColumns(lines.data(), m_rows.Weights(y), count, RowPtr(m_dst, y), m_rowBytes, m_mine.acc.data());
+#endif
+    }
+
+    const Taps& m_cols;
+    const Taps& m_rows;
+    const int m_bpp;
+    const int32_t m_iw;
+    LTBITMAP* const m_dst;
+    int32_t m_y; // next output row
+    const int32_t m_y1;
+    const size_t m_rowBytes;
+    const size_t m_ringStride;
+    const int32_t m_ring;
+    int32_t m_next; // first source row not yet in the ring
+    BandScratch& m_mine;
+};
+
+thread_local TapScratch t_taps;
+thread_local BandScratch t_band;
+
 } // namespace
 
 int LtResizeBitmap(const LTBITMAP* src, LTBITMAP* dst, uint32_t flags)
@@ -991,62 +1091,17 @@ int LtResizeBitmap(const LTBITMAP* src, LTBITMAP* dst, uint32_t flags)
         dst->Palette = src->Palette;
         return LT_SUCCESS;
     }
-    thread_local TapScratch taps;
+    TapScratch& taps = t_taps;
     ComputeTaps(iw, ow, flags, ColumnAlign(bpp), ColumnSamples(bpp), taps.cols, taps.unrounded);
     ComputeTaps(ih, oh, flags, 2, 1, taps.rows, taps.unrounded);
-    const Taps& cols = taps.cols;
-    const Taps& rows = taps.rows;
-    // Bands of output rows, one per thread. Each band filters the source rows it needs across
-    // into a ring of a few rows (never a picture-sized buffer), then down into the output.
-    // A ring row has room for the vector stores past its end.
-    const size_t rowBytes = size_t(ow) * bpp;
-    const size_t ringStride = (rowBytes + 31) / 16 * 16;
-    const int32_t ring = rows.maxTaps;
     // Plain threads, one band each: they block rather than spin, so a busy machine loses no
     // time to threads waiting for a late one.
     auto band = [&](int me, int threads) {
         const int32_t y0 = int32_t(int64_t(oh) * me / threads), y1 = int32_t(int64_t(oh) * (me + 1) / threads);
-        thread_local BandScratch mine;
-        mine.ring.resize(size_t(ring) * ringStride);
-        mine.lines.resize(size_t(rows.stride));
-#if defined(__SSE2__)
-        // Zero past the row, where the padded taps read.
-        if (bpp == 1)
-            mine.grey.assign(size_t(iw) + cols.stride, 0);
-        else
-            mine.pairs.assign(size_t(iw) + cols.stride, Vec128 { _mm_setzero_si128() });
-        auto across = [&](const uint8_t* in, uint8_t* out) {
-            if (bpp == 1) {
-                WidenGreyRow(in, iw, mine.grey.data());
-                FilterGreyRow(mine.grey.data(), out, ow, cols);
-            } else if (bpp == 3) {
-                WidenColourRow<3>(in, iw, mine.pairs.data());
-                FilterColourRow<3>(mine.pairs.data(), out, ow, cols);
-            } else {
-                WidenColourRow<4>(in, iw, mine.pairs.data());
-                FilterColourRow<4>(mine.pairs.data(), out, ow, cols);
-            }
-        };
-#else
-        mine.acc.resize(rowBytes);
-        auto across = [&](const uint8_t* in, uint8_t* out) { FilterRow(in, out, ow, bpp, cols); };
-#endif
-        std::vector<const uint8_t*>& lines = mine.lines;
-        int32_t next = y0 < y1 ? rows.first[size_t(y0)] : 0; // first source row not yet in the ring
-        for (int32_t y = y0; y < y1; ++y) {
-            const int32_t first = rows.first[size_t(y)], count = rows.count[size_t(y)];
-            next = std::max(next, first);
-            for (; next < first + count; ++next)
-                across(RowPtr(src, next), mine.ring.data() + size_t(next % ring) * ringStride);
-            for (int32_t k = 0; k < rows.stride; ++k)
-                lines[size_t(k)] = mine.ring.data() + size_t((first + std::min(k, count - 1)) % ring) * ringStride;
-#if defined(__SSE2__)
-            FilterColumns(lines.data(), rows.Pairs(y), rows.stride, RowPtr(dst, y), rowBytes);
-#else
-            FilterColumns(lines.data(), rows.Weights(y), count, RowPtr(dst, y), rowBytes, mine.acc.data());
-#endif
-        }
-        Trim(mine);
+        Band rows(taps.cols, taps.rows, bpp, iw, dst, y0, y1, t_band);
+        for (int32_t r; (r = rows.Wanted()) != INT32_MAX;)
+            rows.Push(RowPtr(src, r));
+        Trim(t_band);
     };
     // Asked once: the system answers by reading a file, which a thumbnail's resize would notice.
     static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -1066,6 +1121,49 @@ int LtResizeBitmap(const LTBITMAP* src, LTBITMAP* dst, uint32_t flags)
     dst->Palette = src->Palette;
     return LT_SUCCESS;
 }
+
+namespace imaging {
+
+struct RowResampler::Impl : Band {
+    using Band::Band;
+};
+
+RowResampler::RowResampler() = default;
+
+RowResampler::~RowResampler()
+{
+    if (m_impl) {
+        m_impl.reset();
+        Trim(t_band);
+        Trim(t_taps);
+    }
+}
+
+bool RowResampler::Start(int32_t width, int32_t height, LTBITMAP* dst, uint32_t flags)
+{
+    if (m_impl || !(flags & (SIZE_RESAMPLE | SIZE_BICUBIC)) || !LtIsAllocated(dst) || width <= 0 || height <= 0)
+        return false;
+    const int bpp = BytesPerPixel(dst);
+    if (bpp == 1 && !dst->Palette.empty())
+        return false;
+    ComputeTaps(width, dst->Width, flags, ColumnAlign(bpp), ColumnSamples(bpp), t_taps.cols, t_taps.unrounded);
+    ComputeTaps(height, dst->Height, flags, 2, 1, t_taps.rows, t_taps.unrounded);
+    m_impl = std::make_unique<Impl>(t_taps.cols, t_taps.rows, bpp, width, dst, 0, dst->Height, t_band);
+    return true;
+}
+
+int32_t RowResampler::Wanted() const
+{
+    return m_impl ? m_impl->Wanted() : INT32_MAX;
+}
+
+void RowResampler::Push(const uint8_t* row)
+{
+    if (m_impl && m_impl->Wanted() != INT32_MAX)
+        m_impl->Push(row);
+}
+
+} // namespace imaging
 
 int LtSizeBitmap(LTBITMAP* bitmap, int32_t width, int32_t height, uint32_t flags)
 {

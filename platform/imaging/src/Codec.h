@@ -146,9 +146,11 @@ public:
     // minWidth x minHeight (0: full size), rows handed to the callback in groups of 16.
     // LTERR_NOT_SUPPORTED (nothing read yet) when the general path must be taken. Without a
     // callback, 1/4 and 1/8 decodes of baseline files are split over threads (`chunks`
-    // pieces, 0: by size and cores; see JpegScaledDecoder.h).
+    // pieces, 0: by size and cores; see JpegScaledDecoder.h). With `fitFlags` that resample
+    // (SIZE_RESAMPLE, SIZE_BICUBIC), the result is minWidth x minHeight exactly, as
+    // LtResizeBitmap makes it from the DCT-scaled picture.
     int Decode(int32_t bits, int order, int32_t minWidth, int32_t minHeight, int viewPerspective,
-        LTROWCALLBACK callback, void* user, LTFILEINFO* info, LTBITMAP* bitmap, int chunks = 0);
+        LTROWCALLBACK callback, void* user, LTFILEINFO* info, LTBITMAP* bitmap, int chunks = 0, uint32_t fitFlags = 0);
     // A stream that ends early after some rows gives those rows (BITMAP_PARTIAL) instead of
     // failing the decode.
     void AllowPartial(bool allow);

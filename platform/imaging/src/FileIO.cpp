@@ -163,11 +163,11 @@ int DeliverRows(LTBITMAP* bitmap, LTFILEINFO* info, LTROWCALLBACK callback, void
 }
 
 // Decodes a JPEG whose header the reader has read: straight into the bitmap at the DCT scale
-// not below minWidth x minHeight (stored sizes). LTERR_NOT_SUPPORTED: nothing was decoded,
-// the general path must be taken.
+// not below minWidth x minHeight (stored sizes), or at that size where `fitFlags` resample.
+// LTERR_NOT_SUPPORTED: nothing was decoded, the general path must be taken.
 int DecodeJpeg(JpegReader& jpeg, const LTFILEINFO& read, LTBITMAP* bitmap, int32_t bits, int order,
     LTROWCALLBACK callback, void* user, const LTLOADOPTIONS* options, LTFILEINFO* info, int32_t minWidth,
-    int32_t minHeight)
+    int32_t minHeight, uint32_t fitFlags = 0)
 {
     LTFILEINFO delivered = read;
     delivered.ViewPerspective = ChosenOrientation(read, info, options);
@@ -176,8 +176,8 @@ int DecodeJpeg(JpegReader& jpeg, const LTFILEINFO& read, LTBITMAP* bitmap, int32
         bits = read.BitsPerPixel <= 8 ? 8 : 24;
     LTBITMAP direct;
     jpeg.AllowPartial(options && (options->Flags & ELO_ALLOW_PARTIAL));
-    const int r
-        = jpeg.Decode(bits, order, minWidth, minHeight, delivered.ViewPerspective, callback, user, &delivered, &direct);
+    const int r = jpeg.Decode(
+        bits, order, minWidth, minHeight, delivered.ViewPerspective, callback, user, &delivered, &direct, 0, fitFlags);
     if (r != LT_SUCCESS)
         return r;
     *bitmap = std::move(direct);
@@ -188,7 +188,7 @@ int DecodeJpeg(JpegReader& jpeg, const LTFILEINFO& read, LTBITMAP* bitmap, int32
 
 int DecodeBytes(const uint8_t* data, size_t size, const char16_t* path, LTBITMAP* bitmap, int32_t bits, int order,
     LTROWCALLBACK callback, void* user, const LTLOADOPTIONS* options, LTFILEINFO* info, int32_t minWidth,
-    int32_t minHeight)
+    int32_t minHeight, uint32_t fitFlags = 0)
 {
     if (!bitmap)
         return LTERR_INV_PARAMETER;
@@ -203,7 +203,7 @@ int DecodeBytes(const uint8_t* data, size_t size, const char16_t* path, LTBITMAP
             LtFreeBitmap(bitmap);
             return r;
         }
-        r = DecodeJpeg(jpeg, read, bitmap, bits, order, callback, user, options, info, minWidth, minHeight);
+        r = DecodeJpeg(jpeg, read, bitmap, bits, order, callback, user, options, info, minWidth, minHeight, fitFlags);
         if (r != LTERR_NOT_SUPPORTED) {
             if (r != LT_SUCCESS)
                 LtFreeBitmap(bitmap);
@@ -408,13 +408,14 @@ int ReaderDecode(LTFILEREADER* reader, LTBITMAP* bitmap, int32_t bits, int order
     if (reader->jpeg && !reader->whole) {
         LTFILEINFO read = reader->info;
         read.TotalPages = std::max(read.TotalPages, 1);
-        r = DecodeJpeg(*reader->jpeg, read, &out, bits, order, callback, user, options, info, storedW, storedH);
+        r = DecodeJpeg(
+            *reader->jpeg, read, &out, bits, order, callback, user, options, info, storedW, storedH, sizeFlags);
     }
     if (r == LTERR_NOT_SUPPORTED) {
         r = reader->ReadWhole();
         if (r == LT_SUCCESS)
             r = DecodeBytes(reader->block.data.get(), reader->size, reader->path.c_str(), &out, bits, order, callback,
-                user, options, info, storedW, storedH);
+                user, options, info, storedW, storedH, sizeFlags);
     }
     if (r == LT_SUCCESS && storedW > 0) {
         const uint32_t partial = out.Flags & BITMAP_PARTIAL;
@@ -576,7 +577,8 @@ int LtLoadMemoryResize(const uint8_t* buffer, size_t size, LTBITMAP* bitmap, int
     int32_t storedW = 0, storedH = 0;
     StoredSize(ChosenOrientation(read, info, options), width, height, &storedW, &storedH);
     LTBITMAP out;
-    r = DecodeBytes(buffer, size, nullptr, &out, bits, order, nullptr, nullptr, options, info, storedW, storedH);
+    r = DecodeBytes(
+        buffer, size, nullptr, &out, bits, order, nullptr, nullptr, options, info, storedW, storedH, sizeFlags);
     if (r == LT_SUCCESS)
         r = LtSizeBitmap(&out, storedW, storedH, sizeFlags);
     if (r != LT_SUCCESS) {

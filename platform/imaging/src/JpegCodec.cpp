@@ -348,18 +348,18 @@ constexpr int kApp1 = JPEG_APP0 + 1;
 // opaque.
 constexpr uint8_t kFiller = 128;
 
-void FillRows(LTBITMAP* bitmap, int32_t first, int32_t count)
+void FillRow(uint8_t* row, int32_t width, int channels)
 {
-    const int channels = bitmap->BitsPerPixel / 8;
-    const size_t used = size_t(bitmap->Width) * size_t(channels);
-    for (int32_t y = first; y < first + count; ++y) {
-        uint8_t* row = bitmap->Data + size_t(bitmap->BytesPerLine) * size_t(y);
-        std::memset(row, kFiller, used);
-        if (channels == 4)
-            for (size_t x = 3; x < used; x += 4)
-                row[x] = 255;
-    }
+    const size_t used = size_t(width) * size_t(channels);
+    std::memset(row, kFiller, used);
+    if (channels == 4)
+        for (size_t x = 3; x < used; x += 4)
+            row[x] = 255;
 }
+
+// The rows a fitted decode hands to the resampler, kept for the thread's next decode.
+thread_local std::vector<uint8_t> t_groupRows;
+constexpr size_t kKeptGroupBytes = size_t(1) << 20;
 
 // Decodes running in the process. The threaded scaled decode spends about twice the
 // entropy work to finish sooner, which pays only for a decode running alone: a folder of
@@ -402,30 +402,41 @@ struct JpegReader::State {
         return uint64_t(st.st_size - read) + c.src->bytes_in_buffer;
     }
 
-    // A 1/4 or 1/8 decode over threads straight from the scan's bytes; false (libjpeg having
-    // read nothing past the header) when it cannot be taken or the data is damaged.
-    bool DecodeScaled(LTBITMAP* out, int chunks)
+    // Where the scan's bytes start and how many there are, when a 1/4 or 1/8 decode is to be
+    // split over threads; false when libjpeg streams it.
+    bool ThreadedScan(int chunks, size_t* offset, size_t* size) const
     {
-        jpeg_decompress_struct& c = d.cinfo;
+        const jpeg_decompress_struct& c = d.cinfo;
         if (c.scale_denom != 4 && c.scale_denom != 8)
             return false;
         if (chunks <= 0 && !RunningDecode::Alone())
             return false;
         if (memory) {
-            const size_t offset = size_t(c.src->next_input_byte - memory);
-            return offset <= memorySize && (chunks > 0 || WantsThreadedDecode(c, memorySize - offset, c.scale_denom))
-                && DecodeJpegScaled(c, memory + offset, memorySize - offset, c.scale_denom, chunks, out) == LT_SUCCESS;
+            *offset = size_t(c.src->next_input_byte - memory);
+            if (*offset > memorySize)
+                return false;
+            *size = memorySize - *offset;
+        } else {
+            const off_t read = ::lseek(file.fd, 0, SEEK_CUR);
+            struct stat st;
+            if (read < 0 || size_t(read) < c.src->bytes_in_buffer || fstat(file.fd, &st) != 0)
+                return false;
+            *offset = size_t(read) - c.src->bytes_in_buffer;
+            if (size_t(st.st_size) < *offset)
+                return false;
+            *size = size_t(st.st_size) - *offset;
         }
-        const off_t read = ::lseek(file.fd, 0, SEEK_CUR);
-        struct stat st;
-        if (read < 0 || size_t(read) < c.src->bytes_in_buffer || fstat(file.fd, &st) != 0)
-            return false;
-        const size_t offset = size_t(read) - c.src->bytes_in_buffer;
-        if (size_t(st.st_size) < offset
-            || (chunks <= 0 && !WantsThreadedDecode(c, size_t(st.st_size) - offset, c.scale_denom)))
-            return false;
-        return DecodeJpegScaledFile(c, file.fd, offset, size_t(st.st_size) - offset, c.scale_denom, chunks, out)
-            == LT_SUCCESS;
+        return chunks > 0 || WantsThreadedDecode(c, *size, c.scale_denom);
+    }
+
+    // That decode, straight from the scan's bytes; false (libjpeg having read nothing past the
+    // header) when the data is damaged.
+    bool DecodeScaled(LTBITMAP* out, int chunks, size_t offset, size_t size)
+    {
+        const jpeg_decompress_struct& c = d.cinfo;
+        if (memory)
+            return DecodeJpegScaled(c, memory + offset, size, c.scale_denom, chunks, out) == LT_SUCCESS;
+        return DecodeJpegScaledFile(c, file.fd, offset, size, c.scale_denom, chunks, out) == LT_SUCCESS;
     }
 };
 
@@ -526,7 +537,7 @@ bool JpegReader::EmbeddedThumbnail(const uint8_t** data, size_t* size) const
 }
 
 int JpegReader::Decode(int32_t bits, int order, int32_t minWidth, int32_t minHeight, int viewPerspective,
-    LTROWCALLBACK callback, void* user, LTFILEINFO* info, LTBITMAP* bitmap, int chunks)
+    LTROWCALLBACK callback, void* user, LTFILEINFO* info, LTBITMAP* bitmap, int chunks, uint32_t fitFlags)
 {
     const RunningDecode running;
     State& s = *m_state;
@@ -540,6 +551,15 @@ int JpegReader::Decode(int32_t bits, int order, int32_t minWidth, int32_t minHei
         return LTERR_NOT_SUPPORTED;
     s.decoded = true;
     LTBITMAP out;
+    // Declared before the jump target, so that a libjpeg error unwinds them too.
+    RowResampler fitter;
+    struct KeptRows {
+        ~KeptRows()
+        {
+            if (t_groupRows.capacity() > kKeptGroupBytes)
+                std::vector<uint8_t>().swap(t_groupRows);
+        }
+    } keptRows;
     if (setjmp(s.d.err.jump))
         return LTERR_BAD_DATA;
     // The smallest DCT scale whose picture is not smaller than the size asked for.
@@ -573,15 +593,38 @@ int JpegReader::Decode(int32_t bits, int order, int32_t minWidth, int32_t minHei
             return LTERR_BAD_DATA;
     }
     const int vp = viewPerspective >= TOP_LEFT && viewPerspective <= LEFT_BOTTOM ? viewPerspective : TOP_LEFT;
+    const int32_t scaledW = int32_t(c.output_width), scaledH = int32_t(c.output_height);
+    size_t scanOffset = 0, scanSize = 0;
+    const bool threaded = !callback && s.ThreadedScan(chunks, &scanOffset, &scanSize);
+    // A size between DCT scales: the rows streamed from libjpeg are resampled as they come,
+    // straight into the bitmap of that size, without a bitmap at the decoded size (the threaded
+    // decode writes one whole, and is resampled after).
+    const bool resample = !callback && (fitFlags & (SIZE_RESAMPLE | SIZE_BICUBIC)) && minWidth > 0 && minHeight > 0
+        && (minWidth != scaledW || minHeight != scaledH);
+    const bool fit = resample && !threaded;
+    if (fit && TooManyPixels(scaledW, scaledH))
+        return LTERR_IMAGE_TOO_LARGE;
     // Every row is written by the decoder: the pixels are not cleared first.
     int r = AllocateBitmapUncleared(
-        &out, int32_t(c.output_width), int32_t(c.output_height), bits, rgb ? ORDER_RGB : ORDER_BGR, vp);
+        &out, fit ? minWidth : scaledW, fit ? minHeight : scaledH, bits, rgb ? ORDER_RGB : ORDER_BGR, vp);
     if (r != LT_SUCCESS)
         return r;
-    if (!callback && s.DecodeScaled(&out, chunks)) {
+    if (threaded && s.DecodeScaled(&out, chunks, scanOffset, scanSize)) {
         jpeg_abort_decompress(&c);
-        *bitmap = std::move(out);
-        return LT_SUCCESS;
+        r = resample ? LtSizeBitmap(&out, minWidth, minHeight, fitFlags) : LT_SUCCESS;
+        if (r == LT_SUCCESS)
+            *bitmap = std::move(out);
+        return r;
+    }
+    const size_t groupStride = size_t(scaledW) * size_t(bits / 8);
+    if (fit) {
+        if (!fitter.Start(scaledW, scaledH, &out, fitFlags))
+            return LTERR_NOT_SUPPORTED;
+        try {
+            t_groupRows.resize(groupStride * kGroup);
+        } catch (const std::bad_alloc&) {
+            return LTERR_NO_MEMORY;
+        }
     }
     jpeg_start_decompress(&c);
     // A progressive file whose data ran out while its scans were read gives the whole picture at
@@ -596,15 +639,21 @@ int JpegReader::Decode(int32_t bits, int order, int32_t minWidth, int32_t minHei
     const bool streamed = !jpeg_has_multiple_scans(&c);
     int32_t fillFrom = INT32_MAX;
     int32_t groupStart = 0;
-    for (int32_t done = 0; done < out.Height;) {
+    // Rows go into the bitmap, or, fitted, a group at a time into the group's rows.
+    auto rowAt = [&](int32_t y) {
+        return fit ? t_groupRows.data() + groupStride * size_t(y - groupStart)
+                   : out.Data + size_t(out.BytesPerLine) * size_t(y);
+    };
+    for (int32_t done = 0; done < scaledH;) {
         JSAMPROW rows[kGroup];
         const int32_t first = done;
-        const int32_t want = std::min<int32_t>(kGroup - (first - groupStart), out.Height - first);
+        const int32_t want = std::min<int32_t>(kGroup - (first - groupStart), scaledH - first);
         if (first >= fillFrom) {
-            FillRows(&out, first, want);
+            for (int32_t y = first; y < first + want; ++y)
+                FillRow(rowAt(y), scaledW, bits / 8);
         } else {
             for (int32_t i = 0; i < want; ++i)
-                rows[i] = out.Data + size_t(out.BytesPerLine) * size_t(first + i);
+                rows[i] = rowAt(first + i);
             const JDIMENSION got = jpeg_read_scanlines(&c, rows, JDIMENSION(want));
             if (got == 0)
                 return LTERR_BAD_DATA;
@@ -621,7 +670,11 @@ int JpegReader::Decode(int32_t bits, int order, int32_t minWidth, int32_t minHei
             }
         }
         done = first >= fillFrom ? first + want : int32_t(c.output_scanline);
-        const bool last = done == out.Height;
+        if (fit)
+            for (int32_t y = first; y < done; ++y)
+                if (fitter.Wanted() == y)
+                    fitter.Push(rowAt(y));
+        const bool last = done == scaledH;
         if (callback && (done - groupStart == kGroup || last)) {
             // Rows reach the caller while the rest is still being decoded.
             uint32_t flags = FILEREAD_FIRSTPASS | FILEREAD_LASTPASS;
@@ -642,6 +695,11 @@ int JpegReader::Decode(int32_t bits, int order, int32_t minWidth, int32_t minHei
         return LTERR_BAD_DATA;
     // The rest of the stream (after the last scan, or past a break) need not be read.
     jpeg_abort_decompress(&c);
+    if (resample && !fit) {
+        r = LtSizeBitmap(&out, minWidth, minHeight, fitFlags); // the threaded decode failed over to here
+        if (r != LT_SUCCESS)
+            return r;
+    }
     if (partial)
         out.Flags |= BITMAP_PARTIAL;
     *bitmap = std::move(out);

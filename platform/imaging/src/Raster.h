@@ -3,6 +3,7 @@
 // What the codecs hand to the kit and take from it: a tightly packed, top-down picture.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ltkrn.h"
@@ -47,6 +48,28 @@ void CountDecodedRows(int64_t rows);
 // A bitmap whose pixels the caller overwrites whole: they are not cleared first.
 int AllocateBitmapUncleared(
     LTBITMAP* bitmap, int32_t width, int32_t height, int32_t bits, int order, int viewPerspective);
+
+// Resamples a picture fed a row at a time, top to bottom, into a bitmap of the size wanted (as
+// LtResizeBitmap does, to the same bytes): a decoder's rows go straight into the fitted bitmap
+// without a bitmap of their own at the decoded size. One thread.
+class RowResampler {
+public:
+    RowResampler();
+    ~RowResampler();
+    RowResampler(const RowResampler&) = delete;
+    RowResampler& operator=(const RowResampler&) = delete;
+    // From width x height into all of dst (allocated, bits as the rows given); false when the
+    // flags ask for no filtering or dst is paletted: then nothing is set up.
+    bool Start(int32_t width, int32_t height, LTBITMAP* dst, uint32_t flags);
+    // The source row wanted next (rows before it are not needed); INT32_MAX once dst is whole.
+    int32_t Wanted() const;
+    // Takes source row Wanted().
+    void Push(const uint8_t* row);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
 
 // Picture of the bitmap as shown (view perspective applied), as BGR(A) or grey.
 bool BitmapToRaster(const LTBITMAP* bitmap, Raster* raster);

@@ -3,6 +3,8 @@
 // Pictures made by the tests, good ones and ones whose headers lie about what their data
 // holds; shared by the bad-input tests and the mutation loops.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -60,6 +62,22 @@ inline Bytes Encoded(int format, int32_t w = 32, int32_t h = 24, int32_t bits = 
     options.Flags &= ~ESO_WRITE_COMMENTS;
     LtSaveMemory(&b, out, format, bits, format == FILE_PNG ? 6 : 0, &options);
     return out;
+}
+
+// A JPEG (of 64 x 48, say) whose frame header declares another size: the scan holds its own size only.
+inline Bytes JpegDeclaring(Bytes jpeg, uint16_t w, uint16_t h)
+{
+    for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+            jpeg[i + 5] = uint8_t(h >> 8);
+            jpeg[i + 6] = uint8_t(h);
+            jpeg[i + 7] = uint8_t(w >> 8);
+            jpeg[i + 8] = uint8_t(w);
+            return jpeg;
+        }
+    }
+    ADD_FAILURE() << "no frame header";
+    return jpeg;
 }
 
 // A little-endian TIFF with its directory first and the strips after it: RGB, 8 bits.

@@ -260,22 +260,6 @@ TEST_F(BadInputTest, HeadersClaimingMoreThanTheDataHoldsFail)
         ExpectRefusedEverywhere(c);
 }
 
-// A JPEG of 64 x 48 whose frame header declares another size: the scan holds 64 x 48 only.
-Bytes JpegDeclaring(Bytes jpeg, uint16_t w, uint16_t h)
-{
-    for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
-        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
-            jpeg[i + 5] = uint8_t(h >> 8);
-            jpeg[i + 6] = uint8_t(h);
-            jpeg[i + 7] = uint8_t(w >> 8);
-            jpeg[i + 8] = uint8_t(w);
-            return jpeg;
-        }
-    }
-    ADD_FAILURE() << "no frame header";
-    return jpeg;
-}
-
 Bytes ProgressiveJpeg(int32_t w, int32_t h)
 {
     LTBITMAP b = Gradient(w, h);

@@ -15,10 +15,13 @@
 #define XMD_H
 #include <jpeglib.h>
 
+#include "../src/Codec.h"
 #include "../src/JpegScaledDecoder.h"
 #include "../src/Raster.h"
 #include "ltfil.h"
 #include "ltkrn.h"
+#include "TempEnv.h"
+#include "TestImages.h"
 
 namespace {
 
@@ -613,3 +616,195 @@ TEST(JpegScaledDecode, ACutScanIsFilledAsLibjpegFillsIt)
 }
 
 } // namespace
+
+namespace {
+
+// Rows of two bitmaps of the same size and bits that differ, padding aside.
+int RowsDiffering(const LTBITMAP& a, const LTBITMAP& b)
+{
+    if (a.Width != b.Width || a.Height != b.Height || a.BitsPerPixel != b.BitsPerPixel)
+        return -1;
+    int differ = 0;
+    const size_t used = size_t(a.Width) * size_t(a.BitsPerPixel / 8);
+    for (int32_t y = 0; y < a.Height; ++y)
+        differ += std::memcmp(a.Data + size_t(a.BytesPerLine) * y, b.Data + size_t(b.BytesPerLine) * y, used) != 0;
+    return differ;
+}
+
+class JpegFittedDecode : public glimmora::test::TempEnvTest { };
+
+} // namespace
+
+// A JPEG asked for at a size between DCT scales is resampled as its rows stream from libjpeg,
+// straight into the bitmap of that size: the same bytes as the DCT-scaled picture resized after,
+// the only pixel memory taken the fitted bitmap's, by memory, file and one-open loads.
+TEST_F(JpegFittedDecode, IsTheScaledDecodeResizedWithoutItsMemory)
+{
+    struct Case {
+        const char* name;
+        int width, height, components, h, v;
+        int32_t bits, toWidth, toHeight;
+        uint32_t flags;
+        EncodeOptions more;
+    };
+    const Case cases[] = {
+        { "4:2:0 between 1/4 and 1/2", 640, 480, 3, 2, 2, 24, 150, 113, SIZE_RESAMPLE, {} },
+        { "4:4:4 at 32 bits, bicubic", 600, 400, 3, 1, 1, 32, 100, 67, SIZE_BICUBIC, {} },
+        { "4:2:2, odd sizes", 333, 251, 3, 2, 1, 24, 97, 73, SIZE_RESAMPLE, {} },
+        { "grey at 8 bits", 500, 300, 1, 1, 1, 8, 120, 72, SIZE_RESAMPLE, {} },
+        { "grey at 24 bits", 500, 300, 1, 1, 1, 24, 121, 73, SIZE_RESAMPLE, {} },
+        { "enlarged past the full size", 64, 48, 3, 2, 2, 24, 100, 75, SIZE_RESAMPLE, {} },
+        { "one row", 300, 9, 3, 2, 2, 24, 41, 1, SIZE_RESAMPLE, {} },
+        { "taller than a group of rows at the scale", 40, 900, 3, 2, 2, 24, 7, 150, SIZE_BICUBIC, {} },
+        { "progressive", 640, 480, 3, 2, 2, 24, 150, 113, SIZE_RESAMPLE, { 2, 2, 90, 0, false, true } },
+        { "restart markers", 640, 480, 3, 2, 2, 24, 150, 113, SIZE_RESAMPLE, { 2, 2, 90, 3, false, false } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EncodeOptions o = c.more;
+        o.h = c.h;
+        o.v = c.v;
+        const std::vector<uint8_t> file = Encode(MakePicture(c.width, c.height, c.components, 7), o);
+        const std::filesystem::path path = root() / "fitted.jpg";
+        glimmora::test::WriteFile(path, std::string(file.begin(), file.end()));
+        LTBITMAP expected;
+        ASSERT_EQ(LtLoadMemoryAtLeast(
+                      file.data(), file.size(), &expected, c.toWidth, c.toHeight, c.bits, ORDER_BGR, nullptr, nullptr),
+            LT_SUCCESS);
+        ASSERT_NE(expected.Width, c.toWidth) << "the case must fall between scales";
+        ASSERT_EQ(LtSizeBitmap(&expected, c.toWidth, c.toHeight, c.flags), LT_SUCCESS);
+        const uint64_t fittedBytes = uint64_t(LtBytesPerLine(c.toWidth, c.bits)) * uint64_t(c.toHeight);
+        const std::u16string wide = imaging_test::U16(path);
+        const std::pair<const char*, std::function<int(LTBITMAP*)>> loads[] = {
+            { "memory",
+                [&](LTBITMAP* b) {
+                    return LtLoadMemoryResize(file.data(), file.size(), b, c.toWidth, c.toHeight, c.bits, c.flags,
+                        ORDER_BGR, nullptr, nullptr);
+                } },
+            { "file",
+                [&](LTBITMAP* b) {
+                    return LtLoadFileResize(
+                        wide.c_str(), b, c.toWidth, c.toHeight, c.bits, c.flags, ORDER_BGR, nullptr, nullptr);
+                } },
+            { "one open",
+                [&](LTBITMAP* b) {
+                    LTFILEREADER* reader = nullptr;
+                    LTFILEINFO info;
+                    int r = LtOpenFileReader(wide.c_str(), &reader, &info, 0, nullptr);
+                    if (r == LT_SUCCESS)
+                        r = LtReaderLoadResize(
+                            reader, b, c.toWidth, c.toHeight, c.bits, c.flags, ORDER_BGR, nullptr, nullptr);
+                    LtCloseFileReader(reader);
+                    return r;
+                } },
+        };
+        for (const auto& [name, load] : loads) {
+            SCOPED_TRACE(name);
+            LTBITMAP b;
+            const imaging::DecodeWork before = imaging::DecodeWorkDone();
+            ASSERT_EQ(load(&b), LT_SUCCESS);
+            EXPECT_EQ(imaging::DecodeWorkDone().pixelBytes - before.pixelBytes, fittedBytes);
+            EXPECT_EQ(RowsDiffering(b, expected), 0);
+            EXPECT_EQ(b.Flags & BITMAP_PARTIAL, 0u);
+        }
+    }
+}
+
+// A cut file fitted for a caller that shows partial pictures: the rows before the break and the
+// filler after it, resampled as the scaled partial picture would be, and marked partial.
+TEST_F(JpegFittedDecode, ACutFileIsFittedAsItsPartialPicture)
+{
+    const std::vector<uint8_t> whole = Encode(MakePicture(640, 480, 3, 5), { 2, 2, 90, 0, false, false });
+    const std::vector<uint8_t> cut(whole.begin(), whole.begin() + long(whole.size() / 2));
+    LTLOADOPTIONS options;
+    LtGetDefaultLoadOptions(&options);
+    options.Flags |= ELO_ALLOW_PARTIAL;
+    LTBITMAP expected;
+    ASSERT_EQ(
+        LtLoadMemoryAtLeast(cut.data(), cut.size(), &expected, 150, 113, 24, ORDER_BGR, &options, nullptr), LT_SUCCESS);
+    ASSERT_TRUE(expected.Flags & BITMAP_PARTIAL);
+    ASSERT_EQ(LtSizeBitmap(&expected, 150, 113, SIZE_RESAMPLE), LT_SUCCESS);
+    LTBITMAP b;
+    ASSERT_EQ(LtLoadMemoryResize(cut.data(), cut.size(), &b, 150, 113, 24, SIZE_RESAMPLE, ORDER_BGR, &options, nullptr),
+        LT_SUCCESS);
+    EXPECT_TRUE(b.Flags & BITMAP_PARTIAL);
+    EXPECT_EQ(RowsDiffering(b, expected), 0);
+    // The lower rows are the grey filler's, not left as they were allocated.
+    EXPECT_EQ(GetRValue(LtGetPixelColor(&b, 112, 75, nullptr)), 128);
+    EXPECT_NE(LtLoadMemoryResize(cut.data(), cut.size(), &b, 150, 113, 24, SIZE_RESAMPLE, ORDER_BGR, nullptr, nullptr),
+        LT_SUCCESS);
+}
+
+// Where the scan is split over threads the decode is resized after it, to the same bytes.
+TEST_F(JpegFittedDecode, ThreadedDecodesAreResizedToo)
+{
+    const std::vector<uint8_t> file = Encode(MakePicture(800, 600, 3, 9), { 2, 2, 90, 0, false, false });
+    LTBITMAP expected;
+    ASSERT_EQ(LtLoadMemoryAtLeast(file.data(), file.size(), &expected, 150, 113, 24, ORDER_BGR, nullptr, nullptr),
+        LT_SUCCESS);
+    ASSERT_EQ(expected.Width, 200);
+    ASSERT_EQ(LtSizeBitmap(&expected, 150, 113, SIZE_RESAMPLE), LT_SUCCESS);
+    // Streamed (the file is too small to split) only the fitted bitmap is taken; split, the 1/4
+    // picture too.
+    const uint64_t fitted = uint64_t(LtBytesPerLine(150, 24)) * 113, quarter = uint64_t(LtBytesPerLine(200, 24)) * 150;
+    for (const auto& [chunks, pixelBytes] : { std::pair { 0, fitted }, std::pair { 3, fitted + quarter } }) {
+        SCOPED_TRACE(chunks);
+        imaging::JpegReader reader;
+        LTFILEINFO info;
+        ASSERT_EQ(reader.OpenMemory(file.data(), file.size(), &info, false), LT_SUCCESS);
+        LTBITMAP b;
+        const imaging::DecodeWork before = imaging::DecodeWorkDone();
+        ASSERT_EQ(reader.Decode(24, ORDER_BGR, 150, 113, TOP_LEFT, nullptr, nullptr, &info, &b, chunks, SIZE_RESAMPLE),
+            LT_SUCCESS);
+        EXPECT_EQ(imaging::DecodeWorkDone().pixelBytes - before.pixelBytes, pixelBytes);
+        EXPECT_EQ(RowsDiffering(b, expected), 0);
+    }
+}
+
+// The resampler fed a row at a time refuses what it cannot filter (leaving nothing to feed),
+// and what it is fed comes out as LtResizeBitmap's bytes.
+TEST(RowResampler, RefusesWhatItCannotFilterAndMatchesTheResize)
+{
+    LTBITMAP dst, none, paletted;
+    ASSERT_EQ(LtCreateBitmap(&dst, TYPE_CONV, 10, 5, 24, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
+    std::vector<LTRGBQUAD> palette(256);
+    ASSERT_EQ(LtCreateBitmap(&paletted, TYPE_CONV, 10, 5, 8, ORDER_BGR, palette.data(), TOP_LEFT), LT_SUCCESS);
+    ASSERT_FALSE(paletted.Palette.empty());
+    struct Case {
+        const char* name;
+        int32_t width, height;
+        LTBITMAP* dst;
+        uint32_t flags;
+    };
+    const Case refused[] = {
+        { "no width", 0, 8, &dst, SIZE_RESAMPLE },
+        { "no height", 8, 0, &dst, SIZE_RESAMPLE },
+        { "negative width", -1, 8, &dst, SIZE_BICUBIC },
+        { "nearest pixels", 8, 8, &dst, SIZE_NORMAL },
+        { "no bitmap", 8, 8, &none, SIZE_RESAMPLE },
+        { "paletted", 8, 8, &paletted, SIZE_RESAMPLE },
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        imaging::RowResampler r;
+        EXPECT_FALSE(r.Start(c.width, c.height, c.dst, c.flags));
+        EXPECT_EQ(r.Wanted(), INT32_MAX);
+    }
+    imaging::RowResampler twice;
+    ASSERT_TRUE(twice.Start(8, 8, &dst, SIZE_RESAMPLE));
+    EXPECT_FALSE(twice.Start(8, 8, &dst, SIZE_RESAMPLE)) << "one picture per resampler";
+
+    const LTBITMAP src = imaging_test::Gradient(80, 40);
+    LTBITMAP expected;
+    ASSERT_EQ(LtCreateBitmap(&expected, TYPE_CONV, 10, 5, 24, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
+    ASSERT_EQ(LtResizeBitmap(&src, &expected, SIZE_BICUBIC), LT_SUCCESS);
+    imaging::RowResampler fed;
+    ASSERT_TRUE(fed.Start(80, 40, &dst, SIZE_BICUBIC));
+    int pushed = 0;
+    for (int32_t y; (y = fed.Wanted()) != INT32_MAX; ++pushed) {
+        ASSERT_LT(y, 40);
+        fed.Push(src.Data + size_t(src.BytesPerLine) * y);
+    }
+    EXPECT_EQ(pushed, 40) << "every row counts when shrinking";
+    EXPECT_EQ(RowsDiffering(dst, expected), 0);
+}
