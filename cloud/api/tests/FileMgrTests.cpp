@@ -159,6 +159,36 @@ TEST_F(FileMgrTest, LocalPathsMapBackOnlyFromInsideTheDriveTree)
     EXPECT_FALSE(m_mgr->IsInCacheFolder(u""));
 }
 
+// Judged on what the paths name: a link in the cache that leads out is outside, a link from
+// outside into the cache is inside; '\' separates as '/' does.
+TEST_F(FileMgrTest, TheCacheFolderTestFollowsLinks)
+{
+    const fs::path cache = Native(m_mgr->GetCacheRoot());
+    const fs::path outside = tempDir() / "outside";
+    fs::create_directories(outside / "sub");
+    fs::create_directories(cache / "kim" / "real");
+    fs::create_directory_symlink(outside, cache / "kim" / "away");
+    fs::create_directory_symlink(cache / "kim" / "real", outside / "in");
+    const auto wide = [](const fs::path& path) { return win32::FromUtf8(path.string()); };
+    const struct {
+        std::u16string path;
+        bool inside;
+    } cases[] = {
+        { wide(cache / "kim" / "away"), false },
+        { wide(cache / "kim" / "away" / "sub" / "a.jpg"), false },
+        { wide(cache / "kim" / "away" / ".." / "real"), false }, // ".." after the link: outside's parent
+        { wide(outside / "in"), true },
+        { wide(outside / "in" / "a.jpg"), true },
+        { wide(cache / "kim" / "real") + u"\\a.jpg", true },
+        { wide(cache) + u"/", true },
+        { wide(outside), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(win32::ToUtf8(c.path));
+        EXPECT_EQ(m_mgr->IsInCacheFolder(c.path), c.inside);
+    }
+}
+
 TEST_F(FileMgrTest, SynchronisingKeepsListedFilesAndRemovesTheRest)
 {
     WriteFile(Native(m_root) / "keep.jpg", "old");
