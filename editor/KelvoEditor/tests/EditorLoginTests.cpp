@@ -59,6 +59,16 @@ public:
     {
         return { m_driveOpens, m_driveOpens ? 0 : 1 };
     }
+    void ShowDriveRefusal(int detail, const std::u16string& userId, HWND owner) override
+    {
+        refusals.push_back({ detail, userId, owner });
+    }
+    struct Refusal {
+        int detail;
+        std::u16string userId;
+        HWND owner;
+    };
+    std::vector<Refusal> refusals;
 
 private:
     bool m_driveOpens;
@@ -117,7 +127,9 @@ protected:
     {
         editor::EditorLogin::Options options;
         options.suiteFolder = m_suite.string();
-        options.services = std::make_unique<TestServices>(driveOpens);
+        auto services = std::make_unique<TestServices>(driveOpens);
+        m_services = services.get();
+        options.services = std::move(services);
         options.showUser = [this](const std::u16string& id) { m_shown.push_back(id); };
         options.eventPossible = [] { return false; };
         m_login = std::make_unique<editor::EditorLogin>(std::move(options));
@@ -164,6 +176,7 @@ protected:
     std::filesystem::path m_suite;
     HWND m_main { nullptr };
     std::unique_ptr<editor::EditorLogin> m_login;
+    TestServices* m_services { nullptr }; // owned by m_login
     std::vector<std::u16string> m_shown;
     SuitePeerProcess m_viewer, m_impostor;
 };
@@ -202,6 +215,11 @@ TEST_F(EditorLoginTest, TheLoginIsGivenOnlyToAVerifiedAskerWhileSignedIn)
 
     ASSERT_EQ(m_login->Manager().LoginWithCookie("SID=mine"), 0) << "the drive refused";
     ASSERT_TRUE(m_login->IsLoggedIn()) << "the portal login stands";
+    // The refusal reaches the given services' notice, with the user and the main window.
+    ASSERT_EQ(m_services->refusals.size(), 1u);
+    EXPECT_EQ(m_services->refusals[0].detail, 1);
+    EXPECT_EQ(m_services->refusals[0].userId, u"kim");
+    EXPECT_EQ(m_services->refusals[0].owner, m_main);
     PumpMessages();
     EXPECT_EQ(g_notices, 0) << "no notice without the drive";
 
