@@ -389,6 +389,26 @@ TEST_F(FileMgrTest, AMissingFolderGoesButTheDriveRootStays)
     EXPECT_TRUE(fs::exists(sub / "a.jpg"));
 }
 
+// Signed out, a synchronisation fetches and queues nothing and leaves the mirror alone, except
+// that the folder's own child marker goes (its children are as present as they will get).
+TEST_F(FileMgrTest, SignedOutOnlyTheFoldersOwnChildMarkerGoes)
+{
+    auto transfer = RecordTransfers();
+    const fs::path sub = Native(m_root) / "sub";
+    WriteFile(sub / "a.jpg", "");
+    fs::create_directories(sub / "inner" / "_123Child");
+    fs::create_directories(sub / "_123Child");
+    CStoviaFileMgr::SetLoginQuery([] { return false; });
+    const size_t driveRequests = m_drive->askedPaths.size();
+    EXPECT_FALSE(m_mgr->RequestList(m_root + u"/sub", false));
+    EXPECT_FALSE(fs::exists(sub / "_123Child"));
+    EXPECT_TRUE(fs::exists(sub / "inner" / "_123Child"));
+    EXPECT_TRUE(fs::exists(sub / "a.jpg"));
+    EXPECT_TRUE(transfer->thumbnails.empty());
+    EXPECT_EQ(m_drive->askedPaths.size(), driveRequests);
+    EXPECT_TRUE(m_server.Requests().empty());
+}
+
 TEST_F(FileMgrTest, AnUnchangedFolderIsServedFromTheCache)
 {
     m_drive->items = { File(u"/a.jpg") };
