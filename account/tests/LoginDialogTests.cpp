@@ -14,6 +14,7 @@
 #include "common/text/CStringResourceMgr.h"
 #include "secret/MemorySecretStore.h"
 #include "usertest_paint.h"
+#include "winreg.h"
 #include "winutf.h"
 
 #include <gtest/gtest.h>
