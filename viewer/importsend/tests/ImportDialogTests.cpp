@@ -1,4 +1,5 @@
 #include "ImportTestSupport.h"
+#include "MarkupDialogTest.h"
 
 #include "dialogs/xaml/DialogMessages.h"
 #include "importsend/dialogs/CImportMainDlg.h"
@@ -393,6 +394,30 @@ TEST_F(ImportDialogTest, TheLocalReportClosesTheAlbumButtonsGap)
     for (const Seen& seen : { backup, local }) {
         EXPECT_EQ(seen.path, u"사진 경로 : /사진/2024");
         EXPECT_EQ(seen.pathWeight, FW_BOLD);
+    }
+}
+
+// With the package the import dialogs carry the program's icon, big and small.
+class ImportIconTest : public glimmora::test::MarkupDialogTest { };
+
+TEST_F(ImportIconTest, TheImportDialogsCarryTheProgramsIcon)
+{
+    InstallTexts();
+    CImportEngine engine;
+    const auto icons = [&](auto& dialog) {
+        std::pair<LRESULT, LRESULT> seen {};
+        steps.push_back([&seen](HWND shown) {
+            seen = { SendMessageW(shown, WM_GETICON, ICON_BIG, 0), SendMessageW(shown, WM_GETICON, ICON_SMALL, 0) };
+            SendMessageW(shown, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+        dialog.DoModal(owner);
+        return seen;
+    };
+    CImportComplateDlg done;
+    CImportComplete report(engine);
+    for (const auto& [big, small] : { icons(done), icons(report) }) {
+        EXPECT_NE(big, 0);
+        EXPECT_EQ(small, big);
     }
 }
 
