@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <tuple>
 
 namespace {
 
@@ -61,14 +62,9 @@ public:
     }
     void ShowDriveRefusal(int detail, const std::u16string& userId, HWND owner) override
     {
-        refusals.push_back({ detail, userId, owner });
+        refusals.emplace_back(detail, userId, owner);
     }
-    struct Refusal {
-        int detail;
-        std::u16string userId;
-        HWND owner;
-    };
-    std::vector<Refusal> refusals;
+    std::vector<std::tuple<int, std::u16string, HWND>> refusals;
 
 private:
     bool m_driveOpens;
@@ -216,10 +212,8 @@ TEST_F(EditorLoginTest, TheLoginIsGivenOnlyToAVerifiedAskerWhileSignedIn)
     ASSERT_EQ(m_login->Manager().LoginWithCookie("SID=mine"), 0) << "the drive refused";
     ASSERT_TRUE(m_login->IsLoggedIn()) << "the portal login stands";
     // The refusal reaches the given services' notice, with the user and the main window.
-    ASSERT_EQ(m_services->refusals.size(), 1u);
-    EXPECT_EQ(m_services->refusals[0].detail, 1);
-    EXPECT_EQ(m_services->refusals[0].userId, u"kim");
-    EXPECT_EQ(m_services->refusals[0].owner, m_main);
+    using Refusal = std::tuple<int, std::u16string, HWND>;
+    EXPECT_EQ(m_services->refusals, (std::vector<Refusal> { { 1, u"kim", m_main } }));
     PumpMessages();
     EXPECT_EQ(g_notices, 0) << "no notice without the drive";
 
