@@ -10,6 +10,7 @@
 #include "api/stovia/StoviaApi.h"
 #include "api/transfer/HttpImageCacheLoader.h"
 #include "api/transfer/IFileTransfer.h"
+#include "api/util/CacheFolder.h"
 #include "api/util/CloudStrings.h"
 
 #include "common/files/AppFolders.h"
@@ -187,6 +188,9 @@ TEST_F(FileMgrTest, TheCacheFolderTestFollowsLinks)
         SCOPED_TRACE(win32::ToUtf8(c.path));
         EXPECT_EQ(m_mgr->IsInCacheFolder(c.path), c.inside);
     }
+    // Without a root nothing is inside.
+    EXPECT_FALSE(::IsInCacheFolder(u"", wide(cache / "kim")));
+    EXPECT_FALSE(::IsInCacheFolder(u"", u"/"));
 }
 
 TEST_F(FileMgrTest, SynchronisingKeepsListedFilesAndRemovesTheRest)
