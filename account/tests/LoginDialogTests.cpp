@@ -13,6 +13,8 @@
 #include "common/settings/CZPRegData.h"
 #include "common/text/CStringResourceMgr.h"
 #include "secret/MemorySecretStore.h"
+#include "usertest_paint.h"
+#include "winreg.h"
 #include "winutf.h"
 
 #include <gtest/gtest.h>
@@ -572,6 +574,7 @@ TEST_F(LoginDialogTest, ASignInThroughTheCaptchaAndTheOneTimePassword)
         return Pixel(dlg, r.left - 5, (r.top + r.bottom) / 2);
     };
     constexpr uint32_t kFrame = 0x9FB7D3;
+    const auto Accent = [](uint32_t c) { return (c & 0xFF) > 0xC0 && ((c >> 16) & 0xFF) < 0x90; };
     std::vector<std::string> shots;
     steps.push_back([&](HWND dlg) {
         HWND id = GetDlgItem(dlg, loginid::kId);
@@ -593,6 +596,8 @@ TEST_F(LoginDialogTest, ASignInThroughTheCaptchaAndTheOneTimePassword)
             for (int x : { 0, 4, 8, 12, 266, 270, 274, 278 })
                 inMargin += Dark(Pixel(message, x, y));
         EXPECT_EQ(inMargin, 0);
+        // The message's mark: the package's round accent picture, not a dot.
+        EXPECT_GT(Count(message, Accent), 200);
         ClickWindow(dialog.MessageWindow()->OkButton());
         Pump();
         ASSERT_EQ(dialog.Panel(), 1);
@@ -603,6 +608,8 @@ TEST_F(LoginDialogTest, ASignInThroughTheCaptchaAndTheOneTimePassword)
         AnswerForm(FakeReply { 200, "35", { { "Redirect_url", m_id->Base() + "/second?key=K%2B1&otp=" } }, {} });
         Type(dialog.CaptchaEdit(), u"x7&k");
         shots.push_back(Shot(dlg, "login-3-captcha"));
+        // The refresh button shows its circling arrow in the accent colour.
+        EXPECT_GT(Count(GetDlgItem(dlg, loginid::kCaptchaRefresh), Accent), 20);
         // Enter is left to the dialog's own loop, which turns it into the login button.
         glimmora::test::Press(VK_RETURN);
     });
@@ -613,6 +620,14 @@ TEST_F(LoginDialogTest, ASignInThroughTheCaptchaAndTheOneTimePassword)
         EXPECT_EQ(frameAt(dlg, dialog.OtpEdit()), kFrame);
         Type(dialog.OtpEdit(), u"482915");
         shots.push_back(Shot(dlg, "login-4-one-time-password"));
+        // The help and other-login buttons are text links on the panel's paper.
+        for (int link : { loginid::kOtpHelp, loginid::kOtherAuth }) {
+            HWND button = GetDlgItem(dlg, link);
+            RECT r {};
+            GetClientRect(button, &r);
+            EXPECT_GT(Count(button, [](uint32_t c) { return c == 0xF4F6F8; }), r.right * r.bottom / 2);
+            EXPECT_GT(Count(button, Dark), 10) << "its text";
+        }
         ClickWindow(GetDlgItem(dlg, loginid::kOtpConfirm));
     });
     EXPECT_EQ(Run(dialog), IDOK);
@@ -748,7 +763,9 @@ TEST_F(LoginDialogTest, CheckBoxesDrawTheirStripsSlotByHoverTickAndEnable)
     EXPECT_NE(corner[0], corner[2]);
     EXPECT_NE(corner[1], corner[2]);
     EXPECT_NE(corner[0], corner[4]);
-    EXPECT_EQ(corner[4], corner[5]);
+    // Disabled, a ticked box still shows its tick.
+    EXPECT_NE(corner[4], corner[5]);
+    EXPECT_NE(corner[2], corner[3]);
     DestroyWindow(window);
 }
 
@@ -770,6 +787,188 @@ TEST_F(LoginDialogTest, APendingResultIsShownWhenTheDialogOpens)
         glimmora::test::Press(VK_ESCAPE);
     });
     Run(dialog);
+}
+
+// A message box the dialog opens runs its own loop, which reports idle to its owner, the dialog:
+// the dialog's procedure is wrapped so the box's texts are kept and the box is answered by
+// Enter, as a user would.
+struct SeenBox {
+    std::u16string caption, text;
+    bool icon;
+};
+std::vector<SeenBox> g_boxes;
+WNDPROC g_dialogProc = nullptr;
+
+LRESULT CALLBACK AnswerBoxes(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_ENTERIDLE && wParam == MSGF_DIALOGBOX) {
+        HWND box = reinterpret_cast<HWND>(lParam);
+        g_boxes.push_back({ glimmora::test::WindowText(box), glimmora::test::WindowText(GetDlgItem(box, 0xFFFF)),
+            GetDlgItem(box, 20) != nullptr });
+        glimmora::test::Press(VK_RETURN);
+        return 0;
+    }
+    return CallWindowProcW(g_dialogProc, hwnd, message, wParam, lParam);
+}
+
+// Codes 32 and 33 (a dormant id): the generic message, then the dormant notice in a message box
+// of the dialog with the information icon; closing it ends the dialog with 0, the choices kept.
+TEST_F(LoginDialogTest, ADormantIdIsToldAndEndsTheDialog)
+{
+    const struct {
+        const char* code;
+        const char16_t* key;
+    } cases[] = { { "32", u"LOGIN_SLEEPID_6MONTH" }, { "33", u"LOGIN_SLEEPID_1YEAR" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        SaveLogin(0, u"", u"");
+        AnswerForm(FakeReply { 200, c.code, {}, {} });
+        g_boxes.clear();
+        CLoginDlg dialog(m_settings, kDialogFolder, m_protocol, &m_store);
+        std::u16string behind;
+        steps.push_back([&](HWND dlg) {
+            g_dialogProc = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(dlg, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AnswerBoxes)));
+            Type(GetDlgItem(dlg, loginid::kId), u"sleeper");
+            Type(GetDlgItem(dlg, loginid::kPassword), u"pw1234");
+            ClickWindow(GetDlgItem(dlg, loginid::kSaveId));
+            ClickWindow(GetDlgItem(dlg, loginid::kLogin));
+        });
+        EXPECT_EQ(Run(dialog), 0);
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(g_boxes[0].caption, Text(u"TITLE"));
+        EXPECT_EQ(g_boxes[0].text, Text(c.key));
+        EXPECT_FALSE(g_boxes[0].text.empty());
+        EXPECT_TRUE(g_boxes[0].icon);
+        EXPECT_TRUE(steps.empty()) << "the dialog ended without another step";
+        EXPECT_EQ(m_settings.GetOptLoginInfo(), 1) << "the choices are saved";
+        EXPECT_EQ(SavedLogin::DecodeId(m_settings.GetOptLoginId()), u"sleeper");
+    }
+}
+
+// The corners are cut: each corner pixel shows what lies behind the dialog, its neighbours
+// along the edge show the dialog.
+TEST_F(LoginDialogTest, TheDialogsCornersAreCut)
+{
+    SaveLogin(0, u"", u"");
+    CLoginDlg dialog(m_settings, kDialogFolder, m_protocol, &m_store);
+    steps.push_back([&](HWND dlg) {
+        Pump();
+        RECT r {};
+        GetWindowRect(dlg, &r);
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        ASSERT_NE(GetWindowRgn(dlg, region), ERROR);
+        const struct {
+            int x, y, dx, dy; // the corner and the step inwards along the top or bottom edge
+        } corners[] = { { 0, 0, 1, 0 }, { w - 1, 0, -1, 0 }, { 0, h - 1, 1, 0 }, { w - 1, h - 1, -1, 0 } };
+        for (const auto& c : corners) {
+            SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+            EXPECT_FALSE(PtInRegion(region, c.x, c.y));
+            EXPECT_TRUE(PtInRegion(region, c.x + c.dx, c.y));
+            EXPECT_TRUE(PtInRegion(region, c.x, c.y + (c.y == 0 ? 1 : -1)));
+            const uint32_t behind = user::test::ScreenPixel(r.left + c.x - (c.dx > 0 ? 1 : -1), r.top + c.y);
+            const uint32_t own = user::test::ShownPixel(dlg, c.x + c.dx, c.y) & 0xFFFFFF;
+            ASSERT_NE(own, behind & 0xFFFFFF) << "the dialog differs from what is behind it";
+            EXPECT_EQ(user::test::ScreenPixel(r.left + c.x, r.top + c.y) & 0xFFFFFF, behind & 0xFFFFFF);
+            EXPECT_EQ(user::test::ScreenPixel(r.left + c.x + c.dx, r.top + c.y) & 0xFFFFFF, own);
+        }
+        EXPECT_TRUE(PtInRegion(region, w / 2, h / 2));
+        EXPECT_FALSE(PtInRegion(region, w, h / 2));
+        DeleteObject(region);
+        glimmora::test::Press(VK_ESCAPE);
+    });
+    EXPECT_EQ(Run(dialog), 0);
+}
+
+// A press where no control lies is a press on the caption, which the window system turns into
+// a move of the dialog (the screen's side: seen on a real display); a press on a field is the
+// field's own.
+std::vector<WPARAM> g_ncPresses;
+LRESULT CALLBACK RecordNcPresses(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCLBUTTONDOWN)
+        g_ncPresses.push_back(wParam);
+    return CallWindowProcW(g_dialogProc, hwnd, message, wParam, lParam);
+}
+
+TEST_F(LoginDialogTest, APressOnTheBackgroundIsAPressOnTheCaption)
+{
+    SaveLogin(0, u"", u"");
+    CLoginDlg dialog(m_settings, kDialogFolder, m_protocol, &m_store);
+    steps.push_back([&](HWND dlg) {
+        g_ncPresses.clear();
+        g_dialogProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(dlg, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordNcPresses)));
+        const POINT background { 6, 136 };
+        ASSERT_EQ(ChildWindowFromPoint(dlg, background), dlg) << "no control there";
+        ClickWindow(dlg, background);
+        EXPECT_EQ(g_ncPresses, std::vector<WPARAM> { HTCAPTION });
+        g_ncPresses.clear();
+        HWND id = GetDlgItem(dlg, loginid::kId);
+        ClickWindow(id, { 5, 5 });
+        EXPECT_TRUE(g_ncPresses.empty());
+        EXPECT_EQ(GetFocus(), id);
+        glimmora::test::Press(VK_ESCAPE);
+    });
+    EXPECT_EQ(Run(dialog), 0);
+}
+
+// Asks the window in wParam for its text into the string at lParam.
+LRESULT CALLBACK AskForText(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_APP) {
+        auto* into = reinterpret_cast<std::u16string*>(lParam);
+        WCHAR buffer[64] {};
+        const LRESULT n = SendMessageW(reinterpret_cast<HWND>(wParam), WM_GETTEXT, 64, reinterpret_cast<LPARAM>(buffer));
+        *into = std::u16string(buffer, static_cast<size_t>(n));
+        return n;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// Another window asking the password field for its text gets nothing, also after the dialog's
+// own read for a login attempt; the dialog itself still reads it when it saves the password.
+TEST_F(LoginDialogTest, AnotherWindowCannotReadThePassword)
+{
+    static const bool registered = [] {
+        WNDCLASSEXW wc {};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = AskForText;
+        wc.lpszClassName = u"PasswordAsker";
+        return RegisterClassExW(&wc) != 0;
+    }();
+    ASSERT_TRUE(registered);
+    HWND asker = CreateWindowExW(
+        0, u"PasswordAsker", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(asker, nullptr);
+    SaveLogin(0, u"", u"");
+    AnswerForm(FakeReply { 200, "3", {}, {} });
+    CLoginDlg dialog(m_settings, kDialogFolder, m_protocol, &m_store);
+    steps.push_back([&](HWND dlg) {
+        HWND pw = GetDlgItem(dlg, loginid::kPassword);
+        Type(GetDlgItem(dlg, loginid::kId), u"kim");
+        Type(pw, u"pw1234");
+        std::u16string seen = u"unread";
+        EXPECT_EQ(SendMessageW(asker, WM_APP, reinterpret_cast<WPARAM>(pw), reinterpret_cast<LPARAM>(&seen)), 0);
+        EXPECT_EQ(seen, u"");
+        ClickWindow(GetDlgItem(dlg, loginid::kSavePassword));
+        ClickWindow(GetDlgItem(dlg, loginid::kLogin));
+        Pump();
+        ASSERT_EQ(Requests(CLoginProtocol::kLoginPath), 1u) << "the dialog read the password and sent it";
+        seen = u"unread";
+        EXPECT_EQ(SendMessageW(asker, WM_APP, reinterpret_cast<WPARAM>(pw), reinterpret_cast<LPARAM>(&seen)), 0);
+        EXPECT_EQ(seen, u"") << "the guard is back after the dialog's own read";
+        EXPECT_EQ(GetWindowTextLengthW(pw), 6);
+        ASSERT_NE(dialog.MessageWindow(), nullptr);
+        glimmora::test::Press(VK_RETURN);
+        Pump();
+        AnswerForm(FakeReply { 200, "11", { { "Set-Cookie", "qid_a=1; Path=/" } }, {} });
+        ClickWindow(GetDlgItem(dlg, loginid::kLogin));
+    });
+    EXPECT_EQ(Run(dialog), IDOK);
+    EXPECT_EQ(SavedLogin(&m_store).LoadPassword(kDialogFolder), u"pw1234") << "the dialog's own read";
+    DestroyWindow(asker);
 }
 
 } // namespace

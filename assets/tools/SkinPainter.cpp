@@ -265,6 +265,14 @@ void PaintCaptionGlyph(Canvas& c, int x0, int w, int h, const std::string& glyph
             line(x - r * 0.3, cy - r * 0.6, x + r * 0.2, cy);
             line(x + r * 0.2, cy, x - r * 0.3, cy + r * 0.6);
         }
+    } else if (glyph == "refresh") {
+        // A circling arrow: an open ring with its head at the top right.
+        const double pi = std::acos(-1.0);
+        for (double a = -0.35 * pi; a <= 1.45 * pi; a += 0.04)
+            line(cx + r * std::cos(a), cy + r * std::sin(a), cx + r * std::cos(a + 0.04), cy + r * std::sin(a + 0.04));
+        const double hx = cx + r * std::cos(-0.35 * pi), hy = cy + r * std::sin(-0.35 * pi);
+        line(hx, hy, hx - r * 0.55, hy - r * 0.1);
+        line(hx, hy, hx + r * 0.05, hy + r * 0.55);
     } else if (glyph == "fullscreen") {
         // Four arrows out of the middle to the corners: the photo takes the whole screen.
         const double a = r * 1.1, head = r * 0.55;
@@ -378,6 +386,12 @@ void PaintPictogram(Canvas& c, const std::string& glyph)
         c.Circle(c.width * 0.34, c.height * 0.4, c.width * 0.1, kAccent);
         line(c.width * 0.2, c.height * 0.78, c.width * 0.5, c.height * 0.5, kAccent);
         line(c.width * 0.5, c.height * 0.5, c.width * 0.8, c.height * 0.78, kAccent);
+    } else if (glyph == "exclamation") {
+        // A warning mark: a round accent face with a white stroke and dot.
+        c.Circle(cx, cy, r, kAccent);
+        line(cx, cy - r * 0.55, cx, cy + r * 0.12, kWhite);
+        line(cx + 0.5, cy - r * 0.55, cx + 0.5, cy + r * 0.12, kWhite);
+        c.Circle(cx + 0.25, cy + r * 0.48, std::max(1.0, r * 0.13), kWhite);
     } else if (glyph == "more") {
         for (int i = -1; i <= 1; ++i)
             c.Circle(cx + i * c.width * 0.18, cy, std::max(1.5, c.height / 12.0), Rgba { 0x78, 0x78, 0x78, 0xFF });
@@ -1692,6 +1706,33 @@ Canvas Paint(const ImagePlan& s)
                     c, i * frame, frame, s.height, s.glyph, frameLook.glyph, frameLook.fill))
                 PaintCaptionGlyph(c, i * frame, frame, s.height, s.glyph, frameLook.glyph);
         }
+    } else if (s.style == "checkstrip") {
+        // A check box's strip, one square per frame (plain, under the pointer, pressed,
+        // disabled); "glyph=tick" is the ticked box's strip.
+        const int frame = s.width / std::max(1, s.frames);
+        const bool on = s.glyph == "tick";
+        for (int i = 0; i < s.frames; ++i) {
+            const int state = std::min(i, 3);
+            const double x0 = i * frame, w = frame, h = s.height;
+            const Rgba border = state == 3 ? kDisabledInk : (on || state == 1 ? kAccent : kInk);
+            const Rgba fill = state == 3 ? kDisabledFill : on ? (state == 1 ? Rgba { 0x1F, 0x6C, 0xD6, 0xFF } : kAccent)
+                : state == 1 ? kAccentTint : kWhite;
+            c.Box(x0 + 0.5, 0.5, x0 + w - 0.5, h - 0.5, 2, fill, border);
+            for (double t = 0; on && t <= 1.0; t += 0.05) {
+                // Two strokes: down to the notch, then up to the right.
+                const double x = t < 0.35 ? x0 + w * (0.22 + t / 0.35 * 0.2) : x0 + w * (0.42 + (t - 0.35) / 0.65 * 0.38);
+                const double y = t < 0.35 ? h * (0.5 + t / 0.35 * 0.22) : h * (0.72 - (t - 0.35) / 0.65 * 0.46);
+                c.Circle(x, y, std::max(0.8, w / 14.0), state == 3 ? kDisabledInk : kWhite);
+            }
+        }
+    } else if (s.style == "linkstrip") {
+        // A text link's strip on the panel's paper (the button draws its text over it); an
+        // accent underline under the pointer and when pressed, none when disabled.
+        const int frame = s.width / std::max(1, s.frames);
+        c.RoundRect(0, 0, s.width, s.height, 0, kPaper);
+        for (int i = 0; i < s.frames; ++i)
+            if (i == 1 || i == 2)
+                c.RoundRect(i * frame + 2, s.height - 1, (i + 1) * frame - 2, s.height, 0, kAccent);
     } else if (s.style == "panel") {
         c.Box(0, 0, s.width, s.height, 3, kPaper, kLine);
     } else if (s.style == "bar") {

@@ -32,6 +32,10 @@ public:
         return m_inner->DriveLogin(userId, cookie);
     }
     void DriveLogout() override { m_inner->DriveLogout(); }
+    void ShowDriveRefusal(int detail, const std::u16string& userId, HWND owner) override
+    {
+        m_inner->ShowDriveRefusal(detail, userId, owner);
+    }
     void BroadcastLoginState(bool signedIn, const std::string& cookie) override
     {
         const std::string& folder = m_owner.m_options.suiteFolder;

@@ -69,7 +69,8 @@ public:
         webdav::CTransItemTree limits(&m_session);
         if (!limits.GetDiskSpace())
             return online::DriveUpload::SpaceUnknown;
-        limits.SetCounters(item->size, item->size);
+        // Nothing else is promised yet: the add counts the file's own size once.
+        limits.SetCounters(0, item->size);
         const size_t slash = remotePath.rfind(u'/');
         const std::u16string folder = slash == std::u16string::npos ? std::u16string() : remotePath.substr(0, slash);
         switch (limits.AddLocalPath(localPath, folder, nullptr, nullptr)) {

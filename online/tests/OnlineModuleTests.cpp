@@ -614,6 +614,16 @@ TEST_F(OnlineCloudDriveTest, TheUploaderMakesItsFolderAndSendsEachPhoto)
     EXPECT_FALSE(m_drive.HasFile("/backup/p3.jpg"));
     ASSERT_EQ(uploader->Login(u"kim", u"qid=abc"), 0);
     EXPECT_EQ(uploader->Upload(local.u16string(), u"/backup/p3.jpg", true), online::DriveUpload::Done);
+
+    // The drive's own limits, read before each upload: unreadable, and the free space on its
+    // boundary (1024 used; the file's 6 bytes counted once).
+    m_drive.diskSpaceCode = 3;
+    EXPECT_EQ(uploader->Upload(local.u16string(), u"/backup/p4.jpg", true), online::DriveUpload::SpaceUnknown);
+    m_drive.diskSpaceCode = 0;
+    m_drive.totalSpace = 1024 + 6 - 1;
+    EXPECT_EQ(uploader->Upload(local.u16string(), u"/backup/p4.jpg", true), online::DriveUpload::NoRoom);
+    m_drive.totalSpace = 1024 + 6;
+    EXPECT_EQ(uploader->Upload(local.u16string(), u"/backup/p4.jpg", true), online::DriveUpload::Done);
     uploader->Close();
     uploader.reset();
     online::ResetModuleForTests();

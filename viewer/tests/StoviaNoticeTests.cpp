@@ -150,6 +150,24 @@ TEST_F(StoviaNoticeTest, ARefusedDriveSignInShowsItsNotice)
     }
 }
 
+// The notice goes over the active window, not over the login's owner when another is active.
+TEST_F(StoviaNoticeTest, TheNoticeGoesOverTheActiveWindow)
+{
+    HWND loginOwner = CreateWindowExW(0, u"DialogTestOwner", u"login owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10,
+        10, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(loginOwner, nullptr);
+    SetActiveWindow(owner);
+    ASSERT_EQ(GetActiveWindow(), owner);
+    HWND over = nullptr;
+    steps.push_back([&over](HWND box) {
+        over = GetWindow(box, GW_OWNER);
+        SendMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_TRUE(ShowDriveRefusalNotice(5, u"velorauser", loginOwner));
+    EXPECT_EQ(over, owner);
+    DestroyWindow(loginOwner);
+}
+
 TEST_F(StoviaNoticeTest, ClosingTheNoticesChangesNothing)
 {
     steps.push_back([](HWND box) { SendMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); });

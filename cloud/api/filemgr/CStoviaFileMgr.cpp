@@ -6,6 +6,7 @@
 #include "api/records/Requests.h"
 #include "api/transfer/IFileTransferSendListener.h"
 #include "api/transfer/TransferItems.h"
+#include "api/util/CacheFolder.h"
 #include "api/util/CloudStrings.h"
 
 #include "common/files/AppFolders.h"
@@ -254,8 +255,7 @@ std::u16string CStoviaFileMgr::OrgPathToThumbPath(const std::u16string& localPat
 
 bool CStoviaFileMgr::IsInCacheFolder(const std::u16string& path) const
 {
-    std::u16string rest;
-    return RelativeTo(path, m_cacheRoot, rest);
+    return ::IsInCacheFolder(m_cacheRoot, path);
 }
 
 bool CStoviaFileMgr::IsInThumbFolder(const std::u16string& path) const

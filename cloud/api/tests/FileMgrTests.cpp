@@ -10,6 +10,7 @@
 #include "api/stovia/StoviaApi.h"
 #include "api/transfer/HttpImageCacheLoader.h"
 #include "api/transfer/IFileTransfer.h"
+#include "api/util/CacheFolder.h"
 #include "api/util/CloudStrings.h"
 
 #include "common/files/AppFolders.h"
@@ -157,6 +158,39 @@ TEST_F(FileMgrTest, LocalPathsMapBackOnlyFromInsideTheDriveTree)
     EXPECT_FALSE(m_mgr->IsInCacheFolder(m_mgr->GetCacheRoot() + u"/kim/../../b.jpg"));
     EXPECT_FALSE(m_mgr->IsInCacheFolder(u"/elsewhere" + m_mgr->GetCacheRoot() + u"/kim"));
     EXPECT_FALSE(m_mgr->IsInCacheFolder(u""));
+}
+
+// Judged on what the paths name: a link in the cache that leads out is outside, a link from
+// outside into the cache is inside; '\' separates as '/' does.
+TEST_F(FileMgrTest, TheCacheFolderTestFollowsLinks)
+{
+    const fs::path cache = Native(m_mgr->GetCacheRoot());
+    const fs::path outside = tempDir() / "outside";
+    fs::create_directories(outside / "sub");
+    fs::create_directories(cache / "kim" / "real");
+    fs::create_directory_symlink(outside, cache / "kim" / "away");
+    fs::create_directory_symlink(cache / "kim" / "real", outside / "in");
+    const auto wide = [](const fs::path& path) { return win32::FromUtf8(path.string()); };
+    const struct {
+        std::u16string path;
+        bool inside;
+    } cases[] = {
+        { wide(cache / "kim" / "away"), false },
+        { wide(cache / "kim" / "away" / "sub" / "a.jpg"), false },
+        { wide(cache / "kim" / "away" / ".." / "real"), false }, // ".." after the link: outside's parent
+        { wide(outside / "in"), true },
+        { wide(outside / "in" / "a.jpg"), true },
+        { wide(cache / "kim" / "real") + u"\\a.jpg", true },
+        { wide(cache) + u"/", true },
+        { wide(outside), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(win32::ToUtf8(c.path));
+        EXPECT_EQ(m_mgr->IsInCacheFolder(c.path), c.inside);
+    }
+    // Without a root nothing is inside.
+    EXPECT_FALSE(::IsInCacheFolder(u"", wide(cache / "kim")));
+    EXPECT_FALSE(::IsInCacheFolder(u"", u"/"));
 }
 
 TEST_F(FileMgrTest, SynchronisingKeepsListedFilesAndRemovesTheRest)
@@ -357,6 +391,26 @@ TEST_F(FileMgrTest, AMissingFolderGoesButTheDriveRootStays)
     m_drive->call = { DriveCall::kTimedOut, 0, 0, {} };
     m_mgr->RequestList(m_root + u"/sub", false);
     EXPECT_TRUE(fs::exists(sub / "a.jpg"));
+}
+
+// Signed out, a synchronisation fetches and queues nothing and leaves the mirror alone, except
+// that the folder's own child marker goes (its children are as present as they will get).
+TEST_F(FileMgrTest, SignedOutOnlyTheFoldersOwnChildMarkerGoes)
+{
+    auto transfer = RecordTransfers();
+    const fs::path sub = Native(m_root) / "sub";
+    WriteFile(sub / "a.jpg", "");
+    fs::create_directories(sub / "inner" / "_123Child");
+    fs::create_directories(sub / "_123Child");
+    CStoviaFileMgr::SetLoginQuery([] { return false; });
+    const size_t driveRequests = m_drive->askedPaths.size();
+    EXPECT_FALSE(m_mgr->RequestList(m_root + u"/sub", false));
+    EXPECT_FALSE(fs::exists(sub / "_123Child"));
+    EXPECT_TRUE(fs::exists(sub / "inner" / "_123Child"));
+    EXPECT_TRUE(fs::exists(sub / "a.jpg"));
+    EXPECT_TRUE(transfer->thumbnails.empty());
+    EXPECT_EQ(m_drive->askedPaths.size(), driveRequests);
+    EXPECT_TRUE(m_server.Requests().empty());
 }
 
 TEST_F(FileMgrTest, AnUnchangedFolderIsServedFromTheCache)

@@ -2,6 +2,7 @@
 #include "FakeAlbumServer.h"
 
 #include "api/album/AlbumApi.h"
+#include "api/facade/CPhotoAlbumApi.h"
 #include "api/framework/Communicator.h"
 #include "api/framework/NetworkStateMonitor.h"
 #include "api/framework/Observed.h"
@@ -185,6 +186,31 @@ TEST_F(CommunicatorTest, QueuedReplyReachesEveryListenerOnThisThread)
     EXPECT_EQ(m_first.kinds[0], RequestKind::PathExist);
     EXPECT_EQ(m_first.results[0].code, 0);
     EXPECT_EQ(RequestRegistry::GetInstance()->Lookup(id).second, nullptr);
+}
+
+// The facade's one queued request: the folder list leaves at once with the folder's path, and
+// its reply comes back to the facade (its owner) on this thread, not to the other listeners.
+TEST_F(CommunicatorTest, TheFacadesQueuedFolderListComesBackToTheFacade)
+{
+    CPhotoAlbumApi* api = CPhotoAlbumApi::GetInstance();
+    m_hub.AddListener(api);
+    const int id = api->PostListRequest(u"/여행");
+    EXPECT_EQ(id, 1);
+    ASSERT_TRUE(PumpUntil([&] { return RequestRegistry::GetInstance()->Lookup(id).second == nullptr; }));
+    ASSERT_EQ(m_server.Requests().size(), 1u);
+    EXPECT_EQ(m_server.Requests()[0].target, "/api/stoviaFolder/getList");
+    EXPECT_EQ(m_server.Requests()[0].body,
+        "displayCount=10000&folderPath=%2F%EC%97%AC%ED%96%89%2F&order=D&sort=N&startIndex=0");
+    EXPECT_TRUE(m_first.kinds.empty());
+    EXPECT_TRUE(m_second.kinds.empty());
+    m_hub.RemoveListener(api);
+
+    // The facade takes the replies of the data configuration and the folder list only.
+    ResponseStoviaList list;
+    EXPECT_TRUE(api->OnResponse(RequestKind::StoviaList, &list));
+    EXPECT_TRUE(api->OnResponse(RequestKind::DataConfigInfo, &list));
+    EXPECT_FALSE(api->OnResponse(RequestKind::PathExist, &list));
+    CPhotoAlbumApi::DestroyInstance();
 }
 
 TEST_F(CommunicatorTest, QueuedReplyOfARegisteredOwnerGoesToTheOwnerOnly)

@@ -2,6 +2,7 @@
 #include "FakeAlbumServer.h"
 #include "RecordingTransfer.h"
 #include "FakeTransferSession.h"
+#include "LoopbackServer.h"
 
 #include "api/album/AlbumApi.h"
 #include "api/framework/Communicator.h"
@@ -13,11 +14,14 @@
 #include "api/transfer/FileTransferMgr.h"
 #include "api/transfer/HttpImageCacheLoader.h"
 #include "api/transfer/IFileTransferSendListener.h"
+#include "api/transfer/ThumbnailDownloadPool.h"
 
 #include "winutf.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -150,6 +154,54 @@ TEST_F(TransferTest, ThumbnailsComeFromTheThumbnailHostAndAreAnnouncedHere)
     std::filesystem::remove(tempDir() / "thumbs/a/k1.jpg");
     EXPECT_EQ(m_loader.RequestThumbnail(u"/cloud/k1.jpg", "k1", first, u"", 0, nullptr, false), first);
     EXPECT_EQ(TransferRegistry::GetInstance()->Lookup(1), nullptr);
+}
+
+// Clearing drops the thumbnails no thread has taken: they are neither fetched nor announced,
+// while the ones in flight end as usual. The thumbnail host holds every request until told.
+TEST_F(TransferTest, ClearingDropsTheThumbnailsNoThreadHasTaken)
+{
+    std::atomic<bool> open { false };
+    std::atomic<unsigned> arrived { 0 };
+    // Every connection on a thread of its own, so all the held requests arrive together.
+    LoopbackServer host(LoopbackServer::ConnectionHandler([&](LoopbackConnection& c) {
+        std::string head;
+        while (head.find("\r\n\r\n") == std::string::npos)
+            if (!c.Receive(head))
+                return;
+        ++arrived;
+        c.StallUntil([&] { return open.load(); });
+        c.Send(LoopbackServer::Reply(200, "JPEGDATA"));
+    }));
+    m_server.Answer("/api/member/getInitData",
+        FakeReply { 200,
+            R"({"resultcode":"000","resultvalue":{"server":{"userid":"kim","thumbdomain":"127.0.0.1:)"
+                + std::to_string(host.port()) + R"("}}})",
+            {}, {} });
+    RequestDataConfigInfo init;
+    ResponseDataConfigInfo initReply;
+    ASSERT_TRUE(Communicator::GetInstance()->Send(&init, &initReply));
+
+    unsigned threads = 0;
+    ASSERT_TRUE(ThumbnailDownloadPool::GetProcessorCount(threads));
+    const int asked = static_cast<int>(threads) + 5;
+    for (int i = 0; i < asked; ++i) {
+        const std::string key = "k" + std::to_string(i);
+        EXPECT_EQ(m_loader.RequestThumbnail(u"/cloud/" + win32::FromUtf8(key) + u".jpg", key,
+                      Local("thumbs/" + key + ".jpg"), u"", i, nullptr, false),
+            u"");
+    }
+    // Every thread holds one at the host; the rest wait in the queue.
+    ASSERT_TRUE(PumpUntil([&] { return arrived == threads; })) << arrived << " of " << threads;
+    EXPECT_EQ(m_loader.ClearThumbnailRequests(), 0);
+    open = true;
+    host.Wake();
+    ASSERT_TRUE(PumpUntil([&] { return m_events.thumbnails.size() == threads; }));
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    PumpUntil([&] { return std::chrono::steady_clock::now() > settle; });
+    EXPECT_EQ(m_events.thumbnails.size(), threads);
+    EXPECT_EQ(arrived, threads);
+    for (int id = 1; id <= asked; ++id)
+        EXPECT_EQ(TransferRegistry::GetInstance()->Lookup(id), nullptr) << id;
 }
 
 TEST_F(TransferTest, ThumbnailAddressesAreBuiltOnlyOnAPlainHostName)

@@ -154,7 +154,8 @@ int SockMgrSession::AddLocalPath(const std::u16string& localPath, const std::u16
     // Only the drive's own limits count: without them the add fails.
     if (!tree.GetDiskSpace())
         return ITransferSession::kDiskSpaceUnknown;
-    tree.SetCounters(size, size);
+    // Nothing else is promised yet: the add counts the file's own size once.
+    tree.SetCounters(0, size);
     return tree.AddLocalPath(localPath, remoteFolder, nullptr, nullptr);
 }
 

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <tuple>
 
 namespace {
 
@@ -59,6 +60,11 @@ public:
     {
         return { m_driveOpens, m_driveOpens ? 0 : 1 };
     }
+    void ShowDriveRefusal(int detail, const std::u16string& userId, HWND owner) override
+    {
+        refusals.emplace_back(detail, userId, owner);
+    }
+    std::vector<std::tuple<int, std::u16string, HWND>> refusals;
 
 private:
     bool m_driveOpens;
@@ -117,7 +123,9 @@ protected:
     {
         editor::EditorLogin::Options options;
         options.suiteFolder = m_suite.string();
-        options.services = std::make_unique<TestServices>(driveOpens);
+        auto services = std::make_unique<TestServices>(driveOpens);
+        m_services = services.get();
+        options.services = std::move(services);
         options.showUser = [this](const std::u16string& id) { m_shown.push_back(id); };
         options.eventPossible = [] { return false; };
         m_login = std::make_unique<editor::EditorLogin>(std::move(options));
@@ -164,6 +172,7 @@ protected:
     std::filesystem::path m_suite;
     HWND m_main { nullptr };
     std::unique_ptr<editor::EditorLogin> m_login;
+    TestServices* m_services { nullptr }; // owned by m_login
     std::vector<std::u16string> m_shown;
     SuitePeerProcess m_viewer, m_impostor;
 };
@@ -202,6 +211,9 @@ TEST_F(EditorLoginTest, TheLoginIsGivenOnlyToAVerifiedAskerWhileSignedIn)
 
     ASSERT_EQ(m_login->Manager().LoginWithCookie("SID=mine"), 0) << "the drive refused";
     ASSERT_TRUE(m_login->IsLoggedIn()) << "the portal login stands";
+    // The refusal reaches the given services' notice, with the user and the main window.
+    using Refusal = std::tuple<int, std::u16string, HWND>;
+    EXPECT_EQ(m_services->refusals, (std::vector<Refusal> { { 1, u"kim", m_main } }));
     PumpMessages();
     EXPECT_EQ(g_notices, 0) << "no notice without the drive";
 

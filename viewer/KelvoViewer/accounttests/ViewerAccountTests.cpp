@@ -293,7 +293,7 @@ TEST_F(ViewerCloudDriveTest, TheImportsBackupUploadsToTheDrive)
         importsend::BackupUpload::Failed);
 
     // The drive's own limits, read before each upload: unreadable, a name too long for it, and
-    // the free space on its boundary (the size is counted as pending and as the file's own).
+    // the free space on its boundary (the file's size counted once).
     const std::u16string local = win32::FromUtf8(photo.string());
     m_drive.diskSpaceCode = 3;
     EXPECT_EQ(backup->Upload(local, u"/가져오기/c.jpg", true), importsend::BackupUpload::SpaceUnknown);
@@ -302,10 +302,10 @@ TEST_F(ViewerCloudDriveTest, TheImportsBackupUploadsToTheDrive)
     WriteFile(longName, "LONG");
     EXPECT_EQ(backup->Upload(win32::FromUtf8(longName.string()), u"/가져오기/long.jpg", true),
         importsend::BackupUpload::Refused);
-    m_drive.totalSpace = 1024 + 2 * 6 - 1;
+    m_drive.totalSpace = 1024 + 6 - 1;
     EXPECT_EQ(backup->Upload(local, u"/가져오기/c.jpg", true), importsend::BackupUpload::NoRoom);
     EXPECT_FALSE(m_drive.HasFile("/가져오기/c.jpg"));
-    m_drive.totalSpace = 1024 + 2 * 6;
+    m_drive.totalSpace = 1024 + 6;
     EXPECT_EQ(backup->Upload(local, u"/가져오기/c.jpg", true), importsend::BackupUpload::Done);
     EXPECT_EQ(m_drive.File("/가져오기/c.jpg"), "SECOND");
 

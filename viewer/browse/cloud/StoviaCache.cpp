@@ -40,13 +40,6 @@ fs::path Native(const std::u16string& path)
     return fs::path(win32::ToUtf8(path));
 }
 
-// A path of the content model, whose separator may be the backslash (no name there holds one).
-fs::path ModelPath(std::u16string path)
-{
-    std::replace(path.begin(), path.end(), u'\\', u'/');
-    return Native(path);
-}
-
 } // namespace
 
 bool IsSafeRemoteName(std::u16string_view name)
@@ -68,15 +61,6 @@ std::u16string JoinUnderRoot(const std::u16string& root, const std::u16string& f
     if (!StrictlyUnder(base, joined))
         return {};
     return win32::FromUtf8(joined.string());
-}
-
-bool IsInCacheFolder(const std::u16string& root, const std::u16string& path)
-{
-    if (root.empty() || path.empty())
-        return false;
-    const fs::path base = Resolved(ModelPath(root));
-    const fs::path target = Resolved(ModelPath(path));
-    return target == base || StrictlyUnder(base, target);
 }
 
 SyncResult ApplyListing(

@@ -6,6 +6,8 @@
 
 #include "browse/cloud/IStoviaPaneDrive.h"
 
+#include "api/util/CacheFolder.h"
+
 #include <string>
 #include <vector>
 
@@ -19,9 +21,9 @@ bool IsSafeRemoteName(std::u16string_view name);
 // resolved as far as they exist) would not lie strictly under `root`.
 std::u16string JoinUnderRoot(const std::u16string& root, const std::u16string& folder, const std::u16string& name);
 
-// Whether a path lies under the mirror's root (the root itself included); either separator
-// joins the names of a path of the content model.
-bool IsInCacheFolder(const std::u16string& root, const std::u16string& path);
+// Whether a path lies under the mirror's root (the root itself included), links resolved;
+// either separator joins the names of a path of the content model.
+using ::IsInCacheFolder;
 
 struct SyncResult {
     int created { 0 };

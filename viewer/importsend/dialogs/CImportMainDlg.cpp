@@ -90,6 +90,7 @@ BOOL CImportMainDlg::OnInitDialog(HWND, LPARAM)
         EndDialog(IDCANCEL);
         return TRUE;
     }
+    SetProgramIcons(m_hWnd);
     CentreOverOwner(m_hWnd);
     SetKeyCaption(m_hWnd, u"IMPORT_MAIN_TITLE");
     struct KeyedText {

@@ -95,6 +95,7 @@ INT_PTR CImportSearchDlg::DoModal(HWND owner, LPARAM init)
 
 BOOL CImportSearchDlg::OnInitDialog(HWND, LPARAM)
 {
+    SetProgramIcons(m_hWnd);
     SetKeyCaption(m_hWnd, u"IMPORT_MAIN_TITLE");
     SetKeyText(m_hWnd, IDCANCEL, u"CANCEL");
     CentreOverOwner(m_hWnd);
@@ -139,6 +140,7 @@ INT_PTR CImportProgressDlg::DoModal(HWND owner, LPARAM init)
 
 BOOL CImportProgressDlg::OnInitDialog(HWND, LPARAM)
 {
+    SetProgramIcons(m_hWnd);
     m_engine.SetOwnerWindow(m_hWnd);
     SetKeyCaption(m_hWnd, u"IMPORT_MAIN_TITLE");
     SetKeyText(m_hWnd, kText1, u"IMPORT_PROGRESS_TEXT1");
@@ -186,6 +188,7 @@ INT_PTR CImportProgressBackupDlg::DoModal(HWND owner, LPARAM init)
 
 BOOL CImportProgressBackupDlg::OnInitDialog(HWND, LPARAM)
 {
+    SetProgramIcons(m_hWnd);
     m_engine.SetOwnerWindow(m_hWnd);
     SetKeyCaption(m_hWnd, u"IMPORT_MAIN_TITLE");
     SetKeyText(m_hWnd, kText1, u"IMPORT_PROGRESS_TEXT1");

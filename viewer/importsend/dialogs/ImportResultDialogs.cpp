@@ -4,6 +4,7 @@
 #include "importsend/engine/CBackUpImageCtrl.h"
 #include "importsend/engine/CImportEngine.h"
 
+#include "richedit.h"
 #include "winmem.h"
 #include "winuserdlg.h"
 
@@ -71,6 +72,7 @@ void RegisterResultTemplates()
 
 void InitCommon(HWND dialog, std::u16string_view titleKey)
 {
+    SetProgramIcons(dialog);
     if (!titleKey.empty())
         SetKeyCaption(dialog, titleKey);
     CentreOverOwner(dialog);
@@ -182,7 +184,8 @@ INT_PTR CImportComplete::DoModal(HWND owner, LPARAM init)
 BOOL CImportComplete::OnInitDialog(HWND, LPARAM)
 {
     InitCommon(m_hWnd, u"");
-    SetDlgItemTextW(m_hWnd, kPicturePath, (ImportText(u"IMPORT_COMPLETE_PICPATH") + m_photoPath).c_str());
+    m_pathLabel.BindToControl(GetDlgItem(kPicturePath));
+    m_pathLabel.SetBold(1).SetLabelText((ImportText(u"IMPORT_COMPLETE_PICPATH") + m_photoPath).c_str());
     if (!m_backupForm) {
         // Without the album button the other two close the gap it leaves.
         HWND album = GetDlgItem(kShowAlbum);
@@ -204,7 +207,7 @@ BOOL CImportComplete::OnInitDialog(HWND, LPARAM)
     return TRUE;
 }
 
-std::u16string CImportComplete::BuildReport(const CImportEngine& engine)
+std::vector<CImportComplete::ReportRun> CImportComplete::ReportRuns(const CImportEngine& engine)
 {
     struct Section {
         bool backup;
@@ -219,8 +222,7 @@ std::u16string CImportComplete::BuildReport(const CImportEngine& engine)
         { false, kImportCancelled, u"IMPORT_CANCLE_COUNT" },
         { true, kImportCancelled, u"IMPORT_BACKUP_CANCLE_COUNT" },
     };
-    std::u16string text;
-    bool first = true;
+    std::vector<ReportRun> runs;
     for (const Section& section : kSections) {
         std::vector<ImportResult> list;
         if (section.backup)
@@ -232,19 +234,41 @@ std::u16string CImportComplete::BuildReport(const CImportEngine& engine)
         const int count = static_cast<int>(list.size());
         // The first heading takes only the number; the others the separator first.
         if (section.key == kSections[0].key)
-            text += FormatImportText(section.key, {}, { count });
+            runs.push_back({ FormatImportText(section.key, {}, { count }), true });
         else
-            text += FormatImportText(section.key, { first ? u"" : u"\n\n" }, { count });
-        first = false;
+            runs.push_back({ FormatImportText(section.key, { runs.empty() ? u"" : u"\n\n" }, { count }), true });
+        std::u16string lines;
         for (const ImportResult& r : list)
-            text += FillPlaceholders(u"\n%s - (%d)", { r.path }, { r.detail });
+            lines += FillPlaceholders(u"\n%s - (%d)", { r.path }, { r.detail });
+        runs.push_back({ lines, false });
     }
+    return runs;
+}
+
+std::u16string CImportComplete::BuildReport(const CImportEngine& engine)
+{
+    std::u16string text;
+    for (const ReportRun& run : ReportRuns(engine))
+        text += run.text;
     return text;
 }
 
 LRESULT CImportComplete::OnBuild(UINT, WPARAM, LPARAM)
 {
-    SetDlgItemTextW(m_hWnd, kReport, BuildReport(m_engine).c_str());
+    HWND report = GetDlgItem(kReport);
+    ::SetWindowTextW(report, u"");
+    CHARFORMATW format {};
+    format.cbSize = sizeof format;
+    ::SendMessageW(report, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+    format.dwMask |= CFM_BOLD;
+    for (const ReportRun& run : ReportRuns(m_engine)) {
+        const LONG length = ::GetWindowTextLengthW(report);
+        CHARRANGE end { length, length };
+        ::SendMessageW(report, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&end));
+        format.dwEffects = run.bold ? (format.dwEffects | CFE_BOLD) : (format.dwEffects & ~CFE_BOLD);
+        ::SendMessageW(report, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+        ::SendMessageW(report, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(run.text.c_str()));
+    }
     return 0;
 }
 

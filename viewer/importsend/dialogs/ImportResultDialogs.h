@@ -9,9 +9,11 @@
 #include "atldialog.h"
 #include "atlwin.h"
 
+#include "CLabel.h"
 #include "importsend/dialogs/ImportDialogKit.h"
 
 #include <string>
+#include <vector>
 
 namespace importsend {
 
@@ -100,8 +102,15 @@ public:
     void SetPhotoPath(std::u16string path) { m_photoPath = std::move(path); }
     void SetBackupForm(int on) { m_backupForm = on; }
     int GetResult() const { return m_result; }
+    // One stretch of the report: a heading (bold) or the lines of its files (regular).
+    struct ReportRun {
+        std::u16string text;
+        bool bold;
+    };
+    static std::vector<ReportRun> ReportRuns(const CImportEngine& engine);
     // The report text as the dialog shows it.
     static std::u16string BuildReport(const CImportEngine& engine);
+    CLabel& PathLabel() { return m_pathLabel; }
 
     BEGIN_MSG_MAP_EX(CImportComplete)
     MSG_WM_INITDIALOG(OnInitDialog)
@@ -124,6 +133,7 @@ private:
     void OnClose(UINT, int, HWND) { EndDialog(IDCANCEL); }
 
     CImportEngine& m_engine;
+    CLabel m_pathLabel;
     std::u16string m_photoPath;
     int m_backupForm { 0 };
     int m_result { 0 };

@@ -1,4 +1,5 @@
 #include "ImportTestSupport.h"
+#include "MarkupDialogTest.h"
 
 #include "dialogs/xaml/DialogMessages.h"
 #include "importsend/dialogs/CImportMainDlg.h"
@@ -9,6 +10,7 @@
 #include "account/CTallyoManager.h"
 #include "ViewerInputHandlers.h"
 #include "common/shell/AppShell.h"
+#include "richedit.h"
 #include "winmem.h"
 
 using namespace importsend;
@@ -220,10 +222,24 @@ TEST_F(ImportDialogTest, TheReportListsWhatWasNotImported)
     std::u16string shown;
     std::u16string copied;
     int notices = 0;
-    steps.push_back([&shown, &copied](HWND report) {
+    std::vector<DWORD> boldness;
+    steps.push_back([&shown, &copied, &boldness](HWND report) {
         WCHAR text[1024] {};
         GetDlgItemTextW(report, CImportComplete::kReport, text, 1024);
         shown = text;
+        // The heading is bold, the file lines are not: the format of the heading's first and
+        // last letters and of the line's first and last.
+        HWND edit = GetDlgItem(report, CImportComplete::kReport);
+        const LONG heading = static_cast<LONG>(std::u16string_view(u"건너뛴 사진 1장").size());
+        const LONG end = GetWindowTextLengthW(edit);
+        for (CHARRANGE range : { CHARRANGE { 0, 1 }, CHARRANGE { heading - 1, heading },
+                 CHARRANGE { heading + 1, heading + 2 }, CHARRANGE { end - 1, end } }) {
+            SendMessageW(edit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+            CHARFORMATW format {};
+            format.cbSize = sizeof format;
+            SendMessageW(edit, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+            boldness.push_back(format.dwEffects & CFE_BOLD);
+        }
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(report, CImportComplete::kShowAlbum)));
         // The copy link puts the report on the clipboard and tells so (the next step).
         SendMessageW(report, WM_COMMAND, MAKEWPARAM(CImportComplete::kCopyLink, BN_CLICKED), 0);
@@ -244,6 +260,7 @@ TEST_F(ImportDialogTest, TheReportListsWhatWasNotImported)
     EXPECT_EQ(dialog.DoModal(owner), IDOK);
     EXPECT_EQ(dialog.GetResult(), 0);
     EXPECT_EQ(shown, u"건너뛴 사진 1장\n" + U16(card / "a.jpg") + u" - (0)");
+    EXPECT_EQ(boldness, (std::vector<DWORD> { CFE_BOLD, CFE_BOLD, 0, 0 }));
     EXPECT_EQ(copied, shown);
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(glimmora::test::ReadFile(target / "a.jpg"), "mine");
@@ -330,6 +347,78 @@ TEST_F(ImportDialogTest, TheAlbumButtonOpensTheBackupFolderOnlyWithAnOpener)
     }
     SetAlbumPageOpener(nullptr);
     EXPECT_EQ(opened, std::vector<std::u16string> { u"/백업 폴더/" });
+}
+
+// Without the backup the album button goes and the two others close its gap, each by half its
+// width; the photo path is shown bold after its label.
+TEST_F(ImportDialogTest, TheLocalReportClosesTheAlbumButtonsGap)
+{
+    InstallTexts({ { u"IMPORT_COMPLETE_PICPATH", u"사진 경로 : " } });
+    struct Seen {
+        RECT viewer, album, close;
+        bool albumShown;
+        LONG pathWeight;
+        std::u16string path;
+    };
+    const auto show = [&](int backupForm) {
+        Seen seen {};
+        CImportComplete report(engine);
+        report.SetBackupForm(backupForm);
+        report.SetPhotoPath(u"/사진/2024");
+        steps.push_back([&](HWND dialog) {
+            const auto at = [dialog](int id) {
+                RECT r {};
+                GetWindowRect(GetDlgItem(dialog, id), &r);
+                MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+                return r;
+            };
+            seen = { at(CImportComplete::kShowInViewer), at(CImportComplete::kShowAlbum), at(IDCANCEL),
+                IsWindowVisible(GetDlgItem(dialog, CImportComplete::kShowAlbum)) != FALSE,
+                report.PathLabel().GetLogFont().lfWeight,
+                glimmora::test::WindowText(GetDlgItem(dialog, CImportComplete::kPicturePath)) };
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+        EXPECT_EQ(report.DoModal(owner), IDCANCEL);
+        return seen;
+    };
+    const Seen backup = show(1);
+    const Seen local = show(0);
+    EXPECT_TRUE(backup.albumShown);
+    EXPECT_FALSE(local.albumShown);
+    const LONG half = (backup.album.right - backup.album.left) / 2;
+    ASSERT_GT(half, 10);
+    EXPECT_EQ(local.viewer.left, backup.viewer.left + half);
+    EXPECT_EQ(local.close.left, backup.close.left - half);
+    EXPECT_EQ(local.viewer.top, backup.viewer.top);
+    EXPECT_EQ(local.close.top, backup.close.top);
+    for (const Seen& seen : { backup, local }) {
+        EXPECT_EQ(seen.path, u"사진 경로 : /사진/2024");
+        EXPECT_EQ(seen.pathWeight, FW_BOLD);
+    }
+}
+
+// With the package the import dialogs carry the program's icon, big and small.
+class ImportIconTest : public glimmora::test::MarkupDialogTest { };
+
+TEST_F(ImportIconTest, TheImportDialogsCarryTheProgramsIcon)
+{
+    InstallTexts();
+    CImportEngine engine;
+    const auto icons = [&](auto& dialog) {
+        std::pair<LRESULT, LRESULT> seen {};
+        steps.push_back([&seen](HWND shown) {
+            seen = { SendMessageW(shown, WM_GETICON, ICON_BIG, 0), SendMessageW(shown, WM_GETICON, ICON_SMALL, 0) };
+            SendMessageW(shown, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+        dialog.DoModal(owner);
+        return seen;
+    };
+    CImportComplateDlg done;
+    CImportComplete report(engine);
+    for (const auto& [big, small] : { icons(done), icons(report) }) {
+        EXPECT_NE(big, 0);
+        EXPECT_EQ(small, big);
+    }
 }
 
 TEST(ImportReport, SectionsInOrderWithTheirSeparators)

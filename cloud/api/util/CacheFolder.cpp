@@ -1,0 +1,41 @@
+#include "api/util/CacheFolder.h"
+
+#include "winutf.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Resolved(std::u16string path)
+{
+    std::replace(path.begin(), path.end(), u'\\', u'/');
+    const fs::path native(win32::ToUtf8(path));
+    std::error_code error;
+    fs::path resolved = fs::weakly_canonical(native, error);
+    if (error)
+        resolved = native.lexically_normal();
+    // "a/b/" and "a/b" name the same folder.
+    if (!resolved.has_filename() && resolved.has_parent_path() && resolved != resolved.root_path())
+        resolved = resolved.parent_path();
+    return resolved;
+}
+
+} // namespace
+
+bool IsInCacheFolder(const std::u16string& root, const std::u16string& path)
+{
+    if (root.empty() || path.empty())
+        return false;
+    const fs::path base = Resolved(root);
+    const fs::path target = Resolved(path);
+    auto p = target.begin();
+    for (auto r = base.begin(); r != base.end(); ++r, ++p) {
+        if (p == target.end() || *p != *r)
+            return false;
+    }
+    return true;
+}

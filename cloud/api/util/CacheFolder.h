@@ -1,0 +1,10 @@
+#pragma once
+
+// Whether a path lies in a cache folder, judged on what the paths really name: links are
+// resolved as far as they exist, "." and ".." steps are taken, and '\' separates names as '/'
+// does. A link inside the folder that leads out of it is outside; the folder itself is inside.
+// Any thread.
+
+#include <string>
+
+bool IsInCacheFolder(const std::u16string& root, const std::u16string& path);
