@@ -327,6 +327,31 @@ TEST(GlTextureUtils, ImageToTextureRecordsTheCappedSize)
     ImageToTexture(nullptr, 4, &size);
 }
 
+// A smaller cap shrinks the texture; a cap below one counts as one and one above 2000 as 2000.
+TEST(GlTextureUtils, ImageToTextureTakesACapWithinOneAndTwoThousand)
+{
+    struct Case {
+        int width, height, cap, textureWidth, textureHeight;
+    };
+    const Case cases[] = {
+        { 40, 20, 10, 10, 5 },
+        { 40, 20, 40, 40, 20 },
+        { 4, 2, 2, 2, 1 },
+        { 2, 1, 0, 1, 0 }, // one column and no rows: nothing uploaded
+        { 2, 1, -5, 1, 0 },
+        { 3000, 6, 2500, 2000, 4 },
+    };
+    for (const Case& c : cases) {
+        GlRecorder gl;
+        Gdiplus::Bitmap b(c.width, c.height, Gdiplus::PixelFormat32bppARGB);
+        TextureParam size;
+        ImageToTexture(&b, 3, &size, c.cap);
+        EXPECT_EQ(size.width, c.textureWidth) << c.cap;
+        EXPECT_EQ(size.height, c.textureHeight) << c.cap;
+        EXPECT_EQ(gl.uploads.count(3), c.textureHeight > 0 ? 1u : 0u) << c.cap;
+    }
+}
+
 TEST(GlTextureUtils, ViewportAndPerspective)
 {
     GlRecorder gl;

@@ -720,7 +720,11 @@ TEST_F(SlideDialogTest, ButtonsShowTheirCaptions)
             GetClientRect(b, &r);
             EXPECT_EQ(r.right, 42) << e.id;
             EXPECT_EQ(r.bottom, 24) << e.id;
-            EXPECT_NE(SendMessageW(b, WM_GETFONT, 0, 0), 0) << e.id;
+            HFONT font = reinterpret_cast<HFONT>(SendMessageW(b, WM_GETFONT, 0, 0));
+            ASSERT_NE(font, nullptr) << e.id;
+            LOGFONTW face {};
+            ASSERT_NE(GetObjectW(font, sizeof face, &face), 0) << e.id;
+            EXPECT_EQ(face.lfHeight, -MulDiv(8, 96, 72)) << e.id << ": 8 points";
             EXPECT_GT(inked(b), 5) << e.id;
         }
         EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(d, closeId)), u"");
