@@ -711,7 +711,8 @@ TEST_F(SlideDialogTest, ButtonsShowTheirCaptions)
         ReleaseDC(button, dc);
         return n;
     };
-    auto check = [&](HWND d, const std::vector<Expect>& buttons, int closeId) {
+    // The text buttons, the close button without text, then cancel ends the dialog.
+    auto check = [&](HWND d, const std::vector<Expect>& buttons, int closeId, int cancelId) {
         for (const Expect& e : buttons) {
             HWND b = GetDlgItem(d, e.id);
             ASSERT_NE(b, nullptr) << e.id;
@@ -729,6 +730,7 @@ TEST_F(SlideDialogTest, ButtonsShowTheirCaptions)
         }
         EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(d, closeId)), u"");
         EXPECT_EQ(inked(GetDlgItem(d, closeId)), 0);
+        Click(d, cancelId);
     };
 
     SlideSaveRequest request;
@@ -736,8 +738,7 @@ TEST_F(SlideDialogTest, ButtonsShowTheirCaptions)
         check(d,
             { { CDlgSlideShowSave::kBrowseId, u"찾아보기" }, { CDlgSlideShowSave::kOkId, u"확인" },
                 { CDlgSlideShowSave::kCancelId, u"취소" } },
-            CDlgSlideShowSave::kCloseId);
-        Click(d, CDlgSlideShowSave::kCancelId);
+            CDlgSlideShowSave::kCloseId, CDlgSlideShowSave::kCancelId);
     } };
     CDlgSlideShowSave save(&request);
     EXPECT_EQ(save.DoModal(owner), IDCANCEL);
@@ -748,8 +749,7 @@ TEST_F(SlideDialogTest, ButtonsShowTheirCaptions)
         check(d,
             { { CDlgSlideShowMusic::kFileButton, u"찾아보기" }, { CDlgSlideShowMusic::kOkId, u"확인" },
                 { CDlgSlideShowMusic::kCancelId, u"취소" } },
-            CDlgSlideShowMusic::kCloseId);
-        Click(d, CDlgSlideShowMusic::kCancelId);
+            CDlgSlideShowMusic::kCloseId, CDlgSlideShowMusic::kCancelId);
     } };
     music.DoModal(owner);
 
@@ -758,8 +758,7 @@ TEST_F(SlideDialogTest, ButtonsShowTheirCaptions)
         check(d,
             { { slideshow::CDlgSlideShowTheme::kApplyId, u"적용" },
                 { slideshow::CDlgSlideShowTheme::kCancelId, u"취소" } },
-            slideshow::CDlgSlideShowTheme::kCloseId);
-        Click(d, slideshow::CDlgSlideShowTheme::kCancelId);
+            slideshow::CDlgSlideShowTheme::kCloseId, slideshow::CDlgSlideShowTheme::kCancelId);
     } };
     theme.DoModal(owner);
 
@@ -771,8 +770,7 @@ TEST_F(SlideDialogTest, ButtonsShowTheirCaptions)
     slideshow::CDlgOwnerDrawProgress progress(&job);
     steps = { [&](HWND d) {
         check(d, { { slideshow::CDlgOwnerDrawProgress::kCancelId, u"취소" } },
-            slideshow::CDlgOwnerDrawProgress::kCloseId);
-        Click(d, slideshow::CDlgOwnerDrawProgress::kCancelId);
+            slideshow::CDlgOwnerDrawProgress::kCloseId, slideshow::CDlgOwnerDrawProgress::kCancelId);
     } };
     progress.DoModal(owner);
     UiTextTable::SetTextSource(nullptr);
