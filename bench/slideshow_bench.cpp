@@ -1,7 +1,8 @@
 // Frame time of each slideshow theme at the live show's 1000 × 729 on Mesa (llvmpipe, all cores),
 // drawn off screen as the live show draws it, photo loads included (they fall on the frames where
 // a theme changes photos). Counters: p95_ms (the frame budget is 33 ms) and first_ms (Init and the
-// first frame, decoding the first photo included) against decode_ms (decoding one photo alone).
+// first frame, decoding the first photo included) against decode_ms (decoding one photo alone, a
+// 1600 x 1200 JPEG).
 // SLIDESHOW_BENCH_FRAMES (300) frames per theme; SLIDESHOW_BENCH_DUMP names a folder that gets
 // frames 20, 60, 150 and 250 of each theme as PNG files ("theme8-60.png"), to look at.
 #include "slideshow/photos/CZPEPhotoResouce.h"
@@ -22,6 +23,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -36,13 +41,36 @@ double Ms(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// Camera-sized pictures made in memory (a gradient per photo), decoded afresh on every load
-// as a file would be; the theme art from the built package, as the show takes it.
+// The picture in the format of `mime`, through a file in the temporary folder.
+std::string Encoded(Gdiplus::Bitmap& picture, const std::u16string& mime)
+{
+    UINT count = 0, size = 0;
+    Gdiplus::GetImageEncodersSize(&count, &size);
+    std::vector<uint8_t> buffer(size);
+    auto* list = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    Gdiplus::GetImageEncoders(count, size, list);
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "slideshow_bench_photo.jpg";
+    for (UINT i = 0; i < count; ++i)
+        if (std::u16string(list[i].MimeType) == mime)
+            picture.Save(win32::FromUtf8(file.string()).c_str(), &list[i].Clsid);
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(file);
+    return bytes;
+}
+
+// Camera-sized pictures made in memory (a gradient per photo) and kept as JPEG bytes, decoded
+// afresh on every load as a file would be; the theme art from the built package, as the show
+// takes it.
 class MadePhotos : public slideshow::IZPEPhotoResouce {
 public:
     explicit MadePhotos(int count)
         : m_count(count)
     {
+        for (int n = 1; n <= count; ++n) {
+            std::unique_ptr<Gdiplus::Bitmap> picture(Picture(n));
+            m_jpegs.push_back(Encoded(*picture, u"image/jpeg"));
+        }
     }
     slideshow::PhotoItem* GetCurrentPhoto() override { return &m_item; }
     slideshow::PhotoItem* GetNextPhoto() override
@@ -89,10 +117,20 @@ private:
     slideshow::PhotoItem* Decode()
     {
         m_item.kind = slideshow::PhotoItem::kImage;
-        m_item.image = Picture(m_position);
+        m_item.image = DecodeOne(m_position);
         return &m_item;
     }
+
+public:
+    Gdiplus::Bitmap* DecodeOne(int n) const
+    {
+        const std::string& bytes = m_jpegs[static_cast<size_t>(n - 1)];
+        return Gdiplus::Bitmap::FromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    }
+
+private:
     int m_count;
+    std::vector<std::string> m_jpegs;
     int m_position { 1 };
     slideshow::PhotoItem m_item;
     slideshow::CZPEPhotoResouce m_art;
@@ -171,9 +209,16 @@ void BM_ThemeFrame(benchmark::State& state)
         state.ResumeTiming();
     }
     std::sort(times.begin(), times.end());
-    const auto decodeStart = Clock::now();
-    delete MadePhotos::Picture(1);
-    state.counters["decode_ms"] = Ms(Clock::now() - decodeStart);
+    // One decode of the first photo: the median of five.
+    MadePhotos sample(1);
+    std::vector<double> decodes;
+    for (int i = 0; i < 5; ++i) {
+        const auto decodeStart = Clock::now();
+        delete sample.DecodeOne(1);
+        decodes.push_back(Ms(Clock::now() - decodeStart));
+    }
+    std::sort(decodes.begin(), decodes.end());
+    state.counters["decode_ms"] = decodes[2];
     state.counters["first_ms"] = firstMs;
     if (!times.empty()) {
         state.counters["p95_ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)];

@@ -240,6 +240,9 @@ bool VideoFileWriter::State::OpenVideo()
     c->framerate = AVRational { video.framesPerSecond, 1 };
     c->gop_size = video.keyFrameInterval;
     c->max_b_frames = 0;
+    // Slices of a frame on every core, where the encoder can; the others ignore it.
+    c->thread_count = 0;
+    c->thread_type = FF_THREAD_SLICE;
     if (video.bitRate > 0) {
         c->bit_rate = video.bitRate;
     } else {

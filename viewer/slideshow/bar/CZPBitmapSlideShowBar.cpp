@@ -24,6 +24,8 @@ constexpr char16_t kBackgroundImage[] = u"/Assets/Images/SlideShowView/bg_slide_
 constexpr char16_t kFontFace[] = u"/GlimmoraApp;component/Assets/Fonts/#MiruvoGothic";
 constexpr int kBarBandHeight = 34;
 constexpr size_t kMaxTipChars = 519;
+// Dark on the buttons' light faces.
+constexpr COLORREF kCaptionColour = RGB(40, 40, 40);
 
 enum class Kind { Button, ButtonReleasedOutside, CheckBox };
 
@@ -35,6 +37,7 @@ struct ControlPlan {
     int frames;
     int gap; // left of the previous control's right edge; the first one's left edge
     const char16_t* tip;
+    const char16_t* caption; // language entry written over the plain face, or none
 };
 
 // Left to right, as the bar lays them out.
@@ -49,12 +52,13 @@ constexpr ControlPlan kPlan[CZPBitmapSlideShowBar::kControlCount] = {
     { Kind::CheckBox, 1006, 1007, u"/Assets/Images/SlideShowView/btn_slide_play_stop.png", 8, 3,
         u"SLIDESHOWBAR_TIP_PLAY" },
     { Kind::Button, 1014, 0, u"/Assets/Images/SlideShowView/btn_slide_theme_01.png", 4, 9,
-        u"SLIDESHOWBAR_TIP_SET_THEME" },
+        u"SLIDESHOWBAR_TIP_SET_THEME", u"SLIDESHOWBAR_BTN_THEME" },
     { Kind::Button, 1010, 0, u"/Assets/Images/SlideShowView/btn_slide_music_01.png", 4, 1,
-        u"SLIDESHOWBAR_TIP_SET_MUSIC" },
+        u"SLIDESHOWBAR_TIP_SET_MUSIC", u"SLIDESHOWBAR_BTN_MUSIC" },
     { Kind::CheckBox, 1011, 1012, u"/Assets/Images/SlideShowView/btn_slide_music_on_off.png", 8, 1,
         u"SLIDESHOWBAR_TIP_PLAY_MUSIC" },
-    { Kind::Button, 1015, 0, u"/Assets/Images/SlideShowView/btn_slide_save_01.png", 4, 6, nullptr },
+    { Kind::Button, 1015, 0, u"/Assets/Images/SlideShowView/btn_slide_save_01.png", 4, 6, nullptr,
+        u"SLIDESHOWBAR_BTN_SAVE" },
     { Kind::Button, 1013, 0, u"/Assets/Images/SlideShowView/btn_slide_close_01.png", 4, 1,
         u"SLIDESHOWBAR_TIP_CLOSE" },
 };
@@ -308,6 +312,15 @@ void CZPBitmapSlideShowBar::Draw(IDrawDecoration*, HDC dc, int left, int top, in
     SetBkMode(m_buffer.GetDC(), TRANSPARENT);
     RECT textRect = kSecondsRect;
     DrawTextW(m_buffer.GetDC(), text.c_str(), int(text.size()), &textRect, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    SetTextColor(m_buffer.GetDC(), kCaptionColour);
+    for (size_t i = 0; i < kControlCount; ++i) {
+        if (!kPlan[i].caption || !m_controls[i])
+            continue;
+        const std::u16string caption = UiTextTable::GetInstance()->GetText(kPlan[i].caption);
+        RECT r {};
+        m_controls[i]->GetRect(&r);
+        DrawTextW(m_buffer.GetDC(), caption.c_str(), int(caption.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    }
     if (oldFont)
         SelectObject(m_buffer.GetDC(), oldFont);
     // Composed over the page with the host's alpha, as a faded window would be.

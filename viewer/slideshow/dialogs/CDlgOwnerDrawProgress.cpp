@@ -49,7 +49,7 @@ int CDlgOwnerDrawProgress::FillWidth(unsigned percent, int clientWidth, int left
 
 BOOL CDlgOwnerDrawProgress::OnInitDialog(HWND, LPARAM)
 {
-    CreateSkinButton(m_cancel, m_hWnd, kCancelId, kCancelImage);
+    CreateSkinButton(m_cancel, m_hWnd, kCancelId, kCancelImage, kCancelCaption);
     CreateSkinButton(m_close, m_hWnd, kCloseId, kCloseImage);
     SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOZORDER | SWP_FRAMECHANGED);
     CenterOverOwner(m_hWnd);

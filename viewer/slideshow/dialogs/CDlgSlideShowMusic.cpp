@@ -127,9 +127,9 @@ BOOL CDlgSlideShowMusic::OnInitDialog(HWND, LPARAM)
     make(u"BUTTON", texts->GetText(u"MSG_MYPC_MUSIC"), kOwnRadio, BS_AUTORADIOBUTTON | WS_TABSTOP);
     ::SendMessageW(GetDlgItem(m_defaultChosen == 1 ? kDefaultRadio : kOwnRadio), BM_SETCHECK, BST_CHECKED, 0);
     m_background = ::CreateSolidBrush(kDialogBackground);
-    CreateSkinButton(m_file, m_hWnd, kFileButton, kMusicFileImage);
-    CreateSkinButton(m_ok, m_hWnd, kOkId, kMusicOkImage);
-    CreateSkinButton(m_cancel, m_hWnd, kCancelId, kCancelImage);
+    CreateSkinButton(m_file, m_hWnd, kFileButton, kMusicFileImage, kBrowseCaption);
+    CreateSkinButton(m_ok, m_hWnd, kOkId, kMusicOkImage, kOkCaption);
+    CreateSkinButton(m_cancel, m_hWnd, kCancelId, kCancelImage, kCancelCaption);
     CreateSkinButton(m_close, m_hWnd, kCloseId, kCloseImage);
     FillList();
     SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOZORDER | SWP_FRAMECHANGED);

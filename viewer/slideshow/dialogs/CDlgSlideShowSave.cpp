@@ -176,9 +176,9 @@ BOOL CDlgSlideShowSave::OnInitDialog(HWND, LPARAM)
         ::SendMessageW(GetDlgItem(kPhoneRadio), BM_SETCHECK, BST_CHECKED, 0);
     UpdateUseRadios();
 
-    CreateSkinButton(m_browse, m_hWnd, kBrowseId, kSaveBrowseImage);
-    CreateSkinButton(m_ok, m_hWnd, kOkId, kSaveOkImage);
-    CreateSkinButton(m_cancel, m_hWnd, kCancelId, kCancelImage);
+    CreateSkinButton(m_browse, m_hWnd, kBrowseId, kSaveBrowseImage, kBrowseCaption);
+    CreateSkinButton(m_ok, m_hWnd, kOkId, kSaveOkImage, kOkCaption);
+    CreateSkinButton(m_cancel, m_hWnd, kCancelId, kCancelImage, kCancelCaption);
     CreateSkinButton(m_close, m_hWnd, kCloseId, kCloseImage);
     SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOZORDER | SWP_FRAMECHANGED);
     CenterOverOwner(m_hWnd);

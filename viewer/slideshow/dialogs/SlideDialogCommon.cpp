@@ -1,6 +1,8 @@
 #include "slideshow/dialogs/SlideDialogCommon.h"
 
 #include "buttons/CImageButton.h"
+#include "UiTextTable.h"
+#include "common/windows/WindowDrawing.h"
 #include "dialogs/xaml/CXamlBaseDlg.h"
 
 #include "gdiplus.h"
@@ -12,18 +14,26 @@ namespace slideshow {
 
 namespace {
 constexpr DWORD kSlideDialogChildStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-}
+constexpr char16_t kCaptionFace[] = u"/GlimmoraApp;component/Assets/Fonts/#MiruvoGothic";
+} // namespace
 
 void RegisterSlideDialogTemplate()
 {
     RegisterXamlDialogTemplate();
 }
 
-void CreateSkinButton(CImageButton& button, HWND parent, int id, const char16_t* image)
+void CreateSkinButton(CImageButton& button, HWND parent, int id, const char16_t* image, const char16_t* captionKey)
 {
     RECT rect { 0, 0, 60, 22 };
-    button.Create(parent, rect, u"", kSlideDialogChildStyle, 0, static_cast<UINT>(id));
+    // The package's strips are plain faces: the caption says what the button does.
+    const std::u16string caption = captionKey ? UiTextTable::GetInstance()->GetText(captionKey) : std::u16string();
+    button.Create(parent, rect, caption.c_str(), kSlideDialogChildStyle, 0, static_cast<UINT>(id));
     button.SetCommandId(id);
+    if (!caption.empty()) {
+        // The cache owns the font.
+        if (HFONT font = CreateUiFont(kCaptionFace, ScreenFontHeight(8), FW_NORMAL, 0))
+            button.SetFont(font, FALSE);
+    }
     if (CImage* strip = XamlUi::ZipManager::GetInstance()->GetCImage(image)) {
         button.SetImage(strip, Gdiplus::ImageFormatPNG, 4);
         button.SetWindowPos(nullptr, 0, 0, strip->GetWidth() / 4, strip->GetHeight(),

@@ -14,10 +14,17 @@ constexpr COLORREF kDialogBorder = 0x00BDB8B2; // RGB(178, 184, 189)
 
 constexpr char16_t kCancelImage[] = u"/Assets/Images/SlideShowView/btn_layer_cancel_01.png";
 constexpr char16_t kCloseImage[] = u"/Assets/Images/SlideShowView/img_layer_close_01.png";
+// Language entries of the buttons' captions.
+constexpr char16_t kOkCaption[] = u"OK";
+constexpr char16_t kCancelCaption[] = u"CANCEL";
+constexpr char16_t kApplyCaption[] = u"SLIDESHOW_BTN_APPLY";
+constexpr char16_t kBrowseCaption[] = u"SLIDESHOW_BTN_BROWSE";
 
 void RegisterSlideDialogTemplate();
-// A visible child button with a four-state strip of the package, sized to one state.
-void CreateSkinButton(CImageButton& button, HWND parent, int id, const char16_t* image);
+// A visible child button with a four-state strip of the package, sized to one state, and the
+// language entry `captionKey` (none when null) written over it.
+void CreateSkinButton(CImageButton& button, HWND parent, int id, const char16_t* image,
+    const char16_t* captionKey = nullptr);
 void CenterOverOwner(HWND dialog);
 // The window region: a rounded rectangle of the size with 4 x 4 corners.
 void SetRoundedShape(HWND window, int width, int height);

@@ -138,6 +138,7 @@ TEST(MementoTheme, FourPhotosLoadInPairsAndReachOneHundredOnTheLastCycle)
     show.gl.keep = false;
     show.Start();
     EXPECT_EQ(show.theme.Mode(), 3);
+    EXPECT_EQ(show.resource.decodes, 1) << "the first photo fills both sets from one decode";
     // The first cycle turns photo 1 into itself, then 1 to 2, 2 to 3, 3 to 4.
     std::vector<std::pair<int, int>> pairs;
     std::vector<int> percents;
@@ -1236,6 +1237,27 @@ TEST(PhotoHangingTheme, StartsItsStateAndTwelvePhotosWrapIntoTheSecondGroup)
     ASSERT_EQ(deleted.size(), 2u);
     EXPECT_EQ(std::count(deleted[0].begin(), deleted[0].end(), ','), 9) << "ten photos";
     EXPECT_EQ(std::count(deleted[1].begin(), deleted[1].end(), ','), 6) << "seven pieces of art";
+}
+
+// A print's texture is at most the output's longer side (64 here): larger photos are drawn
+// down to it, smaller ones keep their size.
+TEST(PhotoHangingTheme, PrintTexturesAreCappedAtTheOutputsLongerSide)
+{
+    HangingRandom random;
+    GlShow<CZPESlideThemePhotoHanging> show(
+        { { 80, 60, Colour(1) }, { 40, 100, Colour(2) }, { 64, 30, Colour(3) }, { 30, 20, Colour(4) },
+            { 65, 10, Colour(5) } },
+        64, 48);
+    HangingArt(show);
+    show.Start();
+    const struct {
+        int print, width, height;
+    } cases[] = { { 0, 64, 48 }, { 1, 25, 64 }, { 2, 64, 30 }, { 3, 30, 20 }, { 4, 64, 9 } };
+    for (const auto& c : cases) {
+        const auto& upload = show.gl.uploads[show.theme.PhotoTexture(c.print)];
+        EXPECT_EQ(upload.width, c.width) << c.print;
+        EXPECT_EQ(upload.height, c.height) << c.print;
+    }
 }
 
 TEST(PhotoHangingTheme, PercentCountsThePhotosBeforeTheGroup)

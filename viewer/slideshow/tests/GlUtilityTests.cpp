@@ -86,6 +86,39 @@ TEST(GlTextureUtils, PicturePixelsComeBottomRowFirst)
     EXPECT_EQ(LoadTextureImage(&broken).valid, 0) << "an undecodable picture reads 0 x 0";
 }
 
+// Read as it is (the size fits) or drawn smaller (it does not), a picture comes bottom row
+// first, left to right, opaque. Pixels are taken three in from the edges and the bands' borders.
+TEST(GlTextureUtils, PicturesComeBottomRowFirstReadOrScaled)
+{
+    struct Case {
+        int width, height, textureWidth, textureHeight;
+    };
+    const Case cases[] = { { 40, 20, 40, 20 }, { 1000, 20, 1000, 20 }, { 1001, 40, 1000, 39 }, { 2000, 40, 1000, 20 } };
+    for (const Case& c : cases) {
+        // Top half green, bottom half blue; the left quarter of the bottom red.
+        Gdiplus::Bitmap b(c.width, c.height, Gdiplus::PixelFormat32bppARGB);
+        {
+            Gdiplus::Graphics g(&b);
+            Gdiplus::SolidBrush green { Gdiplus::Color(0xFF00FF00) };
+            Gdiplus::SolidBrush blue { Gdiplus::Color(0xFF0000FF) };
+            Gdiplus::SolidBrush red { Gdiplus::Color(0xFFFF0000) };
+            g.FillRectangle(&green, 0, 0, c.width, c.height / 2);
+            g.FillRectangle(&blue, 0, c.height / 2, c.width, c.height - c.height / 2);
+            g.FillRectangle(&red, 0, c.height / 2, c.width / 4, c.height - c.height / 2);
+        }
+        TextureImage t = LoadTextureImage(&b);
+        ASSERT_EQ(t.valid, 1) << c.width;
+        ASSERT_EQ(t.width, c.textureWidth) << c.width;
+        ASSERT_EQ(t.height, c.textureHeight) << c.width;
+        const int w = t.width;
+        auto at = [&](int x, int row) { return t.pixels[static_cast<size_t>(row) * w + x]; };
+        EXPECT_EQ(at(3, 3), 0xFFFF0000u) << c.width << ": the bottom rows come first, red on the left";
+        EXPECT_EQ(at(w - 4, 3), 0xFF0000FFu) << c.width << ": blue on their right";
+        EXPECT_EQ(at(3, t.height - 4), 0xFF00FF00u) << c.width << ": the top rows last";
+        FreeTextureImage(t);
+    }
+}
+
 TEST(GlTextureUtils, UploadsRefuseEmptyPicturesAndNullRecordsWithoutTouchingGl)
 {
     GlRecorder gl;
@@ -292,6 +325,31 @@ TEST(GlTextureUtils, ImageToTextureRecordsTheCappedSize)
     EXPECT_EQ(size.width, 0) << "an undecodable picture leaves a 0 x 0 size and no texture";
     EXPECT_EQ(gl.uploads.count(4), 0u);
     ImageToTexture(nullptr, 4, &size);
+}
+
+// A smaller cap shrinks the texture; a cap below one counts as one and one above 2000 as 2000.
+TEST(GlTextureUtils, ImageToTextureTakesACapWithinOneAndTwoThousand)
+{
+    struct Case {
+        int width, height, cap, textureWidth, textureHeight;
+    };
+    const Case cases[] = {
+        { 40, 20, 10, 10, 5 },
+        { 40, 20, 40, 40, 20 },
+        { 4, 2, 2, 2, 1 },
+        { 2, 1, 0, 1, 0 }, // one column and no rows: nothing uploaded
+        { 2, 1, -5, 1, 0 },
+        { 3000, 6, 2500, 2000, 4 },
+    };
+    for (const Case& c : cases) {
+        GlRecorder gl;
+        Gdiplus::Bitmap b(c.width, c.height, Gdiplus::PixelFormat32bppARGB);
+        TextureParam size;
+        ImageToTexture(&b, 3, &size, c.cap);
+        EXPECT_EQ(size.width, c.textureWidth) << c.cap;
+        EXPECT_EQ(size.height, c.textureHeight) << c.cap;
+        EXPECT_EQ(gl.uploads.count(3), c.textureHeight > 0 ? 1u : 0u) << c.cap;
+    }
 }
 
 TEST(GlTextureUtils, ViewportAndPerspective)

@@ -1,6 +1,7 @@
 // The save and music dialogs run modally over a test owner on the null display.
 
 #include "OwnedDialogTest.h"
+#include "../../imageview/tests/OverlayFixture.h"
 
 #include "slideshow/dialogs/CDlgOwnerDrawProgress.h"
 #include "slideshow/dialogs/CDlgSlideShowMusic.h"
@@ -666,4 +667,112 @@ TEST_F(SlideDialogTest, ThemeTilesPaintFramesByStateAndThePreviewInItsTile)
     EXPECT_GT(int(GetRValue(previewing[7])), int(GetGValue(previewing[7])) + 60);
     EXPECT_EQ(previewing[6], back);
     tiles.DestroyWindow();
+}
+
+// Every dialog's text buttons carry their caption from the language entries, drawn over the
+// button in its font; the close buttons keep their sign alone.
+TEST_F(SlideDialogTest, ButtonsShowTheirCaptions)
+{
+    // White strips of four 42 x 24 states.
+    const std::string dir = "/Assets/Images/SlideShowView/";
+    std::vector<imageviewtest::Picture> strips;
+    for (const char* name : { "btn_layer_apply_01.png", "btn_layer_apply_02.png", "btn_layer_cancel_01.png",
+             "btn_layer_file_01.png", "btn_layer_file_02.png", "btn_ok.png", "img_layer_close_01.png" })
+        strips.push_back({ dir + name, 42, 24, std::vector<uint32_t>(4, 0xFFFFFFFF) });
+    std::vector<ziptest::Entry> entries;
+    for (const auto& p : strips)
+        entries.push_back({ p.entry.substr(1), imageviewtest::PngBytes(tempDir(), p), true });
+    const std::string package = ziptest::Build(entries);
+    ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackageFromMemory(package.data(), int(package.size())));
+    UiTextTable::SetTextSource([](std::u16string_view id) {
+        return id == u"OK"                ? std::u16string(u"확인")
+            : id == u"CANCEL"              ? std::u16string(u"취소")
+            : id == u"SLIDESHOW_BTN_APPLY"  ? std::u16string(u"적용")
+            : id == u"SLIDESHOW_BTN_BROWSE" ? std::u16string(u"찾아보기")
+                                            : std::u16string();
+    });
+    struct Expect {
+        int id;
+        std::u16string caption;
+    };
+    // Pixels of the caption's black ink on the white face.
+    auto inked = [](HWND button) {
+        RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        RECT r {};
+        GetClientRect(button, &r);
+        HDC dc = GetDC(button);
+        int n = 0;
+        for (int y = 0; y < r.bottom; ++y)
+            for (int x = 0; x < r.right; ++x)
+            {
+                const COLORREF c = GetPixel(dc, x, y);
+                n += GetRValue(c) < 0x60 && GetGValue(c) < 0x60 && GetBValue(c) < 0x60 ? 1 : 0;
+            }
+        ReleaseDC(button, dc);
+        return n;
+    };
+    // The text buttons, the close button without text, then cancel ends the dialog.
+    auto check = [&](HWND d, const std::vector<Expect>& buttons, int closeId, int cancelId) {
+        for (const Expect& e : buttons) {
+            HWND b = GetDlgItem(d, e.id);
+            ASSERT_NE(b, nullptr) << e.id;
+            EXPECT_EQ(glimmora::test::WindowText(b), e.caption) << e.id;
+            RECT r {};
+            GetClientRect(b, &r);
+            EXPECT_EQ(r.right, 42) << e.id;
+            EXPECT_EQ(r.bottom, 24) << e.id;
+            HFONT font = reinterpret_cast<HFONT>(SendMessageW(b, WM_GETFONT, 0, 0));
+            ASSERT_NE(font, nullptr) << e.id;
+            LOGFONTW face {};
+            ASSERT_NE(GetObjectW(font, sizeof face, &face), 0) << e.id;
+            EXPECT_EQ(face.lfHeight, -MulDiv(8, 96, 72)) << e.id << ": 8 points";
+            EXPECT_GT(inked(b), 5) << e.id;
+        }
+        EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(d, closeId)), u"");
+        EXPECT_EQ(inked(GetDlgItem(d, closeId)), 0);
+        Click(d, cancelId);
+    };
+
+    SlideSaveRequest request;
+    steps = { [&](HWND d) {
+        check(d,
+            { { CDlgSlideShowSave::kBrowseId, u"찾아보기" }, { CDlgSlideShowSave::kOkId, u"확인" },
+                { CDlgSlideShowSave::kCancelId, u"취소" } },
+            CDlgSlideShowSave::kCloseId, CDlgSlideShowSave::kCancelId);
+    } };
+    CDlgSlideShowSave save(&request);
+    EXPECT_EQ(save.DoModal(owner), IDCANCEL);
+
+    CDlgSlideShowMusic music;
+    music.SetMusicFolder(win32::FromUtf8((tempDir() / "none").string()));
+    steps = { [&](HWND d) {
+        check(d,
+            { { CDlgSlideShowMusic::kFileButton, u"찾아보기" }, { CDlgSlideShowMusic::kOkId, u"확인" },
+                { CDlgSlideShowMusic::kCancelId, u"취소" } },
+            CDlgSlideShowMusic::kCloseId, CDlgSlideShowMusic::kCancelId);
+    } };
+    music.DoModal(owner);
+
+    slideshow::CDlgSlideShowTheme theme(win32::FromUtf8((tempDir() / "img_sample").string()));
+    steps = { [&](HWND d) {
+        check(d,
+            { { slideshow::CDlgSlideShowTheme::kApplyId, u"적용" },
+                { slideshow::CDlgSlideShowTheme::kCancelId, u"취소" } },
+            slideshow::CDlgSlideShowTheme::kCloseId, slideshow::CDlgSlideShowTheme::kCancelId);
+    } };
+    theme.DoModal(owner);
+
+    struct Job : slideshow::IZPEProgress {
+        int GetProgress() override { return 0; }
+        void SetNotifyWindow(HWND) override { }
+        int Finish() override { return 0; }
+    } job;
+    slideshow::CDlgOwnerDrawProgress progress(&job);
+    steps = { [&](HWND d) {
+        check(d, { { slideshow::CDlgOwnerDrawProgress::kCancelId, u"취소" } },
+            slideshow::CDlgOwnerDrawProgress::kCloseId, slideshow::CDlgOwnerDrawProgress::kCancelId);
+    } };
+    progress.DoModal(owner);
+    UiTextTable::SetTextSource(nullptr);
+    XamlUi::ZipManager::ReleaseInstance();
 }

@@ -25,6 +25,7 @@ constexpr uint32_t kBarBlue = 0xFF2040C0;
 constexpr uint32_t kBarRed = 0xFFFF0000;
 constexpr uint32_t kBarGreen = 0xFF00FF00;
 constexpr uint32_t kPageGrey = 0x808080;
+constexpr uint32_t kBarLight = 0xFFE0E0E0; // the faces the captions are written on
 constexpr int kBarPageW = 480;
 constexpr int kBarPageH = 100;
 
@@ -51,10 +52,10 @@ std::vector<Picture> BarPictures()
         { dir + "bg_slide_box_01.png", 68, 23, Frames(4, 0xFF000000) },
         { dir + "btn_slide_right_01.png", 28, 23, Frames(4, 0xFF101010) },
         { dir + "btn_slide_play_stop.png", 30, 23, box() },
-        { dir + "btn_slide_theme_01.png", 28, 23, Frames(4, 0xFF202020) },
-        { dir + "btn_slide_music_01.png", 28, 23, Frames(4, 0xFF202020) },
+        { dir + "btn_slide_theme_01.png", 28, 23, Frames(4, kBarLight) },
+        { dir + "btn_slide_music_01.png", 28, 23, Frames(4, kBarLight) },
         { dir + "btn_slide_music_on_off.png", 28, 23, box() },
-        { dir + "btn_slide_save_01.png", 28, 23, Frames(4, 0xFF202020) },
+        { dir + "btn_slide_save_01.png", 28, 23, Frames(4, kBarLight) },
         { dir + "btn_slide_close_01.png", 28, 23, Frames(4, 0xFF202020) },
     };
 }
@@ -314,6 +315,49 @@ TEST_F(SlideShowBarTest, PixelsFollowTheHostAlphaOverTheShow)
     }
     EXPECT_GT(white, 10);
     imageviewtest::WidgetTest::Screenshot(m_window, "slideshow-bar");
+}
+
+// Theme, music and save write their captions dark over their faces; the other controls have none.
+TEST_F(SlideShowBarTest, TextButtonsWriteTheirCaptions)
+{
+    std::u16string theme, music, save;
+    UiTextTable::SetTextSource([&](std::u16string_view id) {
+        return id == u"SLIDESHOWBAR_BTN_THEME" ? theme
+            : id == u"SLIDESHOWBAR_BTN_MUSIC"   ? music
+            : id == u"SLIDESHOWBAR_BTN_SAVE"    ? save
+                                                : std::u16string();
+    });
+    MakeBar();
+    m_host.SetWindowAlpha(179, false);
+    const RECT bar = m_host.GetWindowRect();
+    // Pixels dark in every channel within a control: the light face mixed over grey stays
+    // near 195, the caption's ink near 66.
+    auto dark = [&](size_t control) {
+        RECT r {};
+        m_host.Bar().Control(control)->GetRect(&r);
+        int n = 0;
+        for (int y = bar.top + r.top; y < bar.top + r.bottom; ++y)
+            for (int x = bar.left + r.left; x < bar.left + r.right; ++x) {
+                const uint32_t p = Shown(x, y);
+                n += ((p >> 16) & 0xFF) < 0x70 && ((p >> 8) & 0xFF) < 0x70 && (p & 0xFF) < 0x70 ? 1 : 0;
+            }
+        return n;
+    };
+    Over(0, 0);
+    EXPECT_EQ(dark(5), 0);
+    EXPECT_EQ(dark(6), 0);
+    EXPECT_EQ(dark(8), 0);
+    theme = u"\uD14C\uB9C8"; // "테마"
+    music = u"\uC74C\uC545"; // "음악"
+    save = u"\uC800\uC7A5"; // "저장"
+    Over(0, 0);
+    // Controls 5, 6 and 8 are theme, music and save.
+    EXPECT_GT(dark(5), 5);
+    EXPECT_GT(dark(6), 5);
+    EXPECT_GT(dark(8), 5);
+    // Only their own: the face of music on/off between them keeps no ink.
+    EXPECT_EQ(dark(7), 0);
+    UiTextTable::SetTextSource(nullptr);
 }
 
 // Shown at its full alpha the bar carries the eight tooltips of its controls (the seconds box

@@ -39,12 +39,12 @@ void CZPESlideCarousel::DrawTransitionFrame(int k)
     if (IsDrawable(m_next.get())) {
         Gdiplus::Rect r = FitRect(m_next->GetWidth(), m_next->GetHeight());
         r.Offset(o.nextX, o.nextY);
-        DrawWithOpacity(m_next.get(), r, (k + 1) / static_cast<double>(kTransitionLength));
+        DrawWithOpacity(FittedNext(r), r, (k + 1) / static_cast<double>(kTransitionLength));
     }
     if (!m_firstPhoto && IsDrawable(m_current.get())) {
         Gdiplus::Rect r = FitRect(m_current->GetWidth(), m_current->GetHeight());
         r.Offset(o.currentX, o.currentY);
-        DrawWithOpacity(m_current.get(), r, (kTransitionLength - 1 - k) / static_cast<double>(kTransitionLength));
+        DrawWithOpacity(FittedCurrent(r), r, (kTransitionLength - 1 - k) / static_cast<double>(kTransitionLength));
     }
     CopyFrameToOutput();
 }

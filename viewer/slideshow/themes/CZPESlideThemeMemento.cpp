@@ -113,8 +113,13 @@ void CZPESlideThemeMemento::LoadPhotos()
             gl.DeleteTextures(kLayeredSetSize, m_out);
             gl.DeleteTextures(kLayeredSetSize, m_in);
         }
-        LoadSet(r->LoadCurrentPhoto(), m_out, &m_outSize);
-        LoadSet(r->LoadCurrentPhoto(), m_in, &m_inSize);
+        // The photo turns into itself: decoded once for both sets.
+        TextureImage t = PhotoTextureImage(r->LoadCurrentPhoto());
+        if (t.valid) {
+            UploadBrightnessLayers(&m_outSize, t, m_out);
+            UploadBrightnessLayers(&m_inSize, t, m_in);
+        }
+        FreeTextureImage(t);
         ChooseMode();
     } else {
         ChooseMode();

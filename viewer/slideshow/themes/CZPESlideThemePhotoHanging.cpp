@@ -100,7 +100,8 @@ void CZPESlideThemePhotoHanging::HangGroup()
             } else {
                 item = r->LoadNextPhoto();
             }
-            PhotoToTexture(item, m_photos[n], &m_sizes[n]);
+            // A print never covers more than the output: texels beyond its size are never seen.
+            PhotoToTexture(item, m_photos[n], &m_sizes[n], std::max(m_init.width, m_init.height));
         }
         const int r1 = draws[static_cast<size_t>(2 * n)], r2 = draws[static_cast<size_t>(2 * n + 1)];
         m_swing[n] = SwingFor(r1);

@@ -134,9 +134,28 @@ bool GdiSlideTheme::IsDrawable(Gdiplus::Image* image)
     return image && static_cast<int>(image->GetWidth()) > 0 && static_cast<int>(image->GetHeight()) > 0;
 }
 
+Gdiplus::Image* GdiPairTheme::Fitted(Gdiplus::Image* photo, const Gdiplus::Rect& at, std::unique_ptr<Gdiplus::Bitmap>& copy)
+{
+    if (!photo || at.Width <= 0 || at.Height <= 0)
+        return photo;
+    if (copy && (static_cast<int>(copy->GetWidth()) != at.Width || static_cast<int>(copy->GetHeight()) != at.Height))
+        copy.reset();
+    if (!copy) {
+        copy = std::make_unique<Gdiplus::Bitmap>(at.Width, at.Height, Gdiplus::PixelFormat32bppARGB);
+        Gdiplus::Graphics g(copy.get());
+        if (g.DrawImage(photo, Gdiplus::Rect(0, 0, at.Width, at.Height), 0, 0, static_cast<INT>(photo->GetWidth()),
+                static_cast<INT>(photo->GetHeight()), Gdiplus::UnitPixel)
+            != Gdiplus::Ok)
+            copy.reset();
+    }
+    return copy ? copy.get() : photo;
+}
+
 void GdiPairTheme::LoadPair()
 {
     PercentStep();
+    m_currentFitted.reset();
+    m_nextFitted.reset();
     m_current.reset();
     m_next.reset();
     if (m_firstPhoto) {
@@ -163,6 +182,8 @@ void GdiPairTheme::LoadNextPhotos()
 
 void GdiPairTheme::ReleaseContent()
 {
+    m_currentFitted.reset();
+    m_nextFitted.reset();
     m_current.reset();
     m_next.reset();
 }

@@ -75,9 +75,19 @@ protected:
     void ReleaseContent() override;
     // The percent step, then the pair decoded afresh (the next photo only at the first).
     void LoadPair();
+    // The photo drawn once at the size of `at`, so each frame of a transition only places and
+    // mixes it rather than scaling the whole photo again; the photo itself when that fails.
+    Gdiplus::Image* FittedNext(const Gdiplus::Rect& at) { return Fitted(m_next.get(), at, m_nextFitted); }
+    Gdiplus::Image* FittedCurrent(const Gdiplus::Rect& at) { return Fitted(m_current.get(), at, m_currentFitted); }
 
     std::unique_ptr<Gdiplus::Image> m_current;
     std::unique_ptr<Gdiplus::Image> m_next;
+
+private:
+    static Gdiplus::Image* Fitted(Gdiplus::Image* photo, const Gdiplus::Rect& at, std::unique_ptr<Gdiplus::Bitmap>& copy);
+
+    std::unique_ptr<Gdiplus::Bitmap> m_currentFitted;
+    std::unique_ptr<Gdiplus::Bitmap> m_nextFitted;
 };
 
 } // namespace slideshow

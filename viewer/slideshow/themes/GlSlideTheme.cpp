@@ -68,12 +68,12 @@ TextureImage GlSlideTheme::ArtTextureImage(PhotoItem* item)
     return t;
 }
 
-bool GlSlideTheme::PhotoToTexture(PhotoItem* item, GLuint name, TextureParam* size)
+bool GlSlideTheme::PhotoToTexture(PhotoItem* item, GLuint name, TextureParam* size, int cap)
 {
     Gdiplus::Image* image = LoadImageFromItem(item);
     if (!image)
         return false;
-    ImageToTexture(image, name, size);
+    ImageToTexture(image, name, size, cap);
     DeleteIfOwned(item, image);
     return true;
 }

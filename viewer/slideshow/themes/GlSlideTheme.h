@@ -26,8 +26,9 @@ protected:
     // image is deleted, art from the package is not. Invalid when there is none.
     static TextureImage PhotoTextureImage(PhotoItem* item);
     static TextureImage ArtTextureImage(PhotoItem* item);
-    // The photo into one texture through ImageToTexture (at most 2000 a side); false without one.
-    static bool PhotoToTexture(PhotoItem* item, GLuint name, TextureParam* size);
+    // The photo into one texture through ImageToTexture (at most `cap`, and 2000, a side); false
+    // without one.
+    static bool PhotoToTexture(PhotoItem* item, GLuint name, TextureParam* size, int cap = kImageTextureSideCap);
 
     TextureParam m_artSizes[kArtTextureCount];
 };

@@ -4,6 +4,7 @@
 
 #include "gdiplus.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,25 +14,42 @@
 namespace slideshow {
 namespace {
 
-// A picture drawn scaled into a w x h 32-bit ARGB bitmap, rows turned bottom first.
+// Reads the bitmap's pixels straight into `pixels` bottom row first: a negative stride into
+// the caller's buffer saves the lock's own copy and a second pass to turn the rows.
+bool ReadBottomUp(Gdiplus::Bitmap& bitmap, int w, int h, uint32_t* pixels)
+{
+    Gdiplus::Rect all(0, 0, w, h);
+    Gdiplus::BitmapData data {};
+    data.Width = static_cast<UINT>(w);
+    data.Height = static_cast<UINT>(h);
+    data.Stride = -w * 4;
+    data.PixelFormat = Gdiplus::PixelFormat32bppARGB;
+    data.Scan0 = pixels + static_cast<size_t>(h - 1) * w;
+    if (bitmap.LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+            Gdiplus::PixelFormat32bppARGB, &data)
+        != Gdiplus::Ok)
+        return false;
+    bitmap.UnlockBits(&data);
+    return true;
+}
+
+// A picture drawn scaled into w x h 32-bit ARGB pixels, rows turned bottom first.
 uint32_t* DrawnPixels(Gdiplus::Image* image, int w, int h)
 {
+    std::unique_ptr<uint32_t[]> pixels(new uint32_t[static_cast<size_t>(w) * h]);
+    // A bitmap of the very size is read as it is: drawing it unscaled would only copy it.
+    if (image->GetType() == Gdiplus::ImageTypeBitmap && static_cast<int>(image->GetWidth()) == w
+        && static_cast<int>(image->GetHeight()) == h
+        && ReadBottomUp(*static_cast<Gdiplus::Bitmap*>(image), w, h, pixels.get()))
+        return pixels.release();
     Gdiplus::Bitmap bitmap(w, h, Gdiplus::PixelFormat32bppARGB);
     {
         Gdiplus::Graphics g(&bitmap);
         g.DrawImage(image, 0, 0, w, h);
     }
-    Gdiplus::Rect all(0, 0, w, h);
-    Gdiplus::BitmapData data {};
-    if (bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat32bppARGB, &data) != Gdiplus::Ok)
+    if (!ReadBottomUp(bitmap, w, h, pixels.get()))
         return nullptr;
-    auto* pixels = new uint32_t[static_cast<size_t>(w) * h];
-    for (int i = 0; i < h; ++i)
-        std::memcpy(pixels + static_cast<size_t>(i) * w,
-            static_cast<const uint8_t*>(data.Scan0) + static_cast<ptrdiff_t>(h - 1 - i) * data.Stride,
-            static_cast<size_t>(w) * 4);
-    bitmap.UnlockBits(&data);
-    return pixels;
+    return pixels.release();
 }
 
 enum class Filter { Linear, SharpClamped, LinearClamped };
@@ -226,13 +244,13 @@ bool UploadScatterLayers(TextureParam* out, const TextureImage& image, const GLu
     return UploadLayers(out, image, names, 0xFFFFFFFFu, [](uint32_t) { return NextRandom() % kLayerCount; });
 }
 
-void ImageToTexture(Gdiplus::Image* image, GLuint name, TextureParam* out)
+void ImageToTexture(Gdiplus::Image* image, GLuint name, TextureParam* out, int cap)
 {
     if (!image || !out)
         return;
     int w = static_cast<int>(image->GetWidth());
     int h = static_cast<int>(image->GetHeight());
-    CapSides(w, h, kImageTextureSideCap);
+    CapSides(w, h, std::clamp(cap, 1, kImageTextureSideCap));
     out->width = w;
     out->height = h;
     // An undecodable picture reads 0 x 0: the texture stays without one.

@@ -61,7 +61,7 @@ bool UploadTextureSharpClamped(TextureParam* out, const TextureImage& image, GLu
 bool UploadTextureClamped(TextureParam* out, const TextureImage& image, GLuint name);
 bool UploadBrightnessLayers(TextureParam* out, const TextureImage& image, const GLuint names[kLayeredSetSize]);
 bool UploadScatterLayers(TextureParam* out, const TextureImage& image, const GLuint names[kLayeredSetSize]);
-void ImageToTexture(Gdiplus::Image* image, GLuint name, TextureParam* out);
+void ImageToTexture(Gdiplus::Image* image, GLuint name, TextureParam* out, int cap = kImageTextureSideCap);
 
 void SetViewportPerspective(int windowWidth, int windowHeight, int viewWidth, int viewHeight, double fovDegrees);
 void DrawTexturedQuad(float s0, float s1, float t0, float t1, float x0, float x1, float y0, float y1, float z0, float z1);
