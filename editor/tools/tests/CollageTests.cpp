@@ -13,15 +13,21 @@
 #include "tools/collage/CloudPhotos.h"
 #include "tools/collage/DriveCloudPhotos.h"
 #include "tools/collage/LayoutTemplate.h"
+#include "DragScript.h"
+#include "common/dragdrop/CIDataObject.h"
+#include "common/dragdrop/CIDropSource.h"
+#include "userdropfiles.h"
 #include "usertest.h"
 #include "winutf.h"
 
 #include "gdiplus.h"
+#include "ole2.h"
 #include "wingdi.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 namespace editor::tools::test {
@@ -138,6 +144,76 @@ protected:
         return out;
     }
     CollageWindow collage;
+};
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
+}
+
+DragScript::Step DragTo(POINT client)
+{
+    return [=] { user::test::MouseMove(client.x, client.y); };
+}
+
+DragScript::Step LetGo()
+{
+    return [] { user::test::MouseButton(VK_LBUTTON, false); };
+}
+
+// What the layout list does with its photo, and what another program's drag looks like: an
+// OLE drag of a file list.
+void DragFiles(const std::vector<std::u16string>& files)
+{
+    auto* data = new CIDataObject(nullptr);
+    data->AddRef();
+    FORMATETC format { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
+    STGMEDIUM medium {};
+    medium.tymed = TYMED_HGLOBAL;
+    medium.hGlobal = user::MakeDropFiles(files);
+    data->SetData(&format, &medium, TRUE);
+    auto* source = new CIDropSource;
+    source->AddRef();
+    DWORD effect = DROPEFFECT_NONE;
+    DoDragDrop(data, source, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
+    source->Release();
+    data->Release();
+}
+
+// The canvas window at the screen's corner (client points are screen points), and drags
+// over it started with the left button down at a point.
+struct DropHost {
+    DropHost()
+    {
+        OleInitialize(nullptr);
+        user::test::ResetInputState();
+        // Notifying: a plain static lets the pointer through to what lies below.
+        window = CreateWindowExW(
+            0, u"Static", u"", WS_POPUP | WS_VISIBLE | SS_NOTIFY, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+    }
+    ~DropHost()
+    {
+        DestroyWindow(window);
+        user::test::ResetInputState();
+        OleUninitialize();
+    }
+    void Drag(POINT press, const std::function<void()>& start, std::vector<DragScript::Step> steps)
+    {
+        SetForegroundWindow(window);
+        user::test::MouseMove(press.x, press.y);
+        user::test::MouseButton(VK_LBUTTON, true);
+        Pump();
+        {
+            DragScript script(std::move(steps));
+            start();
+            EXPECT_TRUE(DragScript::Done());
+        }
+        user::test::ResetInputState();
+        Pump();
+    }
+    HWND window {};
 };
 
 TEST(LayoutTemplateTest, EntriesAreValidatedOrTheTemplateIsRefused)
@@ -536,9 +612,11 @@ TEST_F(CollageTest, DropsFromOutsideNeedAnExistingFileAndMovesSwapCells)
 {
     auto canvas = Collage(400, 300);
     const std::u16string a = Photo("A.png", 30, 20, kRed), b = Photo("B.png", 30, 20, kBlue);
+    DropHost host;
     CLayoutTool* tool = new CLayoutTool(canvas.get(), u"2\\layout_0.json", { a });
-    ToolManager manager(*canvas, nullptr);
+    ToolManager manager(*canvas, host.window);
     manager.AddTool(tool);
+    ASSERT_TRUE(tool->AcceptsDrops());
     tool->SelectCellAt({ 300, 300 });
     // Nothing usable from outside is no drop (never a move between cells).
     for (const auto& files : { std::vector<std::u16string> {}, std::vector<std::u16string> { u"" },
@@ -552,24 +630,105 @@ TEST_F(CollageTest, DropsFromOutsideNeedAnExistingFileAndMovesSwapCells)
     tool->OnFilesDropped({ b }, { 500, 300 });
     EXPECT_EQ(Paths(*tool), (std::vector<std::string> { "A.png", "B.png" }));
     EXPECT_EQ(tool->GetCurrentCell(), tool->GetCells()[1].get());
-    // The move button of the current cell drags its photo onto the other cell.
+    // The move button of the current cell drags its photo onto the other cell: the cell under
+    // the pointer is highlighted while it is there.
     const RECT move = tool->GetCells()[1]->GetMoveButtonRect();
     const POINT grip { move.left + 5, move.top + 5 };
-    manager.OnLButtonDown(MK_LBUTTON, grip);
-    EXPECT_TRUE(tool->IsMovingCell());
-    // Without a canvas window there is no screen point for a drag picture.
-    EXPECT_EQ(tool->GetDragImageWindow(), nullptr);
-    manager.OnMouseMove(MK_LBUTTON, { 300, 300 });
-    EXPECT_TRUE(tool->GetCells()[0]->HasDropHighlight());
-    manager.OnLButtonUp(0, { 300, 300 });
+    bool movingMeanwhile = false, highlighted = false;
+    host.Drag(grip, [&] { manager.OnLButtonDown(MK_LBUTTON, grip); },
+        { [&] { movingMeanwhile = tool->IsMovingCell(); }, DragTo({ 300, 300 }),
+            [&] { highlighted = tool->GetCells()[0]->HasDropHighlight(); }, LetGo() });
+    EXPECT_TRUE(movingMeanwhile);
+    EXPECT_TRUE(highlighted);
+    EXPECT_FALSE(tool->IsMovingCell());
     EXPECT_FALSE(tool->GetCells()[0]->HasDropHighlight());
     EXPECT_EQ(Paths(*tool), (std::vector<std::string> { "B.png", "A.png" }));
     EXPECT_EQ(tool->GetCurrentCell(), tool->GetCells()[0].get());
-    // Dropped outside every cell: nothing changes.
+    // Let go outside every cell, or given up with Escape: nothing changes.
     const RECT move0 = tool->GetCells()[0]->GetMoveButtonRect();
-    manager.OnLButtonDown(MK_LBUTTON, { move0.left + 5, move0.top + 5 });
-    manager.OnLButtonUp(0, { 10, 10 });
-    EXPECT_EQ(Paths(*tool), (std::vector<std::string> { "B.png", "A.png" }));
+    const POINT grip0 { move0.left + 5, move0.top + 5 };
+    for (std::vector<DragScript::Step> end : { std::vector<DragScript::Step> { DragTo({ 10, 10 }), LetGo() },
+             std::vector<DragScript::Step> { DragTo({ 500, 300 }) } }) {
+        host.Drag(grip0, [&] { manager.OnLButtonDown(MK_LBUTTON, grip0); }, end);
+        EXPECT_EQ(Paths(*tool), (std::vector<std::string> { "B.png", "A.png" }));
+        EXPECT_EQ(tool->GetCurrentCell(), tool->GetCells()[0].get());
+        EXPECT_FALSE(tool->GetCells()[1]->HasDropHighlight());
+    }
+}
+
+// Files let go over the canvas by another program come through the window system's drop; the
+// layout list's drag is an OLE drag of its photo's file. Either puts the file in the cell
+// under the pointer, and a file list without a usable file is never taken for a cell's move.
+TEST_F(CollageTest, TheCanvasWindowTakesFilesFromOtherProgramsAndTheList)
+{
+    auto canvas = Collage(400, 300);
+    const std::u16string a = Photo("A.png", 30, 20, kRed), b = Photo("B.png", 30, 20, kBlue);
+    const std::u16string c = Photo("사진/C.png", 30, 20, kGrey);
+    DropHost host;
+    FakeCellBar bar;
+    CLayoutTool* tool = new CLayoutTool(canvas.get(), u"2\\layout_0.json", { a });
+    tool->SetCellBar(&bar);
+    auto manager = std::make_unique<ToolManager>(*canvas, host.window);
+    manager->AddTool(tool);
+    ASSERT_TRUE(tool->AcceptsDrops());
+    tool->SelectCellAt({ 300, 300 });
+    // A child over the canvas (the cell bar is one) passes drops on to it.
+    HWND child = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE, 450, 250, 100, 100, host.window, nullptr,
+        nullptr, nullptr);
+
+    struct Case {
+        const char* what;
+        std::vector<std::u16string> files;
+        POINT at;
+        std::vector<std::string> shown;
+        int current;
+    } cases[] = {
+        { "a missing file, over the other cell", { u"/no/such/photo.png" }, { 500, 300 }, { "A.png", "" }, 0 },
+        { "an empty name", { u"" }, { 500, 300 }, { "A.png", "" }, 0 },
+        { "a file on the gap", { b }, { 400, 300 }, { "A.png", "" }, 0 },
+        { "a file outside the collage", { b }, { 100, 100 }, { "A.png", "" }, 0 },
+        { "the first of two files, through the child", { b, c }, { 500, 300 }, { "A.png", "B.png" }, 1 },
+        { "a file on a filled cell", { c }, { 300, 300 }, { "C.png", "B.png" }, 0 },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_TRUE(user::DeliverDroppedFiles(host.window, k.at, k.files));
+        Pump();
+        EXPECT_EQ(Paths(*tool), k.shown);
+        EXPECT_EQ(tool->GetCurrentCell(), tool->GetCells()[size_t(k.current)].get());
+    }
+    EXPECT_TRUE(bar.shown);
+
+    // Another program's drag of an empty file list, let go over the other cell while a cell is
+    // current: no move.
+    tool->GetCells()[1]->RemovePhoto(true);
+    std::vector<std::u16string> none;
+    host.Drag({ 300, 300 }, [&] { DragFiles(none); }, { DragTo({ 500, 300 }), LetGo() });
+    EXPECT_EQ(Paths(*tool), (std::vector<std::string> { "C.png", "" }));
+    EXPECT_EQ(tool->GetCurrentCell(), tool->GetCells()[0].get());
+
+    // The list's drag: the cell under the pointer is highlighted, none over the gap, and the
+    // current cell never; the file goes where it is let go.
+    std::vector<bool> lit;
+    auto look = [&] { lit = { tool->GetCells()[0]->HasDropHighlight(), tool->GetCells()[1]->HasDropHighlight() }; };
+    std::vector<std::vector<bool>> seen;
+    std::vector<std::u16string> listed { a };
+    host.Drag({ 700, 500 }, [&] { DragFiles(listed); },
+        { DragTo({ 500, 300 }), [&] { look(), seen.push_back(lit); }, DragTo({ 400, 300 }),
+            [&] { look(), seen.push_back(lit); }, DragTo({ 300, 300 }), [&] { look(), seen.push_back(lit); },
+            DragTo({ 510, 310 }), [&] { look(), seen.push_back(lit); }, LetGo() });
+    EXPECT_EQ(seen, (std::vector<std::vector<bool>> { { false, true }, { false, false }, { false, false }, { false, true } }));
+    EXPECT_EQ(Paths(*tool), (std::vector<std::string> { "C.png", "A.png" }));
+    EXPECT_EQ(tool->GetCurrentCell(), tool->GetCells()[1].get());
+    EXPECT_FALSE(tool->GetCells()[1]->HasDropHighlight());
+    EXPECT_TRUE(bar.shown);
+
+    // The drop target goes with the tool.
+    DestroyWindow(child);
+    manager.reset();
+    canvas.reset();
+    EXPECT_EQ(RevokeDragDrop(host.window), DRAGDROP_E_NOTREGISTERED);
+    EXPECT_FALSE(user::DeliverDroppedFiles(host.window, { 500, 300 }, { b }));
 }
 
 TEST_F(CollageTest, RenderingTheCollageDrawsBackgroundAndCells)
