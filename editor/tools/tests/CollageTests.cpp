@@ -22,13 +22,18 @@
 
 #include "gdiplus.h"
 #include "ole2.h"
+#include "usertest_paint.h"
+#include "userscreen.h"
 #include "wingdi.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+
+#include <SDL.h>
 
 namespace editor::tools::test {
 namespace {
@@ -182,19 +187,39 @@ void DragFiles(const std::vector<std::u16string>& files)
     data->Release();
 }
 
-// The canvas window at the screen's corner (client points are screen points), and drags
-// over it started with the left button down at a point.
+// The canvas window at the screen's corner (client points are screen points), painting what
+// the manager given to it paints, and drags over it started with the left button down at a
+// point.
 struct DropHost {
+    static inline ToolManager* painted = nullptr;
+
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message != WM_PAINT)
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+        PAINTSTRUCT ps {};
+        HDC dc = BeginPaint(hwnd, &ps);
+        if (painted)
+            painted->Paint(dc);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+
     DropHost()
     {
         OleInitialize(nullptr);
         user::test::ResetInputState();
-        // Notifying: a plain static lets the pointer through to what lies below.
+        WNDCLASSEXW wc {};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = Proc;
+        wc.lpszClassName = u"CollageDropHost";
+        RegisterClassExW(&wc);
         window = CreateWindowExW(
-            0, u"Static", u"", WS_POPUP | WS_VISIBLE | SS_NOTIFY, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+            0, u"CollageDropHost", u"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
     }
     ~DropHost()
     {
+        painted = nullptr;
         DestroyWindow(window);
         user::test::ResetInputState();
         OleUninitialize();
@@ -729,6 +754,92 @@ TEST_F(CollageTest, TheCanvasWindowTakesFilesFromOtherProgramsAndTheList)
     canvas.reset();
     EXPECT_EQ(RevokeDragDrop(host.window), DRAGDROP_E_NOTREGISTERED);
     EXPECT_FALSE(user::DeliverDroppedFiles(host.window, { 500, 300 }, { b }));
+}
+
+// On a display (the sdl backend under a virtual X server): a file let go over a cell by another
+// program, as the window system hands it over, and a cell's photo dragged onto another cell,
+// with the highlight read back from the display.
+class CollageSdlTest : public CollageTest { };
+
+TEST_F(CollageSdlTest, DropsAndDragsReachTheCellsOnADisplay)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display || std::string(user::Backend().Name()) != "sdl")
+        GTEST_SKIP() << "no sdl display";
+    auto canvas = Collage(400, 300);
+    const std::u16string a = Photo("A.png", 30, 20, kRed), b = Photo("사진/B.png", 30, 20, kBlue);
+    DropHost host;
+    CLayoutTool* tool = new CLayoutTool(canvas.get(), u"2\\layout_0.json", { a });
+    auto manager = std::make_unique<ToolManager>(*canvas, host.window);
+    manager->AddTool(tool);
+    ASSERT_TRUE(tool->AcceptsDrops());
+    uint32_t shown = 0;
+    ASSERT_TRUE(user::test::BackendPixel(host.window, 1, 1, shown)); // the native window exists by now
+    SDL_Window* native = nullptr;
+    for (Uint32 id = 1; id < 64 && !native; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id); w && SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN)
+            native = w;
+    ASSERT_NE(native, nullptr);
+    const auto waitFor = [](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            Pump();
+        }
+        return done();
+    };
+
+    // Another program lets B go over the right cell.
+    RECT place {};
+    GetWindowRect(host.window, &place);
+    SDL_WarpMouseGlobal(place.left + 500, place.top + 300);
+    const std::string file = win32::ToUtf8(b);
+    for (const char* name : { static_cast<const char*>(nullptr), file.c_str() }) {
+        SDL_Event ev {};
+        ev.type = name ? SDL_DROPFILE : SDL_DROPBEGIN;
+        ev.drop.windowID = SDL_GetWindowID(native);
+        ev.drop.file = name ? SDL_strdup(name) : nullptr;
+        SDL_PushEvent(&ev);
+    }
+    SDL_Event complete {};
+    complete.type = SDL_DROPCOMPLETE;
+    complete.drop.windowID = SDL_GetWindowID(native);
+    SDL_PushEvent(&complete);
+    ASSERT_TRUE(waitFor([&] { return tool->GetCells()[1]->ShowsPath(b); }));
+    EXPECT_EQ(tool->GetCurrentCell(), tool->GetCells()[1].get());
+
+    // The right cell's photo dragged over the left one: that cell is shaded on the display
+    // (red under black at 68 of 255; the current cell under black at 50), then the two swap.
+    const RECT move = tool->GetCells()[1]->GetMoveButtonRect();
+    const POINT grip { move.left + 5, move.top + 5 };
+    DropHost::painted = manager.get();
+    // The display's own pointer waits where the drag ends: its reports must not move it back.
+    SDL_WarpMouseGlobal(place.left + 300, place.top + 300);
+    for (int i = 0; i < 10; ++i) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        Pump();
+    }
+    uint32_t over = 0, beside = 0;
+    const auto near = [](uint32_t pixel, uint32_t rgb) {
+        for (int shift : { 0, 8, 16 })
+            if (std::abs(int(pixel >> shift & 0xFF) - int(rgb >> shift & 0xFF)) > 2)
+                return false;
+        return true;
+    };
+    host.Drag(grip, [&] { manager->OnLButtonDown(MK_LBUTTON, grip); },
+        { DragTo({ 300, 300 }), [&] {
+             InvalidateRect(host.window, nullptr, FALSE);
+             waitFor([&] { return user::test::BackendPixel(host.window, 300, 250, over) && near(over, 0xBB0000); });
+             user::test::BackendPixel(host.window, 500, 250, beside);
+             if (const char* shots = std::getenv("GLIMMORA_PANEL_SHOTS"))
+                 user::WriteWindowPng(host.window, std::string(shots) + "/collage-drag-over-cell.png");
+         },
+            LetGo() });
+    EXPECT_TRUE(near(over, 0xBB0000)) << std::hex << over;
+    EXPECT_TRUE(near(beside, 0x0000CD)) << std::hex << beside;
+    EXPECT_EQ(Paths(*tool), (std::vector<std::string> { "B.png", "A.png" }));
+    manager.reset();
+    canvas.reset();
 }
 
 TEST_F(CollageTest, RenderingTheCollageDrawsBackgroundAndCells)

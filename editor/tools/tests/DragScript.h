@@ -47,8 +47,14 @@ private:
     }
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
     {
+        // A step that pumps messages itself must not run the next step inside it.
+        static bool running = false;
+        if (running)
+            return;
         if (Next() < Steps().size()) {
+            running = true;
             Steps()[Next()++]();
+            running = false;
             return;
         }
         user::test::Key(VK_ESCAPE, true);
