@@ -4,6 +4,7 @@
 #include "common/dragdrop/CIDataObject.h"
 #include "common/dragdrop/CIDropSource.h"
 #include "common/dragdrop/CIDropTarget.h"
+#include "suitelists/DragOut.h"
 #include "tools/canvas/CanvasMapping.h"
 #include "tools/collage/CLayoutProperty.h"
 #include "tools/collage/ILayoutType.h"
@@ -13,39 +14,11 @@
 #include "workspace/CWorkspace.h"
 
 #include "gdiplus.h"
-#include "shellapi.h"
 #include "shlwapi.h"
 #include "userdropfiles.h"
 #include "winuser.h"
 
 namespace editor::tools {
-
-namespace {
-
-// Longer names are cut, as the drop target reads them.
-constexpr UINT kDroppedNameMax = 520;
-
-std::vector<std::u16string> DroppedFiles(IDataObject* data)
-{
-    std::vector<std::u16string> files;
-    FORMATETC format { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
-    STGMEDIUM medium {};
-    if (!data || data->GetData(&format, &medium) != S_OK)
-        return files;
-    if (medium.tymed == TYMED_HGLOBAL) {
-        auto drop = static_cast<HDROP>(medium.hGlobal);
-        const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-        for (UINT i = 0; i < count; ++i) {
-            WCHAR name[kDroppedNameMax + 1] {};
-            const UINT length = DragQueryFileW(drop, i, name, kDroppedNameMax + 1);
-            files.emplace_back(name, length);
-        }
-    }
-    ReleaseStgMedium(&medium);
-    return files;
-}
-
-} // namespace
 
 CLayoutTool::CLayoutTool(CWorkspace* workspace, const std::vector<std::u16string>& photos)
     : CLayoutTool(workspace, DefaultTemplateFor(int(photos.size())), photos)
@@ -520,7 +493,7 @@ void CLayoutTool::OnDrop(DropTargetEvent* event)
     m_draggingOver = false;
     const POINT point = ToClient(event->pt);
     if (!m_moving || event->pDataObject != m_moveData) {
-        OnFilesDropped(DroppedFiles(event->pDataObject), point);
+        OnFilesDropped(suitelists::DroppedFiles(event->pDataObject), point);
         return;
     }
     UpdateDropHover({ -1, -1 });

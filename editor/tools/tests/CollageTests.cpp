@@ -16,6 +16,7 @@
 #include "DragScript.h"
 #include "common/dragdrop/CIDataObject.h"
 #include "common/dragdrop/CIDropSource.h"
+#include "suitelists/DragOut.h"
 #include "userdropfiles.h"
 #include "usertest.h"
 #include "winutf.h"
@@ -168,8 +169,7 @@ DragScript::Step LetGo()
     return [] { user::test::MouseButton(VK_LBUTTON, false); };
 }
 
-// What the layout list does with its photo, and what another program's drag looks like: an
-// OLE drag of a file list.
+// Another program's OLE drag of a file list (the list's own refuses an empty one).
 void DragFiles(const std::vector<std::u16string>& files)
 {
     auto* data = new CIDataObject(nullptr);
@@ -738,7 +738,8 @@ TEST_F(CollageTest, TheCanvasWindowTakesFilesFromOtherProgramsAndTheList)
     auto look = [&] { lit = { tool->GetCells()[0]->HasDropHighlight(), tool->GetCells()[1]->HasDropHighlight() }; };
     std::vector<std::vector<bool>> seen;
     std::vector<std::u16string> listed { a };
-    host.Drag({ 700, 500 }, [&] { DragFiles(listed); },
+    host.Drag({ 700, 500 },
+        [&] { suitelists::DragFilesOut(listed, DROPEFFECT_COPY | DROPEFFECT_MOVE, nullptr, suitelists::kDragHotSpot); },
         { DragTo({ 500, 300 }), [&] { look(), seen.push_back(lit); }, DragTo({ 400, 300 }),
             [&] { look(), seen.push_back(lit); }, DragTo({ 300, 300 }), [&] { look(), seen.push_back(lit); },
             DragTo({ 510, 310 }), [&] { look(), seen.push_back(lit); }, LetGo() });
