@@ -483,10 +483,10 @@ struct OrgPathAnswer final : ResponsePathExist {
 
 class OrgPathAnswers final : public IResponseEventListener {
 public:
-    bool OnResponse(int kind, DataObject* reply) override
+    bool OnResponse(int, DataObject* reply) override
     {
         auto* answer = dynamic_cast<OrgPathAnswer*>(reply);
-        if (kind != RequestKind::PathExist || !answer)
+        if (!answer)
             return false;
         // Only a parsed "no" is definite; a failed question leaves the local copy alone.
         const bool answered = answer->GetResult().code == 0;

@@ -458,6 +458,19 @@ TEST_F(FileMgrTest, TheFullSizeQuestionIsAnsweredLaterOnThisThread)
     for (const ReceivedRequest& request : m_server.Requests())
         asked = asked || request.target == "/api/member/pathExists";
     EXPECT_TRUE(asked);
+
+    // A full-size file already as new as the drive's is handed over, and nothing is downloaded.
+    const std::u16string org = m_mgr->GetDriveRoot(CStoviaFileMgr::kOrg) + u"/a.jpg";
+    WriteFile(Native(org), "full");
+    const StoviaItemInfo* item = m_mgr->FindCachedItem(m_root, u"a.jpg");
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(CStoviaFileMgr::SetFileTimeFromText(org, item->lastModified));
+    EXPECT_EQ(m_mgr->DownloadOrgFile(m_root + u"/a.jpg", &heard, true), 1);
+    ASSERT_TRUE(PumpUntil([&] { return !heard.states.empty(); }));
+    EXPECT_EQ(heard.states, std::vector<int32_t> { 2 }) << "complete";
+    EXPECT_EQ(heard.paths, std::vector<std::u16string> { org });
+    PumpOnce();
+    EXPECT_EQ(transfer->downloads, std::vector<std::string> { "key-a.jpg" }) << "no second download";
 }
 
 TEST_F(FileMgrTest, UploadsComeOnlyFromTheMirror)
