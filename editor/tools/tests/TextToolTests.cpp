@@ -7,6 +7,9 @@
 
 #include "wingdi.h"
 
+#include <chrono>
+#include <thread>
+
 namespace editor::tools::test {
 namespace {
 
@@ -221,6 +224,8 @@ TEST_F(TextToolTest, ANewBoxTakesTheKeyboardBackFromTheControlThatMadeIt)
         shown.OnSetCursor({ 5, 5 });
         EXPECT_EQ(GetFocus(), canvasWindow);
         SetFocus(control);
+        // Taken back by a timer, which is due no sooner than the window layer's minimum.
+        std::this_thread::sleep_for(std::chrono::milliseconds(USER_TIMER_MINIMUM + 5));
         glimmora::test::PumpAndPaint();
         EXPECT_EQ(GetFocus(), canvasWindow);
         EXPECT_TRUE(shown.OnChar('x', 1, 0));
