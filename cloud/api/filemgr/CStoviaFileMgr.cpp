@@ -2,6 +2,7 @@
 
 #include "api/facade/CPhotoAlbumApi.h"
 #include "api/framework/Communicator.h"
+#include "api/framework/ResponseEventImpl.h"
 #include "api/stovia/StoviaApi.h"
 #include "api/records/Requests.h"
 #include "api/transfer/IFileTransferSendListener.h"
@@ -470,30 +471,85 @@ bool CStoviaFileMgr::CheckCachedOrgFile(const std::u16string& thumbPath, const s
     return false;
 }
 
+namespace {
+
+// The drive's answer to whether a photo still exists, with what its download needs once it
+// comes back on the user-interface thread.
+struct OrgPathAnswer final : ResponsePathExist {
+    std::u16string thumbPath;
+    IFileTransferSendListener* listener { nullptr };
+    bool exclusive { false };
+};
+
+class OrgPathAnswers final : public IResponseEventListener {
+public:
+    bool OnResponse(int, DataObject* reply) override
+    {
+        auto* answer = dynamic_cast<OrgPathAnswer*>(reply);
+        if (!answer)
+            return false;
+        // Only a parsed "no" is definite; a failed question leaves the local copy alone.
+        const bool answered = answer->GetResult().code == 0;
+        CStoviaFileMgr::GetInstance()->ContinueOrgDownload(
+            answer->thumbPath, answered && answer->exists, answered, answer->listener, answer->exclusive);
+        return true;
+    }
+};
+
+OrgPathAnswers& Answers()
+{
+    static auto* answers = new OrgPathAnswers; // registered with the facade until exit
+    return *answers;
+}
+
+} // namespace
+
 int CStoviaFileMgr::DownloadOrgFile(
     const std::u16string& localThumbPath, IFileTransferSendListener* listener, bool exclusive)
 {
     const std::u16string cloudPath = GetCloudPath(localThumbPath, kThumb);
     const std::u16string orgPath = ThumbPathToOrgPath(localThumbPath);
-    if (cloudPath.empty() || orgPath.empty() || cloudPath == u"/")
+    if (cloudPath.empty() || orgPath.empty() || cloudPath == u"/" || !Exists(localThumbPath))
         return 0;
     MakeFolders(ParentOf(orgPath));
 
-    ResponsePathExist exists;
-    if (!CPhotoAlbumApi::GetInstance()->RequestPathExist(cloudPath, &exists) || !exists.exists) {
-        // Only a definite "does not exist" removes the local copy; a failed question does not.
-        if (exists.GetResult().code == 0)
+    // The question goes to the communicator's worker: the caller (the user-interface thread)
+    // never waits on the network.
+    ResponseEventImpl& answers = CPhotoAlbumApi::GetInstance()->ResponseEvent();
+    if (!answers.Contains(&Answers()))
+        answers.AddListener(&Answers());
+    auto request = std::make_unique<RequestPathExist>();
+    request->path = cloudPath;
+    auto reply = std::make_unique<OrgPathAnswer>();
+    reply->SetOwner(&Answers());
+    reply->thumbPath = localThumbPath;
+    reply->listener = listener;
+    reply->exclusive = exclusive;
+    return Communicator::GetInstance()->PostRequest(std::move(request), std::move(reply)) != 0 ? 1 : 0;
+}
+
+void CStoviaFileMgr::ContinueOrgDownload(const std::u16string& localThumbPath, bool exists, bool definite,
+    IFileTransferSendListener* listener, bool exclusive)
+{
+    const std::u16string cloudPath = GetCloudPath(localThumbPath, kThumb);
+    const std::u16string orgPath = ThumbPathToOrgPath(localThumbPath);
+    if (cloudPath.empty() || orgPath.empty())
+        return;
+    if (!exists) {
+        if (definite)
             DeleteLocalPath(localThumbPath);
-        return 0;
+        if (listener)
+            listener->OnTransferProgress(kStoppedState, orgPath, kUnknownItemProgress, kUnknownItemProgress);
+        return;
     }
 
     StoviaItemInfo item;
     if (CheckCachedOrgFile(localThumbPath, cloudPath, orgPath, listener, item))
-        return 1;
+        return;
     SVListResponse refreshed;
     if (RequestFolderList(ParentOf(Lexical(localThumbPath)), &refreshed) && refreshed.GetResult().code == 0
         && CheckCachedOrgFile(localThumbPath, cloudPath, orgPath, listener, item))
-        return 1;
+        return;
 
     HttpImageCacheLoader& loader = *HttpImageCacheLoader::GetInstance();
     if (exclusive) {
@@ -504,7 +560,6 @@ int CStoviaFileMgr::DownloadOrgFile(
         m_pendingDownloads.push_back(item.fileKey);
     }
     loader.DownloadStoviaFile(item, orgPath, listener, true);
-    return 1;
 }
 
 bool CStoviaFileMgr::UploadLocalFile(const std::u16string& localPath, IFileTransferSendListener* listener)

@@ -77,7 +77,13 @@ public:
     bool BuildSyncList(
         const std::u16string& localFolder, std::vector<StoviaSyncEntry>& entries, SVListResponse& response);
     bool PathExistsOnServer(const std::u16string& localThumbPath);
+    // The full-size file of a thumbnail of the mirror (on the disk): 1 when the drive was asked
+    // whether the photo still exists. The question runs on the communicator's worker; its
+    // answer comes on the user-interface thread (ContinueOrgDownload): the download is queued,
+    // or the listener hears that it stopped (a definite "no" also removes the thumbnail).
     int DownloadOrgFile(const std::u16string& localThumbPath, IFileTransferSendListener* listener, bool exclusive);
+    void ContinueOrgDownload(const std::u16string& localThumbPath, bool exists, bool definite,
+        IFileTransferSendListener* listener, bool exclusive);
     // False (nothing queued) for a file outside the Org tree.
     bool UploadLocalFile(const std::u16string& localPath, IFileTransferSendListener* listener);
     void RefreshCachedItem(const std::u16string& localOrgPath);

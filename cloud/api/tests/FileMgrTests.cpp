@@ -10,6 +10,7 @@
 #include "api/stovia/StoviaApi.h"
 #include "api/transfer/HttpImageCacheLoader.h"
 #include "api/transfer/IFileTransfer.h"
+#include "api/transfer/IFileTransferSendListener.h"
 #include "api/util/CacheFolder.h"
 #include "api/util/CloudStrings.h"
 
@@ -340,21 +341,29 @@ TEST_F(FileMgrTest, AnExclusiveDownloadStopsTheOnesBeforeIt)
     AlbumLists("/", { "a.jpg", "b.jpg", "c.jpg" });
     SVListResponse listing;
     ASSERT_EQ(m_mgr->RequestFolderList(m_root, &listing), 1);
+    for (const char* name : { "a.jpg", "b.jpg", "c.jpg" })
+        WriteFile(Native(m_root) / name, "t");
+    // Each download is queued once the drive said its photo exists.
+    const auto download = [&](const char16_t* name, bool exclusive) {
+        const size_t before = transfer->downloads.size();
+        EXPECT_EQ(m_mgr->DownloadOrgFile(m_root + name, nullptr, exclusive), 1);
+        EXPECT_TRUE(PumpUntil([&] { return transfer->downloads.size() > before; }));
+    };
 
-    EXPECT_EQ(m_mgr->DownloadOrgFile(m_root + u"/a.jpg", nullptr, true), 1);
+    download(u"/a.jpg", true);
     EXPECT_TRUE(transfer->cancelled.empty());
-    EXPECT_EQ(m_mgr->DownloadOrgFile(m_root + u"/b.jpg", nullptr, true), 1);
+    download(u"/b.jpg", true);
     EXPECT_EQ(transfer->cancelled, std::vector<int> { 1 }) << "a's transfer";
     // b ends: the next one stops a again (its key stays listed) but not b.
     StoviaDownloadItem ended;
     ended.itemInfo.fileKey = "key-b.jpg";
     m_mgr->OnStoviaDownloaded(false, &ended);
     transfer->cancelled.clear();
-    EXPECT_EQ(m_mgr->DownloadOrgFile(m_root + u"/c.jpg", nullptr, true), 1);
+    download(u"/c.jpg", true);
     EXPECT_EQ(transfer->cancelled, std::vector<int> { 1 });
     // Without exclusive mode nothing is stopped.
     transfer->cancelled.clear();
-    EXPECT_EQ(m_mgr->DownloadOrgFile(m_root + u"/a.jpg", nullptr, false), 1);
+    download(u"/a.jpg", false);
     EXPECT_TRUE(transfer->cancelled.empty());
     EXPECT_EQ(transfer->downloads,
         (std::vector<std::string> { "key-a.jpg", "key-b.jpg", "key-c.jpg", "key-a.jpg" }));
@@ -434,17 +443,88 @@ TEST_F(FileMgrTest, AnUnchangedFolderIsServedFromTheCache)
     EXPECT_EQ(m_mgr->RequestFolderList(m_root, &none), 0);
 }
 
+// What a download's listener hears.
+struct HeardStates : IFileTransferSendListener {
+    void OnTransferProgress(int32_t state, std::u16string path, int64_t, int64_t) override
+    {
+        states.push_back(state);
+        paths.push_back(path);
+    }
+    std::vector<int32_t> states;
+    std::vector<std::u16string> paths;
+};
+
 TEST_F(FileMgrTest, OnlyADefiniteAnswerRemovesAThumbnailBeforeADownload)
 {
     const fs::path thumb = Native(m_root) / "a.jpg";
     WriteFile(thumb, "t");
-    m_server.Answer("/api/member/pathExists", FakeReply { 500, "", {}, {} });
-    EXPECT_EQ(m_mgr->DownloadOrgFile(m_root + u"/a.jpg", nullptr, false), 0);
-    EXPECT_TRUE(fs::exists(thumb));
+    const std::u16string org = m_mgr->GetDriveRoot(CStoviaFileMgr::kOrg) + u"/a.jpg";
+    struct Case {
+        const char* what;
+        FakeReply reply;
+        bool kept;
+    } cases[] = {
+        { "the question failed", FakeReply { 500, "", {}, {} }, true },
+        { "the drive has it no more",
+            FakeReply { 200, R"({"resultcode":"000","resultvalue":{"existsYN":"N"}})", {}, {} }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_server.Answer("/api/member/pathExists", c.reply);
+        HeardStates heard;
+        EXPECT_EQ(m_mgr->DownloadOrgFile(m_root + u"/a.jpg", &heard, false), 1);
+        ASSERT_TRUE(PumpUntil([&] { return !heard.states.empty(); }));
+        EXPECT_EQ(heard.states, std::vector<int32_t> { 1 }) << "stopped";
+        EXPECT_EQ(heard.paths, std::vector<std::u16string> { org });
+        EXPECT_EQ(fs::exists(thumb), c.kept);
+    }
+    // No thumbnail on the disk, or none of the mirror: nothing is asked.
+    const size_t asked = m_server.Requests().size();
+    HeardStates heard;
+    EXPECT_EQ(m_mgr->DownloadOrgFile(m_root + u"/a.jpg", &heard, false), 0);
+    WriteFile(tempDir() / "elsewhere.jpg", "t");
+    EXPECT_EQ(m_mgr->DownloadOrgFile(win32::FromUtf8((tempDir() / "elsewhere.jpg").string()), &heard, false), 0);
+    EXPECT_EQ(m_mgr->DownloadOrgFile(m_root, &heard, false), 0);
+    PumpOnce();
+    EXPECT_EQ(m_server.Requests().size(), asked);
+    EXPECT_TRUE(heard.states.empty());
+}
+
+// The drive is asked whether the photo still exists on the communicator's worker: the call
+// returns before the answer, which comes on this thread and then queues the download.
+TEST_F(FileMgrTest, TheFullSizeQuestionIsAnsweredLaterOnThisThread)
+{
+    auto transfer = RecordTransfers();
+    m_drive->items = { File(u"/a.jpg") };
+    AlbumLists("/", { "a.jpg" });
+    SVListResponse listing;
+    ASSERT_EQ(m_mgr->RequestFolderList(m_root, &listing), 1);
+    WriteFile(Native(m_root) / "a.jpg", "t");
     m_server.Answer(
-        "/api/member/pathExists", FakeReply { 200, R"({"resultcode":"000","resultvalue":{"existsYN":"N"}})", {}, {} });
-    EXPECT_EQ(m_mgr->DownloadOrgFile(m_root + u"/a.jpg", nullptr, false), 0);
-    EXPECT_FALSE(fs::exists(thumb));
+        "/api/member/pathExists", FakeReply { 200, R"({"resultcode":"000","resultvalue":{"existsYN":"Y"}})", {}, {} });
+    HeardStates heard;
+    EXPECT_EQ(m_mgr->DownloadOrgFile(m_root + u"/a.jpg", &heard, true), 1);
+    EXPECT_TRUE(transfer->downloads.empty()) << "nothing before the answer";
+    ASSERT_TRUE(PumpUntil([&] { return !transfer->downloads.empty(); }));
+    EXPECT_EQ(transfer->downloads, std::vector<std::string> { "key-a.jpg" });
+    EXPECT_TRUE(heard.states.empty()) << "the download itself tells how it goes";
+    bool asked = false;
+    for (const ReceivedRequest& request : m_server.Requests())
+        asked = asked || request.target == "/api/member/pathExists";
+    EXPECT_TRUE(asked);
+
+    // A full-size file already as new as the drive's is handed over, and nothing is downloaded.
+    const std::u16string org = m_mgr->GetDriveRoot(CStoviaFileMgr::kOrg) + u"/a.jpg";
+    WriteFile(Native(org), "full");
+    const StoviaItemInfo* item = m_mgr->FindCachedItem(m_root, u"a.jpg");
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(CStoviaFileMgr::SetFileTimeFromText(org, item->lastModified));
+    EXPECT_EQ(m_mgr->DownloadOrgFile(m_root + u"/a.jpg", &heard, true), 1);
+    ASSERT_TRUE(PumpUntil([&] { return !heard.states.empty(); }));
+    EXPECT_EQ(heard.states, std::vector<int32_t> { 2 }) << "complete";
+    EXPECT_EQ(heard.paths, std::vector<std::u16string> { org });
+    PumpOnce();
+    EXPECT_EQ(transfer->downloads, std::vector<std::string> { "key-a.jpg" }) << "no second download";
 }
 
 TEST_F(FileMgrTest, UploadsComeOnlyFromTheMirror)

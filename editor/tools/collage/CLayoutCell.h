@@ -23,7 +23,8 @@ class ILyaoutManager {
 public:
     virtual ~ILyaoutManager() = default;
     virtual int CountCellsShowing(const std::u16string& path) const = 0;
-    // The move button was pressed at a client point: the photo is being dragged to another cell.
+    // The move button was pressed at a client point: the photo is dragged to another cell, and
+    // the call returns once it was let go.
     virtual void BeginCellMove(CLayoutCell& /*cell*/, POINT /*point*/) { }
 };
 
@@ -107,6 +108,10 @@ public:
     // The picture a drag of the photo shows: the photo stretched over a new bitmap of `size`
     // on `ground`. Null for an empty cell.
     HBITMAP CreateDragImage(SIZE size, COLORREF ground) const;
+    static constexpr int kDragWidth = 110;
+    static constexpr int kDragHeight = 105;
+    // Under a photo with see-through parts.
+    static constexpr COLORREF kDragGround = RGB(47, 59, 57);
 
     // The program's cursors over a photo and while it is panned, made once of the package's
     // pictures (the system's hand and four-arrow while the package lacks them).

@@ -1,5 +1,10 @@
 #include "tools/collage/CLayoutTool.h"
 
+#include "common/dragdrop/CDragSourceHelper.h"
+#include "common/dragdrop/CIDataObject.h"
+#include "common/dragdrop/CIDropSource.h"
+#include "common/dragdrop/CIDropTarget.h"
+#include "suitelists/DragOut.h"
 #include "tools/canvas/CanvasMapping.h"
 #include "tools/collage/CLayoutProperty.h"
 #include "tools/collage/ILayoutType.h"
@@ -10,6 +15,7 @@
 
 #include "gdiplus.h"
 #include "shlwapi.h"
+#include "userdropfiles.h"
 #include "winuser.h"
 
 namespace editor::tools {
@@ -31,6 +37,8 @@ CLayoutTool::CLayoutTool(
 
 CLayoutTool::~CLayoutTool()
 {
+    *m_alive = false;
+    RevokeDropTarget();
     m_bar = nullptr;
 }
 
@@ -54,12 +62,56 @@ void CLayoutTool::AdoptCellBar(std::unique_ptr<ICellPropertyBar> bar)
 
 void CLayoutTool::SetWindow(HWND window)
 {
+    if (window != m_dropWindow) {
+        RevokeDropTarget();
+        RegisterDropTarget(window);
+    }
     CShapeTool::SetWindow(window);
     for (const auto& cell : m_cells)
         cell->SetWindow(window);
     // A tool without a window (not shown yet) leaves the bar where it was put.
     if (m_bar && window)
         m_bar->SetCanvasWindow(window);
+}
+
+void CLayoutTool::RegisterDropTarget(HWND window)
+{
+    if (!window)
+        return;
+    OleInitialize(nullptr);
+    auto* target = new CIDropTarget(window);
+    target->AddRef();
+    if (RegisterDragDrop(window, target) != S_OK) {
+        target->Release();
+        OleUninitialize();
+        return;
+    }
+    target->AddFormat(FORMATETC { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL });
+    target->SetNotify(this);
+    m_dropTarget = target;
+    m_dropWindow = window;
+}
+
+void CLayoutTool::RevokeDropTarget()
+{
+    if (!m_dropTarget)
+        return;
+    // The registration may outlive this tool in a drag's hands: it must not call back.
+    m_dropTarget->SetNotify(nullptr);
+    RevokeDragDrop(m_dropWindow);
+    m_dropTarget->Release();
+    m_dropTarget = nullptr;
+    m_dropWindow = nullptr;
+    m_draggingOver = false;
+    OleUninitialize();
+}
+
+POINT CLayoutTool::ToClient(POINTL screen) const
+{
+    POINT point { screen.x, screen.y };
+    if (m_window)
+        ScreenToClient(m_window, &point);
+    return point;
 }
 
 void CLayoutTool::OnCanvasShown()
@@ -388,14 +440,70 @@ void CLayoutTool::OnFilesDropped(const std::vector<std::u16string>& files, POINT
     Invalidate();
 }
 
-void CLayoutTool::BeginCellMove(CLayoutCell& cell, POINT point)
+void CLayoutTool::BeginCellMove(CLayoutCell& cell, POINT)
 {
-    m_moving = &cell;
-    if (!m_window)
+    if (!m_dropTarget || m_moving)
         return;
-    SetCapture(m_window);
-    ClientToScreen(m_window, &point);
-    m_dragImage.Begin(cell.CreateDragImage({ CCellDragImage::kWidth, CCellDragImage::kHeight }, CCellDragImage::kGround), point);
+    // An empty file list: other programs are offered nothing.
+    auto* data = new CIDataObject(nullptr);
+    data->AddRef();
+    FORMATETC format { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
+    STGMEDIUM medium {};
+    medium.tymed = TYMED_HGLOBAL;
+    medium.hGlobal = user::MakeDropFiles({});
+    data->SetData(&format, &medium, TRUE);
+    // The picture lasts as long as its helper: through the drag.
+    CDragSourceHelper helper;
+    if (HBITMAP picture = cell.CreateDragImage({ CLayoutCell::kDragWidth, CLayoutCell::kDragHeight }, CLayoutCell::kDragGround)) {
+        helper.InitializeFromBitmap(picture, { CLayoutCell::kDragWidth / 2, CLayoutCell::kDragHeight / 2 }, data,
+            GetSysColor(COLOR_WINDOW));
+        DeleteObject(picture);
+    }
+    auto* source = new CIDropSource;
+    source->AddRef();
+    m_moving = &cell;
+    m_moveData = data;
+    const std::shared_ptr<bool> alive = m_alive;
+    DWORD effect = DROPEFFECT_NONE;
+    DoDragDrop(data, source, DROPEFFECT_MOVE, &effect);
+    source->Release();
+    data->Release();
+    if (!*alive)
+        return;
+    m_moving = nullptr;
+    m_moveData = nullptr;
+    m_draggingOver = false;
+    UpdateDropHover({ -1, -1 });
+}
+
+void CLayoutTool::OnDragOver(DropTargetEvent* event)
+{
+    m_draggingOver = true;
+    UpdateDropHover(ToClient(event->pt));
+}
+
+void CLayoutTool::OnDragLeave()
+{
+    m_draggingOver = false;
+    UpdateDropHover({ -1, -1 });
+}
+
+void CLayoutTool::OnDrop(DropTargetEvent* event)
+{
+    m_draggingOver = false;
+    const POINT point = ToClient(event->pt);
+    if (!m_moving || event->pDataObject != m_moveData) {
+        OnFilesDropped(suitelists::DroppedFiles(event->pDataObject), point);
+        return;
+    }
+    UpdateDropHover({ -1, -1 });
+    CLayoutCell* target = CellAtPoint(point);
+    if (!target || target == m_moving)
+        return;
+    m_moving->SwapPhotos(*target);
+    MakeCurrent(target);
+    UpdateCellBar();
+    Invalidate();
 }
 
 void CLayoutTool::UpdateDropHover(POINT point)
@@ -428,39 +536,17 @@ bool CLayoutTool::OnLButtonDown(UINT flags, POINT point)
 
 bool CLayoutTool::OnMouseMove(UINT flags, POINT point)
 {
-    if (m_moving) {
-        POINT screen = point;
-        if (m_window && ClientToScreen(m_window, &screen))
-            m_dragImage.MoveTo(screen);
-        UpdateDropHover(point);
-        return true;
-    }
     return m_current && m_current->OnMouseMove(flags, point);
 }
 
 bool CLayoutTool::OnLButtonUp(UINT flags, POINT point)
 {
-    if (m_moving) {
-        CLayoutCell* from = m_moving;
-        m_moving = nullptr;
-        m_dragImage.End();
-        ReleaseCapture();
-        UpdateDropHover({ -1, -1 });
-        CLayoutCell* target = CellAtPoint(point);
-        if (target && target != from) {
-            from->SwapPhotos(*target);
-            MakeCurrent(target);
-            UpdateCellBar();
-            Invalidate();
-        }
-        return true;
-    }
     return m_current && m_current->OnLButtonUp(flags, point);
 }
 
 bool CLayoutTool::OnSetCursor(POINT point)
 {
-    if (m_moving || !m_current)
+    if (m_draggingOver || !m_current)
         return true;
     return m_current->OnSetCursor(point);
 }

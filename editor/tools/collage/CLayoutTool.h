@@ -4,18 +4,22 @@
 // gives, takes photos put or dropped on it, draws the background and the cells and renders the
 // finished collage into the canvas image.
 //
-// Drops: files from other programs arrive through OnFilesDropped (the window system's drop);
-// a photo dragged from one cell to another is the tool's own in-process drag (the cell's move
-// button, then the mouse). The two never mix: an outside drop without a usable file does
-// nothing.
+// Drops: the canvas window is a drop target. Files from other programs and photos dragged from
+// the layout list arrive as file lists (OnFilesDropped); a photo dragged from one cell to
+// another is a drag of the tool's own, recognised by its data object. The two never mix: a
+// file list without a usable file does nothing, whatever cell is current.
 
+#include "common/dragdrop/IDropTargetNotify.h"
 #include "tools/canvas/CShapeTool.h"
-#include "tools/collage/CCellDragImage.h"
 #include "tools/collage/CLayoutCell.h"
+
+#include "oleidl.h"
 
 #include <memory>
 #include <string>
 #include <vector>
+
+class CIDropTarget;
 
 namespace editor::tools {
 
@@ -33,7 +37,7 @@ public:
     virtual void KeepClearOf(const RECT& /*buttons*/) { }
 };
 
-class CLayoutTool : public CShapeTool, public ILyaoutManager {
+class CLayoutTool : public CShapeTool, public IDropTargetNotify, public ILyaoutManager {
 public:
     // Starts with the first template for that many photos and puts them in.
     CLayoutTool(CWorkspace* workspace, const std::vector<std::u16string>& photos);
@@ -73,10 +77,15 @@ public:
 
     // Files dropped from another program at a client point; only the first one counts.
     void OnFilesDropped(const std::vector<std::u16string>& files, POINT point);
-    // The in-process drag of a cell's photo (started by its move button).
+    // The drag of a cell's photo (started by its move button) while it lasts.
     bool IsMovingCell() const { return m_moving != nullptr; }
-    // The window of the picture that follows the pointer during that drag (null otherwise).
-    HWND GetDragImageWindow() const { return m_dragImage.GetWindow(); }
+    // Whether the canvas window took the tool's drop target.
+    bool AcceptsDrops() const { return m_dropTarget != nullptr; }
+
+    // IDropTargetNotify: drags over the canvas window (screen points).
+    void OnDragOver(DropTargetEvent* event) override;
+    void OnDragLeave() override;
+    void OnDrop(DropTargetEvent* event) override;
 
     // ILyaoutManager.
     int CountCellsShowing(const std::u16string& path) const override;
@@ -113,6 +122,9 @@ private:
     void UpdateDropHover(POINT point);
     void Invalidate();
     void CoverCanvas();
+    void RegisterDropTarget(HWND window);
+    void RevokeDropTarget();
+    POINT ToClient(POINTL screen) const;
 
     std::u16string m_template;
     std::vector<std::shared_ptr<CLayoutCell>> m_cells;
@@ -120,7 +132,12 @@ private:
     CLayoutCell* m_current { nullptr };
     CLayoutCell* m_dropHover { nullptr };
     CLayoutCell* m_moving { nullptr };
-    CCellDragImage m_dragImage;
+    IDataObject* m_moveData { nullptr }; // the cell drag's own data, while it lasts
+    bool m_draggingOver { false };
+    CIDropTarget* m_dropTarget { nullptr };
+    HWND m_dropWindow { nullptr };
+    // Cleared when the tool goes: a drag's loop may outlive it.
+    std::shared_ptr<bool> m_alive { std::make_shared<bool>(true) };
     ICellPropertyBar* m_bar { nullptr };
     std::unique_ptr<ICellPropertyBar> m_ownBar;
 };

@@ -63,7 +63,7 @@ bool DriveCloudPhotos::Roots(std::u16string& thumbs, std::u16string& fullSizes)
     // The drive maps files, not folders: the other branch's root is where a probe name lands.
     static const std::u16string kProbe = u"x";
     fullSizes = drive->FullSizePath(thumbs + kProbe);
-    if (fullSizes.size() <= kProbe.size() || !fullSizes.ends_with(u"/" + kProbe))
+    if (!fullSizes.ends_with(u"/" + kProbe))
         return false;
     fullSizes.resize(fullSizes.size() - kProbe.size());
     return true;

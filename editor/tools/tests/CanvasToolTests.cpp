@@ -1,4 +1,5 @@
 #include "ToolFixture.h"
+#include "WhiteDib.h"
 
 #include "Action/ToolShapeActions.h"
 #include "Effect/DrawingProperties.h"
@@ -297,6 +298,37 @@ TEST_F(CanvasToolTest, ASpeechBubbleTailStaysOnTheImageAndFollowsTheBubble)
     EXPECT_EQ(bubble->GetTailPoint().y - origin.y, 0);
     bubble->SetOpacity(100);
     EXPECT_EQ(shape->GetAlpha(), 0);
+}
+
+TEST_F(CanvasToolTest, TheSpeechBubblesTailHandleIsAYellowCircleOnTheCanvasOnly)
+{
+    CFigureAddAction add(15, canvas.get(), std::make_shared<TextProperty>(), std::make_shared<ShapeProperty>());
+    canvas->RunAction(add, nullptr, nullptr);
+    auto* bubble = dynamic_cast<CSpeechBubbleTool*>(canvas->GetCurrentTool());
+    ASSERT_NE(bubble, nullptr);
+    ASSERT_EQ(RectText(bubble->GetTailHandle()), "363,417,370,424");
+    struct Case {
+        POINT p;
+        uint32_t colour;
+    } cases[] = {
+        { { 366, 420 }, 0xFFF200 }, // the middle: yellow
+        { { 364, 419 }, 0xFFF200 },
+        { { 363, 420 }, 0x000000 }, // its black rim, left and right
+        { { 369, 420 }, 0x000000 },
+        { { 366, 417 }, 0x000000 },
+        { { 363, 417 }, 0xFFFFFF }, // the corners stay clear: a circle
+        { { 369, 423 }, 0xFFFFFF },
+        { { 370, 420 }, 0xFFFFFF }, // past it
+        { { 366, 424 }, 0xFFFFFF },
+    };
+    WhiteDib screen(800, 600);
+    bubble->PaintSelection(screen.dc, false);
+    for (const Case& c : cases)
+        EXPECT_EQ(screen.Colour(c.p.x, c.p.y), c.colour) << c.p.x << "," << c.p.y;
+    // Nothing of it goes into the picture.
+    WhiteDib picture(800, 600);
+    bubble->PaintSelection(picture.dc, true);
+    EXPECT_EQ(picture.Changed(bubble->GetTailHandle()), 0);
 }
 
 } // namespace

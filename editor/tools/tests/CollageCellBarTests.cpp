@@ -1,8 +1,9 @@
 #include "ToolFixture.h"
 
+#include "DragScript.h"
+
 #include "content/bitmap/CZPGdiplusBitmap.h"
 #include "tools/canvas/ToolManager.h"
-#include "tools/collage/CCellDragImage.h"
 #include "tools/collage/CLayoutCell.h"
 #include "tools/collage/CLayoutProperty.h"
 #include "tools/collage/CLayoutTool.h"
@@ -656,51 +657,64 @@ TEST_F(CollageCellBarTest, DraggingAPhotoShowsItsPictureCentredOnThePointer)
         GetWindowRect(w, &r);
         return std::vector<LONG> { r.left, r.top, r.right, r.bottom };
     };
-    EXPECT_EQ(tool->GetDragImageWindow(), nullptr);
     const RECT move = from.GetMoveButtonRect();
     const POINT grip { move.left + 4, move.top + 6 };
-    manager->OnLButtonDown(MK_LBUTTON, grip);
-    ASSERT_TRUE(tool->IsMovingCell());
-    HWND image = tool->GetDragImageWindow();
-    ASSERT_NE(image, nullptr);
-    EXPECT_TRUE(IsWindowVisible(image));
-    EXPECT_EQ(windowRect(image), centredOn(grip));
-    EXPECT_NE(GetActiveWindow(), image);
-    // A click-through layered window is never mapped on a display.
-    EXPECT_EQ(GetWindowLongW(image, GWL_EXSTYLE) & WS_EX_TRANSPARENT, 0);
-    // The whole photo stretched over 110 × 105: red up to the middle column, the ground
-    // through its see-through part, and nothing where it has the window colour.
-    for (POINT p : { POINT { 0, 0 }, POINT { 52, 104 }, POINT { 20, 50 } })
-        EXPECT_EQ(user::test::ShownPixel(image, p.x, p.y), 0xFFFF0000u) << p.x << "," << p.y;
-    for (POINT p : { POINT { 58, 0 }, POINT { 109, 49 } })
-        EXPECT_EQ(user::test::ShownPixel(image, p.x, p.y), 0xFF2F3B39u) << p.x << "," << p.y;
-    for (POINT p : { POINT { 58, 55 }, POINT { 109, 104 } })
-        EXPECT_EQ(user::test::ShownPixel(image, p.x, p.y) >> 24, 0u) << p.x << "," << p.y;
-    // It follows the pointer, and goes when the photo is let go.
     const RECT to = tool->GetCells()[0]->GetInnerScreenRect();
     const POINT over { (to.left + to.right) / 2, (to.top + to.bottom) / 2 };
-    manager->OnMouseMove(MK_LBUTTON, over);
-    EXPECT_EQ(tool->GetDragImageWindow(), image);
-    EXPECT_EQ(windowRect(image), centredOn(over));
-    manager->OnLButtonUp(0, over);
-    EXPECT_EQ(tool->GetDragImageWindow(), nullptr);
+    const auto screen = [&](POINT client) {
+        ClientToScreen(host, &client);
+        return client;
+    };
+    // The picture of a drag is the window system's, over everything under the pointer.
+    HWND image = nullptr;
+    std::vector<LONG> atGrip, atOver;
+    std::vector<uint32_t> pixels;
+    const auto find = [&] { image = FindWindowW(u"GlimmoraDragPicture", nullptr); };
+    const auto shown = [&] {
+        for (POINT p : { POINT { 0, 0 }, POINT { 52, 104 }, POINT { 20, 50 }, POINT { 58, 0 }, POINT { 109, 49 } })
+            pixels.push_back(user::test::ShownPixel(image, p.x, p.y));
+        for (POINT p : { POINT { 58, 55 }, POINT { 109, 104 } })
+            pixels.push_back(user::test::ShownPixel(image, p.x, p.y) >> 24);
+    };
+    // The press must land on the canvas, not through it.
+    SetWindowLongW(host, GWL_STYLE, GetWindowLongW(host, GWL_STYLE) | SS_NOTIFY);
+    user::test::ResetInputState();
+    SetForegroundWindow(host);
+    const POINT press = screen(grip), there = screen(over);
+    user::test::MouseMove(press.x, press.y);
+    user::test::MouseButton(VK_LBUTTON, true);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
+    {
+        DragScript script({ [&] {
+                               find();
+                               if (image)
+                                   atGrip = windowRect(image), shown();
+                           },
+            [&] { user::test::MouseMove(there.x, there.y); }, [&] { atOver = image ? windowRect(image) : atOver; },
+            [&] { user::test::MouseButton(VK_LBUTTON, false); } });
+        manager->OnLButtonDown(MK_LBUTTON, grip);
+        EXPECT_TRUE(DragScript::Done());
+    }
+    user::test::ResetInputState();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(atGrip, centredOn(grip));
+    // The whole photo stretched over 110 × 105: red up to the middle column, the ground
+    // through its see-through part, and nothing where it has the window colour.
+    EXPECT_EQ(pixels,
+        (std::vector<uint32_t> { 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFF2F3B39u, 0xFF2F3B39u, 0u, 0u }));
+    // It follows the pointer, and goes when the photo is let go.
+    EXPECT_EQ(atOver, centredOn(over));
     EXPECT_FALSE(IsWindow(image));
     EXPECT_EQ(tool->GetCells()[0]->GetPhotoPath(), marked);
-    // No picture of no size; a picture of its own shows.
+    // No picture of no size.
     CLayoutCell& filled = *tool->GetCells()[0];
     for (SIZE none : { SIZE { 0, 105 }, SIZE { 110, 0 }, SIZE { -1, 105 } })
-        EXPECT_EQ(filled.CreateDragImage(none, CCellDragImage::kGround), nullptr) << none.cx << "x" << none.cy;
-    {
-        CCellDragImage own;
-        EXPECT_TRUE(own.Begin(filled.CreateDragImage({ 110, 105 }, CCellDragImage::kGround), { 300, 300 }));
-        EXPECT_NE(own.GetWindow(), nullptr);
-    }
+        EXPECT_EQ(filled.CreateDragImage(none, CLayoutCell::kDragGround), nullptr) << none.cx << "x" << none.cy;
     // An empty cell has no picture to drag.
     tool->GetCells()[1]->RemovePhoto(false);
-    EXPECT_EQ(tool->GetCells()[1]->CreateDragImage({ CCellDragImage::kWidth, CCellDragImage::kHeight }, CCellDragImage::kGround), nullptr);
-    CCellDragImage none;
-    EXPECT_FALSE(none.Begin(nullptr, { 0, 0 }));
-    EXPECT_EQ(none.GetWindow(), nullptr);
+    EXPECT_EQ(tool->GetCells()[1]->CreateDragImage({ CLayoutCell::kDragWidth, CLayoutCell::kDragHeight }, CLayoutCell::kDragGround), nullptr);
 }
 
 TEST_F(CollageCellBarTest, ThePhotoAndPanningCursorsAreThePackagesHands)

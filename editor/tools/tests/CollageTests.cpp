@@ -13,16 +13,28 @@
 #include "tools/collage/CloudPhotos.h"
 #include "tools/collage/DriveCloudPhotos.h"
 #include "tools/collage/LayoutTemplate.h"
+#include "DragScript.h"
+#include "common/dragdrop/CIDataObject.h"
+#include "common/dragdrop/CIDropSource.h"
+#include "suitelists/DragOut.h"
+#include "userdropfiles.h"
 #include "usertest.h"
 #include "winutf.h"
 
 #include "gdiplus.h"
+#include "ole2.h"
+#include "usertest_paint.h"
+#include "userscreen.h"
 #include "wingdi.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+
+#include <SDL.h>
 
 namespace editor::tools::test {
 namespace {
@@ -138,6 +150,95 @@ protected:
         return out;
     }
     CollageWindow collage;
+};
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
+}
+
+DragScript::Step DragTo(POINT client)
+{
+    return [=] { user::test::MouseMove(client.x, client.y); };
+}
+
+DragScript::Step LetGo()
+{
+    return [] { user::test::MouseButton(VK_LBUTTON, false); };
+}
+
+// Another program's OLE drag of a file list (the list's own refuses an empty one).
+void DragFiles(const std::vector<std::u16string>& files)
+{
+    auto* data = new CIDataObject(nullptr);
+    data->AddRef();
+    FORMATETC format { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
+    STGMEDIUM medium {};
+    medium.tymed = TYMED_HGLOBAL;
+    medium.hGlobal = user::MakeDropFiles(files);
+    data->SetData(&format, &medium, TRUE);
+    auto* source = new CIDropSource;
+    source->AddRef();
+    DWORD effect = DROPEFFECT_NONE;
+    DoDragDrop(data, source, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
+    source->Release();
+    data->Release();
+}
+
+// The canvas window at the screen's corner (client points are screen points), painting what
+// the manager given to it paints, and drags over it started with the left button down at a
+// point.
+struct DropHost {
+    static inline ToolManager* painted = nullptr;
+
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message != WM_PAINT)
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+        PAINTSTRUCT ps {};
+        HDC dc = BeginPaint(hwnd, &ps);
+        if (painted)
+            painted->Paint(dc);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+
+    DropHost()
+    {
+        OleInitialize(nullptr);
+        user::test::ResetInputState();
+        WNDCLASSEXW wc {};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = Proc;
+        wc.lpszClassName = u"CollageDropHost";
+        RegisterClassExW(&wc);
+        window = CreateWindowExW(
+            0, u"CollageDropHost", u"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+    }
+    ~DropHost()
+    {
+        painted = nullptr;
+        DestroyWindow(window);
+        user::test::ResetInputState();
+        OleUninitialize();
+    }
+    void Drag(POINT press, const std::function<void()>& start, std::vector<DragScript::Step> steps)
+    {
+        SetForegroundWindow(window);
+        user::test::MouseMove(press.x, press.y);
+        user::test::MouseButton(VK_LBUTTON, true);
+        Pump();
+        {
+            DragScript script(std::move(steps));
+            start();
+            EXPECT_TRUE(DragScript::Done());
+        }
+        user::test::ResetInputState();
+        Pump();
+    }
+    HWND window {};
 };
 
 TEST(LayoutTemplateTest, EntriesAreValidatedOrTheTemplateIsRefused)
@@ -536,9 +637,11 @@ TEST_F(CollageTest, DropsFromOutsideNeedAnExistingFileAndMovesSwapCells)
 {
     auto canvas = Collage(400, 300);
     const std::u16string a = Photo("A.png", 30, 20, kRed), b = Photo("B.png", 30, 20, kBlue);
+    DropHost host;
     CLayoutTool* tool = new CLayoutTool(canvas.get(), u"2\\layout_0.json", { a });
-    ToolManager manager(*canvas, nullptr);
+    ToolManager manager(*canvas, host.window);
     manager.AddTool(tool);
+    ASSERT_TRUE(tool->AcceptsDrops());
     tool->SelectCellAt({ 300, 300 });
     // Nothing usable from outside is no drop (never a move between cells).
     for (const auto& files : { std::vector<std::u16string> {}, std::vector<std::u16string> { u"" },
@@ -552,24 +655,192 @@ TEST_F(CollageTest, DropsFromOutsideNeedAnExistingFileAndMovesSwapCells)
     tool->OnFilesDropped({ b }, { 500, 300 });
     EXPECT_EQ(Paths(*tool), (std::vector<std::string> { "A.png", "B.png" }));
     EXPECT_EQ(tool->GetCurrentCell(), tool->GetCells()[1].get());
-    // The move button of the current cell drags its photo onto the other cell.
+    // The move button of the current cell drags its photo onto the other cell: the cell under
+    // the pointer is highlighted while it is there.
     const RECT move = tool->GetCells()[1]->GetMoveButtonRect();
     const POINT grip { move.left + 5, move.top + 5 };
-    manager.OnLButtonDown(MK_LBUTTON, grip);
-    EXPECT_TRUE(tool->IsMovingCell());
-    // Without a canvas window there is no screen point for a drag picture.
-    EXPECT_EQ(tool->GetDragImageWindow(), nullptr);
-    manager.OnMouseMove(MK_LBUTTON, { 300, 300 });
-    EXPECT_TRUE(tool->GetCells()[0]->HasDropHighlight());
-    manager.OnLButtonUp(0, { 300, 300 });
+    bool movingMeanwhile = false, highlighted = false;
+    host.Drag(grip, [&] { manager.OnLButtonDown(MK_LBUTTON, grip); },
+        { [&] { movingMeanwhile = tool->IsMovingCell(); }, DragTo({ 300, 300 }),
+            [&] { highlighted = tool->GetCells()[0]->HasDropHighlight(); }, LetGo() });
+    EXPECT_TRUE(movingMeanwhile);
+    EXPECT_TRUE(highlighted);
+    EXPECT_FALSE(tool->IsMovingCell());
     EXPECT_FALSE(tool->GetCells()[0]->HasDropHighlight());
     EXPECT_EQ(Paths(*tool), (std::vector<std::string> { "B.png", "A.png" }));
     EXPECT_EQ(tool->GetCurrentCell(), tool->GetCells()[0].get());
-    // Dropped outside every cell: nothing changes.
+    // Let go outside every cell, or given up with Escape: nothing changes.
     const RECT move0 = tool->GetCells()[0]->GetMoveButtonRect();
-    manager.OnLButtonDown(MK_LBUTTON, { move0.left + 5, move0.top + 5 });
-    manager.OnLButtonUp(0, { 10, 10 });
+    const POINT grip0 { move0.left + 5, move0.top + 5 };
+    for (std::vector<DragScript::Step> end : { std::vector<DragScript::Step> { DragTo({ 10, 10 }), LetGo() },
+             std::vector<DragScript::Step> { DragTo({ 500, 300 }) } }) {
+        host.Drag(grip0, [&] { manager.OnLButtonDown(MK_LBUTTON, grip0); }, end);
+        EXPECT_EQ(Paths(*tool), (std::vector<std::string> { "B.png", "A.png" }));
+        EXPECT_EQ(tool->GetCurrentCell(), tool->GetCells()[0].get());
+        EXPECT_FALSE(tool->GetCells()[1]->HasDropHighlight());
+    }
+}
+
+// Files let go over the canvas by another program come through the window system's drop; the
+// layout list's drag is an OLE drag of its photo's file. Either puts the file in the cell
+// under the pointer, and a file list without a usable file is never taken for a cell's move.
+TEST_F(CollageTest, TheCanvasWindowTakesFilesFromOtherProgramsAndTheList)
+{
+    auto canvas = Collage(400, 300);
+    const std::u16string a = Photo("A.png", 30, 20, kRed), b = Photo("B.png", 30, 20, kBlue);
+    const std::u16string c = Photo("사진/C.png", 30, 20, kGrey);
+    DropHost host;
+    FakeCellBar bar;
+    CLayoutTool* tool = new CLayoutTool(canvas.get(), u"2\\layout_0.json", { a });
+    tool->SetCellBar(&bar);
+    auto manager = std::make_unique<ToolManager>(*canvas, host.window);
+    manager->AddTool(tool);
+    ASSERT_TRUE(tool->AcceptsDrops());
+    tool->SelectCellAt({ 300, 300 });
+    // A child over the canvas (the cell bar is one) passes drops on to it.
+    HWND child = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE, 450, 250, 100, 100, host.window, nullptr,
+        nullptr, nullptr);
+
+    struct Case {
+        const char* what;
+        std::vector<std::u16string> files;
+        POINT at;
+        std::vector<std::string> shown;
+        int current;
+    } cases[] = {
+        { "a missing file, over the other cell", { u"/no/such/photo.png" }, { 500, 300 }, { "A.png", "" }, 0 },
+        { "an empty name", { u"" }, { 500, 300 }, { "A.png", "" }, 0 },
+        { "a file on the gap", { b }, { 400, 300 }, { "A.png", "" }, 0 },
+        { "a file outside the collage", { b }, { 100, 100 }, { "A.png", "" }, 0 },
+        { "the first of two files, through the child", { b, c }, { 500, 300 }, { "A.png", "B.png" }, 1 },
+        { "a file on a filled cell", { c }, { 300, 300 }, { "C.png", "B.png" }, 0 },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_TRUE(user::DeliverDroppedFiles(host.window, k.at, k.files));
+        Pump();
+        EXPECT_EQ(Paths(*tool), k.shown);
+        EXPECT_EQ(tool->GetCurrentCell(), tool->GetCells()[size_t(k.current)].get());
+    }
+    EXPECT_TRUE(bar.shown);
+
+    // Another program's drag of an empty file list, let go over the other cell while a cell is
+    // current: no move.
+    tool->GetCells()[1]->RemovePhoto(true);
+    std::vector<std::u16string> none;
+    host.Drag({ 300, 300 }, [&] { DragFiles(none); }, { DragTo({ 500, 300 }), LetGo() });
+    EXPECT_EQ(Paths(*tool), (std::vector<std::string> { "C.png", "" }));
+    EXPECT_EQ(tool->GetCurrentCell(), tool->GetCells()[0].get());
+
+    // The list's drag: the cell under the pointer is highlighted, none over the gap, and the
+    // current cell never; the file goes where it is let go.
+    std::vector<bool> lit;
+    auto look = [&] { lit = { tool->GetCells()[0]->HasDropHighlight(), tool->GetCells()[1]->HasDropHighlight() }; };
+    std::vector<std::vector<bool>> seen;
+    std::vector<std::u16string> listed { a };
+    host.Drag({ 700, 500 },
+        [&] { suitelists::DragFilesOut(listed, DROPEFFECT_COPY | DROPEFFECT_MOVE, nullptr, suitelists::kDragHotSpot); },
+        { DragTo({ 500, 300 }), [&] { look(), seen.push_back(lit); }, DragTo({ 400, 300 }),
+            [&] { look(), seen.push_back(lit); }, DragTo({ 300, 300 }), [&] { look(), seen.push_back(lit); },
+            DragTo({ 510, 310 }), [&] { look(), seen.push_back(lit); }, LetGo() });
+    EXPECT_EQ(seen, (std::vector<std::vector<bool>> { { false, true }, { false, false }, { false, false }, { false, true } }));
+    EXPECT_EQ(Paths(*tool), (std::vector<std::string> { "C.png", "A.png" }));
+    EXPECT_EQ(tool->GetCurrentCell(), tool->GetCells()[1].get());
+    EXPECT_FALSE(tool->GetCells()[1]->HasDropHighlight());
+    EXPECT_TRUE(bar.shown);
+
+    // The drop target goes with the tool.
+    DestroyWindow(child);
+    manager.reset();
+    canvas.reset();
+    EXPECT_EQ(RevokeDragDrop(host.window), DRAGDROP_E_NOTREGISTERED);
+    EXPECT_FALSE(user::DeliverDroppedFiles(host.window, { 500, 300 }, { b }));
+}
+
+// On a display (the sdl backend under a virtual X server): a file let go over a cell by another
+// program, as the window system hands it over, and a cell's photo dragged onto another cell,
+// with the highlight read back from the display.
+class CollageSdlTest : public CollageTest { };
+
+TEST_F(CollageSdlTest, DropsAndDragsReachTheCellsOnADisplay)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display || std::string(user::Backend().Name()) != "sdl")
+        GTEST_SKIP() << "no sdl display";
+    auto canvas = Collage(400, 300);
+    const std::u16string a = Photo("A.png", 30, 20, kRed), b = Photo("사진/B.png", 30, 20, kBlue);
+    DropHost host;
+    CLayoutTool* tool = new CLayoutTool(canvas.get(), u"2\\layout_0.json", { a });
+    auto manager = std::make_unique<ToolManager>(*canvas, host.window);
+    manager->AddTool(tool);
+    ASSERT_TRUE(tool->AcceptsDrops());
+    uint32_t shown = 0;
+    ASSERT_TRUE(user::test::BackendPixel(host.window, 1, 1, shown)); // the native window exists by now
+    SDL_Window* native = nullptr;
+    for (Uint32 id = 1; id < 64 && !native; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id); w && SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN)
+            native = w;
+    ASSERT_NE(native, nullptr);
+    const auto waitFor = [](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            Pump();
+        }
+        return done();
+    };
+
+    // Another program lets B go over the right cell.
+    RECT place {};
+    GetWindowRect(host.window, &place);
+    SDL_WarpMouseGlobal(place.left + 500, place.top + 300);
+    const std::string file = win32::ToUtf8(b);
+    for (const char* name : { static_cast<const char*>(nullptr), file.c_str() }) {
+        SDL_Event ev {};
+        ev.type = name ? SDL_DROPFILE : SDL_DROPBEGIN;
+        ev.drop.windowID = SDL_GetWindowID(native);
+        ev.drop.file = name ? SDL_strdup(name) : nullptr;
+        SDL_PushEvent(&ev);
+    }
+    SDL_Event complete {};
+    complete.type = SDL_DROPCOMPLETE;
+    complete.drop.windowID = SDL_GetWindowID(native);
+    SDL_PushEvent(&complete);
+    ASSERT_TRUE(waitFor([&] { return tool->GetCells()[1]->ShowsPath(b); }));
+    EXPECT_EQ(tool->GetCurrentCell(), tool->GetCells()[1].get());
+
+    // The right cell's photo dragged over the left one: that cell is shaded on the display
+    // (red under black at 68 of 255; the current cell under black at 50), then the two swap.
+    const RECT move = tool->GetCells()[1]->GetMoveButtonRect();
+    const POINT grip { move.left + 5, move.top + 5 };
+    DropHost::painted = manager.get();
+    // The display's own pointer waits where the drag ends: its reports must not move it back.
+    SDL_WarpMouseGlobal(place.left + 300, place.top + 300);
+    for (int i = 0; i < 10; ++i) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        Pump();
+    }
+    uint32_t over = 0, beside = 0;
+    const auto near = [](uint32_t pixel, uint32_t rgb) {
+        for (int shift : { 0, 8, 16 })
+            if (std::abs(int(pixel >> shift & 0xFF) - int(rgb >> shift & 0xFF)) > 2)
+                return false;
+        return true;
+    };
+    host.Drag(grip, [&] { manager->OnLButtonDown(MK_LBUTTON, grip); },
+        { DragTo({ 300, 300 }), [&] {
+             InvalidateRect(host.window, nullptr, FALSE);
+             waitFor([&] { return user::test::BackendPixel(host.window, 300, 250, over) && near(over, 0xBB0000); });
+             user::test::BackendPixel(host.window, 500, 250, beside);
+             if (const char* shots = std::getenv("GLIMMORA_PANEL_SHOTS"))
+                 user::WriteWindowPng(host.window, std::string(shots) + "/collage-drag-over-cell.png");
+         },
+            LetGo() });
+    EXPECT_TRUE(near(over, 0xBB0000)) << std::hex << over;
+    EXPECT_TRUE(near(beside, 0x0000CD)) << std::hex << beside;
     EXPECT_EQ(Paths(*tool), (std::vector<std::string> { "B.png", "A.png" }));
+    manager.reset();
+    canvas.reset();
 }
 
 TEST_F(CollageTest, RenderingTheCollageDrawsBackgroundAndCells)

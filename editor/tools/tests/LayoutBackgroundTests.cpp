@@ -1,6 +1,8 @@
 #include "ToolFixture.h"
 
+#include "content/bitmap/CZPGdiplusBitmap.h"
 #include "tools/collage/CLayoutProperty.h"
+#include "winutf.h"
 
 #include "gdiplus.h"
 #include "wingdi.h"
@@ -107,6 +109,34 @@ TEST_F(LayoutBackgroundTest, SkinTilesFromTheTopLeftAndCutsTheLastColumn)
         }
         EXPECT_EQ(*surface.GetPixel(c.width, 5), kGrey);
     }
+}
+
+TEST_F(LayoutBackgroundTest, APictureFileIsStretchedOverTheCollage)
+{
+    CLSID png {};
+    ASSERT_TRUE(CZPGdiplusBitmap::EncoderFor(75, &png));
+    const std::u16string path = win32::FromUtf8((root() / "배경.png").string());
+    ASSERT_EQ(Skin()->Save(path.c_str(), &png), Gdiplus::Ok);
+    CLayoutProperty holder;
+    holder.SetBackgroundImage(path);
+    auto* image = dynamic_cast<DrawBackgroundImage*>(holder.GetBackground());
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(image->HasPicture());
+    // Its 10 × 10 over 40 × 20 from (4, 2): red to the middle, blue after, nothing around it.
+    CSurface surface(50, 30);
+    surface.Fill(kGrey);
+    {
+        Gdiplus::Graphics graphics(surface.GetDC());
+        const RECT r { 4, 2, 44, 22 };
+        const bool final = true;
+        holder.DrawBackground(&graphics, &r, &final, canvas.get());
+    }
+    for (POINT p : { POINT { 4, 2 }, POINT { 20, 12 }, POINT { 4, 21 } })
+        EXPECT_TRUE(Reddish(*surface.GetPixel(p.x, p.y))) << p.x << "," << p.y;
+    for (POINT p : { POINT { 28, 12 }, POINT { 43, 2 }, POINT { 43, 21 } })
+        EXPECT_TRUE(Bluish(*surface.GetPixel(p.x, p.y))) << p.x << "," << p.y;
+    for (POINT p : { POINT { 3, 12 }, POINT { 44, 12 }, POINT { 20, 1 }, POINT { 20, 22 } })
+        EXPECT_EQ(*surface.GetPixel(p.x, p.y), kGrey) << p.x << "," << p.y;
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 
 #include "wingdi.h"
 
+#include <chrono>
+#include <thread>
+
 namespace editor::tools::test {
 namespace {
 
@@ -122,6 +125,42 @@ TEST_F(TextToolTest, TheSideHandlesAreShort)
     EXPECT_EQ(RectText(text->GetHandle(CShapeTool::kZoneTopLeft)), "297,197,304,204");
 }
 
+TEST_F(TextToolTest, TheTextShowsTheIBeamAndTheFrameItsZonesCursors)
+{
+    CTextTool* text = AddText();
+    text->SetRect({ 300, 200, 400, 240 });
+    ASSERT_EQ(RectText(text->GetPanel().GetRect()), "308,208,392,232");
+    HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    struct Case {
+        POINT point;
+        const char16_t* cursor; // null: not handled
+    } cases[] = {
+        { { 308, 220 }, IDC_IBEAM }, // the text's first and last pixels
+        { { 391, 231 }, IDC_IBEAM },
+        { { 307, 220 }, IDC_SIZEALL }, // the frame between the edge and the text
+        { { 392, 220 }, IDC_SIZEALL },
+        { { 350, 207 }, IDC_SIZEALL },
+        { { 350, 232 }, IDC_SIZEALL },
+        { { 303, 220 }, IDC_SIZEWE }, // the short side handles
+        { { 397, 220 }, IDC_SIZEWE },
+        { { 350, 198 }, IDC_SIZENS },
+        { { 350, 242 }, IDC_SIZENS },
+        { { 303, 217 }, IDC_SIZEALL }, // beside a short handle: the frame
+        { { 300, 200 }, IDC_SIZENWSE },
+        { { 402, 242 }, IDC_SIZENWSE },
+        { { 398, 200 }, IDC_SIZENESW },
+        { { 300, 239 }, IDC_SIZENESW },
+        { { 296, 220 }, nullptr },
+        { { 350, 244 }, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.point.x) + "," + std::to_string(c.point.y));
+        SetCursor(arrow);
+        EXPECT_EQ(text->OnSetCursor(c.point), c.cursor != nullptr);
+        EXPECT_EQ(GetCursor(), c.cursor ? LoadCursorW(nullptr, c.cursor) : arrow);
+    }
+}
+
 TEST_F(TextToolTest, TypingReplacesTheSampleAndDeleteWaitsUntilTheBoxIsLeft)
 {
     CTextTool* text = AddText();
@@ -185,6 +224,8 @@ TEST_F(TextToolTest, ANewBoxTakesTheKeyboardBackFromTheControlThatMadeIt)
         shown.OnSetCursor({ 5, 5 });
         EXPECT_EQ(GetFocus(), canvasWindow);
         SetFocus(control);
+        // Taken back by a timer, which is due no sooner than the window layer's minimum.
+        std::this_thread::sleep_for(std::chrono::milliseconds(USER_TIMER_MINIMUM + 5));
         glimmora::test::PumpAndPaint();
         EXPECT_EQ(GetFocus(), canvasWindow);
         EXPECT_TRUE(shown.OnChar('x', 1, 0));
