@@ -619,6 +619,12 @@ TEST_F(BasketListTest, APressMovedMoreThanTenPixelsDragsTheSelectedPhotos)
     m_list.SetDragOut(0);
     m_list.StartDrag();
     EXPECT_EQ(seen.calls, 2);
+
+    // A list whose window is not made yet has no view: no picture and no drag.
+    CEditThumbList unmade { m_sync };
+    EXPECT_EQ(unmade.CreateDragImage().Get(), nullptr);
+    EXPECT_EQ(unmade.StartDrag(), static_cast<DWORD>(DROPEFFECT_NONE));
+    EXPECT_EQ(seen.calls, 2);
 }
 
 TEST_F(BasketListTest, ARightPressSelectsThePhotoAndItsMenuSendsTheEditCommand)
