@@ -5,6 +5,7 @@
 #include "lists/loader/ThumbnailLoader.h"
 
 #include "UIInterfaceMgr.h"
+#include "batch/CDlgChangeAll.h"
 #include "cells/ThumbSizeSteps.h"
 #include "commdlg.h"
 #include "common/settings/CZPRegData.h"
@@ -220,7 +221,7 @@ LRESULT CImageListBottomToolbar::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         u"사진 바구니에서 사진을 제외합니다.");
     MakeButton(m_batch, m_hWnd, kBatchButton, u"/Assets/Images/Main/Button/btn_Btm_change_01.png",
         u"크기, 이름, 포맷을 일괄변환하기");
-    // The change-all dialog is not joined to the basket: the button stays off.
+    // Off until a photo is selected.
     if (m_batch.m_hWnd)
         m_batch.EnableWindow(FALSE);
     m_list.AddFileChangeListener(this);
@@ -252,6 +253,9 @@ void CImageListBottomToolbar::OnFileChanged(
     m_bytes = (static_cast<uint64_t>(sizeHigh) << 32) | sizeLow;
     m_bits = bitsPerPixel;
     m_count = count;
+    // A photo of the cloud drive's cache would also turn it off; none is known to lie there yet.
+    if (m_batch.m_hWnd)
+        m_batch.EnableWindow(!m_name.empty());
     if (m_hWnd)
         Invalidate(FALSE);
 }
@@ -327,6 +331,22 @@ LRESULT CImageListBottomToolbar::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& ha
         DestroyMenu(menu);
         if (chosen)
             SendMessage(WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+        return 0;
+    }
+    if (id == kBatchButton && HIWORD(wParam) == 0) {
+        std::vector<std::u16string> selected;
+        m_list.GetSelectedPaths(selected);
+        if (selected.empty())
+            return 0;
+        if (m_runBatch) {
+            m_runBatch(::GetActiveWindow(), selected);
+        } else {
+            CDlgChangeAll dialog;
+            dialog.SetFiles(selected);
+            dialog.DoModal(::GetActiveWindow(), 0);
+        }
+        // Whatever the dialog changed, the set follows its table again.
+        m_sync.SyncWithDb(1);
         return 0;
     }
     if (id == kRemoveSelected) {

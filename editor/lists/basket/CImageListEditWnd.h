@@ -70,6 +70,8 @@ public:
 
     using ChooseFiles = std::function<std::vector<std::u16string>(HWND owner, const std::u16string& filter)>;
     using ShowNotice = std::function<void(HWND owner, const std::u16string& text, const std::u16string& caption)>;
+    // Runs the change-all dialog over the selected photos.
+    using RunBatch = std::function<void(HWND owner, const std::vector<std::u16string>& paths)>;
 
     BEGIN_MSG_MAP(CImageListBottomToolbar)
     MESSAGE_HANDLER(WM_CREATE, OnCreate)
@@ -83,6 +85,8 @@ public:
     // The open-file dialog and the refusal notice; the platform's when not set.
     void SetChooseFiles(ChooseFiles choose) { m_choose = std::move(choose); }
     void SetShowNotice(ShowNotice notice) { m_notice = std::move(notice); }
+    // The change-all dialog's run; the editor's dialog when not set.
+    void SetBatchRunner(RunBatch run) { m_runBatch = std::move(run); }
 
     void OnFileChanged(const std::u16string& path, int width, int height, unsigned sizeLow, unsigned sizeHigh,
         int bitsPerPixel, int count) override;
@@ -105,6 +109,7 @@ private:
     CImageButton m_batch;
     ChooseFiles m_choose;
     ShowNotice m_notice;
+    RunBatch m_runBatch;
     std::u16string m_name;
     int m_width { 0 };
     int m_height { 0 };

@@ -1,5 +1,7 @@
 #include "lists/sync/CThumbListSyncMgr.h"
 
+#include "IImageEditWindow.h"
+#include "UIInterfaceMgr.h"
 #include "common/text/CStringResourceMgr.h"
 #include "common/windows/SuiteWindows.h"
 #include "content/folders/CSupportFileFormat.h"
@@ -183,8 +185,9 @@ void CThumbListSyncMgr::RemoveAll()
     }
     std::vector<std::u16string> all;
     GetAllPaths(all);
-    if (m_closePhotos)
-        m_closePhotos(all);
+    // The open documents go with the basket, their edits discarded: the user agreed above.
+    if (editor::IImageEditWindow* window = editor::UIInterfaceMgr::GetImageEditWindow())
+        window->ClosePhotos(all);
     m_db->ClearEditable();
     Clear();
     Notify([](IThumbListSyncListener& listener) { listener.OnAllRemoved(); });

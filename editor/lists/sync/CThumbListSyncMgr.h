@@ -43,8 +43,6 @@ public:
     using AskUser = std::function<int(HWND owner, const std::u16string& text, const std::u16string& caption, UINT style)>;
     // Tells the viewer the set changed; BroadcastToSuiteWindows to the viewer's windows when not set.
     using Notice = std::function<void()>;
-    // Drops the open documents of these paths with their edits (the photo-edit window's).
-    using ClosePhotos = std::function<void(const std::vector<std::u16string>& paths)>;
     // Items of the basket list marked both cloud and modified; no list when not set.
     using ModifiedCloudCount = std::function<int()>;
 
@@ -63,7 +61,6 @@ public:
     void SetOwnerWindow(HWND owner) { m_owner = owner; }
     void SetAskUser(AskUser ask) { m_ask = std::move(ask); }
     void SetNotice(Notice notice) { m_notice = std::move(notice); }
-    void SetClosePhotos(ClosePhotos close) { m_closePhotos = std::move(close); }
     void SetModifiedCloudCount(ModifiedCloudCount count) { m_modifiedCloudCount = std::move(count); }
 
     // Entries from the table, newest first, state 0; no notification.
@@ -113,7 +110,6 @@ private:
     HWND m_owner { nullptr };
     AskUser m_ask;
     Notice m_notice;
-    ClosePhotos m_closePhotos;
     ModifiedCloudCount m_modifiedCloudCount;
 };
 

@@ -12,6 +12,7 @@
 #include "content/folders/CZPFolder.h"
 #include "suitelists/CThumbView.h"
 #include "EditCommandIds.h"
+#include "db/EditorDb.h"
 #include "db/FavoriteDb.h"
 #include "db/MruDb.h"
 #include "common/dragdrop/CIDataObject.h"
@@ -470,6 +471,56 @@ TEST_F(BasketScreenTest, AddRefusesLayeredPhotosAndExcludeRemovesTheSelection)
     EXPECT_EQ(list.GetItemCount(), 0);
 }
 
+TEST_F(BasketScreenTest, TheBatchButtonFollowsTheSelectionAndTheSetFollowsTheTableAfterIt)
+{
+    CImageListBottomToolbar& bottom = m_screen.GetImageListWnd().GetBottomToolbar();
+    HWND batch = GetDlgItem(bottom.m_hWnd, CImageListBottomToolbar::kBatchButton);
+    ASSERT_NE(batch, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(batch));
+
+    // Enabled exactly while the selection's information has a file name.
+    const struct {
+        const char16_t* path;
+        int count;
+        bool enabled;
+    } told[] = {
+        { u"/photos/a.jpg", 1, true },
+        { u"", 0, false },
+        { u"b.jpg", 2, true },
+        { u"", 3, false },
+    };
+    for (const auto& t : told) {
+        bottom.OnFileChanged(t.path, 30, 20, 100, 0, 24, t.count);
+        EXPECT_EQ(IsWindowEnabled(batch) != FALSE, t.enabled) << static_cast<int>(&t - told);
+    }
+
+    // The dialog renames b.jpg; the set reads the table again afterwards.
+    const std::filesystem::path small = tempDir() / "b_small.jpg";
+    phototest::WritePhoto(small, 15, 10, phototest::kRed, phototest::kRed);
+    const std::u16string renamed = small.u16string();
+    std::vector<std::vector<std::u16string>> runs;
+    bottom.SetBatchRunner([&](HWND, const std::vector<std::u16string>& paths) {
+        runs.push_back(paths);
+        EditorDb db;
+        db.RemoveEditable(m_paths[1]);
+        db.AddEditable(renamed);
+    });
+    CEditThumbList& list = m_screen.GetImageListWnd().GetThumbList();
+    list.SelectPaths({}, 1);
+    bottom.SendMessage(WM_COMMAND, MAKEWPARAM(CImageListBottomToolbar::kBatchButton, 0), 0);
+    EXPECT_TRUE(runs.empty());
+    list.SelectPaths({ m_paths[1] }, 1);
+    bottom.SendMessage(WM_COMMAND, MAKEWPARAM(CImageListBottomToolbar::kBatchButton, BN_DOUBLECLICKED), 0);
+    EXPECT_TRUE(runs.empty());
+    bottom.SendMessage(WM_COMMAND, MAKEWPARAM(CImageListBottomToolbar::kBatchButton, 0), 0);
+    PumpAndPaint();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0], std::vector<std::u16string> { m_paths[1] });
+    EXPECT_EQ(list.GetItemCount(), 2);
+    EXPECT_EQ(list.IndexOfPath(m_paths[1]), -1);
+    EXPECT_NE(list.IndexOfPath(renamed), -1);
+}
+
 TEST_F(BasketScreenTest, EditingTheSelectionSwitchesToTheEditWindow)
 {
     // Without the edit window nothing happens.
@@ -567,6 +618,12 @@ TEST_F(BasketListTest, APressMovedMoreThanTenPixelsDragsTheSelectedPhotos)
     EXPECT_EQ(seen.files, (std::vector<std::u16string> { m_paths[0], m_paths[2] }));
     m_list.SetDragOut(0);
     m_list.StartDrag();
+    EXPECT_EQ(seen.calls, 2);
+
+    // A list whose window is not made yet has no view: no picture and no drag.
+    CEditThumbList unmade { m_sync };
+    EXPECT_EQ(unmade.CreateDragImage().Get(), nullptr);
+    EXPECT_EQ(unmade.StartDrag(), static_cast<DWORD>(DROPEFFECT_NONE));
     EXPECT_EQ(seen.calls, 2);
 }
 

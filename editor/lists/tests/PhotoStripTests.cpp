@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -336,6 +337,8 @@ TEST(StripDragCropTest, TheThumbnailFillsTheDragAreaCutAboutItsMiddle)
         { "landscape into a wider area", 160, 120, 200, 100, { 0, 20, 160, 100 } },
         { "landscape into a less wide area", 200, 100, 160, 120, { 33, 0, 166, 100 } },
         { "no thumbnail", 0, 40, 88, 88, { 0, 0, 0, 0 } },
+        { "one pixel wide", 1, 2, 1, 2, { 0, 0, 1, 2 } },
+        { "one pixel high", 2, 1, 2, 1, { 0, 0, 2, 1 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -550,10 +553,11 @@ TEST_F(LayoutListTest, APressMovedMoreThanTenPixelsDragsThePhotoAndPutsNothing)
 {
     int drags = 0;
     std::vector<DWORD> effects;
+    DWORD answer = DROPEFFECT_NONE;
     suitelists::SetDragLoopForTests([&](IDataObject*, DWORD ok) -> DWORD {
         ++drags;
         effects.push_back(ok);
-        return DROPEFFECT_NONE;
+        return answer;
     });
     m_list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(52, 52));
     m_list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(62, 62));
@@ -569,6 +573,14 @@ TEST_F(LayoutListTest, APressMovedMoreThanTenPixelsDragsThePhotoAndPutsNothing)
     m_list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(52, 96));
     EXPECT_EQ(drags, 1);
     EXPECT_TRUE(m_layout.put.empty());
+
+    // The drag answers what the receiver took; past the last photo nothing is dragged.
+    answer = DROPEFFECT_COPY;
+    EXPECT_EQ(m_list.DragPhoto(1), static_cast<DWORD>(DROPEFFECT_COPY));
+    answer = DROPEFFECT_NONE;
+    EXPECT_EQ(m_list.DragPhoto(2), static_cast<DWORD>(DROPEFFECT_NONE));
+    EXPECT_EQ(m_list.DragPhoto(3), static_cast<DWORD>(DROPEFFECT_NONE));
+    EXPECT_EQ(drags, 3);
 }
 
 // The collage list's drag shows the pressed photo's thumbnail filling the drag area.
@@ -576,7 +588,17 @@ TEST_F(LayoutListTest, TheDragPictureIsThePhotoFillingTheDragArea)
 {
     EXPECT_EQ(m_list.DragImageOf(3), nullptr);
     EXPECT_EQ(m_list.DragImageOf(-1), nullptr);
-    HBITMAP image = m_list.DragImageOf(0);
+    // A photo that cannot be read has no thumbnail, so no picture.
+    const std::filesystem::path broken = tempDir() / "broken.jpg";
+    glimmora::test::WriteFile(broken, "not a photo");
+    m_sync.AddFiles({ broken.u16string() }, 1);
+    PumpAndPaint();
+    const std::vector<std::u16string> listed = m_list.GetPaths();
+    const auto at = std::find(listed.begin(), listed.end(), broken.u16string());
+    ASSERT_NE(at, listed.end());
+    EXPECT_EQ(m_list.DragImageOf(static_cast<int>(at - listed.begin())), nullptr);
+    const int first = static_cast<int>(std::find(listed.begin(), listed.end(), m_paths[0]) - listed.begin());
+    HBITMAP image = m_list.DragImageOf(first);
     ASSERT_NE(image, nullptr);
     BITMAP info {};
     GetObjectW(image, sizeof info, &info);

@@ -1,6 +1,8 @@
 #include "lists/sync/CThumbListSyncMgr.h"
 
+#include "FakeEditWindow.h"
 #include "TempEnv.h"
+#include "UIInterfaceMgr.h"
 #include "common/files/AppFolders.h"
 #include "db/EditorDb.h"
 #include "winuserdlg.h"
@@ -65,6 +67,7 @@ protected:
     }
     void TearDown() override
     {
+        editor::UIInterfaceMgr::ClearEditWindowParts();
         m_sync.reset();
         glimmora::detail::ResetUserDataFolderForTests();
     }
@@ -245,8 +248,10 @@ TEST_F(SyncMgrTest, RemovingEditedPhotosAsksFirst)
 TEST_F(SyncMgrTest, EmptyingTheBasketAsksThenClearsTableEntriesAndOpenDocuments)
 {
     m_sync->AddFiles({ Photo("a.jpg"), Photo("b.jpg") }, 0);
-    std::vector<std::u16string> closed;
-    m_sync->SetClosePhotos([&](const std::vector<std::u16string>& paths) { closed = paths; });
+    listtest::FakeEditWindow window;
+    editor::UIInterfaceMgr::EditWindowParts parts;
+    parts.window = &window;
+    editor::UIInterfaceMgr::SetEditWindowParts(parts);
     m_notices = 0;
 
     m_answer = IDNO;
@@ -256,6 +261,7 @@ TEST_F(SyncMgrTest, EmptyingTheBasketAsksThenClearsTableEntriesAndOpenDocuments)
     // Without edited photos it asks the emptying question, not the warning about edits.
     EXPECT_NE(m_questions[0].caption, u"사진 비우기");
     EXPECT_EQ(EntryNames().size(), 2u);
+    EXPECT_TRUE(window.closed.empty());
     EXPECT_EQ(m_notices, 0);
 
     // With an edited photo among two, the plural warning asks instead.
@@ -266,7 +272,7 @@ TEST_F(SyncMgrTest, EmptyingTheBasketAsksThenClearsTableEntriesAndOpenDocuments)
     ASSERT_EQ(m_questions.size(), 2u);
     EXPECT_EQ(m_questions[1].caption, u"사진 비우기");
     EXPECT_NE(m_questions[1].text.find(u"편집 중인 사진이 있습니다."), std::u16string::npos);
-    EXPECT_EQ(Join(closed), "a.jpg,b.jpg");
+    EXPECT_EQ(window.closed, (std::vector<std::u16string> { u"a.jpg", u"b.jpg" }));
     EXPECT_TRUE(EntryNames().empty());
     EXPECT_TRUE(TableNames().empty());
     EXPECT_EQ(m_listener.events, (Names { "all removed" }));

@@ -3,6 +3,7 @@
 // Panels on the null display: a host window, the built asset package, the hub's host and
 // statistics answered by fakes that record every call.
 
+#include "IdleEditWindow.h"
 #include "PanelHub.h"
 #include "TempEnv.h"
 #include "winuser.h"
@@ -41,7 +42,7 @@ public:
 
 // Every interface the panels call, recording the calls as text ("ResizeTo 800x600 602").
 class FakeEditWindow : public IPanelHost,
-                       public IImageEditWindow,
+                       public ::editor::test::IdleEditWindow,
                        public IImageResize,
                        public IImageRotate,
                        public IImageHue,
@@ -75,25 +76,8 @@ public:
     void AddListener(IImageEditWindowListener* l) override { listeners.push_back(l); }
     void RemoveListener(IImageEditWindowListener* l) override { std::erase(listeners, l); }
     void ZoomFitWindow() override { Log("ZoomFitWindow"); }
-    void OpenCollageFromSendList() override { }
-    bool LoadPhoto(const std::u16string&) override { return false; }
-    void ZoomActualSize() override { }
-    void ZoomFitWidth() override { }
-    void ZoomFitHeight() override { }
-    void RefitImage() override { }
-    void ZoomIn() override { }
-    void ZoomOut() override { }
-    void SetZoom(int) override { }
-    void CopyToClipboard() override { }
-    void ClosePhotos(const std::vector<std::u16string>&) override { }
-    std::u16string GetPhotoPath() override { return {}; }
-    void SetViewMode(int) override { }
-    int GetViewMode() const override { return kViewEdited; }
     ObjectManager::CHistoryAllManager* GetHistoryManager() override { return history; }
     CWorkspace* GetWorkspace() override { return workspace; }
-    CWorkspace* FindWorkspace(const std::u16string&) override { return nullptr; }
-    bool IsModified() const override { return false; }
-    void MarkSaved() override { }
 
     void ResizeByPercent(int p) override { Log("ResizeByPercent " + std::to_string(p)); }
     void ResizeTo(SIZE s, uint32_t preset) override { Log("ResizeTo " + Size(s) + " " + std::to_string(preset)); }

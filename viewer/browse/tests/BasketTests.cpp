@@ -166,6 +166,21 @@ TEST_F(BasketTest, RefreshFollowsTheList)
     EXPECT_EQ(m_basket.ShownPaths(), (Paths { c, a }));
 }
 
+TEST_F(BasketTest, ARefreshBeforeTheFirstPassArrivesShowsEachPhotoOnce)
+{
+    const std::u16string a = Photo("a.jpg");
+    const std::u16string b = Photo("b.jpg");
+    m_store->paths = { a, b };
+    Create();
+    m_basket.WaitForLoader();
+    // The notice from the editor comes before the loader's results are taken.
+    m_basket.Refresh();
+    EXPECT_EQ(m_basket.ShownPaths(), (Paths { a, b }));
+    Pump();
+    EXPECT_EQ(m_basket.ShownPaths(), (Paths { a, b }));
+    EXPECT_EQ(m_basket.GetCount(), 2);
+}
+
 TEST_F(BasketTest, DropAddsPhotosAndRefusesPsdAndTiff)
 {
     Create();
