@@ -563,6 +563,40 @@ TEST_F(EditWindowTest, TheSaveAsDialogGetsTheEditedPictureOfAnOpenPhoto)
     EXPECT_EQ(CEditActionFacade::EditedBitmap(&m_edit, a), nullptr) << "saved: nothing left to write";
 }
 
+// Windows over the photo (the collage's cell bar, a tool's box) are children of the canvas:
+// the canvas's own repaint leaves them showing.
+TEST_F(EditWindowTest, TheCanvasPaintsAroundItsChildWindows)
+{
+    static const bool registered = [] {
+        WNDCLASSEXW wc {};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hbrBackground = CreateSolidBrush(RGB(255, 0, 255));
+        wc.lpszClassName = u"CanvasChildTest";
+        return RegisterClassExW(&wc) != 0;
+    }();
+    ASSERT_TRUE(registered);
+    ASSERT_TRUE(m_edit.LoadPhoto(Photo("under.jpg", 64, 48)));
+    HWND canvas = m_edit.Canvas().m_hWnd;
+    EXPECT_NE(GetWindowLongW(canvas, GWL_STYLE) & WS_CLIPCHILDREN, 0);
+    RECT client {};
+    GetClientRect(canvas, &client);
+    const int x = client.right / 2 - 10, y = client.bottom / 2 - 10;
+    HWND child = CreateWindowExW(0, u"CanvasChildTest", u"", WS_CHILD | WS_VISIBLE, x, y, 20, 20, canvas, nullptr,
+        nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    glimmora::test::PumpAndPaint();
+    ASSERT_EQ(glimmora::test::ShownColour(canvas, x + 10, y + 10), 0xFF00FFu);
+    const uint32_t beside = glimmora::test::ShownColour(canvas, x - 4, y + 10);
+    EXPECT_NE(beside, 0xFF00FFu);
+    InvalidateRect(canvas, nullptr, TRUE);
+    UpdateWindow(canvas);
+    for (const POINT p : { POINT { x, y }, POINT { x + 10, y + 10 }, POINT { x + 19, y + 19 } })
+        EXPECT_EQ(glimmora::test::ShownColour(canvas, p.x, p.y), 0xFF00FFu) << p.x << "," << p.y;
+    EXPECT_EQ(glimmora::test::ShownColour(canvas, x - 4, y + 10), beside) << "the photo beside it is painted";
+    DestroyWindow(child);
+}
+
 TEST_F(EditWindowTest, ViewModesShowTheOriginalAndTellTheListeners)
 {
     ASSERT_TRUE(m_edit.LoadPhoto(Photo("v.jpg", 32, 24)));
