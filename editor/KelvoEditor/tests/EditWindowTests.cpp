@@ -11,6 +11,7 @@
 #include "PhotoFixtures.h"
 #include "UIInterfaceMgr.h"
 #include "WindowPump.h"
+#include "common/files/AppFolders.h"
 #include "ZoomSlider.h"
 #include "winutf.h"
 #include "workspace/CSurface.h"
@@ -595,6 +596,28 @@ TEST_F(EditWindowTest, TheCanvasPaintsAroundItsChildWindows)
         EXPECT_EQ(glimmora::test::ShownColour(canvas, p.x, p.y), 0xFF00FFu) << p.x << "," << p.y;
     EXPECT_EQ(glimmora::test::ShownColour(canvas, x - 4, y + 10), beside) << "the photo beside it is painted";
     DestroyWindow(child);
+}
+
+// A hidden photo whose history files are gone has no picture to save: nothing is written over
+// it (never a blank canvas of its size).
+TEST_F(EditWindowTest, AHiddenPhotoWhoseHistoryIsGoneIsNotWrittenOver)
+{
+    OpenInverted("a.jpg");
+    const std::u16string a = m_edit.GetPhotoPath();
+    ASSERT_TRUE(m_edit.LoadPhoto(Photo("b.jpg", 20, 10)));
+    const std::string original = glimmora::test::ReadFile(fs::path(a));
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(GetUserDataFolder()) / "HistoryImageFile", error))
+        if (entry.is_regular_file())
+            fs::remove(entry.path(), error);
+    EXPECT_EQ(CEditActionFacade::EditedBitmap(&m_edit, a), nullptr);
+    SaveServices services;
+    services.ask = [](HWND, const std::u16string&, const std::u16string&, UINT) { return IDYES; };
+    BasketSelection basket;
+    basket.paths = { a };
+    basket.modified = 1;
+    CEditActionFacade(&m_edit, nullptr, services).SaveEdited(basket);
+    EXPECT_EQ(glimmora::test::ReadFile(fs::path(a)), original);
 }
 
 TEST_F(EditWindowTest, ViewModesShowTheOriginalAndTellTheListeners)

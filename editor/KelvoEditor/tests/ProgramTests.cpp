@@ -5,6 +5,8 @@
 #include "tools/hub/EditorToolsSetup.h"
 #include "EditorProgram.h"
 #include "EditorTestSupport.h"
+#include "common/files/AppFolders.h"
+#include "winutf.h"
 #include "MVC/Control/Facade/EditActionFacade.h"
 #include "PhotoFixtures.h"
 #include "StartParameters.h"
@@ -284,6 +286,37 @@ TEST_F(EditorProgramTest, ClosingWithEditsOfAPhotoNotShownSavesThemThroughTheSav
     EXPECT_TRUE(Near(*saved->GetPixel(1, 1), inverted)) << std::hex << *saved->GetPixel(1, 1) << " " << inverted;
     EXPECT_FALSE(fs::exists(folder / "b.png")) << "b has no edits";
     EXPECT_EQ(glimmora::test::ReadFile(a), aBytes) << "a copy, the original is kept";
+}
+
+// Signing out with edited cloud-drive photos: the dialog lists only those, and since the drive
+// cannot take them back yet it says they were not saved instead of writing copies into its cache.
+TEST_F(EditorProgramTest, TheCloudOnlySaveAsDialogTellsTheDrivesPhotosAsNotSaved)
+{
+    const fs::path cache = fs::path(GetUserDataFolder()) / "Stovia" / "kim" / "Org";
+    const fs::path local = tempDir() / "photos" / "b.jpg";
+    fs::create_directories(cache);
+    fs::create_directories(local.parent_path());
+    WriteJpeg(cache / "c.jpg", 24, 20, 1);
+    WriteJpeg(local, 24, 20, 1);
+    ASSERT_TRUE(Start({}));
+    editorlists::CThumbListSyncMgr* sync = editorlists::CThumbListSyncMgr::GetInstance();
+    for (const fs::path& path : { cache / "c.jpg", local }) {
+        sync->AddFiles({ path.u16string() }, 0);
+        sync->SetState(path.u16string(), editorlists::kStateModified);
+    }
+    g_saveAs = {};
+    dialogtexts::SetMessageHook([](const std::u16string& text, const std::u16string&, UINT) {
+        g_saveAs.told.push_back(text);
+        return IDOK;
+    });
+    SetTimer(nullptr, 0, 0, SaveAsPng);
+    CEditActionFacade::RunSaveAsDialog(&m_program.MainWindow()->EditWindow(), true, true);
+    dialogtexts::SetMessageHook(nullptr);
+    ASSERT_TRUE(g_saveAs.found);
+    ASSERT_EQ(g_saveAs.told.size(), 1u);
+    EXPECT_TRUE(g_saveAs.told[0].ends_with(u"\r\nc.jpg")) << win32::ToUtf8(g_saveAs.told[0]);
+    EXPECT_FALSE(fs::exists(cache / "c.png")) << "no copy in the drive's cache";
+    EXPECT_FALSE(fs::exists(local.parent_path() / "b.png")) << "not a cloud photo: not listed";
 }
 
 TEST_F(EditorProgramTest, PhotosNamedWithoutASwitchOpenAndTheFirstIsShown)
