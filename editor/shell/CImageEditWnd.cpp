@@ -96,7 +96,7 @@ LRESULT CImageEditWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     RECT box = places.imageBox;
     m_imageBox.Create(m_hWnd, box, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     RECT canvas = places.canvas;
-    m_canvas.Create(m_hWnd, canvas, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS);
+    m_canvas.Create(m_hWnd, canvas, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     m_canvas.SetContextMenuHandler([this](POINT screen) { ShowCanvasMenu(screen); });
     // The side bar registers itself as a listener: the parts must be there first.
     UIInterfaceMgr::SetEditWindowParts(Parts());

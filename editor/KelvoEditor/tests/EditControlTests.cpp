@@ -7,6 +7,8 @@
 #include "WindowPump.h"
 #include "imaging/GdiplusCodecs.h"
 #include "lists/edit/ThumbListInterfaces.h"
+#include "lists/sync/CThumbListSyncMgr.h"
+#include "common/files/AppFolders.h"
 #include "suitelists/CZPClipboardUtil.h"
 #include "workspace/CSurface.h"
 #include "workspace/CWorkspace.h"
@@ -326,6 +328,59 @@ TEST_F(EditControlTest, CommandFourteenPutsTheBasketsSelectionOnTheClipboardAsAC
     EXPECT_EQ(control.Handle(kCmdCopyFiles, 0), 1);
     EXPECT_EQ(clipboard(), std::vector<std::u16string> { older });
     EXPECT_EQ(CZPClipboardUtil::GetDropEffect(nullptr), CZPClipboardUtil::kEffectMove);
+}
+
+// The save-as dialog's photos when it was handed none: the edit set's edited photos in its
+// order (only the cloud drive's when asked), else the shown photo or the basket's selection.
+TEST_F(EditControlTest, TheSaveAsDialogListsTheEditedPhotosOrThoseOfTheWindowInFront)
+{
+    const std::u16string shown = OpenPhoto();
+    const std::u16string cloud = GetUserDataFolder() + u"/Stovia/kim/Org/a.jpg";
+    const std::u16string beside = GetUserDataFolder() + u"/Stovia2/d.jpg";
+    const std::u16string local = MakeFile("b.jpg"), plain = MakeFile("c.jpg");
+    editorlists::CThumbListSyncMgr* sync = editorlists::CThumbListSyncMgr::GetInstance();
+    sync->SetNotice([] { });
+    for (const std::u16string& path : { cloud, beside, local, plain })
+        sync->AddFiles({ path }, 0);
+    for (const std::u16string& path : { cloud, beside, local })
+        sync->SetState(path, editorlists::kStateModified);
+    PlainBasket basket;
+    basket.list.paths = { plain, local };
+    UIInterfaceMgr::SetBasketWindow(&basket);
+    struct Restore {
+        ~Restore()
+        {
+            UIInterfaceMgr::SetBasketWindow(nullptr);
+            UIInterfaceMgr::SetCurrentAreaId(UIInterfaceMgr::kEditWindowId);
+            editorlists::CThumbListSyncMgr::DestroyInstance();
+        }
+    } restore;
+
+    constexpr int edit = UIInterfaceMgr::kEditWindowId, behind = UIInterfaceMgr::kBasketWindowId;
+    struct Case {
+        int area;
+        bool all, cloudOnly;
+        std::vector<std::u16string> photos;
+    };
+    for (const Case& c : {
+             Case { edit, true, false, { local, beside, cloud } },
+             Case { edit, true, true, { cloud } },
+             Case { behind, true, false, { local, beside, cloud } },
+             Case { edit, false, false, { shown } },
+             Case { edit, false, true, { shown } },
+             Case { behind, false, false, { plain, local } },
+         }) {
+        UIInterfaceMgr::SetCurrentAreaId(c.area);
+        EXPECT_EQ(CEditActionFacade::SaveAsDialogPhotos(&m_edit, c.all, c.cloudOnly), c.photos)
+            << c.area << c.all << c.cloudOnly;
+    }
+    UIInterfaceMgr::SetCurrentAreaId(edit);
+    EXPECT_TRUE(CEditActionFacade::SaveAsDialogPhotos(nullptr, false, false).empty());
+    sync->SetState(local, editorlists::kStateNormal);
+    EXPECT_EQ(CEditActionFacade::SaveAsDialogPhotos(nullptr, true, false), (std::vector<std::u16string> { beside, cloud }));
+    UIInterfaceMgr::SetBasketWindow(nullptr);
+    UIInterfaceMgr::SetCurrentAreaId(behind);
+    EXPECT_TRUE(CEditActionFacade::SaveAsDialogPhotos(&m_edit, false, false).empty()) << "no basket";
 }
 
 } // namespace

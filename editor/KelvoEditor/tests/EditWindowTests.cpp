@@ -11,6 +11,7 @@
 #include "PhotoFixtures.h"
 #include "UIInterfaceMgr.h"
 #include "WindowPump.h"
+#include "common/files/AppFolders.h"
 #include "ZoomSlider.h"
 #include "winutf.h"
 #include "workspace/CSurface.h"
@@ -561,6 +562,62 @@ TEST_F(EditWindowTest, TheSaveAsDialogGetsTheEditedPictureOfAnOpenPhoto)
     EXPECT_EQ(CEditActionFacade::EditedBitmap(nullptr, a), nullptr);
     m_edit.MarkFileSaved(a);
     EXPECT_EQ(CEditActionFacade::EditedBitmap(&m_edit, a), nullptr) << "saved: nothing left to write";
+}
+
+// Windows over the photo (the collage's cell bar, a tool's box) are children of the canvas:
+// the canvas's own repaint leaves them showing.
+TEST_F(EditWindowTest, TheCanvasPaintsAroundItsChildWindows)
+{
+    static const bool registered = [] {
+        WNDCLASSEXW wc {};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hbrBackground = CreateSolidBrush(RGB(255, 0, 255));
+        wc.lpszClassName = u"CanvasChildTest";
+        return RegisterClassExW(&wc) != 0;
+    }();
+    ASSERT_TRUE(registered);
+    ASSERT_TRUE(m_edit.LoadPhoto(Photo("under.jpg", 64, 48)));
+    HWND canvas = m_edit.Canvas().m_hWnd;
+    EXPECT_NE(GetWindowLongW(canvas, GWL_STYLE) & WS_CLIPCHILDREN, 0);
+    RECT client {};
+    GetClientRect(canvas, &client);
+    const int x = client.right / 2 - 10, y = client.bottom / 2 - 10;
+    HWND child = CreateWindowExW(0, u"CanvasChildTest", u"", WS_CHILD | WS_VISIBLE, x, y, 20, 20, canvas, nullptr,
+        nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    glimmora::test::PumpAndPaint();
+    ASSERT_EQ(glimmora::test::ShownColour(canvas, x + 10, y + 10), 0xFF00FFu);
+    const uint32_t beside = glimmora::test::ShownColour(canvas, x - 4, y + 10);
+    EXPECT_NE(beside, 0xFF00FFu);
+    InvalidateRect(canvas, nullptr, TRUE);
+    UpdateWindow(canvas);
+    for (const POINT p : { POINT { x, y }, POINT { x + 10, y + 10 }, POINT { x + 19, y + 19 } })
+        EXPECT_EQ(glimmora::test::ShownColour(canvas, p.x, p.y), 0xFF00FFu) << p.x << "," << p.y;
+    EXPECT_EQ(glimmora::test::ShownColour(canvas, x - 4, y + 10), beside) << "the photo beside it is painted";
+    DestroyWindow(child);
+}
+
+// A hidden photo whose history files are gone has no picture to save: nothing is written over
+// it (never a blank canvas of its size).
+TEST_F(EditWindowTest, AHiddenPhotoWhoseHistoryIsGoneIsNotWrittenOver)
+{
+    OpenInverted("a.jpg");
+    const std::u16string a = m_edit.GetPhotoPath();
+    ASSERT_TRUE(m_edit.LoadPhoto(Photo("b.jpg", 20, 10)));
+    const std::string original = glimmora::test::ReadFile(fs::path(a));
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(GetUserDataFolder()) / "HistoryImageFile", error))
+        if (entry.is_regular_file())
+            fs::remove(entry.path(), error);
+    EXPECT_EQ(CEditActionFacade::EditedBitmap(&m_edit, a), nullptr);
+    SaveServices services;
+    services.ask = [](HWND, const std::u16string&, const std::u16string&, UINT) { return IDYES; };
+    BasketSelection basket;
+    basket.paths = { a };
+    basket.modified = 1;
+    CEditActionFacade(&m_edit, nullptr, services).SaveEdited(basket);
+    EXPECT_EQ(glimmora::test::ReadFile(fs::path(a)), original);
 }
 
 TEST_F(EditWindowTest, ViewModesShowTheOriginalAndTellTheListeners)

@@ -5,10 +5,16 @@
 #include "tools/hub/EditorToolsSetup.h"
 #include "EditorProgram.h"
 #include "EditorTestSupport.h"
+#include "common/files/AppFolders.h"
+#include "winutf.h"
 #include "MVC/Control/Facade/EditActionFacade.h"
 #include "PhotoFixtures.h"
 #include "StartParameters.h"
 #include "CUrlProtocolMgr.h"
+#include "lists/sync/CThumbListSyncMgr.h"
+#include "saveas/CDlgSaveAs.h"
+#include "texts/DialogTexts.h"
+#include "commctrl.h"
 #include "WindowPump.h"
 #include "processthreadsapi.h"
 #include "synchapi.h"
@@ -212,6 +218,105 @@ TEST_F(EditorProgramTest, ClosingWithAnUnsavedEditAsksAndCancelKeepsTheEditorOpe
     SendMessageW(main->m_hWnd, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(main->m_hWnd));
     EXPECT_EQ(glimmora::test::ReadFile(photo), original);
+}
+
+// The save-as dialog that closing opens: once idle it is set to PNG and confirmed; what it
+// tells the user is noted.
+struct SaveAsRun {
+    bool found { false };
+    std::vector<std::u16string> told;
+};
+SaveAsRun g_saveAs;
+
+void SaveAsPng(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    HWND dialog = GetActiveWindow();
+    WCHAR title[32] {};
+    if (!dialog || !GetWindowTextW(dialog, title, 32) || std::u16string(title) != u"사진 저장하기")
+        return;
+    g_saveAs.found = true;
+    HWND format = GetDlgItem(dialog, saveasdlg::kFormat);
+    SendMessageW(format, CB_SETCURSEL, 1, 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(saveasdlg::kFormat, CBN_SELCHANGE), reinterpret_cast<LPARAM>(format));
+    SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+    // A dialog that found nothing to write stays open: the test ends it.
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+// Closing with edits of a photo no longer shown: after Yes the save-as dialog lists the edited
+// photos and writes them with their edits; unedited photos and the originals are left alone.
+TEST_F(EditorProgramTest, ClosingWithEditsOfAPhotoNotShownSavesThemThroughTheSaveAsDialog)
+{
+    const fs::path folder = tempDir() / "photos";
+    fs::create_directories(folder);
+    const fs::path a = folder / "a.jpg", b = folder / "b.jpg";
+    WriteJpeg(a, 40, 30, 1);
+    WriteJpeg(b, 24, 20, 1);
+    const std::string aBytes = glimmora::test::ReadFile(a);
+    m_options.startFolder = folder.u16string();
+    ASSERT_TRUE(Start({ a.u16string(), b.u16string() }));
+    CAppMain* main = m_program.MainWindow();
+    CImageEditWnd& edit = main->EditWindow();
+    ASSERT_EQ(edit.GetPhotoPath(), a.u16string());
+    edit.PreviewInvert();
+    edit.ApplyFilter();
+    const uint32_t inverted = *edit.GetWorkspace()->GetFirstLayerSurface()->GetPixel(1, 1);
+    ASSERT_TRUE(edit.LoadPhoto(b.u16string()));
+    EXPECT_EQ(editorlists::CThumbListSyncMgr::GetInstance()->GetState(a.u16string()), editorlists::kStateModified);
+
+    g_saveAs = {};
+    dialogtexts::SetMessageHook([](const std::u16string& text, const std::u16string&, UINT) {
+        g_saveAs.told.push_back(text);
+        return IDOK;
+    });
+    SetTimer(nullptr, 0, 0, SaveAsPng);
+    m_answer = IDYES;
+    SendMessageW(main->m_hWnd, WM_CLOSE, 0, 0);
+    dialogtexts::SetMessageHook(nullptr);
+    EXPECT_FALSE(IsWindow(main->m_hWnd));
+    EXPECT_EQ(m_asked, std::vector<std::u16string> { u"편집 중인 사진이 있습니다.\n편집 중인 사진을 저장하시겠습니까?" })
+        << "the shown photo has no edits: no question about saving it";
+    ASSERT_TRUE(g_saveAs.found);
+    EXPECT_EQ(g_saveAs.told, std::vector<std::u16string> { u"사진이 저장되었습니다." });
+    std::unique_ptr<CSurface> saved = CreateSurfaceFromFile((folder / "a.png").u16string());
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->GetWidth(), 40);
+    EXPECT_EQ(saved->GetHeight(), 30);
+    EXPECT_TRUE(Near(*saved->GetPixel(1, 1), inverted)) << std::hex << *saved->GetPixel(1, 1) << " " << inverted;
+    EXPECT_FALSE(fs::exists(folder / "b.png")) << "b has no edits";
+    EXPECT_EQ(glimmora::test::ReadFile(a), aBytes) << "a copy, the original is kept";
+}
+
+// Signing out with edited cloud-drive photos: the dialog lists only those, and since the drive
+// cannot take them back yet it says they were not saved instead of writing copies into its cache.
+TEST_F(EditorProgramTest, TheCloudOnlySaveAsDialogTellsTheDrivesPhotosAsNotSaved)
+{
+    const fs::path cache = fs::path(GetUserDataFolder()) / "Stovia" / "kim" / "Org";
+    const fs::path local = tempDir() / "photos" / "b.jpg";
+    fs::create_directories(cache);
+    fs::create_directories(local.parent_path());
+    WriteJpeg(cache / "c.jpg", 24, 20, 1);
+    WriteJpeg(local, 24, 20, 1);
+    ASSERT_TRUE(Start({}));
+    editorlists::CThumbListSyncMgr* sync = editorlists::CThumbListSyncMgr::GetInstance();
+    for (const fs::path& path : { cache / "c.jpg", local }) {
+        sync->AddFiles({ path.u16string() }, 0);
+        sync->SetState(path.u16string(), editorlists::kStateModified);
+    }
+    g_saveAs = {};
+    dialogtexts::SetMessageHook([](const std::u16string& text, const std::u16string&, UINT) {
+        g_saveAs.told.push_back(text);
+        return IDOK;
+    });
+    SetTimer(nullptr, 0, 0, SaveAsPng);
+    CEditActionFacade::RunSaveAsDialog(&m_program.MainWindow()->EditWindow(), true, true);
+    dialogtexts::SetMessageHook(nullptr);
+    ASSERT_TRUE(g_saveAs.found);
+    ASSERT_EQ(g_saveAs.told.size(), 1u);
+    EXPECT_TRUE(g_saveAs.told[0].ends_with(u"\r\nc.jpg")) << win32::ToUtf8(g_saveAs.told[0]);
+    EXPECT_FALSE(fs::exists(cache / "c.png")) << "no copy in the drive's cache";
+    EXPECT_FALSE(fs::exists(local.parent_path() / "b.png")) << "not a cloud photo: not listed";
 }
 
 TEST_F(EditorProgramTest, PhotosNamedWithoutASwitchOpenAndTheFirstIsShown)

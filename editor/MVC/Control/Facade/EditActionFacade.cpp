@@ -12,7 +12,10 @@
 #include "fileapi.h"
 #include "ltfil.h"
 #include "shell/IImageEditWindow.h"
+#include "shell/EditorLogin.h"
 #include "shell/PathText.h"
+#include "shell/UIInterfaceMgr.h"
+#include "lists/sync/CThumbListSyncMgr.h"
 #include "winuser.h"
 #include "winutf.h"
 #include "workspace/CSurface.h"
@@ -367,6 +370,23 @@ std::shared_ptr<CZPLeadBitmap> CEditActionFacade::EditedBitmap(IEditedPhotos* ph
     return image;
 }
 
+std::vector<std::u16string> CEditActionFacade::SaveAsDialogPhotos(
+    IEditedPhotos* photos, bool allModified, bool cloudOnly)
+{
+    std::vector<std::u16string> paths;
+    if (allModified) {
+        editorlists::CThumbListSyncMgr::GetInstance()->GetModifiedPaths(paths);
+        if (cloudOnly)
+            std::erase_if(paths, [](const std::u16string& path) { return !IsInCloudCache(path); });
+    } else if (UIInterfaceMgr::GetCurrentAreaId() == UIInterfaceMgr::kEditWindowId) {
+        if (CWorkspace* shown = photos ? photos->GetWorkspace() : nullptr)
+            paths.push_back(shown->GetSourcePath());
+    } else if (IBaseThumbList* basket = UIInterfaceMgr::GetBaseThumbList()) {
+        basket->GetSelectedPaths(paths);
+    }
+    return paths;
+}
+
 void CEditActionFacade::RunSaveAsDialog(IEditedPhotos* photos, bool allModified, bool cloudOnly)
 {
     CDlgSaveAs dialog;
@@ -376,8 +396,15 @@ void CEditActionFacade::RunSaveAsDialog(IEditedPhotos* photos, bool allModified,
         dialog.SetCloudOnly(1);
     saveas::Services services;
     services.editedImage = [photos](const std::u16string& path) { return EditedBitmap(photos, path); };
+    // Cloud photos go back to the drive, which this program cannot reach yet: they are told as
+    // not saved rather than written as copies into the drive's cache.
+    services.isCloudPhoto = IsInCloudCache;
     dialog.SetWriterServices(std::move(services));
+    // Only for this run: the window behind `photos` may be gone by the next one.
+    CDlgSaveAs::SetPhotoSource(
+        [photos](bool all, bool cloud) { return SaveAsDialogPhotos(photos, all, cloud); });
     dialog.DoModal(::GetActiveWindow());
+    CDlgSaveAs::SetPhotoSource({});
 }
 
 SaveResult CEditActionFacade::WriteOver(const CSurface& picture, const std::u16string& path)

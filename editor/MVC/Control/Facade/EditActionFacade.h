@@ -81,6 +81,10 @@ public:
     // The edited picture of a photo open in the editor as the save-as dialog writes it; null
     // for a photo whose file on disk is its picture.
     static std::shared_ptr<CZPLeadBitmap> EditedBitmap(IEditedPhotos* photos, const std::u16string& path);
+    // The photos the save-as dialog lists: with allModified the edit set's photos with unsaved
+    // edits in its order (with cloudOnly just those in the cloud drive's cache), else those of
+    // the window in front (the shown canvas's photo, or the basket's selection).
+    static std::vector<std::u16string> SaveAsDialogPhotos(IEditedPhotos* photos, bool allModified, bool cloudOnly);
     // The save-as dialog over the active window, in its save-all-modified (and cloud-only)
     // form when asked; photos open in the editor are written with their edits.
     static void RunSaveAsDialog(IEditedPhotos* photos, bool allModified, bool cloudOnly);
