@@ -5,6 +5,7 @@
 #include "dialogs/menus/MenuRules.h"
 
 #include "ViewerCommandIds.h"
+#include "libloaderapi.h"
 #include "winuser.h"
 
 using namespace MenuId;
