@@ -62,6 +62,23 @@ TEST_F(Modal, TheOwnerTakesTheKeyboardBackFromAHiddenWindowTheDialogActivated)
     EXPECT_EQ(GetFocus(), owner);
 }
 
+// A visible window the dialog's work brought up and activated keeps the keyboard: only a
+// hidden one, the dialog itself, or none gives it back to the owner.
+TEST_F(Modal, AVisibleWindowTheDialogActivatedStaysActive)
+{
+    HWND owner = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    HWND shown = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, { 300, 300, 500, 500 });
+    HWND dialog = Top(WS_POPUP | WS_VISIBLE, { 0, 0, 50, 50 }, 0, u"Rec", owner);
+    {
+        user::ModalOwnerScope scope(owner, dialog);
+        SetActiveWindow(dialog);
+        SetActiveWindow(shown);
+        ShowWindow(dialog, SW_HIDE);
+    }
+    EXPECT_EQ(GetActiveWindow(), shown);
+    DestroyWindow(dialog);
+}
+
 TEST_F(Modal, QuitEndsTheNestedLoopAndReachesTheOuterOne)
 {
     HWND dialog = Top(WS_POPUP | WS_VISIBLE);
