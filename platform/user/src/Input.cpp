@@ -284,10 +284,12 @@ bool user::detail::BuildInputMessage(ThreadQueue& q, const InputEvent& ev, MSG& 
     // click itself was read.
     if (ev.kind == InputKind::Key || ev.kind == InputKind::Char) {
         Guard g(Lock());
-        if (q.focus && q.focus != target) {
-            Window* w = Find(q.focus);
+        // Without a focus, a key whose window has gone goes to the active window.
+        HWND now = q.focus ? q.focus : (Find(target) ? nullptr : q.active);
+        if (now && now != target) {
+            Window* w = Find(now);
             if (w && &*w->queue == &q)
-                target = q.focus;
+                target = now;
         }
     }
     bool captured;

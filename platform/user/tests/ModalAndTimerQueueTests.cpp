@@ -79,6 +79,34 @@ TEST_F(Modal, AVisibleWindowTheDialogActivatedStaysActive)
     DestroyWindow(dialog);
 }
 
+// Keys typed while a dialog still had the keyboard, read after it has gone, reach the window
+// that has the keyboard then (or, without a focus, the active window): none is lost.
+TEST_F(Modal, KeysTypedBeforeADialogWentReachTheWindowSeenNext)
+{
+    for (const bool focused : { true, false }) {
+        SCOPED_TRACE(focused ? "the owner has the focus" : "the owner is only active");
+        HWND owner = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+        HWND dialog = Top(WS_POPUP | WS_VISIBLE, { 0, 0, 50, 50 }, 0, u"Rec", owner);
+        SetActiveWindow(dialog);
+        SetFocus(dialog);
+        Pump();
+        user::test::Key(VK_F8, true);
+        user::test::Key(VK_F8, false);
+        DestroyWindow(dialog);
+        SetActiveWindow(owner);
+        if (!focused)
+            SetFocus(nullptr);
+        rec.Clear();
+        Pump();
+        auto downs = rec.Of(WM_KEYDOWN);
+        ASSERT_EQ(downs.size(), 1u);
+        EXPECT_EQ(downs[0].hwnd, owner);
+        EXPECT_EQ(downs[0].wParam, WPARAM(VK_F8));
+        EXPECT_EQ(rec.Of(WM_KEYUP).size(), 1u);
+        DestroyWindow(owner);
+    }
+}
+
 TEST_F(Modal, QuitEndsTheNestedLoopAndReachesTheOuterOne)
 {
     HWND dialog = Top(WS_POPUP | WS_VISIBLE);
