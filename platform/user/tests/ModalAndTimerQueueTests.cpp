@@ -107,6 +107,25 @@ TEST_F(Modal, KeysTypedBeforeADialogWentReachTheWindowSeenNext)
     }
 }
 
+// A window that goes takes its own queued clicks with it, and only those.
+TEST_F(Modal, AWindowThatGoesTakesOnlyItsOwnClicks)
+{
+    HWND going = Top(WS_POPUP | WS_VISIBLE, { 0, 0, 100, 100 });
+    HWND staying = Top(WS_POPUP | WS_VISIBLE, { 200, 0, 300, 100 });
+    Pump();
+    user::test::MouseMove(50, 50);
+    user::test::Click();
+    user::test::MouseMove(250, 50);
+    user::test::Click();
+    DestroyWindow(going);
+    rec.Clear();
+    Pump();
+    auto downs = rec.Of(WM_LBUTTONDOWN);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].hwnd, staying);
+    DestroyWindow(staying);
+}
+
 TEST_F(Modal, QuitEndsTheNestedLoopAndReachesTheOuterOne)
 {
     HWND dialog = Top(WS_POPUP | WS_VISIBLE);
