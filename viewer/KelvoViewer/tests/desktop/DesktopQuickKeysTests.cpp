@@ -47,30 +47,38 @@ TEST_P(DesktopQuickKeysTest, TwoEscapesCloseTheFullScreenMenuAndLeaveFullScreen)
     EXPECT_EQ(m_desk.EndViewer(), 0);
 }
 
+// F8 opens the settings, "확인" closes them, F8 again: the settings open again. `waitTillGone`:
+// the second F8 only once they are gone, else together with the click.
+void OkThenF8(DesktopSession& desk, bool waitTillGone)
+{
+    const auto frame = desk.StartOnOnePhoto();
+    ASSERT_TRUE(frame) << "no main window";
+    desk.Click(frame->x + frame->width / 2, frame->y + frame->height / 2);
+    ASSERT_TRUE(DesktopSession::WaitUntil([&] { return desk.FocusWindow() == frame->id; }));
+    desk.Key("F8");
+    const auto settings = desk.WaitForWindow(DesktopSession::DialogOver(*frame));
+    ASSERT_TRUE(settings) << "F8 opened nothing";
+    ASSERT_TRUE(desk.WaitDrawnAt(settings->x + kOkX, settings->y + kOkY));
+    ASSERT_TRUE(DesktopSession::WaitUntil([&] { return desk.FocusWindow() == settings->id; }))
+        << "the settings never got the keyboard";
+    desk.Click(settings->x + kOkX, settings->y + kOkY);
+    if (waitTillGone)
+        ASSERT_TRUE(desk.WaitForNoWindow(DesktopSession::DialogOver(*frame))) << "확인 did not close the settings";
+    desk.Key("F8");
+    const auto again = desk.WaitForWindow([&](const DesktopWindow& w) {
+        return DesktopSession::DialogOver(*frame)(w) && w.id != settings->id;
+    });
+    EXPECT_TRUE(again) << "the second F8 was lost";
+    EXPECT_EQ(desk.EndViewer(), 0);
+}
+
 // "확인" of the settings, then F8 as soon as they are gone, before the frame has been seen to
 // have the keyboard: the settings open again. Their work set a focus inside a hidden window of
 // the program, which then kept the keyboard.
 TEST_P(DesktopQuickKeysTest, F8RightAfterClosingTheSettingsOpensThemAgain)
 {
     ASSERT_DESKTOP_READY(m_desk);
-    const auto frame = m_desk.StartOnOnePhoto();
-    ASSERT_TRUE(frame) << "no main window";
-    m_desk.Click(frame->x + frame->width / 2, frame->y + frame->height / 2);
-    ASSERT_TRUE(DesktopSession::WaitUntil([&] { return m_desk.FocusWindow() == frame->id; }));
-    m_desk.Key("F8");
-    const auto settings = m_desk.WaitForWindow(DesktopSession::DialogOver(*frame));
-    ASSERT_TRUE(settings) << "F8 opened nothing";
-    ASSERT_TRUE(m_desk.WaitDrawnAt(settings->x + kOkX, settings->y + kOkY));
-    ASSERT_TRUE(DesktopSession::WaitUntil([&] { return m_desk.FocusWindow() == settings->id; }))
-        << "the settings never got the keyboard";
-    m_desk.Click(settings->x + kOkX, settings->y + kOkY);
-    ASSERT_TRUE(m_desk.WaitForNoWindow(DesktopSession::DialogOver(*frame))) << "확인 did not close the settings";
-    m_desk.Key("F8");
-    const auto again = m_desk.WaitForWindow([&](const DesktopWindow& w) {
-        return DesktopSession::DialogOver(*frame)(w) && w.id != settings->id;
-    });
-    EXPECT_TRUE(again) << "the F8 typed as the settings closed was lost";
-    EXPECT_EQ(m_desk.EndViewer(), 0);
+    OkThenF8(m_desk, true);
 }
 
 // F8 typed together with the click on "확인", before the settings have gone: it belongs to
@@ -80,23 +88,7 @@ TEST_P(DesktopQuickKeysTest, F8TypedWithTheClickOnOkOpensTheSettingsAgain)
     if (GetParam() == Wm::Openbox)
         GTEST_SKIP() << "still lost under a window manager: the key is not yet followed there";
     ASSERT_DESKTOP_READY(m_desk);
-    const auto frame = m_desk.StartOnOnePhoto();
-    ASSERT_TRUE(frame) << "no main window";
-    m_desk.Click(frame->x + frame->width / 2, frame->y + frame->height / 2);
-    ASSERT_TRUE(DesktopSession::WaitUntil([&] { return m_desk.FocusWindow() == frame->id; }));
-    m_desk.Key("F8");
-    const auto settings = m_desk.WaitForWindow(DesktopSession::DialogOver(*frame));
-    ASSERT_TRUE(settings) << "F8 opened nothing";
-    ASSERT_TRUE(m_desk.WaitDrawnAt(settings->x + kOkX, settings->y + kOkY));
-    ASSERT_TRUE(DesktopSession::WaitUntil([&] { return m_desk.FocusWindow() == settings->id; }))
-        << "the settings never got the keyboard";
-    m_desk.Click(settings->x + kOkX, settings->y + kOkY);
-    m_desk.Key("F8");
-    const auto again = m_desk.WaitForWindow([&](const DesktopWindow& w) {
-        return DesktopSession::DialogOver(*frame)(w) && w.id != settings->id;
-    });
-    EXPECT_TRUE(again) << "the F8 typed with the click was lost";
-    EXPECT_EQ(m_desk.EndViewer(), 0);
+    OkThenF8(m_desk, false);
 }
 
 // The keyboard went to no window (another program took it and let it go): a click on the frame
