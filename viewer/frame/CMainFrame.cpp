@@ -104,9 +104,10 @@ std::u16string LastFolder(const CZPRegData& settings)
     std::u16string folder;
     const bool archive = settings.GetLastPathType() == 1;
     const auto* list = reinterpret_cast<LPCITEMIDLIST>(settings.GetLastDirID());
-    WCHAR fromList[MAX_PATH] {};
-    if (!archive && list && SHGetPathFromIDListW(list, fromList))
-        folder = fromList;
+    // The whole path: a folder deeper than MAX_PATH is still the one left.
+    if (!archive && list)
+        if (const std::string native = shell::PathOfIdList(list); !native.empty())
+            folder = win32::WidePath(native);
     const auto* text = reinterpret_cast<const char16_t*>(settings.GetLastDir());
     if (folder.empty() && text) {
         size_t length = 0;

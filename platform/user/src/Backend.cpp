@@ -37,6 +37,7 @@ public:
         std::lock_guard lock(m_lock);
         m_windows.erase(hwnd);
         m_activations.erase(hwnd);
+        m_moveSizes.erase(hwnd);
     }
     void MoveNative(HWND hwnd, const RECT& rect) override
     {
@@ -76,6 +77,20 @@ public:
         if (m_windows.count(hwnd))
             ++m_activations[hwnd];
     }
+    void BeginMoveSize(HWND hwnd, LRESULT hit, POINT screen) override
+    {
+        std::lock_guard lock(m_lock);
+        if (m_windows.count(hwnd))
+            m_moveSizes[hwnd] = { hit, screen };
+    }
+    std::optional<test::MoveSizeRequest> MoveSize(HWND hwnd) const
+    {
+        std::lock_guard lock(m_lock);
+        auto it = m_moveSizes.find(hwnd);
+        if (it == m_moveSizes.end())
+            return std::nullopt;
+        return it->second;
+    }
     int Activations(HWND hwnd) const
     {
         std::lock_guard lock(m_lock);
@@ -112,6 +127,7 @@ private:
     std::vector<DisplayMonitor> m_monitors { DefaultMonitors() };
     std::map<HWND, NullNativeWindow> m_windows;
     std::map<HWND, int> m_activations;
+    std::map<HWND, test::MoveSizeRequest> m_moveSizes;
     std::optional<CursorLook> m_cursor;
 };
 
@@ -154,6 +170,7 @@ public:
     }
     void Present(HWND hwnd) override { m_inner->Present(hwnd); }
     void Activate(HWND hwnd) override { m_inner->Activate(hwnd); }
+    void BeginMoveSize(HWND hwnd, LRESULT hit, POINT screen) override { m_inner->BeginMoveSize(hwnd, hit, screen); }
     void ShowCursorLook(const CursorLook& shape) override { m_inner->ShowCursorLook(shape); }
 
 private:
@@ -237,6 +254,11 @@ std::optional<CursorLook> ShownCursor()
 int ActivationCount(HWND hwnd)
 {
     return Null().Activations(hwnd);
+}
+
+std::optional<MoveSizeRequest> MoveSizeAsked(HWND hwnd)
+{
+    return Null().MoveSize(hwnd);
 }
 
 std::optional<NullNativeWindow> NativeWindow(HWND hwnd)

@@ -1,6 +1,5 @@
 #include "WindowManager.h"
 #include "Icon.h"
-#include "NativeHitTest.h"
 #include "RemoteWindows.h"
 
 #include "usertest.h"
@@ -285,10 +284,12 @@ bool user::detail::BuildInputMessage(ThreadQueue& q, const InputEvent& ev, MSG& 
     // click itself was read.
     if (ev.kind == InputKind::Key || ev.kind == InputKind::Char) {
         Guard g(Lock());
-        if (q.focus && q.focus != target) {
-            Window* w = Find(q.focus);
+        // Without a focus, a key whose window has gone goes to the active window.
+        HWND now = q.focus ? q.focus : (Find(target) ? nullptr : q.active);
+        if (now && now != target) {
+            Window* w = Find(now);
             if (w && &*w->queue == &q)
-                target = q.focus;
+                target = now;
         }
     }
     bool captured;
@@ -380,30 +381,6 @@ bool user::detail::BuildInputMessage(ThreadQueue& q, const InputEvent& ev, MSG& 
     return true;
 }
 
-bool user::detail::NativeHitTest(HWND top, POINT screen, UINT timeoutMs, LRESULT& hit)
-{
-    HWND target = DeepestWindowAt(top, screen);
-    if (!target)
-        return false;
-    for (;;) {
-        DWORD_PTR answer = HTCLIENT;
-        if (!SendMessageTimeoutW(
-                target, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y), SMTO_ABORTIFHUNG, timeoutMs, &answer))
-            return false;
-        hit = static_cast<LRESULT>(answer);
-        if (target == top)
-            return true;
-        // A transparent spot belongs to the window underneath (here: the parent).
-        if (hit != HTTRANSPARENT) {
-            hit = HTCLIENT;
-            return true;
-        }
-        target = GetAncestor(target, GA_PARENT);
-        if (!target || target == GetDesktopWindow())
-            return false;
-    }
-}
-
 bool user::detail::ApplyInput(ThreadQueue& q, const InputEvent& ev, MSG& msg, LRESULT hit)
 {
     if (ev.kind == InputKind::Key) {
@@ -455,6 +432,11 @@ bool user::detail::ApplyInput(ThreadQueue& q, const InputEvent& ev, MSG& msg, LR
     }
     if (!captured && IsWindow(msg.hwnd))
         SendMessageW(msg.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(msg.hwnd), MAKELPARAM(hit, msg.message));
+    // Asked once the window has taken the press, not when it was made: a busy window still
+    // moves, however late it reads the press (the window system checks the button is held).
+    if (isDown && msg.hwnd == root && (msg.message == WM_NCLBUTTONDOWN || msg.message == WM_NCLBUTTONDBLCLK)
+        && (hit == HTCAPTION || (hit >= HTLEFT && hit <= HTBOTTOMRIGHT)) && IsWindow(root))
+        Backend().BeginMoveSize(root, hit, ev.pt);
     return IsWindow(msg.hwnd);
 }
 

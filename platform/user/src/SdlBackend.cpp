@@ -1,5 +1,4 @@
 #include "DisplayLoss.h"
-#include "NativeHitTest.h"
 #include "WindowSurface.h"
 #include "userdropfiles.h"
 #include "usertest.h"
@@ -25,9 +24,6 @@
 namespace user::detail {
 
 namespace {
-
-// How long a press waits for its window to say what lies under it (caption, border, client).
-constexpr UINT kHitTestWaitMs = 500;
 
 // SDL is opened when a display is first asked for: a headless run, and the tools that never
 // show a window, do not load it and the many libraries it pulls in.
@@ -372,6 +368,13 @@ public:
         });
     }
 
+    void BeginMoveSize(HWND hwnd, LRESULT hit, POINT screen) override
+    {
+        RECT rect;
+        if (GetWindowRect(hwnd, &rect))
+            Post([this, hwnd, hit, screen, rect] { BeginNativeDrag(hwnd, hit, screen, rect); });
+    }
+
     void Activate(HWND hwnd) override
     {
         // The window, then the visible windows it owns (at any depth) in their order, bottom
@@ -596,17 +599,17 @@ private:
         RECT rect;
         bool moving;
     };
-    void BeginNativeDrag(Uint32 windowId, POINT press)
+    // Runs on this thread once the window has taken the press: only for the press still held
+    // (a later press, or the release, already came through here), then catches up with the
+    // pointer, which may have gone far while the window was busy.
+    void BeginNativeDrag(HWND hwnd, LRESULT hit, POINT press, RECT rect)
     {
-        m_drag.reset();
-        HWND hwnd = ById(windowId);
-        RECT rect;
-        LRESULT hit = HTCLIENT;
-        // A window busy painting a photo answers late; a press lost here is a caption that
-        // cannot be dragged, so the wait allows for a slow moment.
-        if (hwnd && GetWindowRect(hwnd, &rect) && NativeHitTest(hwnd, press, kHitTestWaitMs, hit)
-            && MoveResizeDirection(hit) >= 0)
-            m_drag = NativeDrag { hwnd, windowId, hit, press, rect, false };
+        SDL_Window* win = Native(hwnd);
+        if (!win || !m_heldPress || m_heldPress->x != press.x || m_heldPress->y != press.y
+            || MoveResizeDirection(hit) < 0)
+            return;
+        m_drag = NativeDrag { hwnd, Sdl().SDL_GetWindowID(win), hit, press, rect, false };
+        FollowNativeDrag();
     }
     // Follows the pointer as the server has it: SDL drops the motion events of a window that
     // moves with the pointer, as they do not change the place within the window. True while the
@@ -844,6 +847,7 @@ private:
             if (ev.type == SDL_MOUSEBUTTONUP && ev.button.button == SDL_BUTTON_LEFT && m_drag) {
                 const bool moved = FollowNativeDrag(true);
                 m_drag.reset();
+                m_heldPress.reset();
                 if (moved)
                     break;
             }
@@ -856,10 +860,12 @@ private:
             if (ev.type == SDL_MOUSEBUTTONDOWN)
                 KeepKeyboardWithoutManager(true);
             user::test::MouseButton(vk, ev.type == SDL_MOUSEBUTTONDOWN);
-            if (vk == VK_LBUTTON && ev.type == SDL_MOUSEBUTTONDOWN)
-                BeginNativeDrag(ev.button.windowID, p);
-            else if (vk == VK_LBUTTON)
+            if (vk == VK_LBUTTON) {
                 m_drag.reset();
+                m_heldPress.reset();
+                if (ev.type == SDL_MOUSEBUTTONDOWN)
+                    m_heldPress = p;
+            }
             break;
         }
         case SDL_MOUSEWHEEL: user::test::MouseWheel(ev.wheel.y * WHEEL_DELTA); break;
@@ -1008,6 +1014,8 @@ private:
     std::map<Uint32, HWND> m_byId;
     bool m_composing { false };
     std::optional<NativeDrag> m_drag;
+    // Where the left button went down, while it is held.
+    std::optional<POINT> m_heldPress;
     std::thread::id m_displayThread;
     std::map<Uint32, std::vector<std::u16string>> m_dropped;
     std::map<ULONG_PTR, SDL_Cursor*> m_cursors;

@@ -294,8 +294,12 @@ void FreeWindow(HWND hwnd)
             q->posted.erase(
                 std::remove_if(q->posted.begin(), q->posted.end(), [&](const MSG& m) { return m.hwnd == hwnd; }),
                 q->posted.end());
-            q->input.erase(
-                std::remove_if(q->input.begin(), q->input.end(), [&](const InputEvent& e) { return e.target == hwnd; }),
+            // Keys stay: they belong to whatever has the keyboard when they are read, as keys
+            // typed with the click that closed a dialog belong to the window seen next.
+            q->input.erase(std::remove_if(q->input.begin(), q->input.end(),
+                               [&](const InputEvent& e) {
+                                   return e.target == hwnd && e.kind != InputKind::Key && e.kind != InputKind::Char;
+                               }),
                 q->input.end());
         }
         S().windows.erase(hwnd);

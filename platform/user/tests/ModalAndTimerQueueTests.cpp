@@ -62,6 +62,70 @@ TEST_F(Modal, TheOwnerTakesTheKeyboardBackFromAHiddenWindowTheDialogActivated)
     EXPECT_EQ(GetFocus(), owner);
 }
 
+// A visible window the dialog's work brought up and activated keeps the keyboard: only a
+// hidden one, the dialog itself, or none gives it back to the owner.
+TEST_F(Modal, AVisibleWindowTheDialogActivatedStaysActive)
+{
+    HWND owner = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    HWND shown = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, { 300, 300, 500, 500 });
+    HWND dialog = Top(WS_POPUP | WS_VISIBLE, { 0, 0, 50, 50 }, 0, u"Rec", owner);
+    {
+        user::ModalOwnerScope scope(owner, dialog);
+        SetActiveWindow(dialog);
+        SetActiveWindow(shown);
+        ShowWindow(dialog, SW_HIDE);
+    }
+    EXPECT_EQ(GetActiveWindow(), shown);
+    DestroyWindow(dialog);
+}
+
+// Keys typed while a dialog still had the keyboard, read after it has gone, reach the window
+// that has the keyboard then (or, without a focus, the active window): none is lost.
+TEST_F(Modal, KeysTypedBeforeADialogWentReachTheWindowSeenNext)
+{
+    for (const bool focused : { true, false }) {
+        SCOPED_TRACE(focused ? "the owner has the focus" : "the owner is only active");
+        HWND owner = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+        HWND dialog = Top(WS_POPUP | WS_VISIBLE, { 0, 0, 50, 50 }, 0, u"Rec", owner);
+        SetActiveWindow(dialog);
+        SetFocus(dialog);
+        Pump();
+        user::test::Key(VK_F8, true);
+        user::test::Key(VK_F8, false);
+        DestroyWindow(dialog);
+        SetActiveWindow(owner);
+        if (!focused)
+            SetFocus(nullptr);
+        rec.Clear();
+        Pump();
+        auto downs = rec.Of(WM_KEYDOWN);
+        ASSERT_EQ(downs.size(), 1u);
+        EXPECT_EQ(downs[0].hwnd, owner);
+        EXPECT_EQ(downs[0].wParam, WPARAM(VK_F8));
+        EXPECT_EQ(rec.Of(WM_KEYUP).size(), 1u);
+        DestroyWindow(owner);
+    }
+}
+
+// A window that goes takes its own queued clicks with it, and only those.
+TEST_F(Modal, AWindowThatGoesTakesOnlyItsOwnClicks)
+{
+    HWND going = Top(WS_POPUP | WS_VISIBLE, { 0, 0, 100, 100 });
+    HWND staying = Top(WS_POPUP | WS_VISIBLE, { 200, 0, 300, 100 });
+    Pump();
+    user::test::MouseMove(50, 50);
+    user::test::Click();
+    user::test::MouseMove(250, 50);
+    user::test::Click();
+    DestroyWindow(going);
+    rec.Clear();
+    Pump();
+    auto downs = rec.Of(WM_LBUTTONDOWN);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].hwnd, staying);
+    DestroyWindow(staying);
+}
+
 TEST_F(Modal, QuitEndsTheNestedLoopAndReachesTheOuterOne)
 {
     HWND dialog = Top(WS_POPUP | WS_VISIBLE);

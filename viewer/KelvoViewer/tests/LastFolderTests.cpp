@@ -79,4 +79,23 @@ TEST_F(LastFolderTest, AStartWithoutAPathOpensTheFolderShownLast)
     third.Stop();
 }
 
+// A folder deeper than MAX_PATH (its path in the record is cut) is still the one opened.
+TEST_F(LastFolderTest, ADeepFolderShownLastIsOpenedWhole)
+{
+    fs::path deep = tempDir();
+    while (deep.u16string().size() < 300)
+        deep /= "a-rather-long-folder-name";
+    ASSERT_TRUE(thumbstest::WritePhoto(deep / "deep.jpg", 80, 60, 40, 200, 40));
+    {
+        ViewerAppDriver first;
+        ASSERT_TRUE(first.StartOn(deep));
+        ASSERT_EQ(ShownFolder(), deep.u16string());
+        first.Stop();
+    }
+    ViewerAppDriver again;
+    ASSERT_TRUE(again.StartOn({}));
+    EXPECT_EQ(ShownFolder(), deep.u16string());
+    again.Stop();
+}
+
 } // namespace

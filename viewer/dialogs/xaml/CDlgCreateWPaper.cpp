@@ -3,6 +3,7 @@
 #include "dialogs/xaml/DialogMessages.h"
 
 #include "content/folders/IZPContentBase.h"
+#include "suitelists/ContentPath.h"
 
 #include "CViewerApplication.h"
 #include "CViewerModel.h"
@@ -22,10 +23,7 @@ std::u16string PathOf(IZPContentBase* content)
 {
     if (!content || content->GetKind() != kPhotoKind)
         return {};
-    WCHAR buffer[520] {};
-    int32_t capacity = 520;
-    LPCWSTR path = content->GetFullPath(buffer, capacity);
-    return path ? std::u16string(path) : std::u16string();
+    return ContentFullPath(content);
 }
 
 } // namespace

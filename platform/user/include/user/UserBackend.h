@@ -63,6 +63,10 @@ public:
     // the windows it owns above it, and gives it the keyboard. Backends without a window
     // system ignore it.
     virtual void Activate(HWND /*hwnd*/) { }
+    // The left button went down at `screen` where the top-level window answered a caption or
+    // sizing-edge hit code, and the window took the press: the window system moves or sizes it
+    // as the pointer goes while the button stays down. Backends without a pointer ignore it.
+    virtual void BeginMoveSize(HWND /*hwnd*/, LRESULT /*hit*/, POINT /*screen*/) { }
     // The pointer takes this look over every window of the program (SetCursor is not per
     // window). Backends without a pointer ignore it.
     virtual void ShowCursorLook(const CursorLook& /*shape*/) { }

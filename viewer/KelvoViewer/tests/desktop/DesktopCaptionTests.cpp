@@ -16,18 +16,13 @@ using DesktopCaptionTest = viewertest::DesktopTest;
 constexpr int kMenuX = 17, kMenuY = 12;
 constexpr int kCloseFromRight = 15, kMaximiseFromRight = 33, kButtonY = 14;
 
-bool IsMenu(const DesktopWindow& w)
-{
-    return w.overrideRedirect && w.width > 40 && w.height > 40;
-}
-
 TEST_P(DesktopCaptionTest, TheMainMenuButtonOpensTheMenu)
 {
     ASSERT_DESKTOP_READY(m_desk);
     const auto frame = m_desk.StartOnOnePhoto();
     ASSERT_TRUE(frame) << "no main window";
     m_desk.Click(frame->x + kMenuX, frame->y + kMenuY);
-    const auto menu = m_desk.WaitForWindow(IsMenu);
+    const auto menu = m_desk.WaitForWindow(DesktopSession::IsMenu);
     ASSERT_TRUE(menu) << "no menu";
     // Under the button, not wherever the pointer went.
     EXPECT_NEAR(menu->x, frame->x + 6, 8);
@@ -38,7 +33,7 @@ TEST_P(DesktopCaptionTest, TheMainMenuButtonOpensTheMenu)
     EXPECT_EQ(after->x, frame->x);
     EXPECT_EQ(after->y, frame->y);
     m_desk.Key("Escape");
-    EXPECT_TRUE(m_desk.WaitForNoWindow(IsMenu));
+    EXPECT_TRUE(m_desk.WaitForNoWindow(DesktopSession::IsMenu));
     EXPECT_EQ(m_desk.EndViewer(), 0);
 }
 

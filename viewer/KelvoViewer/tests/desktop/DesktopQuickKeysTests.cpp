@@ -15,16 +15,6 @@ using DesktopQuickKeysTest = viewertest::DesktopTest;
 // "확인" of the settings, from their top-left corner.
 constexpr int kOkX = 327, kOkY = 393;
 
-bool WholeScreen(const DesktopWindow& w)
-{
-    return w.width >= DesktopSession::kScreenWidth && w.height >= DesktopSession::kScreenHeight;
-}
-
-bool IsMenu(const DesktopWindow& w)
-{
-    return w.overrideRedirect && w.width > 40 && w.height > 40;
-}
-
 // Full screen, its menu by the right button, then Escape twice at once: the first closes the
 // menu, the second leaves full screen.
 TEST_P(DesktopQuickKeysTest, TwoEscapesCloseTheFullScreenMenuAndLeaveFullScreen)
@@ -41,7 +31,7 @@ TEST_P(DesktopQuickKeysTest, TwoEscapesCloseTheFullScreenMenuAndLeaveFullScreen)
     m_desk.Click(middleX, middleY);
     ASSERT_TRUE(DesktopSession::WaitUntil([&] { return m_desk.FocusWindow() == frame->id; }));
     m_desk.Key("F11");
-    const auto full = m_desk.WaitForWindow(WholeScreen);
+    const auto full = m_desk.WaitForWindow(DesktopSession::WholeScreen);
     ASSERT_TRUE(full) << "F11 gave no full screen";
     ASSERT_TRUE(DesktopSession::WaitUntil([&] { return m_desk.FocusWindow() == full->id; }))
         << "full screen never got the keyboard";
@@ -49,12 +39,37 @@ TEST_P(DesktopQuickKeysTest, TwoEscapesCloseTheFullScreenMenuAndLeaveFullScreen)
     ASSERT_TRUE(DesktopSession::WaitUntil([&] { return m_desk.Pixel(cx, cy) == DesktopSession::kPhotoRed; }))
         << "full screen shows no photo";
     m_desk.Click(cx, cy, 3);
-    ASSERT_TRUE(m_desk.WaitForWindow(IsMenu)) << "no menu under the right click";
+    ASSERT_TRUE(m_desk.WaitForWindow(DesktopSession::IsMenu)) << "no menu under the right click";
     m_desk.Key("Escape");
     m_desk.Key("Escape");
-    EXPECT_TRUE(m_desk.WaitForNoWindow(IsMenu)) << "the menu stayed";
-    EXPECT_TRUE(m_desk.WaitForNoWindow(WholeScreen)) << "the second Escape was lost";
+    EXPECT_TRUE(m_desk.WaitForNoWindow(DesktopSession::IsMenu)) << "the menu stayed";
+    EXPECT_TRUE(m_desk.WaitForNoWindow(DesktopSession::WholeScreen)) << "the second Escape was lost";
     EXPECT_EQ(m_desk.EndViewer(), 0);
+}
+
+// F8 opens the settings, "확인" closes them, F8 again: the settings open again. `waitTillGone`:
+// the second F8 only once they are gone, else together with the click.
+void OkThenF8(DesktopSession& desk, bool waitTillGone)
+{
+    const auto frame = desk.StartOnOnePhoto();
+    ASSERT_TRUE(frame) << "no main window";
+    desk.Click(frame->x + frame->width / 2, frame->y + frame->height / 2);
+    ASSERT_TRUE(DesktopSession::WaitUntil([&] { return desk.FocusWindow() == frame->id; }));
+    desk.Key("F8");
+    const auto settings = desk.WaitForWindow(DesktopSession::DialogOver(*frame));
+    ASSERT_TRUE(settings) << "F8 opened nothing";
+    ASSERT_TRUE(desk.WaitDrawnAt(settings->x + kOkX, settings->y + kOkY));
+    ASSERT_TRUE(DesktopSession::WaitUntil([&] { return desk.FocusWindow() == settings->id; }))
+        << "the settings never got the keyboard";
+    desk.Click(settings->x + kOkX, settings->y + kOkY);
+    if (waitTillGone)
+        ASSERT_TRUE(desk.WaitForNoWindow(DesktopSession::DialogOver(*frame))) << "확인 did not close the settings";
+    desk.Key("F8");
+    const auto again = desk.WaitForWindow([&](const DesktopWindow& w) {
+        return DesktopSession::DialogOver(*frame)(w) && w.id != settings->id;
+    });
+    EXPECT_TRUE(again) << "the second F8 was lost";
+    EXPECT_EQ(desk.EndViewer(), 0);
 }
 
 // "확인" of the settings, then F8 as soon as they are gone, before the frame has been seen to
@@ -63,24 +78,17 @@ TEST_P(DesktopQuickKeysTest, TwoEscapesCloseTheFullScreenMenuAndLeaveFullScreen)
 TEST_P(DesktopQuickKeysTest, F8RightAfterClosingTheSettingsOpensThemAgain)
 {
     ASSERT_DESKTOP_READY(m_desk);
-    const auto frame = m_desk.StartOnOnePhoto();
-    ASSERT_TRUE(frame) << "no main window";
-    m_desk.Click(frame->x + frame->width / 2, frame->y + frame->height / 2);
-    ASSERT_TRUE(DesktopSession::WaitUntil([&] { return m_desk.FocusWindow() == frame->id; }));
-    m_desk.Key("F8");
-    const auto settings = m_desk.WaitForWindow(DesktopSession::DialogOver(*frame));
-    ASSERT_TRUE(settings) << "F8 opened nothing";
-    ASSERT_TRUE(m_desk.WaitDrawnAt(settings->x + kOkX, settings->y + kOkY));
-    ASSERT_TRUE(DesktopSession::WaitUntil([&] { return m_desk.FocusWindow() == settings->id; }))
-        << "the settings never got the keyboard";
-    m_desk.Click(settings->x + kOkX, settings->y + kOkY);
-    ASSERT_TRUE(m_desk.WaitForNoWindow(DesktopSession::DialogOver(*frame))) << "확인 did not close the settings";
-    m_desk.Key("F8");
-    const auto again = m_desk.WaitForWindow([&](const DesktopWindow& w) {
-        return DesktopSession::DialogOver(*frame)(w) && w.id != settings->id;
-    });
-    EXPECT_TRUE(again) << "the F8 typed as the settings closed was lost";
-    EXPECT_EQ(m_desk.EndViewer(), 0);
+    OkThenF8(m_desk, true);
+}
+
+// F8 typed together with the click on "확인", before the settings have gone: it belongs to
+// the frame the user sees next, and opens them again.
+TEST_P(DesktopQuickKeysTest, F8TypedWithTheClickOnOkOpensTheSettingsAgain)
+{
+    if (GetParam() == Wm::Openbox)
+        GTEST_SKIP() << "still lost under a window manager: the key is not yet followed there";
+    ASSERT_DESKTOP_READY(m_desk);
+    OkThenF8(m_desk, false);
 }
 
 // The keyboard went to no window (another program took it and let it go): a click on the frame

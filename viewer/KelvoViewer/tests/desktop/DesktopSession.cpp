@@ -483,6 +483,16 @@ std::function<bool(const DesktopWindow&)> DesktopSession::DialogOver(const Deskt
     return [id = frame.id](const DesktopWindow& w) { return w.id != id && !w.overrideRedirect && !MainFrame()(w); };
 }
 
+bool DesktopSession::IsMenu(const DesktopWindow& w)
+{
+    return w.overrideRedirect && w.width > 40 && w.height > 40;
+}
+
+bool DesktopSession::WholeScreen(const DesktopWindow& w)
+{
+    return w.width >= kScreenWidth && w.height >= kScreenHeight;
+}
+
 std::optional<DesktopWindow> DesktopSession::WaitForWindow(
     const std::function<bool(const DesktopWindow&)>& match, std::chrono::milliseconds timeout)
 {

@@ -92,6 +92,10 @@ public:
     static std::function<bool(const DesktopWindow&)> MainFrame();
     // A window of the program that is neither this frame nor a menu: a dialog over it.
     static std::function<bool(const DesktopWindow&)> DialogOver(const DesktopWindow& frame);
+    // A popup menu of the program (override-redirect, larger than a tooltip).
+    static bool IsMenu(const DesktopWindow& w);
+    // A window covering the whole screen: full screen.
+    static bool WholeScreen(const DesktopWindow& w);
     std::optional<DesktopWindow> WaitForWindow(
         const std::function<bool(const DesktopWindow&)>& match, std::chrono::milliseconds timeout = kWait);
     // Waits until no mapped window of the program matches.
