@@ -2,6 +2,7 @@
 
 #include "account/CLoginDlg.h"
 #include "account/CloudDriveLogin.h"
+#include "api/util/CacheFolder.h"
 #include "common/files/AppFolders.h"
 #include "db/EditorDb.h"
 #include "lists/sync/CThumbListSyncMgr.h"
@@ -195,25 +196,9 @@ void EditorLogin::ShowUser(const std::u16string& id)
 
 bool IsInCloudCache(const std::u16string& path)
 {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path cache = fs::weakly_canonical(fs::path(GetUserDataFolder()) / u"Stovia", error);
-    if (error)
-        return false;
-    const fs::path file = fs::weakly_canonical(fs::path(path), error);
-    if (error)
-        return false;
-    // Whole components: "Stovia2" is not inside "Stovia".
-    auto c = cache.begin(), f = file.begin();
-    for (; c != cache.end() && !c->empty(); ++c, ++f) {
-        if (f == file.end() || *c != *f)
-            return false;
-    }
-    // Something below it: a trailing separator names the cache folder itself.
-    for (; f != file.end(); ++f)
-        if (!f->empty())
-            return true;
-    return false;
+    const std::u16string cache = GetUserDataFolder() + u"/Stovia";
+    // Each inside the other only when they are the same folder, which is no photo of the drive.
+    return ::IsInCacheFolder(cache, path) && !::IsInCacheFolder(path, cache);
 }
 
 void ForgetCloudPhotos()
