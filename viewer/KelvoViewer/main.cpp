@@ -1,7 +1,7 @@
-#include "CViewerApplication.h"
-#include "CViewerModel.h"
+#include "core/app/CViewerApplication.h"
+#include "core/model/CViewerModel.h"
 #include "CViewerProgram.h"
-#include "CViewerView.h"
+#include "core/view/CViewerView.h"
 #include "win32/ProcessHeap.h"
 #include "winuser.h"
 

@@ -1,4 +1,4 @@
-#include "BrowserWindowUtils.h"
+#include "core/app/BrowserWindowUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "CViewerCommandHandler.h"
-#include "CViewerControl.h"
+#include "core/commands/CViewerCommandHandler.h"
+#include "core/control/CViewerControl.h"
 #include "common/controls/CommandArgs.h"
 #include "common/controls/ICommandHandler.h"
-#include "ViewerCommandTable.h"
+#include "core/commands/ViewerCommandTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The switching between the browser, the image view, full screen and the slideshow, driven
 // through the control over windows that record what they are asked.
 
-#include "CViewerApplication.h"
-#include "CViewerControl.h"
-#include "CViewerModel.h"
+#include "core/app/CViewerApplication.h"
+#include "core/control/CViewerControl.h"
+#include "core/model/CViewerModel.h"
 #include "FakeWindows.h"
 #include "content/folders/CSupportFileFormat.h"
 #include "content/folders/CZPFolder.h"

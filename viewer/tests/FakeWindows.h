@@ -3,11 +3,11 @@
 // Stand-ins for the main frame and the viewer windows, which other parts of the viewer make:
 // real windows on the test display that record what the view and the control ask of them.
 
-#include "CViewerView.h"
-#include "CViewerWndBase.h"
-#include "IBrowserWnd.h"
-#include "IImageViewContent.h"
-#include "IMainFrame.h"
+#include "core/view/CViewerView.h"
+#include "core/view/CViewerWndBase.h"
+#include "core/view/IBrowserWnd.h"
+#include "core/view/IImageViewContent.h"
+#include "core/view/IMainFrame.h"
 #include "ViewerTestSupport.h"
 #include "content/folders/CZPFolder.h"
 

@@ -1,5 +1,5 @@
-#include "CShellFileOp.h"
-#include "CZPClipboardUtil.h"
+#include "core/files/CShellFileOp.h"
+#include "core/files/CZPClipboardUtil.h"
 #include "ViewerTestSupport.h"
 #include "userdropfiles.h"
 #include "winuserclip.h"

@@ -1,5 +1,5 @@
-#include "CZPFileMonitor.h"
-#include "CZPFileMonitorObserver.h"
+#include "core/files/CZPFileMonitor.h"
+#include "core/files/CZPFileMonitorObserver.h"
 #include "ViewerTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "CViewerApplication.h"
-#include "CViewerControl.h"
-#include "CViewerModel.h"
+#include "core/app/CViewerApplication.h"
+#include "core/control/CViewerControl.h"
+#include "core/model/CViewerModel.h"
 #include "FakeWindows.h"
 #include "common/controls/ICommandHandler.h"
-#include "ViewerInputHandlers.h"
+#include "core/input/ViewerInputHandlers.h"
 #include "usertest.h"
-#include "CShellFileOp.h"
+#include "core/files/CShellFileOp.h"
 
 #include <future>
 #include <thread>

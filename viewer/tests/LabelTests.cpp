@@ -1,4 +1,4 @@
-#include "CLabel.h"
+#include "core/controls/CLabel.h"
 #include "ViewerTestSupport.h"
 #include "winuserctl.h"
 #include "commctrl.h"

@@ -1,5 +1,5 @@
 #include "common/settings/CZPRegData.h"
-#include "LoginSharing.h"
+#include "core/login/LoginSharing.h"
 #include "ViewerTestSupport.h"
 #include "winusermsg.h"
 

@@ -1,6 +1,6 @@
-#include "MainFrameRules.h"
-#include "ViewerCommandIds.h"
-#include "ViewerStartup.h"
+#include "core/frame/MainFrameRules.h"
+#include "core/commands/ViewerCommandIds.h"
+#include "core/app/ViewerStartup.h"
 #include "ViewerTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "UiTextTable.h"
-#include "ViewerStartup.h"
+#include "core/app/UiTextTable.h"
+#include "core/app/ViewerStartup.h"
 #include "ViewerTestSupport.h"
 #include "winuserdlg.h"
 

@@ -1,6 +1,6 @@
-#include "LoginSharing.h"
+#include "core/login/LoginSharing.h"
 #include "OwnedDialogTest.h"
-#include "StoviaNotices.h"
+#include "core/login/StoviaNotices.h"
 #include "userscreen.h"
 #include "winreg.h"
 

@@ -1,4 +1,4 @@
-#include "ViewLayerGeometry.h"
+#include "core/layers/ViewLayerGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ViewerHelpers.h"
+#include "core/app/ViewerHelpers.h"
 
 #include "ViewerTestSupport.h"
 #include "winutf.h"

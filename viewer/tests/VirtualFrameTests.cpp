@@ -1,5 +1,5 @@
-#include "CVirtualBaseLayer.h"
-#include "CVirtualFrame.h"
+#include "core/layers/CVirtualBaseLayer.h"
+#include "core/frame/CVirtualFrame.h"
 #include "ViewerTestSupport.h"
 #include "wingdi.h"
 

@@ -5,9 +5,9 @@
 #include "thumbs/browser/ShellIconLists.h"
 #include "cells/CThumbCellLayout.h"
 
-#include "CViewerModel.h"
-#include "CZPCacheManager.h"
-#include "CViewerView.h"
+#include "core/model/CViewerModel.h"
+#include "core/cache/CZPCacheManager.h"
+#include "core/view/CViewerView.h"
 
 std::unique_ptr<CViewerWndBase> CreateThumbBrowserWindow(CViewerView& view)
 {

@@ -1,10 +1,10 @@
 #include "BrowserListSelection.h"
 
-#include "CViewerApplication.h"
-#include "CViewerView.h"
-#include "CViewerWndBase.h"
-#include "IBrowserWnd.h"
-#include "ViewerWindowTypes.h"
+#include "core/app/CViewerApplication.h"
+#include "core/view/CViewerView.h"
+#include "core/view/CViewerWndBase.h"
+#include "core/view/IBrowserWnd.h"
+#include "core/view/ViewerWindowTypes.h"
 
 IBaseList* CurrentBrowserList()
 {

@@ -6,8 +6,8 @@
 // that tests can drive the program in-process; RunKelvoViewer runs them all.
 
 #include "CCrashMonitor.h"
-#include "IMainFrame.h"
-#include "ViewerStartup.h"
+#include "core/view/IMainFrame.h"
+#include "core/app/ViewerStartup.h"
 #include "atlapp.h"
 #include "wintypes.h"
 

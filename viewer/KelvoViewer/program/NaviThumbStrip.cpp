@@ -1,9 +1,9 @@
 #include "NaviThumbStrip.h"
 
-#include "CViewerApplication.h"
-#include "CViewerModel.h"
-#include "CZPCacheManager.h"
-#include "IImageViewContent.h"
+#include "core/app/CViewerApplication.h"
+#include "core/model/CViewerModel.h"
+#include "core/cache/CZPCacheManager.h"
+#include "core/view/IImageViewContent.h"
 #include "browse/navigator/CThumbNailNavi.h"
 #include "browse/tree/CFolderTreeCtrl.h"
 #include "imageview/page/CZPVFullScreenImagePageView.h"

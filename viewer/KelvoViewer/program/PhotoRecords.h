@@ -9,7 +9,7 @@
 #include "db/EditorDb.h"
 #include "db/FavoriteDb.h"
 #include "db/MruDb.h"
-#include "PhotoRecordStore.h"
+#include "core/control/PhotoRecordStore.h"
 
 #include <memory>
 #include <mutex>

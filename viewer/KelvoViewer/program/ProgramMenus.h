@@ -6,7 +6,7 @@
 // keys are left to the window they were meant for.
 
 #include "CProgramPhotoMenuHost.h"
-#include "IViewerMenus.h"
+#include "core/view/IViewerMenus.h"
 #include "dialogs/menus/BrowserMenus.h"
 #include "dialogs/menus/HeaderMenus.h"
 #include "dialogs/menus/IViewerMenuHost.h"

@@ -2,10 +2,10 @@
 
 #include "AccountServices.h"
 #include "CViewerProgram.h"
-#include "CViewerControl.h"
+#include "core/control/CViewerControl.h"
 #include "DefaultViewerQuestion.h"
 #include "PhotoRecords.h"
-#include "ViewerStartup.h"
+#include "core/app/ViewerStartup.h"
 #include "common/settings/CZPRegData.h"
 #include "dialogs/batch/ViewerBatchChange.h"
 #include "dialogs/formats/CImageFormatList.h"

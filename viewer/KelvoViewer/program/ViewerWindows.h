@@ -3,7 +3,7 @@
 // The viewer windows the program puts into the view: the factories it installs before the
 // application starts.
 
-#include "IMainFrame.h"
+#include "core/view/IMainFrame.h"
 
 #include <memory>
 

@@ -3,11 +3,11 @@
 
 #include "ViewerAppDriver.h"
 
-#include "CViewerView.h"
-#include "MainFrameRules.h"
+#include "core/view/CViewerView.h"
+#include "core/frame/MainFrameRules.h"
 #include "TempEnv.h"
-#include "ViewerStartup.h"
-#include "ViewerWindowTypes.h"
+#include "core/app/ViewerStartup.h"
+#include "core/view/ViewerWindowTypes.h"
 #include "secret/MemorySecretStore.h"
 #include "secretstore.h"
 #include "thumbs/browser/CThumbnailWnd.h"

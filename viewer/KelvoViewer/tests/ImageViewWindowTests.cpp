@@ -2,11 +2,11 @@
 // counter, the information pane opened by its button, and next steps that go round the folder.
 
 #include "ViewerAppDriver.h"
-#include "CViewerView.h"
+#include "core/view/CViewerView.h"
 #include "ExifFiles.h"
 #include "TempEnv.h"
-#include "ViewerStartup.h"
-#include "ViewerWindowTypes.h"
+#include "core/app/ViewerStartup.h"
+#include "core/view/ViewerWindowTypes.h"
 #include "imageview/info/CItemInfoView.h"
 #include "imageview/layers/CVirtualViewLayer.h"
 #include "imageview/page/CZPVImageObj.h"

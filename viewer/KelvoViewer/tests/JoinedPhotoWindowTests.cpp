@@ -7,11 +7,11 @@
 #include "browse/cloud/IStoviaPaneDrive.h"
 #include "browse/tests/fakes/MirrorDrive.h"
 #include "browse/panes/BrowserList.h"
-#include "CViewerView.h"
+#include "core/view/CViewerView.h"
 #include "PhotoRecords.h"
 #include "TempEnv.h"
-#include "ViewerStartup.h"
-#include "ViewerWindowTypes.h"
+#include "core/app/ViewerStartup.h"
+#include "core/view/ViewerWindowTypes.h"
 #include "ViewerWindows.h"
 #include "common/settings/CZPRegData.h"
 #include "imageview/window/CImageViewWnd.h"
@@ -22,7 +22,7 @@
 #include "usertest_paint.h"
 #include "winreg.h"
 
-#include "ViewerInputHandlers.h"
+#include "core/input/ViewerInputHandlers.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 
 #include "ViewerAppDriver.h"
 
-#include "CViewerView.h"
-#include "CViewerWndBase.h"
-#include "IBrowserWnd.h"
+#include "core/view/CViewerView.h"
+#include "core/view/CViewerWndBase.h"
+#include "core/view/IBrowserWnd.h"
 #include "TempEnv.h"
-#include "ViewerStartup.h"
-#include "ViewerWindowTypes.h"
+#include "core/app/ViewerStartup.h"
+#include "core/view/ViewerWindowTypes.h"
 #include "content/folders/CZPFolder.h"
 #include "secret/MemorySecretStore.h"
 #include "secretstore.h"

@@ -5,9 +5,9 @@
 // Tests that follow the user through the viewer (thumbnails shown, a photo opened, the next
 // one, back to the list) build on these steps.
 
-#include "CMainFrame.h"
-#include "CViewerApplication.h"
-#include "CViewerModel.h"
+#include "core/frame/CMainFrame.h"
+#include "core/app/CViewerApplication.h"
+#include "core/model/CViewerModel.h"
 #include "CViewerProgram.h"
 #include "atlapp.h"
 #include "fileapi.h"

@@ -1,13 +1,13 @@
 #include "browse/basket/CBasketWnd.h"
 #include "browse/panes/PaneHelpers.h"
-#include "ViewerInputHandlers.h"
+#include "core/input/ViewerInputHandlers.h"
 
 #include "browse/panes/DropRecord.h"
 #include "atlimage.h"
 
-#include "PhotoRecordStore.h"
+#include "core/control/PhotoRecordStore.h"
 #include "SkinPaint.h"
-#include "ViewerCommandIds.h"
+#include "core/commands/ViewerCommandIds.h"
 #include "common/controls/CZPControlBase.h"
 #include "common/windows/SuiteWindows.h"
 #include "content/bitmap/CZPLeadBitmap.h"

@@ -4,7 +4,7 @@
 #include "browse/panes/PaneHelpers.h"
 
 #include "SkinPaint.h"
-#include "ViewerInputHandlers.h"
+#include "core/input/ViewerInputHandlers.h"
 #include "wingdi.h"
 #include "winuser.h"
 

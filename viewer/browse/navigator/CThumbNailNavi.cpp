@@ -2,7 +2,7 @@
 #include "browse/panes/PaneHelpers.h"
 
 #include "SkinPaint.h"
-#include "ViewerInputHandlers.h"
+#include "core/input/ViewerInputHandlers.h"
 #include "atlimage.h"
 #include "common/windows/WindowGeometry.h"
 #include "content/folders/IZPContentBase.h"

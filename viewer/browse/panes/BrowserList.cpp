@@ -1,6 +1,6 @@
 #include "browse/panes/BrowserList.h"
 
-#include "IBrowserWnd.h"
+#include "core/view/IBrowserWnd.h"
 #include "content/folders/CZPFolder.h"
 #include "content/folders/IZPContentBase.h"
 #include "winutf.h"

@@ -6,7 +6,7 @@
 
 #include "browse/history/NavHistory.h"
 
-#include "IBrowsePanes.h"
+#include "core/view/IBrowsePanes.h"
 
 class ContentManager;
 class IZPControlBase;

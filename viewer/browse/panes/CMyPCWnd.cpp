@@ -1,14 +1,14 @@
 #include "browse/panes/CMyPCWnd.h"
 #include "browse/panes/PaneHelpers.h"
-#include "ViewerInputHandlers.h"
+#include "core/input/ViewerInputHandlers.h"
 
 #include "browse/cloud/IStoviaPaneDrive.h"
 #include "browse/panes/CPaneHub.h"
 #include "browse/panes/CBrowsePanes.h"
-#include "LoginSharing.h"
+#include "core/login/LoginSharing.h"
 
 #include "SkinPaint.h"
-#include "ViewerCommandIds.h"
+#include "core/commands/ViewerCommandIds.h"
 #include "common/controls/CZPControlBase.h"
 #include "common/settings/CZPRegData.h"
 #include "wingdi.h"

@@ -1,6 +1,6 @@
 #include "browse/panes/CTreeButtonsWnd.h"
 #include "browse/panes/PaneHelpers.h"
-#include "ViewerInputHandlers.h"
+#include "core/input/ViewerInputHandlers.h"
 
 #include "SkinPaint.h"
 #include "wingdi.h"

@@ -1,6 +1,6 @@
 #include "browse/panes/PaneHelpers.h"
 
-#include "UiTextTable.h"
+#include "core/app/UiTextTable.h"
 #include "atlimage.h"
 #include "scroll/CSkinScrollWnd.h"
 #include "xamlui/ZipManager.h"

@@ -4,8 +4,8 @@
 #include "BrowseFixture.h"
 #include "FileDropObject.h"
 
-#include "ViewerInputHandlers.h"
-#include "ViewerStartup.h"
+#include "core/input/ViewerInputHandlers.h"
+#include "core/app/ViewerStartup.h"
 #include "common/windows/SuiteWindows.h"
 #include "content/bitmap/CZPLeadBitmap.h"
 

@@ -1,7 +1,7 @@
 #include "browse/address/BreadCrumbRules.h"
 #include "browse/address/VBreadCrumbBar.h"
 #include "BrowseFixture.h"
-#include "ViewerStartup.h"
+#include "core/app/ViewerStartup.h"
 #include "ZipWriter.h"
 #include "usertest_paint.h"
 #include "winutf.h"

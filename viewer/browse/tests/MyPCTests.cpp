@@ -5,10 +5,10 @@
 #include "browse/panes/MyPCLayout.h"
 #include "browse/tests/fakes/MirrorDrive.h"
 #include "BrowseFixture.h"
-#include "LoginSharing.h"
+#include "core/login/LoginSharing.h"
 
-#include "ViewerCommandIds.h"
-#include "ViewerInputHandlers.h"
+#include "core/commands/ViewerCommandIds.h"
+#include "core/input/ViewerInputHandlers.h"
 #include "common/controls/CZPControlBase.h"
 #include "common/controls/ICommandHandler.h"
 #include "common/settings/CZPRegData.h"

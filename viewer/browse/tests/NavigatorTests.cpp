@@ -1,8 +1,8 @@
 #include "browse/navigator/CThumbNailNavi.h"
 #include "BrowseFixture.h"
 
-#include "ViewerInputHandlers.h"
-#include "ViewerStartup.h"
+#include "core/input/ViewerInputHandlers.h"
+#include "core/app/ViewerStartup.h"
 #include "usertest_paint.h"
 #include "content/bitmap/BitmapThumbnailOps.h"
 #include "content/bitmap/CZPLeadBitmap.h"

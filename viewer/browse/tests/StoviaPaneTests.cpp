@@ -3,7 +3,7 @@
 #include "browse/cloud/IStoviaPaneDrive.h"
 #include "browse/panes/CPaneHub.h"
 #include "BrowseFixture.h"
-#include "ViewerInputHandlers.h"
+#include "core/input/ViewerInputHandlers.h"
 
 #include <gtest/gtest.h>
 

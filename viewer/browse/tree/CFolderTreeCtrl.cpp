@@ -1,6 +1,6 @@
 #include "browse/tree/CFolderTreeCtrl.h"
 #include "browse/panes/PaneHelpers.h"
-#include "ViewerInputHandlers.h"
+#include "core/input/ViewerInputHandlers.h"
 
 #include "browse/address/BreadCrumbRules.h"
 #include "browse/tree/ArchivePath.h"
@@ -12,9 +12,9 @@
 #include "browse/bookmarks/CBookMarkView.h"
 #include "browse/panes/CPaneHub.h"
 
-#include "CShellFileOp.h"
+#include "core/files/CShellFileOp.h"
 
-#include "NewFolderName.h"
+#include "core/control/NewFolderName.h"
 #include "common/files/FileNameRules.h"
 #include "SkinPaint.h"
 #include "content/archive/IZPUnzipper.h"

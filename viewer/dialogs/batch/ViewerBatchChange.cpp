@@ -1,6 +1,6 @@
 #include "dialogs/batch/ViewerBatchChange.h"
 
-#include "CViewerControl.h"
+#include "core/control/CViewerControl.h"
 
 #include "dialogs/batch/ViewerChangeFormatStore.h"
 
@@ -8,11 +8,11 @@
 #include "batch/ChangeAllRules.h"
 #include "content/folders/CZPFolder.h"
 
-#include "CViewerModel.h"
-#include "CViewerView.h"
-#include "CViewerWndBase.h"
-#include "IBrowserWnd.h"
-#include "IImageViewContent.h"
+#include "core/model/CViewerModel.h"
+#include "core/view/CViewerView.h"
+#include "core/view/CViewerWndBase.h"
+#include "core/view/IBrowserWnd.h"
+#include "core/view/IImageViewContent.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "dialogs/batch/ViewerChangeFormatStore.h"
 
-#include "CZPRegDataChangeFormatDlg.h"
+#include "core/model/CZPRegDataChangeFormatDlg.h"
 
 bool ViewerChangeFormatStore::IsLoaded()
 {

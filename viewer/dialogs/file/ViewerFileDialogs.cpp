@@ -1,6 +1,6 @@
 #include "dialogs/file/ViewerFileDialogs.h"
 
-#include "CViewerControl.h"
+#include "core/control/CViewerControl.h"
 
 #include "rename/CDlgRename.h"
 #include "saveas/CDlgSaveAs.h"
@@ -10,15 +10,15 @@
 #include "content/folders/ContentRefPtr.h"
 #include "content/folders/IZPContentBase.h"
 
-#include "CShellFileOp.h"
-#include "CViewerModel.h"
-#include "CZPRegDataChangeFormatDlg.h"
-#include "CViewerView.h"
-#include "CViewerWndBase.h"
-#include "ContentPath.h"
-#include "IBrowserWnd.h"
-#include "IImageViewContent.h"
-#include "ViewerWindowTypes.h"
+#include "core/files/CShellFileOp.h"
+#include "core/model/CViewerModel.h"
+#include "core/model/CZPRegDataChangeFormatDlg.h"
+#include "core/view/CViewerView.h"
+#include "core/view/CViewerWndBase.h"
+#include "core/model/ContentPath.h"
+#include "core/view/IBrowserWnd.h"
+#include "core/view/IImageViewContent.h"
+#include "core/view/ViewerWindowTypes.h"
 #include "shellfileop.h"
 #include "winuser.h"
 

@@ -4,7 +4,7 @@
 // rename dialog for the photo shown in the image view or full screen, and the save-as dialog
 // for the photo in front, after which the viewer shows what was written.
 
-#include "SaveAsFormat.h"
+#include "core/control/SaveAsFormat.h"
 #include "wintypes.h"
 
 #include <string>

@@ -5,7 +5,7 @@
 #include "dialogs/menus/MenuRules.h"
 #include "dialogs/menus/ViewerAccelerators.h"
 
-#include "ViewerCommandIds.h"
+#include "core/commands/ViewerCommandIds.h"
 #include "winuser.h"
 
 #include <initializer_list>

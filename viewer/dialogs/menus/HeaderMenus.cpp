@@ -4,7 +4,7 @@
 #include "dialogs/menus/MenuIds.h"
 #include "dialogs/menus/MenuRules.h"
 
-#include "ViewerCommandIds.h"
+#include "core/commands/ViewerCommandIds.h"
 #include "libloaderapi.h"
 #include "winuser.h"
 

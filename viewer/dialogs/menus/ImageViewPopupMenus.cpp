@@ -2,7 +2,7 @@
 
 #include "dialogs/menus/MenuIds.h"
 
-#include "ViewerCommandIds.h"
+#include "core/commands/ViewerCommandIds.h"
 #include "common/settings/CZPRegData.h"
 #include "winuser.h"
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "SelectionClass.h"
+#include "core/model/SelectionClass.h"
 
 // What the thumbnail-list menus test besides the class.
 struct ListMenuState {

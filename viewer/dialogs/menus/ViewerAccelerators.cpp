@@ -4,7 +4,7 @@
 #include "dialogs/menus/IViewerMenuHost.h"
 #include "dialogs/menus/MenuIds.h"
 
-#include "ViewerCommandIds.h"
+#include "core/commands/ViewerCommandIds.h"
 #include "winuser.h"
 
 namespace {

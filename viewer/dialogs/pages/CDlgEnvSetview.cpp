@@ -5,10 +5,10 @@
 
 #include "common/settings/CZPRegData.h"
 
-#include "CViewerApplication.h"
-#include "CViewerView.h"
-#include "CViewerWndBase.h"
-#include "IBrowserWnd.h"
+#include "core/app/CViewerApplication.h"
+#include "core/view/CViewerView.h"
+#include "core/view/CViewerWndBase.h"
+#include "core/view/IBrowserWnd.h"
 
 #include "xamlui/SkinToggleEx.h"
 

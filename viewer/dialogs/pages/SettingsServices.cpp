@@ -2,7 +2,7 @@
 
 #include "dialogs/formats/CImageFormatList.h"
 
-#include "ViewerInputHandlers.h"
+#include "core/input/ViewerInputHandlers.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "dialogs/xaml/CDlgProgress.h"
 
-#include "CViewerControl.h"
-#include "IBrowserWnd.h"
-#include "UiTextTable.h"
-#include "ViewerWindowTypes.h"
+#include "core/control/CViewerControl.h"
+#include "core/view/IBrowserWnd.h"
+#include "core/app/UiTextTable.h"
+#include "core/view/ViewerWindowTypes.h"
 #include "content/folders/IZPContentBase.h"
 #include "print/CDlgPrint.h"
 #include "texts/DialogTexts.h"

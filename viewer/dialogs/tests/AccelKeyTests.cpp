@@ -4,7 +4,7 @@
 #include "dialogs/menus/MenuIds.h"
 #include "dialogs/menus/ViewerAccelerators.h"
 
-#include "ViewerCommandIds.h"
+#include "core/commands/ViewerCommandIds.h"
 #include "usertest.h"
 #include "winuser.h"
 

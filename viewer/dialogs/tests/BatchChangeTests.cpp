@@ -12,9 +12,9 @@
 
 #include "RunningViewer.h"
 
-#include "CViewerApplication.h"
-#include "CZPRegDataChangeFormatDlg.h"
-#include "ViewerStartup.h"
+#include "core/app/CViewerApplication.h"
+#include "core/model/CZPRegDataChangeFormatDlg.h"
+#include "core/app/ViewerStartup.h"
 #include "common/files/AppFolders.h"
 #include "common/registry/CRegistry.h"
 #include "winreg.h"

@@ -2,8 +2,8 @@
 
 #include "dialogs/xaml/CDlgAbout.h"
 
-#include "UiTextTable.h"
-#include "ViewerStartup.h"
+#include "core/app/UiTextTable.h"
+#include "core/app/ViewerStartup.h"
 
 #include "xamlui/ZipManager.h"
 

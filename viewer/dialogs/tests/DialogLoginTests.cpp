@@ -8,7 +8,7 @@
 #include "secret/MemorySecretStore.h"
 #include "secretstore.h"
 
-#include "UiTextTable.h"
+#include "core/app/UiTextTable.h"
 
 #include "xamlui/ZipManager.h"
 

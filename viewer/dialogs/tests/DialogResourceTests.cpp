@@ -4,7 +4,7 @@
 #include "dialogs/xaml/CZPDlgLoss.h"
 #include "dialogs/xaml/CZPZipPasswordDlg.h"
 
-#include "UiTextTable.h"
+#include "core/app/UiTextTable.h"
 
 #include "xamlui/ZipManager.h"
 

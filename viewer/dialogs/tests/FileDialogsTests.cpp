@@ -15,8 +15,8 @@
 #include "content/folders/CZPFolder.h"
 #include "content/folders/ContentManager.h"
 
-#include "CZPRegDataChangeFormatDlg.h"
-#include "ViewerStartup.h"
+#include "core/model/CZPRegDataChangeFormatDlg.h"
+#include "core/app/ViewerStartup.h"
 #include "common/files/AppFolders.h"
 #include "common/registry/CRegistry.h"
 #include "winreg.h"

@@ -1,6 +1,6 @@
 #include "DialogsTestSupport.h"
 
-#include "ViewerStartup.h"
+#include "core/app/ViewerStartup.h"
 #include "common/registry/CRegistry.h"
 #include "content/folders/CSupportFileFormat.h"
 

@@ -6,7 +6,7 @@
 #include "dialogs/menus/MenuIds.h"
 #include "dialogs/menus/ViewerMenuResources.h"
 
-#include "ViewerCommandIds.h"
+#include "core/commands/ViewerCommandIds.h"
 #include "libloaderapi.h"
 #include "winuser.h"
 

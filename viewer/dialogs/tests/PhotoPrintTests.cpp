@@ -1,9 +1,9 @@
 #include "DialogFixture.h"
 #include "dialogs/print/CCmdPhotoPrint.h"
 
-#include "CViewerControl.h"
-#include "UiTextTable.h"
-#include "ViewerWindowTypes.h"
+#include "core/control/CViewerControl.h"
+#include "core/app/UiTextTable.h"
+#include "core/view/ViewerWindowTypes.h"
 #include "content/folders/IZPContentBase.h"
 #include "ltfil.h"
 #include "ltkrn.h"

@@ -4,7 +4,7 @@
 
 #include "../../tests/FakeWindows.h"
 
-#include "CViewerApplication.h"
+#include "core/app/CViewerApplication.h"
 #include "secret/MemorySecretStore.h"
 #include "secretstore.h"
 

@@ -1,8 +1,8 @@
 #include "DialogsTestSupport.h"
 
-#include "CViewerModel.h"
-#include "CZPRegDataChangeFormatDlg.h"
-#include "UiTextTable.h"
+#include "core/model/CViewerModel.h"
+#include "core/model/CZPRegDataChangeFormatDlg.h"
+#include "core/app/UiTextTable.h"
 #include "common/registry/CRegistry.h"
 
 #include <memory>

@@ -8,7 +8,7 @@
 #include "common/system/InstallInfo.h"
 #include "secret/MemorySecretStore.h"
 
-#include "ViewerInputHandlers.h"
+#include "core/input/ViewerInputHandlers.h"
 
 #include "xamlui/ButtonEx.h"
 #include "xamlui/SkinToggleEx.h"

@@ -4,7 +4,7 @@
 // the update service the program installs (see IUpdateCheck). Without that service no
 // update is ever found.
 
-#include "ViewerStartup.h"
+#include "core/app/ViewerStartup.h"
 
 #include <ctime>
 #include <memory>

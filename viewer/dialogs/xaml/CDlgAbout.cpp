@@ -3,8 +3,8 @@
 #include "common/files/FileVersion.h"
 #include "common/windows/WindowDrawing.h"
 
-#include "UiTextTable.h"
-#include "ViewerStartup.h"
+#include "core/app/UiTextTable.h"
+#include "core/app/ViewerStartup.h"
 
 #include "xamlui/ZipManager.h"
 

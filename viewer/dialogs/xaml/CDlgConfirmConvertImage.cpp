@@ -1,6 +1,6 @@
 #include "dialogs/xaml/CDlgConfirmConvertImage.h"
 
-#include "UiTextTable.h"
+#include "core/app/UiTextTable.h"
 
 #include "winutf.h"
 #include "winuser.h"

@@ -5,12 +5,12 @@
 #include "content/folders/IZPContentBase.h"
 #include "suitelists/ContentPath.h"
 
-#include "CViewerApplication.h"
-#include "CViewerModel.h"
-#include "CViewerView.h"
-#include "CViewerWndBase.h"
-#include "IBrowserWnd.h"
-#include "IImageViewContent.h"
+#include "core/app/CViewerApplication.h"
+#include "core/model/CViewerModel.h"
+#include "core/view/CViewerView.h"
+#include "core/view/CViewerWndBase.h"
+#include "core/view/IBrowserWnd.h"
+#include "core/view/IImageViewContent.h"
 
 namespace {
 

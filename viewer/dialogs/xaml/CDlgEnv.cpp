@@ -4,8 +4,8 @@
 
 #include "common/settings/CZPRegData.h"
 
-#include "CViewerApplication.h"
-#include "CViewerModel.h"
+#include "core/app/CViewerApplication.h"
+#include "core/model/CViewerModel.h"
 
 #include "xamlui/ButtonEx.h"
 #include "xamlui/SkinToggleEx.h"

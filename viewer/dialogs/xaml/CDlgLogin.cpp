@@ -9,11 +9,11 @@
 #include "common/settings/CZPRegData.h"
 #include "common/web/WebUtil.h"
 
-#include "CViewerApplication.h"
-#include "CViewerModel.h"
-#include "CViewerView.h"
-#include "IMainFrame.h"
-#include "UiTextTable.h"
+#include "core/app/CViewerApplication.h"
+#include "core/model/CViewerModel.h"
+#include "core/view/CViewerView.h"
+#include "core/view/IMainFrame.h"
+#include "core/app/UiTextTable.h"
 
 #include "winreg.h"
 #include "winuser.h"

@@ -2,7 +2,7 @@
 
 #include "dialogs/xaml/ControlText.h"
 
-#include "UiTextTable.h"
+#include "core/app/UiTextTable.h"
 
 #include "winuser.h"
 #include "winuserdlg.h"

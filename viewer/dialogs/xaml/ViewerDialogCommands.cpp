@@ -1,6 +1,6 @@
 #include "dialogs/xaml/ViewerDialogCommands.h"
 
-#include "CViewerControl.h"
+#include "core/control/CViewerControl.h"
 #include "dialogs/xaml/CDlgCreateWPaper.h"
 #include "dialogs/xaml/CDlgEnv.h"
 #include "dialogs/file/ViewerFileDialogs.h"

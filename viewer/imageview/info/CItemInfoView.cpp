@@ -1,7 +1,7 @@
 #include "imageview/info/CItemInfoView.h"
 #include "SkinPaint.h"
 
-#include "UiTextTable.h"
+#include "core/app/UiTextTable.h"
 #include "common/text/AppText.h"
 #include "content/bitmap/IZPBitmap.h"
 #include "content/bitmap/ZPExifTexts.h"
@@ -10,7 +10,7 @@
 #include "content/folders/ContentManager.h"
 #include "gdiplus.h"
 #include "imageview/info/ExifReader.h"
-#include "model/ContentPath.h"
+#include "core/model/ContentPath.h"
 #include "xamlui/ZipManager.h"
 
 #include <algorithm>

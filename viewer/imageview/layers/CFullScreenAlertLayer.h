@@ -4,7 +4,7 @@
 // edge, as the notice picture tells): shown at nearly full opacity, then faded out in steps
 // of 20 every 60 ms by a timer of the page window. It never takes the mouse.
 
-#include "CVirtualBaseLayer.h"
+#include "core/layers/CVirtualBaseLayer.h"
 
 #include <memory>
 

@@ -4,8 +4,8 @@
 // that places the photo, the photo rectangle (layer coordinates; it may reach beyond the
 // layer on every side) and the two scroll records, and draws the photo over its background.
 
-#include "layers/CVirtualBaseLayer.h"
-#include "layers/ViewLayerGeometry.h"
+#include "core/layers/CVirtualBaseLayer.h"
+#include "core/layers/ViewLayerGeometry.h"
 #include "content/bitmap/BitmapPtr.h"
 
 #include <memory>

@@ -1,12 +1,12 @@
 #include "imageview/listeners/CZPFileChangeImageEvent.h"
 
-#include "commands/ViewerCommandIds.h"
+#include "core/commands/ViewerCommandIds.h"
 #include "common/controls/CZPControlBase.h"
 #include "content/folders/CZPFolder.h"
 #include "content/folders/ContentManager.h"
 #include "content/folders/PidlUtil.h"
-#include "control/CViewerControl.h"
-#include "model/CViewerModel.h"
+#include "core/control/CViewerControl.h"
+#include "core/model/CViewerModel.h"
 
 CZPFileChangeImageEvent::CZPFileChangeImageEvent(CViewerControl* control)
     : m_control(control)

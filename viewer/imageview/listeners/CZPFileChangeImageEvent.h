@@ -4,7 +4,7 @@
 // program: renames, new, deleted and rewritten files, and the folder itself renamed or deleted.
 // When the folder disappears or has nothing left, the viewer goes back to the list.
 
-#include "files/CZPFileMonitorObserver.h"
+#include "core/files/CZPFileMonitorObserver.h"
 
 #include <string>
 #include <vector>

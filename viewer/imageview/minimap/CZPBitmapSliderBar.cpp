@@ -1,6 +1,6 @@
 #include "imageview/minimap/CZPBitmapSliderBar.h"
 
-#include "CVirtualFrame.h"
+#include "core/frame/CVirtualFrame.h"
 #include "winuser.h"
 
 #include <algorithm>

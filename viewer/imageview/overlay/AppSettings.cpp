@@ -1,7 +1,7 @@
 #include "imageview/overlay/AppSettings.h"
 
-#include "CViewerApplication.h"
-#include "CViewerModel.h"
+#include "core/app/CViewerApplication.h"
+#include "core/model/CViewerModel.h"
 
 CZPRegData* AppSettings()
 {

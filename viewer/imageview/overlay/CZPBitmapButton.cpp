@@ -1,6 +1,6 @@
 #include "imageview/overlay/CZPBitmapButton.h"
 
-#include "CVirtualFrame.h"
+#include "core/frame/CVirtualFrame.h"
 #include "winuser.h"
 
 CZPBitmapButton::CZPBitmapButton(IVirtualBaseLayer* owner, int notifyReleasedOutside)

@@ -1,6 +1,6 @@
 #include "imageview/overlay/CZPBitmapCheckBox.h"
 
-#include "CVirtualFrame.h"
+#include "core/frame/CVirtualFrame.h"
 #include "winuser.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "imageview/overlay/CZPBitmapWindow.h"
 
-#include "CVirtualFrame.h"
+#include "core/frame/CVirtualFrame.h"
 #include "atlimage.h"
 #include "wingdi.h"
 #include "winuser.h"

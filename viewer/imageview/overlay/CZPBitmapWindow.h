@@ -4,8 +4,8 @@
 // a PNG state strip (or a tint) into the frame's 32-bit surface with its own opacity, holds
 // child controls and turns mouse input into notifications posted to the page window.
 
-#include "CVirtualBaseLayer.h"
-#include "DibSurface.h"
+#include "core/layers/CVirtualBaseLayer.h"
+#include "core/frame/DibSurface.h"
 #include "imageview/overlay/PixelRoutines.h"
 #include "wintypes.h"
 

@@ -1,7 +1,7 @@
 #include "imageview/overlay/CZPSelectToolbar.h"
 
-#include "CVirtualFrame.h"
-#include "UiTextTable.h"
+#include "core/frame/CVirtualFrame.h"
+#include "core/app/UiTextTable.h"
 #include "atlimage.h"
 #include "imageview/overlay/CZPBitmapButton.h"
 #include "winuser.h"

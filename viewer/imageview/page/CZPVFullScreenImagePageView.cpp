@@ -1,9 +1,9 @@
 #include "imageview/page/CZPVFullScreenImagePageView.h"
 
-#include "app/CViewerApplication.h"
-#include "commands/ViewerCommandIds.h"
+#include "core/app/CViewerApplication.h"
+#include "core/commands/ViewerCommandIds.h"
 #include "common/controls/CZPControlBase.h"
-#include "control/CViewerControl.h"
+#include "core/control/CViewerControl.h"
 #include "imageview/layers/CFullScreenAlertLayer.h"
 #include "imageview/layers/CVirtualImageViewLayer.h"
 #include "winuser.h"

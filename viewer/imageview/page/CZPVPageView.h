@@ -9,8 +9,8 @@
 #include "atlwin.h"
 #include "content/folders/CZPFolder.h"
 #include "content/folders/ContentRefPtr.h"
-#include "frame/CVirtualFrame.h"
-#include "view/IImageViewContent.h"
+#include "core/frame/CVirtualFrame.h"
+#include "core/view/IImageViewContent.h"
 
 #include <array>
 #include <functional>

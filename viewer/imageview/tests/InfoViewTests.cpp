@@ -1,9 +1,9 @@
 #include "ExifFiles.h"
 #include "OverlayFixture.h"
 
-#include "CViewerApplication.h"
-#include "UiTextTable.h"
-#include "ViewerStartup.h"
+#include "core/app/CViewerApplication.h"
+#include "core/app/UiTextTable.h"
+#include "core/app/ViewerStartup.h"
 #include "common/photo/ExifSummary.h"
 #include "content/folders/CZPFolder.h"
 #include "content/folders/ContentManager.h"

@@ -1,7 +1,7 @@
 #include "OverlayFixture.h"
 
-#include "CViewerApplication.h"
-#include "CVirtualFrame.h"
+#include "core/app/CViewerApplication.h"
+#include "core/frame/CVirtualFrame.h"
 #include "common/settings/CZPRegData.h"
 #include "imageview/minimap/CZPBitmapMiniMap.h"
 #include "imageview/minimap/CZPBitmapSliderBar.h"

@@ -4,7 +4,7 @@
 // plain coloured pictures, a shown top-level window, pixel probes and screenshots.
 
 #include "../../../xamlui/tests/ZipFixture.h"
-#include "CVirtualFrame.h"
+#include "core/frame/CVirtualFrame.h"
 #include "TempEnv.h"
 #include "atlimage.h"
 #include "userscreen.h"

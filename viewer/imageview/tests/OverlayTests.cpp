@@ -1,6 +1,6 @@
 #include "OverlayFixture.h"
 
-#include "CVirtualFrame.h"
+#include "core/frame/CVirtualFrame.h"
 #include "imageview/overlay/CZPBitmapButton.h"
 #include "imageview/overlay/CZPBitmapCheckBox.h"
 #include "imageview/overlay/CZPBitmapWindow.h"

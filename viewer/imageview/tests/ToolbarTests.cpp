@@ -1,7 +1,7 @@
 #include "OverlayFixture.h"
 
-#include "CViewerApplication.h"
-#include "UiTextTable.h"
+#include "core/app/CViewerApplication.h"
+#include "core/app/UiTextTable.h"
 #include "common/settings/CZPRegData.h"
 #include "imageview/toolbars/CImageViewToolbar.h"
 #include "imageview/toolbars/IThumbStrip.h"

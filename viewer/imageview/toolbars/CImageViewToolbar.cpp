@@ -1,9 +1,9 @@
 #include "imageview/toolbars/CImageViewToolbar.h"
 #include "SkinPaint.h"
 
-#include "CViewerApplication.h"
-#include "CViewerView.h"
-#include "UiTextTable.h"
+#include "core/app/CViewerApplication.h"
+#include "core/view/CViewerView.h"
+#include "core/app/UiTextTable.h"
 #include "common/settings/CZPRegData.h"
 #include "gdiplus.h"
 #include "imageview/overlay/AppSettings.h"

@@ -2,4 +2,4 @@
 
 // The popup menus' anchor rule is the viewer core's.
 
-#include "MonitorPoint.h"
+#include "core/control/MonitorPoint.h"

@@ -1,7 +1,7 @@
 #include "imageview/toolwnd/CImageViewToolWnd.h"
 #include "SkinPaint.h"
 
-#include "UiTextTable.h"
+#include "core/app/UiTextTable.h"
 #include "common/settings/CZPRegData.h"
 #include "gdiplus.h"
 #include "imageview/overlay/AppSettings.h"

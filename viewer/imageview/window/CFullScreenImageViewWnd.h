@@ -8,8 +8,8 @@
 #include "imageview/window/IPageView.h"
 #include "imageview/window/ITiffPageStrip.h"
 #include "imageview/window/PhotoWindowCommands.h"
-#include "model/IMenuStatus.h"
-#include "view/CViewerWndBase.h"
+#include "core/model/IMenuStatus.h"
+#include "core/view/CViewerWndBase.h"
 
 #include <memory>
 #include <string>

@@ -10,8 +10,8 @@
 #include "imageview/window/ITiffPageStrip.h"
 #include "imageview/window/ImageViewLayout.h"
 #include "imageview/window/PhotoWindowCommands.h"
-#include "model/IMenuStatus.h"
-#include "view/CViewerWndBase.h"
+#include "core/model/IMenuStatus.h"
+#include "core/view/CViewerWndBase.h"
 
 #include <memory>
 #include <string>

@@ -1,16 +1,16 @@
 #include "imageview/window/PhotoMenuHost.h"
 
-#include "app/CViewerApplication.h"
+#include "core/app/CViewerApplication.h"
 #include "common/controls/CZPControlBase.h"
 #include "content/folders/IZPContentBase.h"
-#include "control/CViewerControl.h"
+#include "core/control/CViewerControl.h"
 #include "imageview/layers/CVirtualViewLayer.h"
 #include "imageview/page/CZPVImageObj.h"
 #include "imageview/page/CZPVPageView.h"
-#include "model/CViewerModel.h"
-#include "model/IMenuStatus.h"
-#include "view/CViewerView.h"
-#include "view/CViewerWndBase.h"
+#include "core/model/CViewerModel.h"
+#include "core/model/IMenuStatus.h"
+#include "core/view/CViewerView.h"
+#include "core/view/CViewerWndBase.h"
 #include "winuser.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "imageview/window/PhotoWindowCommands.h"
 
-#include "commands/ViewerCommandIds.h"
+#include "core/commands/ViewerCommandIds.h"
 #include "common/settings/CZPRegData.h"
 #include "content/folders/CZPFolder.h"
 #include "content/folders/IZPContentBase.h"
@@ -16,8 +16,8 @@
 #include "imageview/window/CImageViewWnd.h"
 #include "imageview/window/ITiffPageStrip.h"
 #include "imageview/window/PhotoMenuHost.h"
-#include "model/ContentPath.h"
-#include "model/IMenuStatus.h"
+#include "core/model/ContentPath.h"
+#include "core/model/IMenuStatus.h"
 
 #include <iterator>
 

@@ -4,9 +4,9 @@
 // commands and settings changes, and how they count the photos for their counters. Each window
 // keeps only what differs (its information pane, the list or Escape button, its item states).
 
-#include "app/CViewerApplication.h"
+#include "core/app/CViewerApplication.h"
 #include "common/controls/CZPControlBase.h"
-#include "control/CViewerControl.h"
+#include "core/control/CViewerControl.h"
 #include "wintypes.h"
 
 #include <functional>

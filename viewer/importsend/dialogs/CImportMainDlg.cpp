@@ -1,7 +1,7 @@
 #include "importsend/dialogs/CImportMainDlg.h"
 
-#include "CViewerApplication.h"
-#include "CViewerModel.h"
+#include "core/app/CViewerApplication.h"
+#include "core/model/CViewerModel.h"
 #include "common/settings/CZPRegData.h"
 #include "common/shell/AppShell.h"
 #include "dialogs/xaml/DialogMessages.h"

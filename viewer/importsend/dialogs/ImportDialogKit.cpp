@@ -1,7 +1,7 @@
 #include "importsend/dialogs/ImportDialogKit.h"
 
-#include "ProgramIcon.h"
-#include "UiTextTable.h"
+#include "core/frame/ProgramIcon.h"
+#include "core/app/UiTextTable.h"
 
 #include <algorithm>
 #include <string>

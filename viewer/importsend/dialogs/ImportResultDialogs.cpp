@@ -1,6 +1,6 @@
 #include "importsend/dialogs/ImportResultDialogs.h"
 
-#include "ViewerInputHandlers.h"
+#include "core/input/ViewerInputHandlers.h"
 #include "importsend/engine/CBackUpImageCtrl.h"
 #include "importsend/engine/CImportEngine.h"
 

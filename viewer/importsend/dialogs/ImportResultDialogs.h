@@ -9,7 +9,7 @@
 #include "atldialog.h"
 #include "atlwin.h"
 
-#include "CLabel.h"
+#include "core/controls/CLabel.h"
 #include "importsend/dialogs/ImportDialogKit.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "importsend/engine/CImportEngine.h"
 
-#include "CShellFileOp.h"
-#include "LoginSharing.h"
+#include "core/files/CShellFileOp.h"
+#include "core/login/LoginSharing.h"
 #include "common/windows/WindowUtil.h"
 #include "content/folders/CSupportFileFormat.h"
 #include "imageview/info/ExifReader.h"

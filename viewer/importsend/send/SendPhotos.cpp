@@ -1,6 +1,6 @@
 #include "importsend/send/IExporterBase.h"
 
-#include "LoginSharing.h"
+#include "core/login/LoginSharing.h"
 #include "dialogs/xaml/DialogMessages.h"
 #include "importsend/dialogs/ImportDialogKit.h"
 

@@ -1,6 +1,6 @@
 #include "ImportTestSupport.h"
 
-#include "LoginSharing.h"
+#include "core/login/LoginSharing.h"
 #include "LoopbackServer.h"
 #include "common/settings/CZPRegData.h"
 #include "content/bitmap/CZPLeadBitmap.h"

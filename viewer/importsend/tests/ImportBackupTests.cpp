@@ -1,6 +1,6 @@
 #include "ImportTestSupport.h"
 
-#include "LoginSharing.h"
+#include "core/login/LoginSharing.h"
 #include "dialogs/xaml/DialogMessages.h"
 #include "importsend/engine/CImportEngine.h"
 

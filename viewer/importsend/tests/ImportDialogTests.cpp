@@ -8,7 +8,7 @@
 #include "importsend/engine/CImportEngine.h"
 
 #include "account/CTallyoManager.h"
-#include "ViewerInputHandlers.h"
+#include "core/input/ViewerInputHandlers.h"
 #include "common/shell/AppShell.h"
 #include "richedit.h"
 #include "winmem.h"

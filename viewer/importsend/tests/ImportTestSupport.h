@@ -6,8 +6,8 @@
 #include "ExifFiles.h"
 #include "OwnedDialogTest.h"
 
-#include "LoginSharing.h"
-#include "UiTextTable.h"
+#include "core/login/LoginSharing.h"
+#include "core/app/UiTextTable.h"
 #include "content/folders/CSupportFileFormat.h"
 #include "common/photo/ExifSummary.h"
 #include "gdiplus.h"

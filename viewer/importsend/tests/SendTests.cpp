@@ -82,7 +82,7 @@ TEST_F(MailProgramTest, WithoutAMailProgramTheSendFailsAndSaysSo)
 
 #include "FakeWindows.h"
 #include "content/folders/ContentManager.h"
-#include "CViewerControl.h"
+#include "core/control/CViewerControl.h"
 #include "importsend/send/SendSelection.h"
 
 namespace {

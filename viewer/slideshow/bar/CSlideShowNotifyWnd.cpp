@@ -1,6 +1,6 @@
 #include "slideshow/bar/CSlideShowNotifyWnd.h"
 
-#include "CVirtualFrame.h"
+#include "core/frame/CVirtualFrame.h"
 #include "atlimage.h"
 #include "common/windows/WindowDrawing.h"
 #include "imageview/overlay/PixelRoutines.h"

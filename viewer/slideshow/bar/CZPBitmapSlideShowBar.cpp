@@ -2,8 +2,8 @@
 
 #include "slideshow/page/SlideClicks.h"
 
-#include "CVirtualFrame.h"
-#include "UiTextTable.h"
+#include "core/frame/CVirtualFrame.h"
+#include "core/app/UiTextTable.h"
 #include "atlimage.h"
 #include "common/settings/CZPRegData.h"
 #include "common/windows/WindowDrawing.h"

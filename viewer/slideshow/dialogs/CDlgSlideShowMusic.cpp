@@ -3,7 +3,7 @@
 #include "slideshow/dialogs/SlideDialogCommon.h"
 #include "slideshow/page/SlideClicks.h"
 
-#include "UiTextTable.h"
+#include "core/app/UiTextTable.h"
 #include "atldlgs.h"
 #include "atlgdi.h"
 #include "fileapi.h"

@@ -6,7 +6,7 @@
 #include "slideshow/themes/GdiFrameSurface.h"
 #include "slideshow/themes/IZPESlideTheme.h"
 
-#include "UiTextTable.h"
+#include "core/app/UiTextTable.h"
 #include "atlgdi.h"
 #include "atlimage.h"
 #include "gl/OffscreenContext.h"

@@ -1,7 +1,7 @@
 #include "slideshow/dialogs/SlideDialogCommon.h"
 
 #include "buttons/CImageButton.h"
-#include "UiTextTable.h"
+#include "core/app/UiTextTable.h"
 #include "common/windows/WindowDrawing.h"
 #include "dialogs/xaml/CXamlBaseDlg.h"
 

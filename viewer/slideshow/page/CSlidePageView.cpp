@@ -1,6 +1,6 @@
 #include "slideshow/page/CSlidePageView.h"
 
-#include "UiTextTable.h"
+#include "core/app/UiTextTable.h"
 
 #include "slideshow/dialogs/CDlgOwnerDrawProgress.h"
 #include "slideshow/dialogs/CDlgSlideShowMusic.h"
@@ -12,13 +12,13 @@
 #include "slideshow/page/CVirtualSlideShowViewLayer.h"
 #include "slideshow/page/SlideClicks.h"
 
-#include "app/CViewerApplication.h"
-#include "commands/ViewerCommandIds.h"
+#include "core/app/CViewerApplication.h"
+#include "core/commands/ViewerCommandIds.h"
 #include "common/controls/CZPControlBase.h"
 #include "common/files/AppFolders.h"
 #include "common/settings/CZPRegData.h"
 #include "dialogs/pages/CDlgEnvGeneral.h"
-#include "control/CViewerControl.h"
+#include "core/control/CViewerControl.h"
 #include "content/folders/CZPFolder.h"
 #include "content/folders/IZPContentBase.h"
 #include "fileapi.h"

@@ -3,7 +3,7 @@
 // Click statistics of the slideshow (window kind 8): the bar's buttons and the slideshow
 // dialogs. The program installs the sender; without one nothing is counted.
 
-#include "input/ViewerInputHandlers.h"
+#include "core/input/ViewerInputHandlers.h"
 
 namespace slideshow {
 

@@ -9,8 +9,8 @@
 #include "slideshow/dialogs/CDlgSlideShowSave.h"
 
 #include "commdlg.h"
-#include "app/UiTextTable.h"
-#include "input/ViewerInputHandlers.h"
+#include "core/app/UiTextTable.h"
+#include "core/input/ViewerInputHandlers.h"
 #include "winuser.h"
 #include "winutf.h"
 

@@ -4,11 +4,11 @@
 
 #include "../../imageview/tests/OverlayFixture.h"
 
-#include "app/UiTextTable.h"
+#include "core/app/UiTextTable.h"
 #include "common/settings/CZPRegData.h"
 #include "imageview/overlay/CZPBitmapCheckBox.h"
 #include "commctrl.h"
-#include "input/ViewerInputHandlers.h"
+#include "core/input/ViewerInputHandlers.h"
 #include "slideshow/bar/CZPBitmapSlideShowBar.h"
 #include "slideshow/window/CSlideShowWnd.h"
 

@@ -5,9 +5,9 @@
 // change notices to the file monitor, and file changes of the current folder to the image
 // view's file-change receiver.
 
-#include "model/IMenuStatus.h"
-#include "view/CViewerWndBase.h"
-#include "view/ISlideShowWnd.h"
+#include "core/model/IMenuStatus.h"
+#include "core/view/CViewerWndBase.h"
+#include "core/view/ISlideShowWnd.h"
 
 #include <memory>
 

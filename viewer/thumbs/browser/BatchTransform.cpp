@@ -1,6 +1,6 @@
 #include "thumbs/browser/BatchTransform.h"
 
-#include "UiTextTable.h"
+#include "core/app/UiTextTable.h"
 #include "common/settings/CZPRegData.h"
 #include "content/bitmap/CZPLeadBitmap.h"
 #include "content/folders/IZPContentBase.h"

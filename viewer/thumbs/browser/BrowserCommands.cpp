@@ -1,6 +1,6 @@
 #include "thumbs/browser/BrowserCommands.h"
 
-#include "ViewerCommandIds.h"
+#include "core/commands/ViewerCommandIds.h"
 
 namespace BrowserCommands {
 

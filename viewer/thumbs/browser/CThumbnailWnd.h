@@ -4,8 +4,8 @@
 // IBrowserPanes, the browsing panes around it), follows the content manager's current folder,
 // routes the list's events, and rotates or flips the selected photos.
 
-#include "CViewerWndBase.h"
-#include "IBrowserWnd.h"
+#include "core/view/CViewerWndBase.h"
+#include "core/view/IBrowserWnd.h"
 #include "content/folders/CZPContentObserver.h"
 #include "thumbs/browser/EventHandlerList.h"
 #include "thumbs/widgets/CNCSplitterWindow.h"

@@ -1,8 +1,8 @@
 #include "thumbs/browser/CZPFileChangeThumbEvent.h"
 
-#include "CViewerModel.h"
-#include "CViewerView.h"
-#include "ViewerWindowTypes.h"
+#include "core/model/CViewerModel.h"
+#include "core/view/CViewerView.h"
+#include "core/view/ViewerWindowTypes.h"
 #include "content/folders/CSupportFileFormat.h"
 #include "content/folders/CZPFolder.h"
 #include "thumbs/browser/CThumbnailWnd.h"

@@ -4,7 +4,7 @@
 // the list, in step with files and folders created, deleted, changed or renamed outside the
 // viewer. Folder-tree upkeep (drives, media, folders elsewhere) belongs to the tree's panes.
 
-#include "CZPFileMonitorObserver.h"
+#include "core/files/CZPFileMonitorObserver.h"
 #include "content/folders/CZPContentObserver.h"
 
 #include <string>

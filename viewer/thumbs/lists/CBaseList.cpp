@@ -2,7 +2,7 @@
 
 #include "content/folders/CZPFolder.h"
 #include "content/folders/IZPContentBase.h"
-#include "PhotoRecordStore.h"
+#include "core/control/PhotoRecordStore.h"
 #include "thumbs/lists/ListPaths.h"
 #include "common/files/FileNameRules.h"
 

@@ -5,7 +5,7 @@
 // folder tree and the content events. Item indices count the up-folder cell as 0 when the
 // shown folder has one; -1 means none.
 
-#include "IBrowserWnd.h"
+#include "core/view/IBrowserWnd.h"
 #include "content/folders/CZPContentObserver.h"
 #include "content/folders/CZPFolder.h"
 #include "thumbs/browser/EventHandlerList.h"

@@ -1,6 +1,6 @@
 #include "thumbs/lists/CLocalSearchThumbList.h"
 
-#include "ContentPath.h"
+#include "core/model/ContentPath.h"
 
 #include "content/folders/CSupportFileFormat.h"
 #include "content/folders/CZPContentBase.h"

@@ -1,8 +1,8 @@
 #include "thumbs/lists/CStoviaThumbList.h"
 
-#include "CViewerControl.h"
-#include "CViewerModel.h"
-#include "ViewerCommandIds.h"
+#include "core/control/CViewerControl.h"
+#include "core/model/CViewerModel.h"
+#include "core/commands/ViewerCommandIds.h"
 #include "browse/cloud/IStoviaPaneDrive.h"
 #include "browse/cloud/StoviaCache.h"
 #include "common/controls/CZPControlBase.h"

@@ -1,10 +1,10 @@
 #include "thumbs/lists/CTifThumbList.h"
 
-#include "ViewerCommandIds.h"
+#include "core/commands/ViewerCommandIds.h"
 #include "common/controls/CZPControlBase.h"
 #include "thumbs/cells/CThumbView.h"
 #include "thumbs/views/CFolderView.h"
-#include "CViewerControl.h"
+#include "core/control/CViewerControl.h"
 #include "gdiplus.h"
 #include "winuser.h"
 #include "xamlui/ZipManager.h"

@@ -4,7 +4,7 @@
 #include "thumbs/cells/CFolderThumbViews.h"
 #include "thumbs/cells/ThumbCellServices.h"
 
-#include "cache/CZPCacheManager.h"
+#include "core/cache/CZPCacheManager.h"
 #include "thumbs/ThumbsModule.h"
 
 using namespace celltest;

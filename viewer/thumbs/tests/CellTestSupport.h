@@ -11,7 +11,7 @@
 #include "thumbs/cells/CThumbShadowDrawer.h"
 #include "thumbs/views/CFolderView.h"
 
-#include "ViewerStartup.h"
+#include "core/app/ViewerStartup.h"
 #include "TempEnv.h"
 #include "atlimage.h"
 #include "content/bitmap/BitmapThumbnailOps.h"

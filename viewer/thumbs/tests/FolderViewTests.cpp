@@ -4,7 +4,7 @@
 #include "CellTestSupport.h"
 #include "gdiplus.h"
 
-#include "cache/CZPCacheManager.h"
+#include "core/cache/CZPCacheManager.h"
 #include "content/folders/CSupportFileFormat.h"
 #include "content/folders/CZPFolder.h"
 #include "content/folders/ContentId.h"

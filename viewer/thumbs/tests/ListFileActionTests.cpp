@@ -3,11 +3,11 @@
 #include "common/settings/CZPRegData.h"
 #include "content/folders/ContentManager.h"
 #include "oleidl.h"
-#include "PhotoRecordStore.h"
+#include "core/control/PhotoRecordStore.h"
 #include "thumbs/browser/BatchTransform.h"
 #include "thumbs/lists/CThumbList.h"
 #include "thumbs/lists/DropEffect.h"
-#include "ViewerStartup.h"
+#include "core/app/ViewerStartup.h"
 #include "winuser.h"
 
 #include <gtest/gtest.h>

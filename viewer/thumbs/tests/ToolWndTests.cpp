@@ -3,7 +3,7 @@
 #include "thumbs/cells/ThumbCellServices.h"
 #include "thumbs/widgets/CThumbViewToolWnd.h"
 
-#include "app/UiTextTable.h"
+#include "core/app/UiTextTable.h"
 
 #include <cstdlib>
 

@@ -3,7 +3,7 @@
 #include "thumbs/cells/ThumbCellServices.h"
 #include "thumbs/widgets/CThumbViewToolbar.h"
 
-#include "app/UiTextTable.h"
+#include "core/app/UiTextTable.h"
 
 using namespace celltest;
 

@@ -3,7 +3,7 @@
 #include "thumbs/cells/ThumbCellServices.h"
 #include "thumbs/widgets/StripControls.h"
 
-#include "app/UiTextTable.h"
+#include "core/app/UiTextTable.h"
 #include "atlimage.h"
 #include "common/text/AppText.h"
 #include "content/archive/CZPZipFolder.h"

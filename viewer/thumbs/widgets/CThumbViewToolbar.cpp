@@ -2,7 +2,7 @@
 
 #include "thumbs/widgets/StripControls.h"
 
-#include "app/UiTextTable.h"
+#include "core/app/UiTextTable.h"
 #include "atlimage.h"
 #include "menu/CSkinMenu.h"
 #include "xamlui/ZipManager.h"

@@ -1,0 +1,17 @@
+#include "core/view/IViewerMenus.h"
+
+namespace {
+
+IViewerMenus* g_menus = nullptr;
+
+} // namespace
+
+IViewerMenus* GetViewerMenus()
+{
+    return g_menus;
+}
+
+void SetViewerMenus(IViewerMenus* menus)
+{
+    g_menus = menus;
+}
