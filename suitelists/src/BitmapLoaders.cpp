@@ -80,15 +80,18 @@ std::unique_ptr<ILoadBitmap> MakeLoader(IZPContentBase* content, const std::u16s
 
 namespace {
 
+LoadOutcome Decoded(BOOL loaded)
+{
+    return loaded ? LoadOutcome::Loaded : LoadOutcome::DecodeFailed;
+}
+
 // The bitmap's thumbnail load of page `page` of `file` (0: a single-picture file).
 ThumbnailResult LoadFileThumbnail(const BitmapPtr& bitmap, LPCWSTR file, int page, const ThumbnailOptions& options)
 {
     int embedded = options.embeddedFirst ? 1 : 0;
     ThumbnailResult result;
-    result.outcome = bitmap->LoadFileAsThumbnail(file, &embedded, page, options.width, options.height,
-                         options.background, options.resample, options.resizeFlags, options.autoRotate ? 1 : 0)
-        ? LoadOutcome::Loaded
-        : LoadOutcome::DecodeFailed;
+    result.outcome = Decoded(bitmap->LoadFileAsThumbnail(file, &embedded, page, options.width, options.height,
+        options.background, options.resample, options.resizeFlags, options.autoRotate ? 1 : 0));
     result.noEmbedded = options.embeddedFirst && embedded == 0;
     return result;
 }
@@ -104,32 +107,31 @@ ThumbnailResult CLoadBitmapFile::LoadThumbnail(IZPContentBase*, const BitmapPtr&
     return LoadFileThumbnail(bitmap, options.path, 0, options);
 }
 
-int CLoadBitmapFile::LoadFull(
-    IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback progress, void* user, int autoRotate)
+LoadOutcome CLoadBitmapFile::LoadFull(IZPContentBase* content, const BitmapPtr& bitmap, const DecodeOptions& options)
 {
     if (!content || !bitmap || content->GetKind() != kKindPhoto)
-        return 0;
+        return LoadOutcome::NothingToLoad;
     const std::u16string path = ContentFullPath(content);
     // Shown to the user: a damaged photo shows what it holds rather than nothing.
     bitmap->SetAllowPartial(1);
-    if (progress)
-        return bitmap->LoadFileWithCallback(path.c_str(), progress, user, autoRotate, 1) ? 1 : 0;
-    return bitmap->LoadFile(path.c_str(), 1) ? 1 : 0;
+    if (options.progress)
+        return Decoded(
+            bitmap->LoadFileWithCallback(path.c_str(), options.progress, options.user, options.autoRotate, 1));
+    return Decoded(bitmap->LoadFile(path.c_str(), 1));
 }
 
-int CLoadBitmapFile::LoadFitted(IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback progress, void* user,
-    int autoRotate, int boxWidth, int boxHeight)
+LoadOutcome CLoadBitmapFile::LoadFitted(IZPContentBase* content, const BitmapPtr& bitmap, const DecodeOptions& options)
 {
     if (!content || !bitmap || content->GetKind() != kKindPhoto)
-        return 0;
+        return LoadOutcome::NothingToLoad;
     const std::u16string path = ContentFullPath(content);
     bitmap->SetAllowPartial(1);
     // The DCT-scaled decode is fast enough that it needs no stop test; a failed one (a format
     // without a fitted path) falls back to the full decode.
-    if (boxWidth > 0 && boxHeight > 0
-        && bitmap->LoadFileFitted(path.c_str(), autoRotate, boxWidth, boxHeight, SIZE_RESAMPLE))
-        return 1;
-    return LoadFull(content, bitmap, progress, user, autoRotate);
+    if (options.boxWidth > 0 && options.boxHeight > 0
+        && bitmap->LoadFileFitted(path.c_str(), options.autoRotate, options.boxWidth, options.boxHeight, SIZE_RESAMPLE))
+        return LoadOutcome::Loaded;
+    return LoadFull(content, bitmap, options);
 }
 
 int CLoadBitmapTifFile::PageOf(IZPContentBase* content)
@@ -154,13 +156,13 @@ ThumbnailResult CLoadBitmapTifFile::LoadThumbnail(
     return LoadFileThumbnail(bitmap, file.c_str(), PageOf(content), options);
 }
 
-int CLoadBitmapTifFile::LoadPage(
-    const BitmapPtr& bitmap, IZPContentBase* content, ZPLoadCallback progress, void* user, int autoRotate)
+LoadOutcome CLoadBitmapTifFile::LoadPage(IZPContentBase* content, const BitmapPtr& bitmap, const DecodeOptions& options)
 {
     const std::u16string file = FileOf(content);
     if (!bitmap || file.empty())
-        return 0;
-    return bitmap->LoadFileWithCallback(file.c_str(), progress, user, autoRotate, PageOf(content)) ? 1 : 0;
+        return LoadOutcome::NothingToLoad;
+    return Decoded(bitmap->LoadFileWithCallback(
+        file.c_str(), options.progress, options.user, options.autoRotate, PageOf(content)));
 }
 
 CLoadBitmapZipFile::CLoadBitmapZipFile(std::u16string password)
@@ -252,7 +254,7 @@ ThumbnailResult CLoadBitmapZipFile::LoadThumbnail(
     return result;
 }
 
-int CLoadBitmapZipFile::LoadFull(IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback, void*, int)
+LoadOutcome CLoadBitmapZipFile::LoadFull(IZPContentBase* content, const BitmapPtr& bitmap, const DecodeOptions&)
 {
-    return ExtractAndLoad(content, bitmap) == LoadOutcome::Loaded ? 1 : 0;
+    return ExtractAndLoad(content, bitmap);
 }

@@ -926,16 +926,25 @@ CZPCacheManager::FullLoad CZPCacheManager::LoadFullBitmap(
     }
     DecodeRecord decode { this, [this] { return m_stop == 1 || Interrupted(kQueueBitmaps); } };
     auto loader = MakeLoader(item);
-    int result = 0;
+    LoadOutcome outcome = LoadOutcome::NothingToLoad;
     if (loader) {
-        if (kind == kKindTifPage)
-            result = loader->LoadPage(bitmap, item, DecodeProgress, &decode, m_autoRotate);
-        else if (kind == kKindPhoto && m_boxWidth > 0 && m_boxHeight > 0)
-            result = loader->LoadFitted(item, bitmap, DecodeProgress, &decode, m_autoRotate, m_boxWidth, m_boxHeight);
-        else
-            result
-                = loader->LoadFull(item, bitmap, kind == kKindPhoto ? DecodeProgress : nullptr, &decode, m_autoRotate);
+        DecodeOptions options;
+        options.progress = DecodeProgress;
+        options.user = &decode;
+        options.autoRotate = m_autoRotate;
+        if (kind == kKindTifPage) {
+            outcome = loader->LoadPage(item, bitmap, options);
+        } else if (kind == kKindPhoto && m_boxWidth > 0 && m_boxHeight > 0) {
+            options.boxWidth = m_boxWidth;
+            options.boxHeight = m_boxHeight;
+            outcome = loader->LoadFitted(item, bitmap, options);
+        } else {
+            if (kind != kKindPhoto)
+                options.progress = nullptr;
+            outcome = loader->LoadFull(item, bitmap, options);
+        }
     }
+    const bool result = outcome == LoadOutcome::Loaded;
     if (result && kind == kKindArchivePhoto) {
         if (m_archiveEffect) {
             if (CLTImageProcessor* processor = bitmap->GetProcessor())
@@ -951,12 +960,8 @@ CZPCacheManager::FullLoad CZPCacheManager::LoadFullBitmap(
     FullLoad load;
     if (!result) {
         PostBitmap(index, nullptr);
-        if (!loader)
-            load.outcome = LoadOutcome::NothingToLoad;
-        else if (decode.interrupted())
-            load.outcome = LoadOutcome::Stopped;
-        else
-            load.outcome = LoadOutcome::DecodeFailed;
+        // A decode our progress answer stopped comes back failed.
+        load.outcome = loader && decode.interrupted() ? LoadOutcome::Stopped : outcome;
         return load;
     }
     {

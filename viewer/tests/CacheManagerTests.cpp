@@ -63,15 +63,18 @@ public:
         result.noEmbedded = true;
         return result;
     }
-    int LoadFull(IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback, void*, int) override
+    LoadOutcome LoadFull(IZPContentBase* content, const BitmapPtr& bitmap, const DecodeOptions&) override
     {
         {
             std::lock_guard guard(m_log.lock);
             m_log.full.push_back(win32::ToUtf8(content->GetName()));
         }
-        return Blank(bitmap, 400, 300);
+        return Blank(bitmap, 400, 300) ? LoadOutcome::Loaded : LoadOutcome::DecodeFailed;
     }
-    int LoadPage(const BitmapPtr&, IZPContentBase*, ZPLoadCallback, void*, int) override { return 0; }
+    LoadOutcome LoadPage(IZPContentBase*, const BitmapPtr&, const DecodeOptions&) override
+    {
+        return LoadOutcome::NothingToLoad;
+    }
     int IsArchive() override { return 0; }
     int NeedsReopen(IZPContentBase*) override { return 0; }
     int IsReady() override { return 1; }

@@ -278,7 +278,7 @@ TEST_F(LoaderTest, ArchiveEntriesDecodeThroughAPrivateFolderThatIsRemoved)
     ASSERT_NE(dynamic_cast<CLoadBitmapZipFile*>(loader.get()), nullptr);
 
     BitmapPtr full = std::make_shared<CZPLeadBitmap>();
-    ASSERT_EQ(loader->LoadFull(entry.Get(), full, nullptr, nullptr, 1), 1);
+    ASSERT_EQ(loader->LoadFull(entry.Get(), full, DecodeOptions { .autoRotate = 1 }), LoadOutcome::Loaded);
     EXPECT_EQ(full->GetWidth(), 100);
     EXPECT_TRUE(Leftovers().empty());
     // Archive thumbnails keep a small photo's size, as file thumbnails do, and shrink a larger one.
@@ -316,7 +316,7 @@ TEST_F(LoaderTest, AnEncryptedEntryNeedsItsPassword)
         SCOPED_TRACE(win32::ToUtf8(c.password));
         auto loader = MakeLoader(entry.Get(), c.password);
         BitmapPtr bitmap = std::make_shared<CZPLeadBitmap>();
-        EXPECT_EQ(loader->LoadFull(entry.Get(), bitmap, nullptr, nullptr, 1), c.decoded);
+        EXPECT_EQ(loader->LoadFull(entry.Get(), bitmap, DecodeOptions { .autoRotate = 1 }), c.thumbnail);
         EXPECT_EQ(loader->IsReady(), c.decoded);
         BitmapPtr thumb = std::make_shared<CZPLeadBitmap>();
         EXPECT_EQ(loader->LoadThumbnail(entry.Get(), thumb, CellThumbnail(nullptr, true)).outcome, c.thumbnail);
@@ -359,6 +359,62 @@ TEST_F(LoaderTest, AThumbnailLoadSaysWhyNothingCameOfIt)
         LoadOutcome::NothingToLoad)
         << "no bitmap to load into";
     EXPECT_TRUE(Leftovers().empty());
+}
+
+TEST_F(LoaderTest, AFullLoadSaysWhyNothingCameOfIt)
+{
+    const fs::path dir = tempDir() / "photos";
+    fs::create_directories(dir);
+    glimmora::test::WriteFile(dir / "fine.jpg", Jpeg(40, 30));
+    glimmora::test::WriteFile(dir / "broken.jpg", "not a picture at all");
+    auto folder = ContentRefPtr<CZPFolder>::Adopt(m_contents.CreateFolderForPath(W(dir).c_str()));
+    ASSERT_TRUE(folder);
+    int32_t hidden = 0;
+    ASSERT_TRUE(folder->Load(hidden));
+    const CZPFolder::Holder fine = folder->FindByNameRef(u"fine.jpg");
+    const CZPFolder::Holder broken = folder->FindByNameRef(u"broken.jpg");
+    ASSERT_TRUE(fine && broken);
+    ASSERT_EQ(fine->GetKind(), kKindPhoto);
+    enum Call { Full, Fitted, Page };
+    struct Case {
+        const char* what;
+        std::shared_ptr<ILoadBitmap> loader;
+        Call call;
+        IZPContentBase* content;
+        int box; // the fitted load's box, square
+        LoadOutcome outcome;
+        int width; // of the picture loaded
+    };
+    const auto file = std::make_shared<CLoadBitmapFile>();
+    const auto tif = std::make_shared<CLoadBitmapTifFile>();
+    const auto zip = std::make_shared<CLoadBitmapZipFile>(u"");
+    const Case cases[] = {
+        { "a photo", file, Full, fine.Get(), 0, LoadOutcome::Loaded, 40 },
+        { "no content", file, Full, nullptr, 0, LoadOutcome::NothingToLoad, 0 },
+        { "a folder", file, Full, folder.Get(), 0, LoadOutcome::NothingToLoad, 0 },
+        { "not a picture", file, Full, broken.Get(), 0, LoadOutcome::DecodeFailed, 0 },
+        { "fitted into a smaller box", file, Fitted, fine.Get(), 20, LoadOutcome::Loaded, 20 },
+        { "fitted without a box", file, Fitted, fine.Get(), 0, LoadOutcome::Loaded, 40 },
+        { "fitted, not a picture", file, Fitted, broken.Get(), 20, LoadOutcome::DecodeFailed, 0 },
+        { "fitted, no content", file, Fitted, nullptr, 20, LoadOutcome::NothingToLoad, 0 },
+        { "a page of a plain photo", file, Page, fine.Get(), 0, LoadOutcome::NothingToLoad, 0 },
+        { "a photo to the page loader", tif, Full, fine.Get(), 0, LoadOutcome::NothingToLoad, 0 },
+        { "no page", tif, Page, nullptr, 0, LoadOutcome::NothingToLoad, 0 },
+        { "no archive entry", zip, Full, nullptr, 0, LoadOutcome::NothingToLoad, 0 },
+        { "a page of an archive", zip, Page, fine.Get(), 0, LoadOutcome::NothingToLoad, 0 },
+    };
+    for (const Case& c : cases) {
+        BitmapPtr bitmap = std::make_shared<CZPLeadBitmap>();
+        DecodeOptions options;
+        options.boxWidth = options.boxHeight = c.box;
+        const LoadOutcome outcome = c.call == Full ? c.loader->LoadFull(c.content, bitmap, options)
+            : c.call == Fitted                     ? c.loader->LoadFitted(c.content, bitmap, options)
+                                                   : c.loader->LoadPage(c.content, bitmap, options);
+        EXPECT_EQ(outcome, c.outcome) << c.what;
+        if (c.width)
+            EXPECT_EQ(bitmap->GetWidth(), c.width) << c.what;
+    }
+    EXPECT_EQ(file->LoadFull(fine.Get(), nullptr, {}), LoadOutcome::NothingToLoad) << "no bitmap to load into";
 }
 
 TEST(LoaderFit, ArchiveThumbnailsShrinkToTheBoxButNeverGrow)

@@ -13,11 +13,12 @@ class CLoadBitmapFile : public ILoadBitmap {
 public:
     ThumbnailResult LoadThumbnail(
         IZPContentBase* content, const BitmapPtr& bitmap, const ThumbnailOptions& options) override;
-    int LoadFull(
-        IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback progress, void* user, int autoRotate) override;
-    int LoadPage(const BitmapPtr&, IZPContentBase*, ZPLoadCallback, void*, int) override { return 0; }
-    int LoadFitted(IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback progress, void* user,
-        int autoRotate, int boxWidth, int boxHeight) override;
+    LoadOutcome LoadFull(IZPContentBase* content, const BitmapPtr& bitmap, const DecodeOptions& options) override;
+    LoadOutcome LoadPage(IZPContentBase*, const BitmapPtr&, const DecodeOptions&) override
+    {
+        return LoadOutcome::NothingToLoad;
+    }
+    LoadOutcome LoadFitted(IZPContentBase* content, const BitmapPtr& bitmap, const DecodeOptions& options) override;
     int IsArchive() override { return 0; }
     int NeedsReopen(IZPContentBase*) override { return 0; }
     int IsReady() override { return 1; }
@@ -27,9 +28,11 @@ class CLoadBitmapTifFile : public ILoadBitmap {
 public:
     ThumbnailResult LoadThumbnail(
         IZPContentBase* content, const BitmapPtr& bitmap, const ThumbnailOptions& options) override;
-    int LoadFull(IZPContentBase*, const BitmapPtr&, ZPLoadCallback, void*, int) override { return 0; }
-    int LoadPage(
-        const BitmapPtr& bitmap, IZPContentBase* content, ZPLoadCallback progress, void* user, int autoRotate) override;
+    LoadOutcome LoadFull(IZPContentBase*, const BitmapPtr&, const DecodeOptions&) override
+    {
+        return LoadOutcome::NothingToLoad;
+    }
+    LoadOutcome LoadPage(IZPContentBase* content, const BitmapPtr& bitmap, const DecodeOptions& options) override;
     int IsArchive() override { return 0; }
     int NeedsReopen(IZPContentBase*) override { return 0; }
     int IsReady() override { return 1; }
@@ -50,9 +53,12 @@ public:
     // The archive's thumbnail is the entry decoded whole and fitted: it has no embedded one to ask for.
     ThumbnailResult LoadThumbnail(
         IZPContentBase* content, const BitmapPtr& bitmap, const ThumbnailOptions& options) override;
-    int LoadFull(
-        IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback progress, void* user, int autoRotate) override;
-    int LoadPage(const BitmapPtr&, IZPContentBase*, ZPLoadCallback, void*, int) override { return 0; }
+    // The archive is not read with progress: the options are not used.
+    LoadOutcome LoadFull(IZPContentBase* content, const BitmapPtr& bitmap, const DecodeOptions& options) override;
+    LoadOutcome LoadPage(IZPContentBase*, const BitmapPtr&, const DecodeOptions&) override
+    {
+        return LoadOutcome::NothingToLoad;
+    }
     int IsArchive() override { return 1; }
     int NeedsReopen(IZPContentBase* content) override;
     int IsReady() override;

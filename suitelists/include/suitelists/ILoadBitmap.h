@@ -35,6 +35,18 @@ enum class LoadOutcome {
     Stopped, // called off before it finished (the folder changed, or the manager stops)
 };
 
+// How a full-size picture, a fitted one or a TIFF page is decoded.
+struct DecodeOptions {
+    // Called while decoding with `user` (may be null); answering anything but 1 stops the
+    // decode, which then comes back DecodeFailed: the caller, who answered, knows it stopped it.
+    ZPLoadCallback progress { nullptr };
+    void* user { nullptr };
+    int autoRotate { 0 };
+    // LoadFitted's box: the picture is decoded no larger than it needs (never enlarged).
+    int boxWidth { 0 };
+    int boxHeight { 0 };
+};
+
 struct ThumbnailResult {
     LoadOutcome outcome { LoadOutcome::NothingToLoad };
     // The file was found to have no embedded thumbnail, so the picture itself was decoded.
@@ -49,20 +61,14 @@ public:
     // A thumbnail fitted into options.width × options.height.
     virtual ThumbnailResult LoadThumbnail(IZPContentBase* content, const BitmapPtr& bitmap, const ThumbnailOptions& options)
         = 0;
-    // The full-size picture. `progress` (may be null) is called while decoding with `user`;
-    // answering anything but 1 stops the decode.
-    virtual int LoadFull(
-        IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback progress, void* user, int autoRotate)
-        = 0;
-    virtual int LoadPage(
-        const BitmapPtr& bitmap, IZPContentBase* content, ZPLoadCallback progress, void* user, int autoRotate)
-        = 0;
-    // The picture for a view of box width × height: decoded no larger than the box needs (never
-    // enlarged). Loaders without a cheaper way decode the full size.
-    virtual int LoadFitted(IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback progress, void* user,
-        int autoRotate, int /*boxWidth*/, int /*boxHeight*/)
+    // The full-size picture.
+    virtual LoadOutcome LoadFull(IZPContentBase* content, const BitmapPtr& bitmap, const DecodeOptions& options) = 0;
+    // The page of a multi-page file a page content names.
+    virtual LoadOutcome LoadPage(IZPContentBase* content, const BitmapPtr& bitmap, const DecodeOptions& options) = 0;
+    // The picture for a view of options' box. Loaders without a cheaper way decode the full size.
+    virtual LoadOutcome LoadFitted(IZPContentBase* content, const BitmapPtr& bitmap, const DecodeOptions& options)
     {
-        return LoadFull(content, bitmap, progress, user, autoRotate);
+        return LoadFull(content, bitmap, options);
     }
     virtual int IsArchive() = 0;
     virtual int NeedsReopen(IZPContentBase* content) = 0;

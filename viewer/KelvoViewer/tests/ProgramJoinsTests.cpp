@@ -157,8 +157,14 @@ namespace {
 class NoLoader : public ILoadBitmap {
 public:
     ThumbnailResult LoadThumbnail(IZPContentBase*, const BitmapPtr&, const ThumbnailOptions&) override { return {}; }
-    int LoadFull(IZPContentBase*, const BitmapPtr&, ZPLoadCallback, void*, int) override { return 0; }
-    int LoadPage(const BitmapPtr&, IZPContentBase*, ZPLoadCallback, void*, int) override { return 0; }
+    LoadOutcome LoadFull(IZPContentBase*, const BitmapPtr&, const DecodeOptions&) override
+    {
+        return LoadOutcome::NothingToLoad;
+    }
+    LoadOutcome LoadPage(IZPContentBase*, const BitmapPtr&, const DecodeOptions&) override
+    {
+        return LoadOutcome::NothingToLoad;
+    }
     int IsArchive() override { return 0; }
     int NeedsReopen(IZPContentBase*) override { return 0; }
     int IsReady() override { return 1; }
