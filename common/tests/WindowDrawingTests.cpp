@@ -223,29 +223,26 @@ TEST(WindowShape, RegionOfThePixelsThatDifferFromTheKey)
         HBITMAP bm = KeyedBitmap(d.bpp, d.compression);
         ASSERT_NE(bm, nullptr);
 
-        HRGN none = CreateRegionFromBitmap(bm, kKey);
-        ASSERT_NE(none, nullptr);
+        const GdiObject<HRGN> none = CreateRegionFromBitmap(bm, kKey);
+        ASSERT_NE(none.Get(), nullptr);
         RECT box {};
-        EXPECT_EQ(GetRgnBox(none, &box), NULLREGION);
-        DeleteObject(none);
+        EXPECT_EQ(GetRgnBox(none.Get(), &box), NULLREGION);
 
         Paint(bm, { { 3, 0 }, { 4, 0 }, { 5, 0 }, { 6, 0 }, { 7, 0 } });
-        HRGN run = CreateRegionFromBitmap(bm, kKey);
-        std::vector<RECT> rects = Rects(run);
+        const GdiObject<HRGN> run = CreateRegionFromBitmap(bm, kKey);
+        std::vector<RECT> rects = Rects(run.Get());
         ASSERT_EQ(rects.size(), 1u);
         EXPECT_TRUE(EqualRect(&rects[0], std::vector<RECT> { { 3, 0, 8, 1 } }.data()));
-        DeleteObject(run);
 
         // Runs at both ends of the last row; a run open at the row's end closes at the width.
         Paint(bm, { { 0, 2 }, { 9, 2 } });
-        HRGN ends = CreateRegionFromBitmap(bm, kKey);
-        rects = Rects(ends);
+        const GdiObject<HRGN> ends = CreateRegionFromBitmap(bm, kKey);
+        rects = Rects(ends.Get());
         ASSERT_EQ(rects.size(), 3u);
         const RECT expected[] = { { 3, 0, 8, 1 }, { 0, 2, 1, 3 }, { 9, 2, 10, 3 } };
         for (size_t i = 0; i < 3; ++i)
             EXPECT_TRUE(EqualRect(&rects[i], &expected[i])) << i;
-        DeleteObject(ends);
         DeleteObject(bm);
     }
-    EXPECT_EQ(CreateRegionFromBitmap(nullptr, kKey), nullptr);
+    EXPECT_EQ(CreateRegionFromBitmap(nullptr, kKey).Get(), nullptr);
 }

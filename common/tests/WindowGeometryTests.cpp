@@ -177,7 +177,8 @@ TEST_F(Monitors, ListAndQueries)
 TEST_F(Monitors, DisplayContextOfAMonitor)
 {
     CDisplayMonitor left = GetNearestMonitor(POINT { -5000, 500 });
-    HDC hdc = left.CreateDC();
+    const GdiDC dc = left.CreateDC();
+    HDC hdc = dc.Get();
     ASSERT_NE(hdc, nullptr);
     POINT origin {};
     SIZE extent {};
@@ -188,10 +189,9 @@ TEST_F(Monitors, DisplayContextOfAMonitor)
     EXPECT_EQ(extent.cx, 1280);
     EXPECT_EQ(extent.cy, 1024);
     EXPECT_EQ(GetDeviceCaps(hdc, TECHNOLOGY), DT_RASDISPLAY);
-    EXPECT_TRUE(DeleteDC(hdc));
 
     EXPECT_EQ(left.GetBitsPerPixel(), 32);
-    EXPECT_EQ(CDisplayMonitor().CreateDC(), nullptr);
+    EXPECT_EQ(CDisplayMonitor().CreateDC().Get(), nullptr);
     EXPECT_EQ(CDisplayMonitor().GetBitsPerPixel(), 0);
 }
 

@@ -204,13 +204,13 @@ HRGN RegionFromRects(const std::vector<RECT>& rects)
 
 } // namespace
 
-HRGN CreateRegionFromBitmap(HBITMAP bitmap, COLORREF transparent)
+GdiObject<HRGN> CreateRegionFromBitmap(HBITMAP bitmap, COLORREF transparent)
 {
     BITMAP bm {};
     if (!bitmap || GetObjectW(bitmap, sizeof(bm), &bm) == 0 || bm.bmWidth <= 0 || bm.bmHeight <= 0)
-        return nullptr;
+        return {};
     const std::optional<DibPixels> dib = ReadDibPixels(bitmap, bm.bmHeight);
     if (!dib)
-        return nullptr;
-    return RegionFromRects(OpaqueRuns(*dib, KeyInDibOrder(*dib, transparent)));
+        return {};
+    return GdiObject<HRGN>(RegionFromRects(OpaqueRuns(*dib, KeyInDibOrder(*dib, transparent))));
 }

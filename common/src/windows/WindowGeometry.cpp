@@ -284,27 +284,25 @@ std::u16string CDisplayMonitor::GetName() const
     return Info(i) ? std::u16string(i.szDevice) : std::u16string();
 }
 
-HDC CDisplayMonitor::CreateDC() const
+GdiDC CDisplayMonitor::CreateDC() const
 {
     MONITORINFOEXW info {};
     if (!Info(info))
-        return nullptr;
-    HDC hdc = CreateDCW(info.szDevice, info.szDevice, nullptr, nullptr);
+        return {};
+    GdiDC hdc(CreateDCW(info.szDevice, info.szDevice, nullptr, nullptr));
     if (!hdc)
-        return nullptr;
-    SetViewportOrgEx(hdc, -info.rcMonitor.left, -info.rcMonitor.top, nullptr);
-    SetViewportExtEx(hdc, W(info.rcMonitor), H(info.rcMonitor), nullptr);
+        return {};
+    SetViewportOrgEx(hdc.Get(), -info.rcMonitor.left, -info.rcMonitor.top, nullptr);
+    SetViewportExtEx(hdc.Get(), W(info.rcMonitor), H(info.rcMonitor), nullptr);
     return hdc;
 }
 
 int CDisplayMonitor::GetBitsPerPixel() const
 {
-    HDC hdc = CreateDC();
+    const GdiDC hdc = CreateDC();
     if (!hdc)
         return 0;
-    int bits = GetDeviceCaps(hdc, BITSPIXEL) * GetDeviceCaps(hdc, PLANES);
-    DeleteDC(hdc);
-    return bits;
+    return GetDeviceCaps(hdc.Get(), BITSPIXEL) * GetDeviceCaps(hdc.Get(), PLANES);
 }
 
 RECT CDisplayMonitor::Area(BOOL workArea) const

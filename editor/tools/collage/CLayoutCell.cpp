@@ -457,17 +457,17 @@ void CLayoutCell::SetSpacing(int spacing)
     CLayoutCellProperty::Default().spacing = spacing;
 }
 
-HBITMAP CLayoutCell::CreateDragImage(SIZE size, COLORREF ground) const
+GdiObject<HBITMAP> CLayoutCell::CreateDragImage(SIZE size, COLORREF ground) const
 {
     if (!m_bitmap || size.cx <= 0 || size.cy <= 0)
-        return nullptr;
+        return {};
     HDC screen = GetDC(nullptr);
-    HBITMAP picture = CreateCompatibleBitmap(screen, size.cx, size.cy);
+    GdiObject<HBITMAP> picture(CreateCompatibleBitmap(screen, size.cx, size.cy));
     ReleaseDC(nullptr, screen);
     if (!picture)
-        return nullptr;
+        return {};
     HDC memory = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(memory, picture);
+    HGDIOBJ old = SelectObject(memory, picture.Get());
     {
         Gdiplus::Graphics graphics(memory);
         Gdiplus::SolidBrush fill(Opaque(ground));

@@ -6,6 +6,7 @@
 
 #include "tools/canvas/CShapeTool.h"
 #include "tools/collage/CloudPhotos.h"
+#include "gdi/GdiObject.h"
 
 #include <memory>
 #include <string>
@@ -107,7 +108,7 @@ public:
 
     // The picture a drag of the photo shows: the photo stretched over a new bitmap of `size`
     // on `ground`. Null for an empty cell.
-    HBITMAP CreateDragImage(SIZE size, COLORREF ground) const;
+    GdiObject<HBITMAP> CreateDragImage(SIZE size, COLORREF ground) const;
     static constexpr int kDragWidth = 110;
     static constexpr int kDragHeight = 105;
     // Under a photo with see-through parts.

@@ -454,10 +454,10 @@ void CLayoutTool::BeginCellMove(CLayoutCell& cell, POINT)
     data->SetData(&format, &medium, TRUE);
     // The picture lasts as long as its helper: through the drag.
     CDragSourceHelper helper;
-    if (HBITMAP picture = cell.CreateDragImage({ CLayoutCell::kDragWidth, CLayoutCell::kDragHeight }, CLayoutCell::kDragGround)) {
-        helper.InitializeFromBitmap(picture, { CLayoutCell::kDragWidth / 2, CLayoutCell::kDragHeight / 2 }, data,
+    if (const GdiObject<HBITMAP> picture
+        = cell.CreateDragImage({ CLayoutCell::kDragWidth, CLayoutCell::kDragHeight }, CLayoutCell::kDragGround)) {
+        helper.InitializeFromBitmap(picture.Get(), { CLayoutCell::kDragWidth / 2, CLayoutCell::kDragHeight / 2 }, data,
             GetSysColor(COLOR_WINDOW));
-        DeleteObject(picture);
     }
     auto* source = new CIDropSource;
     source->AddRef();

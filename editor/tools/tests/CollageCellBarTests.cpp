@@ -711,10 +711,13 @@ TEST_F(CollageCellBarTest, DraggingAPhotoShowsItsPictureCentredOnThePointer)
     // No picture of no size.
     CLayoutCell& filled = *tool->GetCells()[0];
     for (SIZE none : { SIZE { 0, 105 }, SIZE { 110, 0 }, SIZE { -1, 105 } })
-        EXPECT_EQ(filled.CreateDragImage(none, CLayoutCell::kDragGround), nullptr) << none.cx << "x" << none.cy;
+        EXPECT_EQ(filled.CreateDragImage(none, CLayoutCell::kDragGround).Get(), nullptr) << none.cx << "x" << none.cy;
     // An empty cell has no picture to drag.
     tool->GetCells()[1]->RemovePhoto(false);
-    EXPECT_EQ(tool->GetCells()[1]->CreateDragImage({ CLayoutCell::kDragWidth, CLayoutCell::kDragHeight }, CLayoutCell::kDragGround), nullptr);
+    EXPECT_EQ(tool->GetCells()[1]
+                  ->CreateDragImage({ CLayoutCell::kDragWidth, CLayoutCell::kDragHeight }, CLayoutCell::kDragGround)
+                  .Get(),
+        nullptr);
 }
 
 TEST_F(CollageCellBarTest, ThePhotoAndPanningCursorsAreThePackagesHands)

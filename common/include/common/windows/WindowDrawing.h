@@ -3,6 +3,7 @@
 // Drawing helpers of the skinned windows: one state of a skin strip, runs of coloured text,
 // fonts from the markup framework's cache, and window shapes cut from a bitmap by a colour key.
 
+#include "gdi/GdiObject.h"
 #include "gdiplus.h"
 #include "wingdi.h"
 
@@ -42,5 +43,5 @@ HFONT CreateUiFont(LPCWSTR faceReference, int height, int weight, int underline)
 
 // A region of the bitmap's pixels that differ from the key colour, one rectangle per run of
 // such pixels in a row. Bitmaps of 8, 16, 24 and 32 bits; others are refused (null). For
-// 32-bit pixels the alpha byte is not compared. The caller owns the region.
-HRGN CreateRegionFromBitmap(HBITMAP bitmap, COLORREF transparent);
+// 32-bit pixels the alpha byte is not compared.
+GdiObject<HRGN> CreateRegionFromBitmap(HBITMAP bitmap, COLORREF transparent);

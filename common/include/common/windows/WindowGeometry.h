@@ -3,6 +3,8 @@
 // Rectangle arithmetic for fitting and centring thumbnails and windows, the display monitors,
 // and the geometry formulas of the drawing tools. Integer divisions truncate toward zero.
 
+#include "win32/UniqueHandle.h"
+#include "wingdi.h"
 #include "winuser.h"
 
 #include <memory>
@@ -28,6 +30,9 @@ BOOL LineThroughPoints(POINT a, POINT b, float* slope, float* intercept);
 // Roots of a·x² + b·x + c: 2, 1 or 0 of them (both outputs 0 when there is none).
 int SolveQuadratic(double a, double b, double c, double* root1, double* root2);
 
+// An owned device context, deleted with DeleteDC.
+using GdiDC = UniqueHandle<HDC, DeleteDC>;
+
 class CDisplayMonitor {
 public:
     CDisplayMonitor() = default;
@@ -41,8 +46,8 @@ public:
     RECT GetWorkAreaRect() const;
     std::u16string GetName() const;
     // A display DC on the monitor's device whose viewport maps screen coordinates onto the
-    // monitor (origin −left, −top). The caller deletes it.
-    HDC CreateDC() const;
+    // monitor (origin −left, −top).
+    GdiDC CreateDC() const;
     // Bits per pixel × planes of the monitor's display DC; 0 when there is none.
     int GetBitsPerPixel() const;
     RECT ClipRectToMonitor(const RECT& rect, BOOL workArea) const;
