@@ -415,6 +415,12 @@ TEST_F(LoaderTest, AFullLoadSaysWhyNothingCameOfIt)
             EXPECT_EQ(bitmap->GetWidth(), c.width) << c.what;
     }
     EXPECT_EQ(file->LoadFull(fine.Get(), nullptr, {}), LoadOutcome::NothingToLoad) << "no bitmap to load into";
+    // Watched by a progress that lets it run, the photo's one page is decoded all the same.
+    DecodeOptions watched;
+    watched.progress = [](IFileReadCBData*) { return 1; };
+    BitmapPtr bitmap = std::make_shared<CZPLeadBitmap>();
+    EXPECT_EQ(file->LoadFull(fine.Get(), bitmap, watched), LoadOutcome::Loaded);
+    EXPECT_EQ(bitmap->GetWidth(), 40);
 }
 
 TEST(LoaderFit, ArchiveThumbnailsShrinkToTheBoxButNeverGrow)
