@@ -87,6 +87,7 @@ private:
     void PasteIntoTreeFolder(CFolderTreeCtrl& tree);
     void DeleteTreeFolder(CFolderTreeCtrl& tree);
     static bool IsChangeableTreeFolder(const CFolderTreeCtrl& tree, const FolderTreeItem* item);
+    static bool IsBookmarkAddBlocked(const FolderTreeItem* item);
 
     CExplorerMenuSet m_set;
     CImageListMenu m_listMenu;
