@@ -510,6 +510,65 @@ TEST_F(SettingsDialog, BuiltInMusicNamesAreMp3FilesWithContentInCodeUnitOrder)
     EXPECT_TRUE(CDlgEnvGeneral::BuiltInMusicNames((tempDir() / "missing").u16string()).empty());
 }
 
+TEST(SettingsMusic, TheStoredNameSelectsItsEntryIgnoringCase)
+{
+    const std::vector<std::u16string> names { u"Alpha", u"alpha", u"Sunrise", u"바다" };
+    struct Case {
+        const char16_t* stored;
+        int index;
+    };
+    const Case cases[] = {
+        { u"Sunrise", 2 },
+        { u"SUNRISE", 2 },
+        { u"sunrise", 2 },
+        { u"ALPHA", 1 }, // the last of two equal ones
+        { u"바다", 3 },
+        { u"Sunrise2", 0 },
+        { u"Sunris", 0 },
+        { u"", 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored, c.stored + std::char_traits<char16_t>::length(c.stored)));
+        EXPECT_EQ(CDlgEnvGeneral::MusicIndexOf(names, c.stored), c.index);
+    }
+    EXPECT_EQ(CDlgEnvGeneral::MusicIndexOf({}, u"Sunrise"), 0);
+}
+
+TEST_F(SettingsDialog, EveryGeneralLabelSendsItsOwnCodeAndEnablesApply)
+{
+    WriteDword(RegSection::Environ, u"SlideshowMusicType", 1);
+    auto store = Running();
+    CDlgEnv dialog(store.get());
+    steps = { [&](HWND) {
+        PageDocument& page = dialog.General().Document();
+        struct Case {
+            const char16_t* label;
+            int code;
+            int musicKind;
+        };
+        const Case cases[] = {
+            { u"TbRightClickView", 900, 1 },
+            { u"TbAutoUpdate", 901, 1 },
+            { u"TbConfirmChangeImage", 902, 1 },
+            { u"TbDefaultViewer", 903, 1 },
+            { u"TbAlertDefaultViewer", 904, 1 },
+            { u"TbMyPCMusic", 906, 0 },
+            { u"TbDefaultMusic", 905, 1 },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.label, c.label + std::char_traits<char16_t>::length(c.label)));
+            clicks.clear();
+            dialog.SetApplyEnabled(false);
+            Click(In(page, c.label));
+            EXPECT_EQ(clicks, std::vector<int> { c.code });
+            EXPECT_TRUE(Enabled(Main(dialog, u"BtnApply")));
+            EXPECT_EQ(dialog.General().GetMusicKind(), c.musicKind);
+        }
+        Click(Main(dialog, u"BtnCancel"));
+    } };
+    dialog.DoModal(owner);
+}
+
 TEST_F(SettingsDialog, ViewPageSavesThumbnailChoicesWithoutAThumbnailWindow)
 {
     WriteDword(RegSection::Environ, u"ThumbRound", 1);
