@@ -816,6 +816,37 @@ TEST_F(SettingsDialog, LabelsToggleTheirBoxAndSendTheBoxCodeOnce)
     EXPECT_EQ(types.applied, 0);
 }
 
+// Keys typed into the dialog go through its modal loop: Enter is OK, Escape is Cancel.
+TEST_F(SettingsDialog, EnterSavesAndClosesAndEscapeClosesWithoutSaving)
+{
+    struct Case {
+        int key;
+        INT_PTR result;
+        DWORD stored;
+        int saved;
+    };
+    const Case cases[] = {
+        { VK_RETURN, IDOK, 1, 1 },
+        { VK_ESCAPE, IDCANCEL, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        WriteDword(RegSection::Environ, u"AutoUpdate", 0);
+        events.clear();
+        auto store = Running();
+        CDlgEnv dialog(store.get());
+        steps = { [&](HWND hwnd) {
+            Click(In(dialog.General().Document(), u"CbAutoUpdate"));
+            SetFocus(hwnd);
+            user::test::Key(c.key, true);
+            user::test::Key(c.key, false);
+        } };
+        EXPECT_EQ(dialog.DoModal(owner), c.result);
+        EXPECT_EQ(Stored()->GetAutoUpdate(), c.stored);
+        EXPECT_EQ(Count47(), c.saved);
+    }
+}
+
 TEST_F(SettingsDialog, EscapeClosesWithoutSavingAndKeyDownsAreSwallowed)
 {
     WriteDword(RegSection::Environ, u"AutoUpdate", 0);
