@@ -42,6 +42,23 @@ protected:
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&message);
     }
+    // One key offered to a table: what the table returns and what the host was asked.
+    struct KeyCase {
+        const char* name;
+        UINT message;
+        int key;
+        bool ctrl;
+        int result;
+        Log expected;
+    };
+    void ExpectKey(CBaseAccelerator& keys, const KeyCase& c)
+    {
+        SCOPED_TRACE(c.name);
+        m_host.log.clear();
+        Ctrl(c.ctrl);
+        EXPECT_EQ(keys.TranslateKey(c.message, c.key, 0), c.result);
+        EXPECT_EQ(m_host.log, c.expected);
+    }
     RecordingMenuHost m_host;
     HWND m_focus { nullptr };
 };
@@ -107,15 +124,7 @@ TEST_F(AcceleratorTest, ProgramKeys)
     CExplorerMenuSet set(&m_host);
     set.SetMode(0);
     CBaseAccelerator& keys = *set.GetAccelerator();
-    struct Case {
-        const char* name;
-        UINT message;
-        int key;
-        bool ctrl;
-        int result;
-        Log expected;
-    };
-    const Case cases[] = {
+    const KeyCase cases[] = {
         { "Esc leaves the key to the window", WM_KEYDOWN, VK_ESCAPE, false, 0,
             { "raise " + std::to_string(kThumbMaximize) + " 0" } },
         { "Ctrl+N in an archive: the click only", WM_KEYDOWN, 'N', true, 1, { "click 10 0" } },
@@ -128,13 +137,8 @@ TEST_F(AcceleratorTest, ProgramKeys)
         { "Ctrl+C reaches the program menu, which ignores it", WM_KEYDOWN, 'C', true, 1, {} },
         { "F2 is not the program's", WM_KEYDOWN, VK_F2, false, 0, {} },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        m_host.log.clear();
-        Ctrl(c.ctrl);
-        EXPECT_EQ(keys.TranslateKey(c.message, c.key, 0), c.result);
-        EXPECT_EQ(m_host.log, c.expected);
-    }
+    for (const KeyCase& c : cases)
+        ExpectKey(keys, c);
     CMainAccelerator alone;
     EXPECT_EQ(alone.TranslateKey(WM_KEYDOWN, VK_F5, 0), 0) << "no target";
 }
@@ -148,12 +152,7 @@ std::string R(int command, const std::string& args = "")
 // dispatches or raises, and whether the key is consumed.
 TEST_F(AcceleratorTest, EveryKeyOfEachTableDoesItsRow)
 {
-    m_host.program.firstSelectedIsPhoto = true;
-    m_host.tree.currentFolderHasPhotos = true;
-    m_host.tree.clipboardHasFiles = m_host.tree.hasSelected = true;
-    m_host.tree.canMove = m_host.tree.canDelete = m_host.tree.canRename = true;
-    m_host.list.clipboardHasFiles = m_host.list.hasFirstSelected = true;
-    m_host.list.firstCanMove = m_host.list.firstCanDelete = m_host.list.firstCanRename = true;
+    m_host.AllowEverything();
     CExplorerMenu program(&m_host);
     CExplorerAccelerator programKeys;
     SetOwnerMember(programKeys, &program);
@@ -168,73 +167,63 @@ TEST_F(AcceleratorTest, EveryKeyOfEachTableDoesItsRow)
     SetOwnerMember(cloudKeys, &cloud);
     constexpr UINT kDown = WM_KEYDOWN;
     constexpr UINT kSys = WM_SYSKEYDOWN;
-    struct Case {
+    struct Row {
         CBaseAccelerator* keys;
-        const char* name;
-        UINT message;
-        int key;
-        bool ctrl;
-        int result;
-        Log expected;
+        KeyCase key;
     };
-    const Case cases[] = {
-        { &programKeys, "program F5", kDown, VK_F5, false, 1, { "click 10 6" } },
-        { &programKeys, "program F1", kDown, VK_F1, false, 1, { "help" } },
-        { &programKeys, "program Ctrl+N", kDown, 'N', true, 1, { "click 10 0", R(kMakeNewFolder) } },
-        { &programKeys, "program Ctrl+P", kDown, 'P', true, 1, { "click 10 3", R(kPhotoPrint) } },
-        { &programKeys, "program Ctrl+A", kDown, 'A', true, 1, {} },
-        { &programKeys, "program Ctrl+D", kDown, 'D', true, 1, {} },
-        { &programKeys, "program Ctrl+X", kDown, 'X', true, 1, {} },
-        { &programKeys, "program Ctrl+V", kDown, 'V', true, 1, {} },
-        { &programKeys, "program Alt+F4 without an owner", kSys, VK_F4, false, 1, {} },
-        { &programKeys, "program F4 without Alt", kDown, VK_F4, false, 0, {} },
-        { &programKeys, "program Alt+F5", kSys, VK_F5, false, 0, {} },
-        { &programKeys, "program N without Ctrl", kDown, 'N', false, 0, {} },
-        { &treeKeys, "tree F2", kDown, VK_F2, false, 1, { R(kRename), "click 3 3" } },
-        { &treeKeys, "tree F5", kDown, VK_F5, false, 1, { R(kAppRefreshView), "click 3 2" } },
-        { &treeKeys, "tree Delete", kDown, VK_DELETE, false, 1, { R(kDeleteContent), "click 3 4" } },
-        { &treeKeys, "tree Ctrl+N", kDown, 'N', true, 1, { R(kMakeNewFolder), "click 3 0" } },
-        { &treeKeys, "tree Ctrl+4", kDown, '4', true, 1, { R(kSlideShow) } },
-        { &treeKeys, "tree Ctrl+X", kDown, 'X', true, 1, { R(kCopyFiles, "1") } },
-        { &treeKeys, "tree Ctrl+C", kDown, 'C', true, 1, { R(kCopyFiles, "0") } },
-        { &treeKeys, "tree Ctrl+V", kDown, 'V', true, 1, { R(kPasteFiles) } },
-        { &treeKeys, "tree Alt+Enter", kSys, VK_RETURN, false, 1, { R(kShowFullScreenImageView) } },
-        { &treeKeys, "tree Enter", kDown, VK_RETURN, false, 0, {} },
-        { &treeKeys, "tree Ctrl+3", kDown, '3', true, 0, {} },
-        { &listKeys, "list F2", kDown, VK_F2, false, 1, { "click 10 7", R(kRename) } },
-        { &listKeys, "list Delete", kDown, VK_DELETE, false, 1, { "click 10 9", R(kDeleteContent) } },
-        { &listKeys, "list F5", kDown, VK_F5, false, 1, { R(kAppRefreshView) } },
-        { &listKeys, "list Ctrl+4", kDown, '4', true, 1, { "click 10 14", "in place 32819" } },
-        { &listKeys, "list Ctrl+3", kDown, '3', true, 1, { "click 10 12", "in place 32776" } },
-        { &listKeys, "list Ctrl+C", kDown, 'C', true, 1, { R(kCopyFiles, "0") } },
-        { &listKeys, "list Ctrl+X", kDown, 'X', true, 1, { R(kCopyFiles, "1") } },
-        { &listKeys, "list Ctrl+A", kDown, 'A', true, 1, { R(kSelectAll) } },
-        { &listKeys, "list Ctrl+V", kDown, 'V', true, 1, { R(kPasteFiles) } },
-        { &listKeys, "list Ctrl+S", kDown, 'S', true, 1, { "click 10 2", R(kAppSaveAs) } },
-        { &listKeys, "list Ctrl+R", kDown, 'R', true, 1, { "click 10 15", R(kRotateImage, "0") } },
-        { &listKeys, "list Ctrl+L", kDown, 'L', true, 1, { "click 10 16", R(kRotateImage, "1") } },
-        { &listKeys, "list Ctrl+G", kDown, 'G', true, 1, { "click 10 1", R(kAppCreateWPaper) } },
-        { &listKeys, "list Ctrl+I", kDown, 'I', true, 1, { "click 10 4", R(kShowInfoDir) } },
-        { &listKeys, "list Alt+Enter", kSys, VK_RETURN, false, 1, { "click 10 13", "in place 32818" } },
-        { &listKeys, "list Alt+Delete", kSys, VK_DELETE, false, 0, {} },
-        { &listKeys, "list Ctrl+N", kDown, 'N', true, 0, {} },
-        { &cloudKeys, "cloud F5", kDown, VK_F5, false, 1, { R(kAppRefreshView) } },
-        { &cloudKeys, "cloud Ctrl+1", kDown, '1', true, 1, { R(kAddBasket, "list") } },
-        { &cloudKeys, "cloud Ctrl+4, grayed", kDown, '4', true, 1, {} },
-        { &cloudKeys, "cloud Ctrl+3", kDown, '3', true, 1, { "in place 32776" } },
-        { &cloudKeys, "cloud Ctrl+A", kDown, 'A', true, 1, { R(kSelectAll) } },
-        { &cloudKeys, "cloud Ctrl+I", kDown, 'I', true, 1, { R(kShowInfoDir) } },
-        { &cloudKeys, "cloud Alt+Enter", kSys, VK_RETURN, false, 1, { "in place 32818" } },
-        { &cloudKeys, "cloud Ctrl+C", kDown, 'C', true, 0, {} },
-        { &cloudKeys, "cloud Alt+C", kSys, 'C', false, 0, {} },
+    const Row cases[] = {
+        { &programKeys, { "program F5", kDown, VK_F5, false, 1, { "click 10 6" } } },
+        { &programKeys, { "program F1", kDown, VK_F1, false, 1, { "help" } } },
+        { &programKeys, { "program Ctrl+N", kDown, 'N', true, 1, { "click 10 0", R(kMakeNewFolder) } } },
+        { &programKeys, { "program Ctrl+P", kDown, 'P', true, 1, { "click 10 3", R(kPhotoPrint) } } },
+        { &programKeys, { "program Ctrl+A", kDown, 'A', true, 1, {} } },
+        { &programKeys, { "program Ctrl+D", kDown, 'D', true, 1, {} } },
+        { &programKeys, { "program Ctrl+X", kDown, 'X', true, 1, {} } },
+        { &programKeys, { "program Ctrl+V", kDown, 'V', true, 1, {} } },
+        { &programKeys, { "program Alt+F4 without an owner", kSys, VK_F4, false, 1, {} } },
+        { &programKeys, { "program F4 without Alt", kDown, VK_F4, false, 0, {} } },
+        { &programKeys, { "program Alt+F5", kSys, VK_F5, false, 0, {} } },
+        { &programKeys, { "program N without Ctrl", kDown, 'N', false, 0, {} } },
+        { &treeKeys, { "tree F2", kDown, VK_F2, false, 1, { R(kRename), "click 3 3" } } },
+        { &treeKeys, { "tree F5", kDown, VK_F5, false, 1, { R(kAppRefreshView), "click 3 2" } } },
+        { &treeKeys, { "tree Delete", kDown, VK_DELETE, false, 1, { R(kDeleteContent), "click 3 4" } } },
+        { &treeKeys, { "tree Ctrl+N", kDown, 'N', true, 1, { R(kMakeNewFolder), "click 3 0" } } },
+        { &treeKeys, { "tree Ctrl+4", kDown, '4', true, 1, { R(kSlideShow) } } },
+        { &treeKeys, { "tree Ctrl+X", kDown, 'X', true, 1, { R(kCopyFiles, "1") } } },
+        { &treeKeys, { "tree Ctrl+C", kDown, 'C', true, 1, { R(kCopyFiles, "0") } } },
+        { &treeKeys, { "tree Ctrl+V", kDown, 'V', true, 1, { R(kPasteFiles) } } },
+        { &treeKeys, { "tree Alt+Enter", kSys, VK_RETURN, false, 1, { R(kShowFullScreenImageView) } } },
+        { &treeKeys, { "tree Enter", kDown, VK_RETURN, false, 0, {} } },
+        { &treeKeys, { "tree Ctrl+3", kDown, '3', true, 0, {} } },
+        { &listKeys, { "list F2", kDown, VK_F2, false, 1, { "click 10 7", R(kRename) } } },
+        { &listKeys, { "list Delete", kDown, VK_DELETE, false, 1, { "click 10 9", R(kDeleteContent) } } },
+        { &listKeys, { "list F5", kDown, VK_F5, false, 1, { R(kAppRefreshView) } } },
+        { &listKeys, { "list Ctrl+4", kDown, '4', true, 1, { "click 10 14", "in place 32819" } } },
+        { &listKeys, { "list Ctrl+3", kDown, '3', true, 1, { "click 10 12", "in place 32776" } } },
+        { &listKeys, { "list Ctrl+C", kDown, 'C', true, 1, { R(kCopyFiles, "0") } } },
+        { &listKeys, { "list Ctrl+X", kDown, 'X', true, 1, { R(kCopyFiles, "1") } } },
+        { &listKeys, { "list Ctrl+A", kDown, 'A', true, 1, { R(kSelectAll) } } },
+        { &listKeys, { "list Ctrl+V", kDown, 'V', true, 1, { R(kPasteFiles) } } },
+        { &listKeys, { "list Ctrl+S", kDown, 'S', true, 1, { "click 10 2", R(kAppSaveAs) } } },
+        { &listKeys, { "list Ctrl+R", kDown, 'R', true, 1, { "click 10 15", R(kRotateImage, "0") } } },
+        { &listKeys, { "list Ctrl+L", kDown, 'L', true, 1, { "click 10 16", R(kRotateImage, "1") } } },
+        { &listKeys, { "list Ctrl+G", kDown, 'G', true, 1, { "click 10 1", R(kAppCreateWPaper) } } },
+        { &listKeys, { "list Ctrl+I", kDown, 'I', true, 1, { "click 10 4", R(kShowInfoDir) } } },
+        { &listKeys, { "list Alt+Enter", kSys, VK_RETURN, false, 1, { "click 10 13", "in place 32818" } } },
+        { &listKeys, { "list Alt+Delete", kSys, VK_DELETE, false, 0, {} } },
+        { &listKeys, { "list Ctrl+N", kDown, 'N', true, 0, {} } },
+        { &cloudKeys, { "cloud F5", kDown, VK_F5, false, 1, { R(kAppRefreshView) } } },
+        { &cloudKeys, { "cloud Ctrl+1", kDown, '1', true, 1, { R(kAddBasket, "list") } } },
+        { &cloudKeys, { "cloud Ctrl+4, grayed", kDown, '4', true, 1, {} } },
+        { &cloudKeys, { "cloud Ctrl+3", kDown, '3', true, 1, { "in place 32776" } } },
+        { &cloudKeys, { "cloud Ctrl+A", kDown, 'A', true, 1, { R(kSelectAll) } } },
+        { &cloudKeys, { "cloud Ctrl+I", kDown, 'I', true, 1, { R(kShowInfoDir) } } },
+        { &cloudKeys, { "cloud Alt+Enter", kSys, VK_RETURN, false, 1, { "in place 32818" } } },
+        { &cloudKeys, { "cloud Ctrl+C", kDown, 'C', true, 0, {} } },
+        { &cloudKeys, { "cloud Alt+C", kSys, 'C', false, 0, {} } },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        m_host.log.clear();
-        Ctrl(c.ctrl);
-        EXPECT_EQ(c.keys->TranslateKey(c.message, c.key, 0), c.result);
-        EXPECT_EQ(m_host.log, c.expected);
-    }
+    for (const Row& row : cases)
+        ExpectKey(*row.keys, row.key);
 }
 
 TEST_F(AcceleratorTest, CloudListKeysSendNoClicks)

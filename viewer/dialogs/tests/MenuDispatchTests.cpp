@@ -72,12 +72,7 @@ TEST(MenuDispatch, ListCommandsCarryTheirArguments)
 TEST(MenuDispatch, EveryItemRunsItsOwnRow)
 {
     RecordingMenuHost host;
-    host.program.firstSelectedIsPhoto = true;
-    host.tree.currentFolderHasPhotos = true;
-    host.tree.clipboardHasFiles = host.tree.hasSelected = true;
-    host.tree.canMove = host.tree.canDelete = host.tree.canRename = true;
-    host.list.clipboardHasFiles = host.list.hasFirstSelected = true;
-    host.list.firstCanMove = host.list.firstCanDelete = host.list.firstCanRename = true;
+    host.AllowEverything();
     host.sortKind = 0;
     host.sortAscending = 1;
     CExplorerMenu program(&host);

@@ -534,39 +534,70 @@ TEST(SettingsMusic, TheStoredNameSelectsItsEntryIgnoringCase)
     EXPECT_EQ(CDlgEnvGeneral::MusicIndexOf({}, u"Sunrise"), 0);
 }
 
-TEST_F(SettingsDialog, EveryGeneralLabelSendsItsOwnCodeAndEnablesApply)
+TEST_F(SettingsDialog, EveryLabelOfTheGeneralAndViewPagesSendsItsOwnCodeAndEnablesApply)
+{
+    WriteDword(RegSection::Environ, u"SlideshowMusicType", 1);
+    WriteDword(RegSection::Environ, u"ImgProcessingAtPlusMinus", 0);
+    auto store = Running();
+    CDlgEnv dialog(store.get());
+    steps = { [&](HWND) {
+        struct Case {
+            bool view;
+            const char16_t* label;
+            std::vector<int> codes;
+        };
+        const Case cases[] = {
+            { false, u"TbRightClickView", { 900 } },
+            { false, u"TbAutoUpdate", { 901 } },
+            { false, u"TbConfirmChangeImage", { 902 } },
+            { false, u"TbDefaultViewer", { 903 } },
+            { false, u"TbAlertDefaultViewer", { 904 } },
+            { false, u"TbMyPCMusic", { 906 } },
+            { false, u"TbDefaultMusic", { 905 } },
+            { true, u"TbMiniMapHide", { 908 } },
+            { true, u"TbAutoRotate", { 909 } },
+            { true, u"TBThumbRound", { 914 } },
+            { true, u"TbMiniMapFocus", { 915 } },
+            { true, u"TbMiniMapFocusHold", { 916 } },
+            { true, u"TbUseMinimapCursor", { 917 } },
+            { true, u"TbShowThumbNail", {} },
+            { true, u"TbUseThumbNailStamp", {} },
+            { true, u"TbReviseOnly", { 911 } },
+            { true, u"TbReviseAndClear", { 912 } },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.label, c.label + std::char_traits<char16_t>::length(c.label)));
+            if (c.view && dialog.GetCurrentPage() != CDlgEnv::PageView)
+                Click(Main(dialog, u"RbMenuView"));
+            clicks.clear();
+            dialog.SetApplyEnabled(false);
+            Click(In(c.view ? dialog.View().Document() : dialog.General().Document(), c.label));
+            EXPECT_EQ(clicks, c.codes);
+            EXPECT_TRUE(Enabled(Main(dialog, u"BtnApply")));
+        }
+        Click(Main(dialog, u"BtnCancel"));
+    } };
+    dialog.DoModal(owner);
+}
+
+// The music radio buttons choose which music value a save writes.
+TEST_F(SettingsDialog, TheMusicLabelsChooseTheMusicKind)
 {
     WriteDword(RegSection::Environ, u"SlideshowMusicType", 1);
     auto store = Running();
     CDlgEnv dialog(store.get());
     steps = { [&](HWND) {
         PageDocument& page = dialog.General().Document();
-        struct Case {
-            const char16_t* label;
-            int code;
-            int musicKind;
-        };
-        const Case cases[] = {
-            { u"TbRightClickView", 900, 1 },
-            { u"TbAutoUpdate", 901, 1 },
-            { u"TbConfirmChangeImage", 902, 1 },
-            { u"TbDefaultViewer", 903, 1 },
-            { u"TbAlertDefaultViewer", 904, 1 },
-            { u"TbMyPCMusic", 906, 0 },
-            { u"TbDefaultMusic", 905, 1 },
-        };
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.label, c.label + std::char_traits<char16_t>::length(c.label)));
-            clicks.clear();
-            dialog.SetApplyEnabled(false);
-            Click(In(page, c.label));
-            EXPECT_EQ(clicks, std::vector<int> { c.code });
-            EXPECT_TRUE(Enabled(Main(dialog, u"BtnApply")));
-            EXPECT_EQ(dialog.General().GetMusicKind(), c.musicKind);
-        }
-        Click(Main(dialog, u"BtnCancel"));
+        EXPECT_EQ(dialog.General().GetMusicKind(), 1);
+        Click(In(page, u"TbMyPCMusic"));
+        EXPECT_EQ(dialog.General().GetMusicKind(), 0);
+        Click(In(page, u"TbDefaultMusic"));
+        EXPECT_EQ(dialog.General().GetMusicKind(), 1);
+        Click(In(page, u"TbMyPCMusic"));
+        Click(Main(dialog, u"BtnOk"));
     } };
-    dialog.DoModal(owner);
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    EXPECT_EQ(Stored()->GetSlideshowMusicType(), 0);
 }
 
 TEST_F(SettingsDialog, ViewPageSavesThumbnailChoicesWithoutAThumbnailWindow)
