@@ -431,8 +431,8 @@ FolderTreeMenuState CProgramMenus::GetFolderTreeMenuState()
 
 bool CProgramMenus::IsBookmarkAddBlocked(const FolderTreeItem* item)
 {
-    // Bookmarks hold folders, each once: an archive the tree entered or Computer is not one.
-    if (!item || item->computer || item->path.empty() || !PathIsDirectoryW(item->path.c_str()))
+    // Bookmarks hold folders, each once (Computer has no path).
+    if (!item || item->path.empty() || !PathIsDirectoryW(item->path.c_str()))
         return true;
     const CBookMarkView* bookmarks = CPaneHub::GetInstance().GetBookmarkList();
     return bookmarks && bookmarks->HasPath(item->path);
