@@ -89,8 +89,8 @@ TEST_F(XamlDialogs, CenterDialogShiftsTheCentreAndClampsToTheWorkArea)
     // A child window is centred in its parent's client area, in the parent's coordinates.
     RECT client {};
     GetClientRect(owner, &client);
-    HWND child = CreateWindowExW(
-        0, u"DialogTestOwner", u"child", WS_CHILD, 0, 0, 10, 10, owner, nullptr, nullptr, nullptr);
+    HWND child
+        = CreateWindowExW(0, u"DialogTestOwner", u"child", WS_CHILD, 0, 0, 10, 10, owner, nullptr, nullptr, nullptr);
     ASSERT_TRUE(CXamlBaseDlg::CenterDialog(child, 40, 20, nullptr, 0, 0));
     RECT placed = WindowRect(child);
     MapWindowPoints(HWND_DESKTOP, owner, reinterpret_cast<POINT*>(&placed), 2);
