@@ -36,6 +36,8 @@ public:
     // the program's folder-tree menu and table; file actions of its items act on the tree's
     // selected folder.
     static void JoinFolderTree(CFolderTreeCtrl& tree);
+    // Whether the tree's item may not be added to the bookmarks: no folder, or one there already.
+    static bool IsBookmarkAddBlocked(const FolderTreeItem* item);
 
     // IViewerMenus
     void SelectForWindowType(int type) override;
@@ -87,7 +89,6 @@ private:
     void PasteIntoTreeFolder(CFolderTreeCtrl& tree);
     void DeleteTreeFolder(CFolderTreeCtrl& tree);
     static bool IsChangeableTreeFolder(const CFolderTreeCtrl& tree, const FolderTreeItem* item);
-    static bool IsBookmarkAddBlocked(const FolderTreeItem* item);
 
     CExplorerMenuSet m_set;
     CImageListMenu m_listMenu;

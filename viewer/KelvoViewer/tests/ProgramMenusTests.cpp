@@ -413,6 +413,32 @@ TEST_F(ProgramTreeMenuTest, AFolderIsOfferedAsABookmarkOnlyUntilItIsOne)
     EXPECT_NE(states[0] & MF_GRAYED, 0u) << "a bookmark already";
 }
 
+// Only a folder is offered; a file, a missing path, Computer (no path) and no item are not.
+TEST(ProgramTreeMenuRules, OnlyAFolderMayBecomeABookmark)
+{
+    glimmora::test::ScopedTempEnv env;
+    const fs::path folder = env.tempDir() / "책갈피";
+    glimmora::test::WriteFile(folder / "a.jpg", "jpg");
+    struct Case {
+        const char* name;
+        std::u16string path;
+        bool blocked;
+    };
+    const Case cases[] = {
+        { "a folder", win32::FromUtf8(folder.string()), false },
+        { "a file", win32::FromUtf8((folder / "a.jpg").string()), true },
+        { "a missing path", win32::FromUtf8((folder / "gone").string()), true },
+        { "no path", u"", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FolderTreeItem item;
+        item.path = c.path;
+        EXPECT_EQ(CProgramMenus::IsBookmarkAddBlocked(&item), c.blocked);
+    }
+    EXPECT_TRUE(CProgramMenus::IsBookmarkAddBlocked(nullptr));
+}
+
 TEST_F(ProgramTreeMenuTest, CutAndPasteMovesTheFolderAndTheTreeKeysAct)
 {
     const fs::path root = tempDir() / "옮김";
