@@ -758,6 +758,61 @@ TEST_F(SettingsDialog, FileTypeBoxesFollowTheRegisteredTypesAndOnlyAChosenBoxGiv
     }
 }
 
+// Each file type's label toggles its own box, the boxes in the list's order.
+TEST_F(SettingsDialog, EachFileTypeLabelTogglesItsOwnBox)
+{
+    auto store = Running();
+    CDlgEnv dialog(store.get());
+    steps = { [&](HWND) {
+        Click(Main(dialog, u"RbMenuFile"));
+        PageDocument& page = dialog.Files().Document();
+        struct Row {
+            const char16_t* box;
+            const char16_t* label;
+        };
+        const Row rows[] = {
+            { u"CbBMP", u"TBBmp" },
+            { u"CbJPG", u"TBJPG" },
+            { u"CbTIFF", u"TBTIFF" },
+            { u"CbGIF", u"TBGIF" },
+            { u"CbPCX", u"TBPCX" },
+            { u"CbJPE", u"TBJPE" },
+            { u"CbPNG", u"TBPNG" },
+            { u"CbJPEG", u"TBJPEG" },
+            { u"CbTIF", u"TBTIF" },
+            { u"CbPSD", u"TBPSD" },
+            { u"CbTGA", u"TBTGA" },
+            { u"CbPSP", u"TBPSP" },
+            { u"CbCUR", u"TBCUR" },
+            { u"CbICO", u"TBICO" },
+            { u"CbANI", u"TBANI" },
+            { u"CbCAL", u"TBCAL" },
+            { u"CbFAX", u"TBFAX" },
+            { u"CbHDP", u"TBHDP" },
+            { u"CbMAC", u"TBMAC" },
+            { u"CbPBM", u"TBPBM" },
+            { u"CbPCD", u"TBPCD" },
+            { u"CbPCT", u"TBPCT" },
+            { u"CbPGM", u"TBPGM" },
+            { u"CbPPM", u"TBPPM" },
+            { u"CbRAS", u"TBRAS" },
+            { u"CbWMF", u"TBWMF" },
+        };
+        ASSERT_EQ(std::size(rows), static_cast<size_t>(CDlgEnvFiles::kTypeCount));
+        for (int i = 0; i < CDlgEnvFiles::kTypeCount; ++i) {
+            const Row& row = rows[i];
+            SCOPED_TRACE(std::string(row.label, row.label + std::char_traits<char16_t>::length(row.label)));
+            EXPECT_EQ(In<CheckBoxEx>(page, row.box), dialog.Files().BoxAt(i));
+            Click(In(page, row.label));
+            for (int j = 0; j < CDlgEnvFiles::kTypeCount; ++j)
+                EXPECT_EQ(Checked(dialog.Files().BoxAt(j)), j == i ? 1 : 0) << j;
+            Click(In(page, row.label));
+        }
+        Click(Main(dialog, u"BtnCancel"));
+    } };
+    dialog.DoModal(owner);
+}
+
 // "All" ticks every box and the default-viewer box and enables Apply; only boxes it really
 // changed count as a change of the file types, and only such a change gives them to OK.
 TEST_F(SettingsDialog, SelectingAllFileTypesChangesOnlyWhatWasNotRegistered)
