@@ -18,6 +18,7 @@
 #include "imageview/layers/CVirtualImageViewLayer.h"
 #include "imageview/overlay/CZPSelectToolbar.h"
 #include "imageview/page/ZoomSteps.h"
+#include "imageview/fit/CZPVPhotoCalcRect.h"
 #include "imageview/tools/CZPVToolManager.h"
 #include "imageview/tools/ToolCursors.h"
 #include "ViewerCommandIds.h"
@@ -540,6 +541,115 @@ TEST_F(ImageViewWindowTest, ASelectionStaysOnThePhotoAndShowsItsSizeInItsCorner)
     layer->OnLButtonUp(0, 300, 500);
     EXPECT_EQ(pan->CursorFor(toolhit::kClient), toolcursor::OpenHand());
     tools.SetCurrentTool(CZPVToolManager::kSelect);
+    tools.SelectNone(layer);
+}
+
+TEST_F(ImageViewWindowTest, ZoomingToASelectionFillsTheLayerWithIt)
+{
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
+    CZPVImagePageView& page = *window->GetPageView();
+    ASSERT_TRUE(page.OpenPath(win32::FromUtf8(m_turned.string())));
+    ASSERT_TRUE(WaitForPhoto(page, 0));
+    auto* layer = dynamic_cast<CVirtualImageViewLayer*>(page.MainLayer());
+    ASSERT_TRUE(layer && layer->GetToolManager());
+    CZPVToolManager& tools = *layer->GetToolManager();
+    CZPRegData& settings = m_app->GetViewerModel()->GetSettings();
+    // The layer is 998 x 608; the photo 600 x 800.
+    struct Case {
+        const char* name;
+        RECT selection;
+        int percent;
+        RECT image;
+    } const cases[] = {
+        // 200 x 304: the height limits (2.0); the 598 pixels left over are shared on both sides.
+        { "height limits, centred across", { 200, 100, 400, 404 }, 200, { -101, -200, 1099, 1400 } },
+        // Near the photo's right side the photo's edge stays on the layer's: no gap opens.
+        { "near the right side", { 300, 100, 500, 404 }, 200, { -202, -200, 998, 1400 } },
+        // The whole photo: 0.76, narrower than the layer, so it stays centred as when fitted.
+        { "the whole photo", { 0, 0, 600, 800 }, 76, { 271, 0, 727, 608 } },
+        // 50 x 50 would need 12.16: kept at 4.0 and centred both ways.
+        { "beyond the largest zoom", { 200, 200, 250, 250 }, 400, { -401, -596, 1999, 2604 } },
+        // Against the photo's corner: the photo's edge stays on the layer's.
+        { "at the photo's corner", { 0, 0, 200, 304 }, 200, { 0, 0, 1200, 1600 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page.SetZoom(fitkind::kZoom, 1.0, 0);
+        tools.SetSelection(c.selection);
+        const int x = (c.selection.left + c.selection.right) / 2;
+        const int y = (c.selection.top + c.selection.bottom) / 2;
+        const RECT inside = layer->PhotoToView(RECT { x, y, x, y });
+        ASSERT_EQ(layer->HitTest(inside.left, inside.top), toolhit::kInside);
+        layer->OnLButtonDown(MK_LBUTTON, inside.left, inside.top);
+        layer->OnLButtonUp(0, inside.left, inside.top);
+        EXPECT_EQ(page.GetZoomPercent(), c.percent);
+        const RECT image = layer->GetImageRect();
+        EXPECT_TRUE(Same(image, c.image)) << image.left << "," << image.top << "," << image.right << "," << image.bottom;
+        EXPECT_FALSE(tools.HasSelection());
+        EXPECT_EQ(settings.GetZoomModeLeftPhoto(), -6);
+        EXPECT_EQ(settings.GetZoomLeftPhoto(), c.percent);
+    }
+}
+
+TEST_F(ImageViewWindowTest, AnEdgeGrabbedBesideItMovesByTheMouseAndTheFrameInvertsThePhoto)
+{
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
+    CZPVImagePageView& page = *window->GetPageView();
+    ASSERT_TRUE(page.OpenPath(win32::FromUtf8(m_turned.string())));
+    ASSERT_TRUE(WaitForPhoto(page, 0));
+    auto* layer = dynamic_cast<CVirtualImageViewLayer*>(page.MainLayer());
+    ASSERT_TRUE(layer && layer->GetToolManager());
+    CZPVToolManager& tools = *layer->GetToolManager();
+    // 0.76 at (271, 0): photo (100, 100, 300, 300) is view (347, 76, 499, 228), its left
+    // edge's middle (347, 152).
+    tools.SetSelection({ 100, 100, 300, 300 });
+    ASSERT_EQ(layer->HitTest(352, 152), toolhit::kLeft);
+    layer->OnLButtonDown(MK_LBUTTON, 352, 152);
+    EXPECT_EQ(tools.GetCurrentTool()->GetDragMode(), dragmode::kLeftEdge);
+    const POINT grabbed = layer->ViewToPhoto(POINT { 352, 152 });
+    const POINT moved = layer->ViewToPhoto(POINT { 390, 152 });
+    layer->OnMouseMove(MK_LBUTTON, 390, 152);
+    EXPECT_EQ(tools.GetSelection().left, 100 + (moved.x - grabbed.x));
+    EXPECT_EQ(tools.GetSelection().right, 300);
+    layer->OnLButtonUp(0, 390, 152);
+
+    // Past the photo's left side the grabbed edge stops on the photo.
+    tools.SetSelection({ 100, 100, 300, 300 });
+    layer->OnLButtonDown(MK_LBUTTON, 352, 152);
+    layer->OnMouseMove(MK_LBUTTON, 100, 152);
+    EXPECT_TRUE(Same(tools.GetSelection(), { 0, 100, 300, 300 }));
+    layer->OnLButtonUp(0, 100, 152);
+
+    // The frame's dots invert the red half; the gaps between them and the inside show it as it is.
+    tools.SelectNone(layer);
+    page.Repaint(nullptr, 1);
+    Flush();
+    std::vector<COLORREF> row;
+    for (int x = 360; x < 410; ++x)
+        row.push_back(PagePixel(page, x, 76));
+    const COLORREF inside = PagePixel(page, 420, 120);
+    tools.SetSelection({ 100, 100, 300, 300 });
+    page.Repaint(nullptr, 1);
+    Flush();
+    int dots = 0;
+    int gaps = 0;
+    for (int x = 360; x < 410; ++x) {
+        const COLORREF was = row[static_cast<size_t>(x - 360)];
+        const COLORREF at = PagePixel(page, x, 76);
+        dots += at == (~was & 0xFFFFFF);
+        gaps += at == was;
+        EXPECT_TRUE(at == (~was & 0xFFFFFF) || at == was) << x;
+    }
+    EXPECT_GT(dots, 15);
+    EXPECT_GT(gaps, 15);
+    EXPECT_EQ(PagePixel(page, 420, 120), inside);
+    // The handles: a square of the pen's black with white inside, at each corner and middle.
+    EXPECT_EQ(PagePixel(page, 347, 152), RGB(255, 255, 255));
+    EXPECT_EQ(PagePixel(page, 344, 149), RGB(0, 0, 0));
+    EXPECT_EQ(PagePixel(page, 499, 228), RGB(255, 255, 255));
+    EXPECT_EQ(PagePixel(page, 501, 230), RGB(0, 0, 0));
     tools.SelectNone(layer);
 }
 
