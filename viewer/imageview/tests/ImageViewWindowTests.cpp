@@ -17,6 +17,7 @@
 #include "imageview/layers/CFullScreenAlertLayer.h"
 #include "imageview/layers/CVirtualImageViewLayer.h"
 #include "imageview/overlay/CZPSelectToolbar.h"
+#include "imageview/overlay/CZPBitmapButton.h"
 #include "imageview/page/ZoomSteps.h"
 #include "imageview/fit/CZPVPhotoCalcRect.h"
 #include "imageview/tools/CZPVToolManager.h"
@@ -440,6 +441,15 @@ TEST_F(ImageViewWindowTest, SelectToolbarSitsBesideAFinishedSelection)
     const int h = r.bottom - r.top;
     ASSERT_GT(w, 0);
     ASSERT_GT(h, 0);
+    // The body holds both buttons whole: neither is cut at the bar's right or bottom edge.
+    for (CZPBitmapButton* button : { bar->SaveButton(), bar->CopyButton() }) {
+        ASSERT_TRUE(button);
+        RECT b {};
+        button->GetRect(&b);
+        EXPECT_GT(b.right - b.left, 0);
+        EXPECT_LE(b.right, w);
+        EXPECT_LE(b.bottom, h);
+    }
 
     // Page client 998 × 608. Each row: selection, then the bar's top-left corner.
     struct Case {
