@@ -620,10 +620,33 @@ TEST_F(ImageViewWindowTest, AnEdgeGrabbedBesideItMovesByTheMouseAndTheFrameInver
     EXPECT_EQ(tools.GetCurrentTool()->GetDragMode(), dragmode::kLeftEdge);
     const POINT grabbed = layer->ViewToPhoto(POINT { 352, 152 });
     const POINT moved = layer->ViewToPhoto(POINT { 390, 152 });
+    // In two steps: each adds only its own way.
+    layer->OnMouseMove(MK_LBUTTON, 371, 152);
     layer->OnMouseMove(MK_LBUTTON, 390, 152);
     EXPECT_EQ(tools.GetSelection().left, 100 + (moved.x - grabbed.x));
     EXPECT_EQ(tools.GetSelection().right, 300);
-    layer->OnLButtonUp(0, 390, 152);
+    // Past the right edge the selection flips and the mouse holds what is now its right edge.
+    const int left = tools.GetSelection().left;
+    const int far = layer->ViewToPhoto(POINT { 600, 152 }).x;
+    const int back = layer->ViewToPhoto(POINT { 580, 152 }).x;
+    layer->OnMouseMove(MK_LBUTTON, 600, 152);
+    const int flipped = left + (far - moved.x);
+    ASSERT_GT(flipped, 300);
+    EXPECT_TRUE(Same(tools.GetSelection(), { 300, 100, flipped, 300 }));
+    EXPECT_EQ(tools.GetCurrentTool()->GetDragMode(), dragmode::kRightEdge);
+    layer->OnMouseMove(MK_LBUTTON, 580, 152);
+    EXPECT_TRUE(Same(tools.GetSelection(), { 300, 100, flipped + (back - far), 300 }));
+    layer->OnLButtonUp(0, 580, 152);
+
+    // A band drawn in steps keeps its first corner where the press was.
+    tools.SelectNone(layer);
+    layer->OnLButtonDown(MK_LBUTTON, 400, 100);
+    layer->OnMouseMove(MK_LBUTTON, 450, 150);
+    layer->OnMouseMove(MK_LBUTTON, 500, 200);
+    layer->OnLButtonUp(0, 500, 200);
+    const POINT first = layer->ViewToPhoto(POINT { 400, 100 });
+    const POINT last = layer->ViewToPhoto(POINT { 500, 200 });
+    EXPECT_TRUE(Same(tools.GetSelection(), { first.x, first.y, last.x, last.y }));
 
     // Past the photo's left side the grabbed edge stops on the photo.
     tools.SetSelection({ 100, 100, 300, 300 });

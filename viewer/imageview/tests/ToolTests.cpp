@@ -247,6 +247,8 @@ TEST(PageViewTools, HandlesAreSquaresOfThePenWhiteInside)
             flat.At(x, y) = 0xFF808080u;
     DrawSelectionHandles(flat.dc(), { 10, 5, 10, 15 });
     EXPECT_EQ(flat.At(10, 5) & 0xFFFFFFu, 0x808080u);
+    DrawSelectionHandles(flat.dc(), { 5, 10, 15, 10 });
+    EXPECT_EQ(flat.At(5, 10) & 0xFFFFFFu, 0x808080u);
 }
 
 TEST(PageViewTools, AMovedSelectionIsPutBackInsideThePhoto)
