@@ -66,6 +66,9 @@ TEST(ValueText, RelativePathsLieBesideTheProgram)
     EXPECT_EQ(ResolveProgramPath(u"/usr/share/a.png"), u"/usr/share/a.png");
     EXPECT_EQ(ResolveProgramPath(u"\\share\\a.png"), u"\\share\\a.png");
     EXPECT_EQ(ResolveProgramPath(u"C:\\a.png"), u"C:\\a.png");
+    // Joined it would pass the path limit: it comes back as given, never the folder alone.
+    const std::u16string deep = u"a/" + std::u16string(300, u'b') + u".png";
+    EXPECT_EQ(ResolveProgramPath(deep), deep);
 }
 
 TEST(ValueText, FormatColorRoundTrips)
