@@ -175,6 +175,19 @@ protected:
         });
     }
 
+    // The turned photo shown in the docked image view: its page, and its main layer with the
+    // tools (null when the photo did not come).
+    CVirtualImageViewLayer* ShowTurnedPhoto(CZPVImagePageView** page)
+    {
+        if (m_view->ShowViewerWnd(kWndImageView, 1, 0) != 1)
+            return nullptr;
+        *page = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0))->GetPageView();
+        if (!(*page)->OpenPath(W(m_turned)) || !WaitForPhoto(**page, 0))
+            return nullptr;
+        auto* layer = dynamic_cast<CVirtualImageViewLayer*>((*page)->MainLayer());
+        return layer && layer->GetToolManager() ? layer : nullptr;
+    }
+
     // Until the page's main layer shows the photo of that file.
     bool WaitForPhotoOf(CZPVPageView& page, const std::filesystem::path& file)
     {
@@ -556,13 +569,10 @@ TEST_F(ImageViewWindowTest, ASelectionStaysOnThePhotoAndShowsItsSizeInItsCorner)
 
 TEST_F(ImageViewWindowTest, ZoomingToASelectionFillsTheLayerWithIt)
 {
-    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
-    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
-    CZPVImagePageView& page = *window->GetPageView();
-    ASSERT_TRUE(page.OpenPath(win32::FromUtf8(m_turned.string())));
-    ASSERT_TRUE(WaitForPhoto(page, 0));
-    auto* layer = dynamic_cast<CVirtualImageViewLayer*>(page.MainLayer());
-    ASSERT_TRUE(layer && layer->GetToolManager());
+    CZPVImagePageView* shown = nullptr;
+    CVirtualImageViewLayer* layer = ShowTurnedPhoto(&shown);
+    ASSERT_TRUE(layer);
+    CZPVImagePageView& page = *shown;
     CZPVToolManager& tools = *layer->GetToolManager();
     CZPRegData& settings = m_app->GetViewerModel()->GetSettings();
     // The layer is 998 x 608; the photo 600 x 800.
@@ -604,13 +614,10 @@ TEST_F(ImageViewWindowTest, ZoomingToASelectionFillsTheLayerWithIt)
 
 TEST_F(ImageViewWindowTest, AnEdgeGrabbedBesideItMovesByTheMouseAndTheFrameInvertsThePhoto)
 {
-    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
-    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
-    CZPVImagePageView& page = *window->GetPageView();
-    ASSERT_TRUE(page.OpenPath(win32::FromUtf8(m_turned.string())));
-    ASSERT_TRUE(WaitForPhoto(page, 0));
-    auto* layer = dynamic_cast<CVirtualImageViewLayer*>(page.MainLayer());
-    ASSERT_TRUE(layer && layer->GetToolManager());
+    CZPVImagePageView* shown = nullptr;
+    CVirtualImageViewLayer* layer = ShowTurnedPhoto(&shown);
+    ASSERT_TRUE(layer);
+    CZPVImagePageView& page = *shown;
     CZPVToolManager& tools = *layer->GetToolManager();
     // 0.76 at (271, 0): photo (100, 100, 300, 300) is view (347, 76, 499, 228), its left
     // edge's middle (347, 152).

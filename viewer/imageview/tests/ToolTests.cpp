@@ -1,3 +1,4 @@
+#include "DibCanvas.h"
 #include "imageview/tools/CZPVTool.h"
 #include "imageview/tools/CZPVToolManager.h"
 #include "imageview/tools/ToolCursors.h"
@@ -93,128 +94,82 @@ TEST(PageViewTools, DragModesAndAnchors)
 
 TEST(PageViewTools, DraggingReshapesTheSelectionNormalised)
 {
+    using namespace dragmode;
     const RECT s { 10, 20, 110, 80 };
+    // Each step's selection, and the mode after it: an edge dragged past the opposite one
+    // becomes that edge.
     struct Case {
         const char* name;
         int mode;
         POINT anchor, to;
         RECT expected;
+        int after;
     } const cases[] = {
-        { "move by the mouse's way", dragmode::kMove, { 50, 50 }, { 60, 45 }, { 20, 15, 120, 75 } },
-        { "left edge", dragmode::kLeftEdge, { 10, 50 }, { 30, 99 }, { 30, 20, 110, 80 } },
-        { "left edge past the right flips", dragmode::kLeftEdge, { 10, 50 }, { 150, 50 }, { 110, 20, 150, 80 } },
-        { "bottom edge above the top flips", dragmode::kBottomEdge, { 110, 80 }, { 0, 5 }, { 10, 5, 110, 20 } },
-        { "rubber band up and left", dragmode::kRubberBand, { 110, 80 }, { 40, 30 }, { 40, 30, 110, 80 } },
-        { "panning leaves it", dragmode::kPanning, { 0, 0 }, { 5, 5 }, s },
-        { "left edge onto the right edge leaves it", dragmode::kLeftEdge, { 10, 50 }, { 110, 50 }, s },
-        { "top edge onto the bottom edge leaves it", dragmode::kTopEdge, { 50, 20 }, { 50, 80 }, s },
-        { "a band along a line leaves it", dragmode::kRubberBand, { 110, 80 }, { 40, 80 }, s },
-        { "a band one pixel high", dragmode::kRubberBand, { 110, 80 }, { 40, 81 }, { 40, 80, 110, 81 } },
+        { "move by the mouse's way", kMove, { 50, 50 }, { 60, 45 }, { 20, 15, 120, 75 }, kMove },
+        { "left edge", kLeftEdge, { 10, 50 }, { 30, 99 }, { 30, 20, 110, 80 }, kLeftEdge },
+        { "left edge past the right flips", kLeftEdge, { 10, 50 }, { 150, 50 }, { 110, 20, 150, 80 }, kRightEdge },
+        { "left edge one past the right", kLeftEdge, { 10, 50 }, { 111, 50 }, { 110, 20, 111, 80 }, kRightEdge },
+        { "right edge one past the left", kRightEdge, { 110, 50 }, { 9, 50 }, { 9, 20, 10, 80 }, kLeftEdge },
+        { "top edge one past the bottom", kTopEdge, { 50, 20 }, { 50, 81 }, { 10, 80, 110, 81 }, kBottomEdge },
+        { "bottom edge above the top flips", kBottomEdge, { 110, 80 }, { 0, 5 }, { 10, 5, 110, 20 }, kTopEdge },
+        { "bottom edge one past the top", kBottomEdge, { 110, 80 }, { 0, 19 }, { 10, 19, 110, 20 }, kTopEdge },
+        { "rubber band up and left", kRubberBand, { 110, 80 }, { 40, 30 }, { 40, 30, 110, 80 }, kRubberBand },
+        { "panning leaves it", kPanning, { 0, 0 }, { 5, 5 }, s, kPanning },
+        { "left edge onto the right edge leaves it", kLeftEdge, { 10, 50 }, { 110, 50 }, s, kLeftEdge },
+        { "right edge onto the left edge leaves it", kRightEdge, { 110, 50 }, { 10, 50 }, s, kRightEdge },
+        { "top edge onto the bottom edge leaves it", kTopEdge, { 50, 20 }, { 50, 80 }, s, kTopEdge },
+        { "bottom edge onto the top edge leaves it", kBottomEdge, { 110, 80 }, { 0, 20 }, s, kBottomEdge },
+        { "a band along a line leaves it", kRubberBand, { 110, 80 }, { 40, 80 }, s, kRubberBand },
+        { "a band one pixel high", kRubberBand, { 110, 80 }, { 40, 81 }, { 40, 80, 110, 81 }, kRubberBand },
         // Grabbed beside the edge: the edge moves by the mouse's way, not onto the mouse.
-        { "left edge grabbed 4 right of it", dragmode::kLeftEdge, { 14, 50 }, { 34, 50 }, { 30, 20, 110, 80 } },
-        { "right edge grabbed 4 left of it", dragmode::kRightEdge, { 106, 50 }, { 126, 9 }, { 10, 20, 130, 80 } },
-        { "top edge grabbed 3 below it", dragmode::kTopEdge, { 50, 23 }, { 90, 43 }, { 10, 40, 110, 80 } },
-        { "bottom edge", dragmode::kBottomEdge, { 110, 80 }, { 0, 70 }, { 10, 20, 110, 70 } },
-        { "right edge past the left flips", dragmode::kRightEdge, { 106, 50 }, { -1, 50 }, { 3, 20, 10, 80 } },
+        { "left edge grabbed 4 right of it", kLeftEdge, { 14, 50 }, { 34, 50 }, { 30, 20, 110, 80 }, kLeftEdge },
+        { "right edge grabbed 4 left of it", kRightEdge, { 106, 50 }, { 126, 9 }, { 10, 20, 130, 80 }, kRightEdge },
+        { "top edge grabbed 3 below it", kTopEdge, { 50, 23 }, { 90, 43 }, { 10, 40, 110, 80 }, kTopEdge },
+        { "bottom edge", kBottomEdge, { 110, 80 }, { 0, 70 }, { 10, 20, 110, 70 }, kBottomEdge },
+        { "right edge past the left flips", kRightEdge, { 106, 50 }, { -1, 50 }, { 3, 20, 10, 80 }, kLeftEdge },
+        { "a moved selection far away keeps moving", kMove, { 50, 50 }, { 500, 500 }, { 460, 470, 560, 530 },
+            kMove },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(Same(DragSelection(c.mode, s, c.anchor, c.to), c.expected));
-    }
-}
-
-TEST(PageViewTools, AnEdgeDraggedPastTheOppositeOneBecomesIt)
-{
-    const RECT s { 10, 20, 110, 80 };
-    struct Case {
-        const char* name;
-        int mode;
-        POINT anchor, to;
-        int after;
-    } const cases[] = {
-        { "left edge short of the right", dragmode::kLeftEdge, { 10, 50 }, { 110, 50 }, dragmode::kLeftEdge },
-        { "left edge one past the right", dragmode::kLeftEdge, { 10, 50 }, { 111, 50 }, dragmode::kRightEdge },
-        { "right edge onto the left", dragmode::kRightEdge, { 110, 50 }, { 10, 50 }, dragmode::kRightEdge },
-        { "right edge one past the left", dragmode::kRightEdge, { 110, 50 }, { 9, 50 }, dragmode::kLeftEdge },
-        { "top edge one past the bottom", dragmode::kTopEdge, { 50, 20 }, { 50, 81 }, dragmode::kBottomEdge },
-        { "top edge onto the bottom", dragmode::kTopEdge, { 50, 20 }, { 50, 80 }, dragmode::kTopEdge },
-        { "bottom edge one past the top", dragmode::kBottomEdge, { 110, 80 }, { 0, 19 }, dragmode::kTopEdge },
-        { "bottom edge onto the top", dragmode::kBottomEdge, { 110, 80 }, { 0, 20 }, dragmode::kBottomEdge },
-        { "a moved selection keeps moving", dragmode::kMove, { 50, 50 }, { 500, 500 }, dragmode::kMove },
-        { "a band keeps its mode", dragmode::kRubberBand, { 110, 80 }, { 0, 0 }, dragmode::kRubberBand },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
         EXPECT_EQ(EdgeModeAfter(c.mode, s, c.anchor, c.to), c.after);
     }
 }
 
-// A 32-bit top-down DIB on a memory DC, for pixels of what a tool draws.
-class ToolCanvas {
-public:
-    ToolCanvas(int width, int height)
-        : m_width(width)
-    {
-        BITMAPINFO info {};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        m_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_bits), nullptr, 0);
-        m_dc = CreateCompatibleDC(nullptr);
-        m_old = SelectObject(m_dc, m_bitmap);
-    }
-    ~ToolCanvas()
-    {
-        SelectObject(m_dc, m_old);
-        DeleteDC(m_dc);
-        DeleteObject(m_bitmap);
-    }
-    HDC dc() const { return m_dc; }
-    uint32_t& At(int x, int y) { return m_bits[y * m_width + x]; }
-
-private:
-    int m_width;
-    uint32_t* m_bits { nullptr };
-    HBITMAP m_bitmap;
-    HDC m_dc;
-    HGDIOBJ m_old;
-};
-
 TEST(PageViewTools, TheFrameInvertsDotsOfWhatItCrossesAndComesOffWhenDrawnAgain)
 {
-    ToolCanvas canvas(40, 30);
+    glimmora::test::DibCanvas canvas(40, 30);
     // Red on the left half, black on the right.
+    auto was = [](int x) { return x < 20 ? 0xFF0000u : 0x000000u; };
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x)
-            canvas.At(x, y) = x < 20 ? 0xFFFF0000u : 0xFF000000u;
+            canvas.At(x, y) = 0xFF000000u | was(x);
     const RECT frame { 5, 5, 35, 25 };
     DrawSelectionFrame(canvas.dc(), frame);
     int inverted = 0;
     int kept = 0;
     for (int x = 5; x < 35; ++x) {
-        const uint32_t was = x < 20 ? 0xFF0000u : 0x000000u;
-        const uint32_t at = canvas.At(x, 5) & 0xFFFFFFu;
-        inverted += at == (~was & 0xFFFFFFu);
-        kept += at == was;
-        EXPECT_TRUE(at == was || at == (~was & 0xFFFFFFu)) << x;
+        const uint32_t at = canvas.Colour(x, 5);
+        inverted += at == (~was(x) & 0xFFFFFFu);
+        kept += at == was(x);
+        EXPECT_TRUE(at == was(x) || at == (~was(x) & 0xFFFFFFu)) << x;
     }
     EXPECT_GE(inverted, 12);
     EXPECT_GE(kept, 12);
-    EXPECT_EQ(canvas.At(5, 5) & 0xFFFFFFu, 0x00FFFFu); // the line starts with a dot
-    EXPECT_EQ(canvas.At(20, 15) & 0xFFFFFFu, 0x000000u); // hollow inside
-    EXPECT_EQ(canvas.At(10, 15) & 0xFFFFFFu, 0xFF0000u);
-    EXPECT_EQ(canvas.At(35, 5) & 0xFFFFFFu, 0x000000u); // right of the frame
-    EXPECT_EQ(canvas.At(5, 25) & 0xFFFFFFu, 0xFF0000u); // below it
+    EXPECT_EQ(canvas.Colour(5, 5), 0x00FFFFu); // the line starts with a dot
+    EXPECT_EQ(canvas.Colour(20, 15), 0x000000u); // hollow inside
+    EXPECT_EQ(canvas.Colour(10, 15), 0xFF0000u);
+    EXPECT_EQ(canvas.Colour(35, 5), 0x000000u); // right of the frame
+    EXPECT_EQ(canvas.Colour(5, 25), 0xFF0000u); // below it
     // Drawn again it is gone.
     DrawSelectionFrame(canvas.dc(), frame);
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x)
-            ASSERT_EQ(canvas.At(x, y) & 0xFFFFFFu, x < 20 ? 0xFF0000u : 0x000000u) << x << "," << y;
+            ASSERT_EQ(canvas.Colour(x, y), was(x)) << x << "," << y;
     // A single point draws nothing.
     DrawSelectionFrame(canvas.dc(), { 8, 8, 8, 8 });
-    EXPECT_EQ(canvas.At(8, 8) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(canvas.Colour(8, 8), 0xFF0000u);
     // The DC keeps its own mode and pen.
     EXPECT_EQ(GetROP2(canvas.dc()), R2_COPYPEN);
     EXPECT_EQ(GetCurrentObject(canvas.dc(), OBJ_PEN), GetStockObject(BLACK_PEN));
@@ -222,33 +177,27 @@ TEST(PageViewTools, TheFrameInvertsDotsOfWhatItCrossesAndComesOffWhenDrawnAgain)
 
 TEST(PageViewTools, HandlesAreSquaresOfThePenWhiteInside)
 {
-    ToolCanvas canvas(60, 50);
-    for (int y = 0; y < 50; ++y)
-        for (int x = 0; x < 60; ++x)
-            canvas.At(x, y) = 0xFF808080u;
+    glimmora::test::DibCanvas canvas(60, 50, 0xFF808080u);
     const RECT r { 10, 10, 50, 40 }; // middles at x 30 and y 25
     DrawSelectionHandles(canvas.dc(), r);
     const POINT centres[] = { { 10, 25 }, { 50, 25 }, { 30, 10 }, { 10, 10 }, { 50, 10 }, { 30, 40 }, { 10, 40 },
         { 50, 40 } };
     for (const POINT c : centres) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
-        EXPECT_EQ(canvas.At(c.x, c.y) & 0xFFFFFFu, 0xFFFFFFu);
-        EXPECT_EQ(canvas.At(c.x - 2, c.y - 2) & 0xFFFFFFu, 0xFFFFFFu);
-        EXPECT_EQ(canvas.At(c.x - 3, c.y - 3) & 0xFFFFFFu, 0x000000u); // the square's corner
-        EXPECT_EQ(canvas.At(c.x + 2, c.y + 2) & 0xFFFFFFu, 0x000000u); // its far corner
-        EXPECT_EQ(canvas.At(c.x + 3, c.y) & 0xFFFFFFu, 0x808080u); // outside it
-        EXPECT_EQ(canvas.At(c.x - 4, c.y) & 0xFFFFFFu, 0x808080u);
+        EXPECT_EQ(canvas.Colour(c.x, c.y), 0xFFFFFFu);
+        EXPECT_EQ(canvas.Colour(c.x - 2, c.y - 2), 0xFFFFFFu);
+        EXPECT_EQ(canvas.Colour(c.x - 3, c.y - 3), 0x000000u); // the square's corner
+        EXPECT_EQ(canvas.Colour(c.x + 2, c.y + 2), 0x000000u); // its far corner
+        EXPECT_EQ(canvas.Colour(c.x + 3, c.y), 0x808080u); // outside it
+        EXPECT_EQ(canvas.Colour(c.x - 4, c.y), 0x808080u);
     }
-    EXPECT_EQ(canvas.At(20, 25) & 0xFFFFFFu, 0x808080u); // between handles nothing
-    // A selection without width or height has no handles.
-    ToolCanvas flat(20, 20);
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x)
-            flat.At(x, y) = 0xFF808080u;
+    EXPECT_EQ(canvas.Colour(20, 25), 0x808080u); // between handles nothing
+    // A selection without width or without height has no handles.
+    glimmora::test::DibCanvas flat(20, 20, 0xFF808080u);
     DrawSelectionHandles(flat.dc(), { 10, 5, 10, 15 });
-    EXPECT_EQ(flat.At(10, 5) & 0xFFFFFFu, 0x808080u);
+    EXPECT_EQ(flat.Colour(10, 5), 0x808080u);
     DrawSelectionHandles(flat.dc(), { 5, 10, 15, 10 });
-    EXPECT_EQ(flat.At(5, 10) & 0xFFFFFFu, 0x808080u);
+    EXPECT_EQ(flat.Colour(5, 10), 0x808080u);
 }
 
 TEST(PageViewTools, AMovedSelectionIsPutBackInsideThePhoto)
