@@ -177,15 +177,21 @@ protected:
 
     // The turned photo shown in the docked image view: its page, and its main layer with the
     // tools (null when the photo did not come).
-    CVirtualImageViewLayer* ShowTurnedPhoto(CZPVImagePageView** page)
+    struct Shown {
+        CZPVImagePageView* page { nullptr };
+        CVirtualImageViewLayer* layer { nullptr };
+    };
+    Shown ShowTurnedPhoto()
     {
+        Shown shown;
         if (m_view->ShowViewerWnd(kWndImageView, 1, 0) != 1)
-            return nullptr;
-        *page = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0))->GetPageView();
-        if (!(*page)->OpenPath(W(m_turned)) || !WaitForPhoto(**page, 0))
-            return nullptr;
-        auto* layer = dynamic_cast<CVirtualImageViewLayer*>((*page)->MainLayer());
-        return layer && layer->GetToolManager() ? layer : nullptr;
+            return shown;
+        shown.page = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0))->GetPageView();
+        if (!shown.page->OpenPath(W(m_turned)) || !WaitForPhoto(*shown.page, 0))
+            return shown;
+        auto* layer = dynamic_cast<CVirtualImageViewLayer*>(shown.page->MainLayer());
+        shown.layer = layer && layer->GetToolManager() ? layer : nullptr;
+        return shown;
     }
 
     // Until the page's main layer shows the photo of that file.
@@ -569,8 +575,7 @@ TEST_F(ImageViewWindowTest, ASelectionStaysOnThePhotoAndShowsItsSizeInItsCorner)
 
 TEST_F(ImageViewWindowTest, ZoomingToASelectionFillsTheLayerWithIt)
 {
-    CZPVImagePageView* shown = nullptr;
-    CVirtualImageViewLayer* layer = ShowTurnedPhoto(&shown);
+    const auto [shown, layer] = ShowTurnedPhoto();
     ASSERT_TRUE(layer);
     CZPVImagePageView& page = *shown;
     CZPVToolManager& tools = *layer->GetToolManager();
@@ -614,8 +619,7 @@ TEST_F(ImageViewWindowTest, ZoomingToASelectionFillsTheLayerWithIt)
 
 TEST_F(ImageViewWindowTest, AnEdgeGrabbedBesideItMovesByTheMouseAndTheFrameInvertsThePhoto)
 {
-    CZPVImagePageView* shown = nullptr;
-    CVirtualImageViewLayer* layer = ShowTurnedPhoto(&shown);
+    const auto [shown, layer] = ShowTurnedPhoto();
     ASSERT_TRUE(layer);
     CZPVImagePageView& page = *shown;
     CZPVToolManager& tools = *layer->GetToolManager();
