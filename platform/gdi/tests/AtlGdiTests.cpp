@@ -128,3 +128,43 @@ TEST(AtlGdi, WrappersOwnTheirObjects)
     EXPECT_EQ(dc.GetPixel(3, 3), RGB(0, 0, 255));
     dc.SelectBitmap(old);
 }
+
+TEST_F(CImageTest, SaveRefusesAnEmptyImageOrNoName)
+{
+    std::filesystem::create_directories(m_env.tempDir());
+    auto path = m_env.tempDir() / "empty.png";
+    CImage empty;
+    EXPECT_EQ(empty.Save(path.u16string().c_str()), E_FAIL);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    CImage image;
+    ASSERT_TRUE(image.Create(1, 1, 24));
+    EXPECT_EQ(image.Save(nullptr), E_FAIL);
+}
+
+TEST(AtlGdi, DetachHandsTheObjectOverWithoutDeletingIt)
+{
+    HFONT fontHandle;
+    {
+        WTL::CFont font;
+        font.CreatePointFont(90, u"돋움");
+        HFONT attached = font;
+        fontHandle = font.Detach();
+        EXPECT_EQ(fontHandle, attached);
+        EXPECT_TRUE(font.IsNull());
+    }
+    EXPECT_EQ(GetObjectType(fontHandle), OBJ_FONT);
+    DeleteObject(fontHandle);
+    HBITMAP bitmapHandle;
+    {
+        WTL::CBitmap bitmap;
+        WTL::CDC dc;
+        dc.CreateCompatibleDC();
+        bitmap.CreateCompatibleBitmap(dc, 2, 2);
+        HBITMAP attached = bitmap;
+        bitmapHandle = bitmap.Detach();
+        EXPECT_EQ(bitmapHandle, attached);
+        EXPECT_TRUE(bitmap.IsNull());
+    }
+    EXPECT_EQ(GetObjectType(bitmapHandle), OBJ_BITMAP);
+    DeleteObject(bitmapHandle);
+}
