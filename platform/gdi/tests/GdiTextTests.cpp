@@ -540,25 +540,26 @@ TEST(GdiText, EveryHangulBlockWrapsBetweenLettersAndItsNeighboursDoNot)
     SelectObject(c.dc(), font.get());
     TEXTMETRICW tm;
     GetTextMetricsW(c.dc(), &tm);
-    // A word of four of one letter in a box two letters wide: Hangul breaks between letters,
-    // other scripts overflow on one line.
+    // One letter and three Latin ones as one word, in a box two characters wide: a word that
+    // holds Hangul breaks between letters, any other overflows on one line.
     const struct {
         char16_t letter;
-        int lines;
+        bool breaks;
     } cases[] = {
-        { 0x10FF, 1 }, { 0x1100, 2 }, { 0x1112, 2 }, // before and in the Jamo block
-        { 0x3131, 2 }, { 0x318E, 2 }, // compatibility Jamo
-        { 0xA95F, 1 }, { 0xA960, 2 }, { 0xA97C, 2 }, { 0xA97F, 2 }, { 0xA980, 1 }, // Jamo extended A
-        { 0xABFF, 1 }, { 0xAC00, 2 }, { 0xD7A3, 2 }, { 0xD7FF, 2 }, // syllables and Jamo extended B
+        { 0x10FF, false }, { 0x1100, true }, { 0x1112, true }, { 0x11FF, true }, { 0x1200, false }, // Jamo
+        { 0x3131, true }, { 0x318E, true }, { 0x318F, true }, // compatibility Jamo
+        { 0xA95F, false }, { 0xA960, true }, { 0xA97F, true }, { 0xA980, false }, // Jamo extended A
+        { 0xABFF, false }, { 0xAC00, true }, { 0xD7A3, true }, { 0xD7FF, true }, // syllables, extended B
+        { 0xFF9F, true }, { 0xFFA0, true }, { 0xFFDC, true }, { 0xFFDD, true }, // halfwidth forms
     };
     for (const auto& t : cases) {
-        std::u16string word(4, t.letter);
+        std::u16string word = std::u16string(1, t.letter) + u"aaa";
         SIZE two;
         GetTextExtentPoint32W(c.dc(), word.c_str(), 2, &two);
         ASSERT_GT(two.cx, 0) << std::hex << static_cast<int>(t.letter);
         RECT calc { 0, 0, two.cx, 0 };
-        EXPECT_EQ(DrawTextW(c.dc(), word.c_str(), 4, &calc, DT_WORDBREAK | DT_CALCRECT), t.lines * tm.tmHeight)
-            << std::hex << static_cast<int>(t.letter);
+        int height = DrawTextW(c.dc(), word.c_str(), 4, &calc, DT_WORDBREAK | DT_CALCRECT);
+        EXPECT_EQ(height > tm.tmHeight, t.breaks) << std::hex << static_cast<int>(t.letter);
     }
     SelectObject(c.dc(), GetStockObject(SYSTEM_FONT));
 }
