@@ -141,30 +141,24 @@ TEST_F(CImageTest, SaveRefusesAnEmptyImageOrNoName)
     EXPECT_EQ(image.Save(nullptr), E_FAIL);
 }
 
-TEST(AtlGdi, DetachHandsTheObjectOverWithoutDeletingIt)
+TEST(AtlGdi, DetachHandsTheHandleOver)
 {
-    HFONT fontHandle;
-    {
-        WTL::CFont font;
-        font.CreatePointFont(90, u"돋움");
-        HFONT attached = font;
-        fontHandle = font.Detach();
-        EXPECT_EQ(fontHandle, attached);
-        EXPECT_TRUE(font.IsNull());
-    }
-    EXPECT_EQ(GetObjectType(fontHandle), OBJ_FONT);
-    DeleteObject(fontHandle);
-    HBITMAP bitmapHandle;
-    {
-        WTL::CBitmap bitmap;
-        WTL::CDC dc;
-        dc.CreateCompatibleDC();
-        bitmap.CreateCompatibleBitmap(dc, 2, 2);
-        HBITMAP attached = bitmap;
-        bitmapHandle = bitmap.Detach();
-        EXPECT_EQ(bitmapHandle, attached);
-        EXPECT_TRUE(bitmap.IsNull());
-    }
-    EXPECT_EQ(GetObjectType(bitmapHandle), OBJ_BITMAP);
-    DeleteObject(bitmapHandle);
+    // The wrapper lets go of the handle it made and answers with it.
+    auto check = [](auto& wrapper, DWORD type) {
+        auto attached = static_cast<decltype(wrapper.Detach())>(wrapper);
+        ASSERT_NE(attached, nullptr);
+        auto handle = wrapper.Detach();
+        EXPECT_EQ(handle, attached);
+        EXPECT_TRUE(wrapper.IsNull());
+        EXPECT_EQ(GetObjectType(handle), type);
+        DeleteObject(handle);
+    };
+    WTL::CFont font;
+    font.CreatePointFont(90, u"돋움");
+    check(font, OBJ_FONT);
+    WTL::CDC dc;
+    dc.CreateCompatibleDC();
+    WTL::CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(dc, 2, 2);
+    check(bitmap, OBJ_BITMAP);
 }

@@ -1,4 +1,5 @@
 #include "GdiTestSupport.h"
+#include "gdi/DibInfo.h"
 #include "winrect.h"
 
 #include <cstdint>
@@ -140,12 +141,7 @@ TEST(GdiBlit, DibSourceRectanglePastThePictureDrawsNothingThere)
 {
     // A 2x2 top-down picture; the source rectangle reaches one column and one row past it.
     const uint32_t pixels[] = { 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF000000 };
-    BITMAPINFO info {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 2;
-    info.bmiHeader.biHeight = -2;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    const BITMAPINFO info = gdi::TopDownDibInfo(2, 2);
     const struct {
         int xSrc;
         int ySrc;
