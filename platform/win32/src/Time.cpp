@@ -376,7 +376,7 @@ BOOL TzSpecificLocalTimeToSystemTime(
     int64_t utc = 0;
     if (!timeZone) {
         if (!LocalTicksToUtc(local, utc))
-            {}
+            return FailWith(ERROR_INVALID_PARAMETER);
     } else {
         // Try daylight first so that the repeated hour gives the earlier instant, as above.
         std::optional<int64_t> chosen;
