@@ -52,6 +52,15 @@ TEST_F(WinInetRequest, BodiesArriveByteForByteOrFailWhenCutShort)
         { "chunked cut inside a chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n9\r\nabc", "abc",
             ERROR_INTERNET_CONNECTION_ABORTED },
         { "until close", "HTTP/1.0 200 OK\r\n\r\nall of it", "all of it", 0 },
+        // A chunk-size line may fill 4096 bytes (its CR included) and no more.
+        { "longest chunk line",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;" + std::string(4093, 'x')
+                + "\r\nabcde\r\n0\r\n\r\n",
+            "abcde", 0 },
+        { "chunk line too long",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;" + std::string(4094, 'x')
+                + "\r\nabcde\r\n0\r\n\r\n",
+            "", ERROR_HTTP_INVALID_SERVER_RESPONSE },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
