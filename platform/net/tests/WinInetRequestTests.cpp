@@ -359,6 +359,32 @@ TEST_F(WinInetRequest, HandlesAndAddressesAreChecked)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
+TEST_F(WinInetRequest, ObjectNamesAlwaysGoOutAsAnAbsolutePath)
+{
+    const struct {
+        const char16_t* object;
+        const char* target;
+    } cases[] = {
+        { nullptr, "/" },
+        { u"", "/" },
+        { u"doc", "/doc" },
+        { u"/a/b?x=1", "/a/b?x=1" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        LoopbackServer server([](const ReceivedRequest&, LoopbackConnection& connection) {
+            connection.Send(LoopbackServer::Reply(200, "ok"));
+        });
+        InternetHandle connection(InternetConnectW(m_session.get(), u"127.0.0.1",
+            static_cast<INTERNET_PORT>(server.port()), nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+        InternetHandle request(HttpOpenRequestW(connection.get(), u"GET", c.object, nullptr, nullptr, nullptr, 0, 0));
+        ASSERT_TRUE(request);
+        ASSERT_TRUE(HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0)) << GetLastError();
+        ASSERT_EQ(server.Requests().size(), 1u);
+        EXPECT_EQ(server.Requests()[0].target, c.target);
+    }
+}
+
 TEST_F(WinInetRequest, TimeoutsAreInheritedFromTheSession)
 {
     DWORD value = 1234;
