@@ -105,6 +105,8 @@ TEST_F(WinInetRequest, ErrorStatusIsReportedNotHidden)
     ASSERT_TRUE(HttpQueryInfoW(request.get(), HTTP_QUERY_STATUS_TEXT, text, &size, nullptr));
     EXPECT_EQ(std::u16string(text), u"Not Found");
     EXPECT_EQ(size, 9u * sizeof(char16_t));
+    EXPECT_FALSE(HttpQueryInfoW(request.get(), HTTP_QUERY_STATUS_TEXT, text, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
 TEST_F(WinInetRequest, StalledServerTimesOut)
