@@ -105,6 +105,37 @@ TEST(ImageAttributesTest, FadesKeysAndClearedMatricesGiveTheirPixels)
     }
 }
 
+// Matrices that move one channel into another are not taken for channel-wise ones, whatever
+// their diagonal holds: red to green, green to blue, blue to red, alpha from the constant row.
+TEST(ImageAttributesTest, MatricesThatMoveChannelsTakeTheFullSum)
+{
+    const struct {
+        const char* what;
+        float diagonal;
+        uint32_t in;
+        uint32_t out;
+    } cases[] = {
+        { "rotated, empty diagonal", 0.0f, 0xFF102030u, 0xFF301020u },
+        { "rotated, translucent in", 0.0f, 0x80081018u, 0xFF301020u },
+        { "rotated plus each channel", 1.0f, 0xFF102030u, 0xFF403050u },
+    };
+    for (const auto& c : cases) {
+        ColorMatrix m {};
+        m.m[0][1] = 1; // red into green
+        m.m[1][2] = 1; // green into blue
+        m.m[2][0] = 1; // blue into red
+        for (int k = 0; k < 3; ++k)
+            m.m[k][k] = c.diagonal;
+        m.m[4][3] = 1; // opaque
+        m.m[4][4] = 1;
+        ImageAttributes attributes;
+        attributes.SetColorMatrix(&m);
+        uint32_t pixel = c.in;
+        attributes.Apply(&pixel, 1);
+        EXPECT_EQ(pixel, c.out) << c.what;
+    }
+}
+
 // A faded photo drawn at an offset over black: each pixel in place, the rest untouched.
 TEST(ImageAttributesTest, AFadedDrawingLandsInPlace)
 {
