@@ -25,6 +25,14 @@ ColorMatrix Fade(float opacity)
     return Diagonal({ 1, 1, 1, opacity }, { 0, 0, 0, 0 });
 }
 
+std::vector<uint32_t> Applied(const ColorMatrix& m, std::vector<uint32_t> pixels)
+{
+    ImageAttributes attributes;
+    attributes.SetColorMatrix(&m);
+    attributes.Apply(pixels.data(), pixels.size());
+    return pixels;
+}
+
 // Opaque pixels skip the straight values: every value of every channel gives what the full
 // row-times-matrix sum gives (one negligible cross term sends a matrix down the full sum).
 TEST(ImageAttributesTest, OpaquePixelsMatchTheFullSumForEveryValue)
@@ -47,17 +55,11 @@ TEST(ImageAttributesTest, OpaquePixelsMatchTheFullSumForEveryValue)
         pixels.push_back(0xFF000000u | (v * 13 % 256) << 16 | v << 8 | (255 - v));
     }
     for (const auto& c : cases) {
-        ColorMatrix m = Diagonal(c.scale, c.shift);
-        ImageAttributes channelWise;
-        channelWise.SetColorMatrix(&m);
-        m.m[0][1] = 1e-30f;
-        ImageAttributes full;
-        full.SetColorMatrix(&m);
-        std::vector<uint32_t> a = pixels, b = pixels;
-        channelWise.Apply(a.data(), a.size());
-        full.Apply(b.data(), b.size());
-        EXPECT_EQ(a, b) << c.scale[3] << " " << c.shift[3];
-        EXPECT_NE(a, pixels);
+        const std::vector<uint32_t> tables = Applied(Diagonal(c.scale, c.shift), pixels);
+        ColorMatrix crossed = Diagonal(c.scale, c.shift);
+        crossed.m[0][1] = 1e-30f;
+        EXPECT_EQ(tables, Applied(crossed, pixels)) << c.scale[3] << " " << c.shift[3];
+        EXPECT_NE(tables, pixels);
     }
 }
 
