@@ -201,6 +201,41 @@ TEST_F(NavigatorTest, ACellShowsTheMiddleOfAPortraitThumbnailUnstretched)
     }
 }
 
+// A thumbnail one pixel wide has no middle of the cell's shape (its 40:30 cut is no row high):
+// the cell stays empty rather than smearing the picture's column over it.
+TEST_F(NavigatorTest, AThumbnailTooNarrowForTheCellsShapeLeavesTheCellEmpty)
+{
+    InstallBitmapThumbnailOps();
+    Open(2, 600);
+    LTBITMAP column;
+    ASSERT_EQ(LtCreateBitmap(&column, TYPE_CONV, 1, 120, 24, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
+    for (int y = 0; y < 120; ++y) {
+        uint8_t* p = column.Data + size_t(column.BytesPerLine) * y;
+        p[0] = 0;
+        p[1] = 0;
+        p[2] = 255;
+    }
+    const fs::path png = Root() / "column.png";
+    ASSERT_EQ(LtSaveFile(win32::FromUtf8(png.string()).c_str(), &column, FILE_PNG, 24, 6, nullptr), LT_SUCCESS);
+    LtFreeBitmap(&column);
+    auto bitmap = std::make_shared<CZPLeadBitmap>();
+    ASSERT_TRUE(bitmap->LoadFile(win32::FromUtf8(png.string()).c_str(), 0));
+    auto photo = m_page.folder->GetAt(IndexOf(0));
+    ASSERT_TRUE(photo);
+    for (int32_t large : { 0, 1 }) {
+        int32_t ignored = 0, state = 1;
+        photo->SetThumbnail(bitmap, large, ignored, state);
+    }
+    ::SendMessageW(m_navi, CThumbNailNavi::kMsgPhotoChanged, IndexOf(0), 0);
+    m_navi.Invalidate();
+    Pump();
+    auto pixel = [this](int x, int y) { return user::test::SurfacePixel(m_navi, x, y) & 0xFFFFFF; };
+    const int left = navi::kSideWidth + 4, top = m_navi.CellTop();
+    for (const int y : { top + 1, top + 15, top + 28 })
+        for (const int x : { left + 1, left + 20, left + 38 })
+            EXPECT_NE(pixel(x, y), 0xFF0000u) << x - left << "," << y - top;
+}
+
 TEST_F(NavigatorTest, ClicksAreCountedForTheHostsWindowKind)
 {
     Open(100, 440 + 2 * navi::kSideWidth);
