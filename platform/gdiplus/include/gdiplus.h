@@ -1384,7 +1384,7 @@ Image* Image::FromStream(S* stream, BOOL)
     std::vector<uint8_t> bytes;
     if (stream)
         detail::ReadWholeStream(stream, &detail::StreamRead<S>, bytes);
-    return Bitmap::FromMemory(bytes.data(), bytes.size());
+    return Image::FromMemory(bytes.data(), bytes.size());
 }
 
 template <typename S>
