@@ -68,7 +68,7 @@ inline Bytes Encoded(int format, int32_t w = 32, int32_t h = 24, int32_t bits = 
 inline Bytes JpegDeclaring(Bytes jpeg, uint16_t w, uint16_t h)
 {
     for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
-        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2 || jpeg[i + 1] == 0xC9 || jpeg[i + 1] == 0xCA)) {
             jpeg[i + 5] = uint8_t(h >> 8);
             jpeg[i + 6] = uint8_t(h);
             jpeg[i + 7] = uint8_t(w >> 8);
