@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#define XMD_H
+#include <jpeglib.h>
 
 #include "TestImages.h"
 #include "ltfil.h"
@@ -78,6 +83,52 @@ inline Bytes JpegDeclaring(Bytes jpeg, uint16_t w, uint16_t h)
     }
     ADD_FAILURE() << "no frame header";
     return jpeg;
+}
+
+// Noise, so that every block takes data.
+inline Bytes NoisyBgr(int32_t w, int32_t h)
+{
+    Bytes pixels(size_t(w) * size_t(h) * 3);
+    uint32_t seed = 17;
+    for (uint8_t& p : pixels) {
+        seed = seed * 1103515245u + 12345u;
+        p = uint8_t(seed >> 24);
+    }
+    return pixels;
+}
+
+// BGR pixels arithmetic-coded by libjpeg, 4:2:0 (the kit writes Huffman codes only).
+inline Bytes ArithmeticJpeg(int32_t w, int32_t h, const Bytes& bgr, unsigned restartRows = 0)
+{
+    jpeg_compress_struct c {};
+    jpeg_error_mgr err {};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    jpeg_mem_dest(&c, &buffer, &length);
+    c.image_width = JDIMENSION(w);
+    c.image_height = JDIMENSION(h);
+    c.input_components = 3;
+    c.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&c);
+    c.arith_code = TRUE;
+    c.restart_in_rows = int(restartRows);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = const_cast<uint8_t*>(bgr.data()) + size_t(c.next_scanline) * size_t(w) * 3;
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    Bytes out(buffer, buffer + length);
+    std::free(buffer);
+    return out;
+}
+
+inline Bytes ArithmeticJpeg(int32_t w, int32_t h)
+{
+    return ArithmeticJpeg(w, h, NoisyBgr(w, h));
 }
 
 // A little-endian TIFF with its directory first and the strips after it: RGB, 8 bits.
