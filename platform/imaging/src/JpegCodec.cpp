@@ -99,7 +99,7 @@ int64_t RowsTheDataCanHold(const jpeg_decompress_struct& c, uint64_t bytes)
 // pixels, or this many times the rows the data reached; beyond, the data ran out long before
 // the declared size.
 constexpr int64_t kPixelsWithoutData = int64_t(1) << 22;
-constexpr int64_t kRowsWithoutDataPerRow = 9;
+constexpr int64_t kRowsWithoutDataPerRow = 8;
 
 bool MayDecodeTheRestWithoutData(const jpeg_decompress_struct& c, int64_t rows)
 {
