@@ -113,114 +113,8 @@ bool DataEnded(const jpeg_decompress_struct& c)
     return c.unread_marker != 0 && (c.unread_marker < JPEG_RST0 || c.unread_marker > JPEG_RST0 + 7);
 }
 
-// Reads a file from its start through pread, leaving the descriptor's offset to the reader.
-struct PreadSource {
-    jpeg_source_mgr pub {};
-    int fd { -1 };
-    off_t at { 0 };
-    uint8_t buffer[16384];
-};
-
-boolean PreadFill(j_decompress_ptr cinfo)
-{
-    auto* src = reinterpret_cast<PreadSource*>(cinfo->src);
-    ssize_t n;
-    do
-        n = ::pread(src->fd, src->buffer, sizeof src->buffer, src->at);
-    while (n < 0 && errno == EINTR);
-    if (n <= 0) {
-        static const uint8_t kEnd[2] = { 0xFF, JPEG_EOI };
-        WARNMS(cinfo, JWRN_JPEG_EOF);
-        src->pub.next_input_byte = kEnd;
-        src->pub.bytes_in_buffer = 2;
-        return TRUE;
-    }
-    src->at += n;
-    src->pub.next_input_byte = src->buffer;
-    src->pub.bytes_in_buffer = size_t(n);
-    return TRUE;
-}
-
-void PreadSkip(j_decompress_ptr cinfo, long count)
-{
-    auto* src = reinterpret_cast<PreadSource*>(cinfo->src);
-    if (count <= 0)
-        return;
-    if (size_t(count) <= src->pub.bytes_in_buffer) {
-        src->pub.next_input_byte += count;
-        src->pub.bytes_in_buffer -= size_t(count);
-        return;
-    }
-    src->at += off_t(size_t(count) - src->pub.bytes_in_buffer);
-    src->pub.bytes_in_buffer = 0;
-}
-
-void NoSourceWork(j_decompress_ptr)
-{
-}
-
-// Decodes at 1/8 until the data ends or the rest may be decoded without it; the rows reached,
-// or INT64_MAX. Nothing here needs unwinding after a jump back from the library.
-int64_t ProbeRowsBeforeEnd(jpeg_decompress_struct& c, ErrorManager& err, std::vector<uint8_t>& row)
-{
-    if (setjmp(err.jump))
-        return 0;
-    if (jpeg_read_header(&c, TRUE) != JPEG_HEADER_OK)
-        return 0;
-    if (!c.arith_code || jpeg_has_multiple_scans(&c) || MayDecodeTheRestWithoutData(c, 0))
-        return INT64_MAX;
-    c.scale_num = 1;
-    c.scale_denom = 8;
-    c.do_fancy_upsampling = FALSE;
-    jpeg_start_decompress(&c);
-    row.resize(size_t(c.output_width) * size_t(c.output_components));
-    while (c.output_scanline < c.output_height) {
-        JSAMPROW r = row.data();
-        if (jpeg_read_scanlines(&c, &r, 1) != 1)
-            return 0;
-        CountDecodedRows(1);
-        const int64_t rows = std::min<int64_t>(int64_t(c.output_scanline) * 8, c.image_height);
-        if (MayDecodeTheRestWithoutData(c, rows))
-            return INT64_MAX;
-        if (DataEnded(c))
-            return rows;
-    }
-    return INT64_MAX;
-}
-
-// For an arithmetic-coded single-scan picture (from memory, or else the file from its start): the
-// rows (at full size) decoded before its data ended, when more is left than may be decoded
-// without data; INT64_MAX otherwise. Its entropy decode runs up to a ninth of the picture twice.
-int64_t ArithmeticRowsBeforeEnd(const uint8_t* data, size_t size, int fd)
-{
-    Decompressor probe;
-    PreadSource file;
-    if (data) {
-        jpeg_mem_src(&probe.cinfo, data, static_cast<unsigned long>(size));
-    } else {
-        file.fd = fd;
-        file.pub.init_source = NoSourceWork;
-        file.pub.fill_input_buffer = PreadFill;
-        file.pub.skip_input_data = PreadSkip;
-        file.pub.resync_to_restart = jpeg_resync_to_restart;
-        file.pub.term_source = NoSourceWork;
-        probe.cinfo.src = &file.pub;
-    }
-    std::vector<uint8_t> row;
-    return ProbeRowsBeforeEnd(probe.cinfo, probe.err, row);
-}
-
-// The rows (at full size) the data holds; for an arithmetic-coded picture whose data ended early,
-// those decoded before the end, as far as two bits a block of the data would fill them. A
-// header that declares a picture its data cannot hold is found before any pixel memory is taken.
-int64_t RowsHeld(const jpeg_decompress_struct& c, uint64_t bytes, const uint8_t* data, size_t size, int fd)
-{
-    if (!c.arith_code)
-        return RowsTheDataCanHold(c, bytes);
-    const int64_t reached = ArithmeticRowsBeforeEnd(data, size, fd);
-    return reached == INT64_MAX ? reached : std::min(reached, RowsTheDataCanHold(c, bytes));
-}
-
+// The rows (at full size) the data holds (below).
+int64_t RowsHeld(const jpeg_decompress_struct& c, uint64_t bytes, const uint8_t* data, size_t size, int fd);
 
 int FormatOfSampling(const jpeg_decompress_struct& c, bool exif)
 {
@@ -409,6 +303,17 @@ const Codec& JpegCodec()
 
 namespace {
 
+void InitSource(j_decompress_ptr)
+{
+}
+
+boolean FillInput(j_decompress_ptr cinfo);
+void SkipInput(j_decompress_ptr cinfo, long count);
+
+void TermSource(j_decompress_ptr)
+{
+}
+
 // Feeds libjpeg from a file through a buffer: the picture is read once, in order, and no
 // further than the decode needs (an embedded thumbnail needs the header alone). Markers that
 // are skipped are seeked over, not read.
@@ -417,18 +322,28 @@ struct FileSource {
     int fd { -1 };
     uint8_t* buffer { nullptr };
     size_t capacity { 0 };
-};
+    off_t at { -1 }; // where to read next, leaving the descriptor's offset alone; -1 reads on from it
 
-void InitSource(j_decompress_ptr)
-{
-}
+    void Start(int file, uint8_t* into, size_t size)
+    {
+        fd = file;
+        buffer = into;
+        capacity = size;
+        pub.init_source = InitSource;
+        pub.fill_input_buffer = FillInput;
+        pub.skip_input_data = SkipInput;
+        pub.resync_to_restart = jpeg_resync_to_restart;
+        pub.term_source = TermSource;
+    }
+};
 
 boolean FillInput(j_decompress_ptr cinfo)
 {
     auto* src = reinterpret_cast<FileSource*>(cinfo->src);
     ssize_t n;
     do
-        n = ::read(src->fd, src->buffer, src->capacity);
+        n = src->at < 0 ? ::read(src->fd, src->buffer, src->capacity)
+                        : ::pread(src->fd, src->buffer, src->capacity, src->at);
     while (n < 0 && errno == EINTR);
     if (n <= 0) {
         // As libjpeg's own sources do: warn (the decode counts that as damage) and end the stream.
@@ -438,6 +353,8 @@ boolean FillInput(j_decompress_ptr cinfo)
         src->pub.bytes_in_buffer = 2;
         return TRUE;
     }
+    if (src->at >= 0)
+        src->at += n;
     src->pub.next_input_byte = src->buffer;
     src->pub.bytes_in_buffer = size_t(n);
     return TRUE;
@@ -455,13 +372,72 @@ void SkipInput(j_decompress_ptr cinfo, long count)
     }
     const off_t beyond = off_t(size_t(count) - src->pub.bytes_in_buffer);
     src->pub.bytes_in_buffer = 0;
-    if (::lseek(src->fd, beyond, SEEK_CUR) < 0)
+    if (src->at >= 0)
+        src->at += beyond;
+    else if (::lseek(src->fd, beyond, SEEK_CUR) < 0)
         ERREXIT(cinfo, JERR_FILE_READ);
 }
 
-void TermSource(j_decompress_ptr)
+// Decodes at 1/8 until the data ends or the rest may be decoded without it; the rows reached,
+// or INT64_MAX. Nothing here needs unwinding after a jump back from the library.
+int64_t ProbeRowsBeforeEnd(jpeg_decompress_struct& c, ErrorManager& err, std::vector<uint8_t>& row)
 {
+    if (setjmp(err.jump))
+        return 0;
+    if (jpeg_read_header(&c, TRUE) != JPEG_HEADER_OK)
+        return 0;
+    if (jpeg_has_multiple_scans(&c) || MayDecodeTheRestWithoutData(c, 0))
+        return INT64_MAX;
+    c.scale_num = 1;
+    c.scale_denom = 8;
+    c.do_fancy_upsampling = FALSE;
+    jpeg_start_decompress(&c);
+    row.resize(size_t(c.output_width) * size_t(c.output_components));
+    while (c.output_scanline < c.output_height) {
+        JSAMPROW r = row.data();
+        if (jpeg_read_scanlines(&c, &r, 1) != 1)
+            return 0;
+        CountDecodedRows(1);
+        const int64_t rows = std::min<int64_t>(int64_t(c.output_scanline) * 8, c.image_height);
+        if (MayDecodeTheRestWithoutData(c, rows))
+            return INT64_MAX;
+        if (DataEnded(c))
+            return rows;
+    }
+    return INT64_MAX;
 }
+
+// For an arithmetic-coded single-scan picture (from memory, or else the file from its start): the
+// rows (at full size) decoded before its data ended, when more is left than may be decoded
+// without data; INT64_MAX otherwise. Its entropy decode runs up to a ninth of the picture twice.
+int64_t ArithmeticRowsBeforeEnd(const uint8_t* data, size_t size, int fd)
+{
+    Decompressor probe;
+    uint8_t buffer[16384];
+    FileSource file;
+    if (data) {
+        jpeg_mem_src(&probe.cinfo, data, static_cast<unsigned long>(size));
+    } else {
+        file.Start(fd, buffer, sizeof buffer);
+        file.at = 0;
+        probe.cinfo.src = &file.pub;
+    }
+    std::vector<uint8_t> row;
+    return ProbeRowsBeforeEnd(probe.cinfo, probe.err, row);
+}
+
+// The rows (at full size) the data holds: for an arithmetic-coded picture whose data ended early,
+// those decoded before the end, as far as two bits a block of the data would fill them. A
+// header that declares a picture its data cannot hold is found before any pixel memory is taken.
+int64_t RowsHeld(const jpeg_decompress_struct& c, uint64_t bytes, const uint8_t* data, size_t size, int fd)
+{
+    if (!c.arith_code)
+        return RowsTheDataCanHold(c, bytes);
+    const int64_t reached = ArithmeticRowsBeforeEnd(data, size, fd);
+    return reached == INT64_MAX ? reached : std::min(reached, RowsTheDataCanHold(c, bytes));
+}
+
+
 
 constexpr int kApp1 = JPEG_APP0 + 1;
 
@@ -575,14 +551,7 @@ void JpegReader::AllowPartial(bool allow)
 int JpegReader::OpenFile(int fd, uint8_t* buffer, size_t capacity, LTFILEINFO* info, bool totalPages)
 {
     State& s = *m_state;
-    s.file.fd = fd;
-    s.file.buffer = buffer;
-    s.file.capacity = capacity;
-    s.file.pub.init_source = InitSource;
-    s.file.pub.fill_input_buffer = FillInput;
-    s.file.pub.skip_input_data = SkipInput;
-    s.file.pub.resync_to_restart = jpeg_resync_to_restart;
-    s.file.pub.term_source = TermSource;
+    s.file.Start(fd, buffer, capacity);
     s.d.cinfo.src = &s.file.pub;
     return ReadHeader(info, totalPages);
 }

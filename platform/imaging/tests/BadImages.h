@@ -97,8 +97,11 @@ inline Bytes NoisyBgr(int32_t w, int32_t h)
     return pixels;
 }
 
-// BGR pixels arithmetic-coded by libjpeg, 4:2:0 (the kit writes Huffman codes only).
-inline Bytes ArithmeticJpeg(int32_t w, int32_t h, const Bytes& bgr, unsigned restartRows = 0)
+// Packed pixels (`components` a pixel, in `space`) encoded by libjpeg itself, `configure` applied
+// after its defaults: for what the kit's encoder does not write.
+template <typename Configure>
+inline Bytes LibjpegEncode(
+    int32_t w, int32_t h, int components, J_COLOR_SPACE space, const Bytes& pixels, Configure configure)
 {
     jpeg_compress_struct c {};
     jpeg_error_mgr err {};
@@ -109,14 +112,13 @@ inline Bytes ArithmeticJpeg(int32_t w, int32_t h, const Bytes& bgr, unsigned res
     jpeg_mem_dest(&c, &buffer, &length);
     c.image_width = JDIMENSION(w);
     c.image_height = JDIMENSION(h);
-    c.input_components = 3;
-    c.in_color_space = JCS_EXT_BGR;
+    c.input_components = components;
+    c.in_color_space = space;
     jpeg_set_defaults(&c);
-    c.arith_code = TRUE;
-    c.restart_in_rows = int(restartRows);
+    configure(c);
     jpeg_start_compress(&c, TRUE);
     while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(bgr.data()) + size_t(c.next_scanline) * size_t(w) * 3;
+        JSAMPROW row = const_cast<uint8_t*>(pixels.data()) + size_t(c.next_scanline) * size_t(w) * size_t(components);
         jpeg_write_scanlines(&c, &row, 1);
     }
     jpeg_finish_compress(&c);
@@ -124,6 +126,15 @@ inline Bytes ArithmeticJpeg(int32_t w, int32_t h, const Bytes& bgr, unsigned res
     Bytes out(buffer, buffer + length);
     std::free(buffer);
     return out;
+}
+
+// BGR pixels arithmetic-coded by libjpeg, 4:2:0 (the kit writes Huffman codes only).
+inline Bytes ArithmeticJpeg(int32_t w, int32_t h, const Bytes& bgr, unsigned restartRows = 0)
+{
+    return LibjpegEncode(w, h, 3, JCS_EXT_BGR, bgr, [&](jpeg_compress_struct& c) {
+        c.arith_code = TRUE;
+        c.restart_in_rows = int(restartRows);
+    });
 }
 
 inline Bytes ArithmeticJpeg(int32_t w, int32_t h)

@@ -411,18 +411,33 @@ TEST_F(BadInputTest, AFlatArithmeticJpegIsCutOnlyPastTheBound)
         const char* name;
         Bytes file;
         int expected;
+        uint64_t rows; // decoded, the 1/8 rows that look for the data's end included
     } rows[] = {
-        { "4096 x 2048 in one interval", ArithmeticJpeg(4096, 2048, flat), LTERR_BAD_DATA },
-        { "4096 x 2048, a restart each row of MCUs", ArithmeticJpeg(4096, 2048, flat, 1), LT_SUCCESS },
-        { "4096 x 1032 in one interval", ArithmeticJpeg(4096, 1032, flat), LT_SUCCESS }, // 4 MP past the 8 rows reached
-        { "4096 x 1033 in one interval", ArithmeticJpeg(4096, 1033, flat), LTERR_BAD_DATA },
+        { "4096 x 2048 in one interval", ArithmeticJpeg(4096, 2048, flat), LTERR_BAD_DATA, 1 },
+        // Found to hold its picture once 232 of its rows (29 at 1/8) leave 8 times as many.
+        { "4096 x 2048, a restart each row of MCUs", ArithmeticJpeg(4096, 2048, flat, 1), LT_SUCCESS, 29 + 2048 },
+        // Its scans are all read before any row: not looked into.
+        { "4096 x 2048 progressive",
+            LibjpegEncode(4096, 2048, 3, JCS_EXT_BGR, flat,
+                [](jpeg_compress_struct& c) {
+                    c.arith_code = TRUE;
+                    jpeg_simple_progression(&c);
+                }),
+            LT_SUCCESS, 2048 },
+        // 4 MP past the 8 rows reached.
+        { "4096 x 1032 in one interval", ArithmeticJpeg(4096, 1032, flat), LT_SUCCESS, 1 + 1032 },
+        { "4096 x 1033 in one interval", ArithmeticJpeg(4096, 1033, flat), LTERR_BAD_DATA, 1 },
+        // No more than 4 MP: not looked into.
+        { "4096 x 1024 in one interval", ArithmeticJpeg(4096, 1024, flat), LT_SUCCESS, 1024 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         LTBITMAP b;
+        const imaging::DecodeWork before = imaging::DecodeWorkDone();
         ASSERT_EQ(LtLoadMemory(row.file.data(), &b, 24, ORDER_BGR, 0, nullptr, nullptr, row.file.size(), nullptr,
                       nullptr),
             row.expected);
+        EXPECT_EQ(imaging::DecodeWorkDone().rows - before.rows, row.rows);
         if (row.expected != LT_SUCCESS)
             continue;
         for (int32_t y : { 0, b.Height - 1 })
