@@ -1,5 +1,7 @@
 #include "lists/sync/CThumbListSyncMgr.h"
 
+#include "lists/edit/ThumbListInterfaces.h"
+
 #include "IImageEditWindow.h"
 #include "UIInterfaceMgr.h"
 #include "common/text/CStringResourceMgr.h"

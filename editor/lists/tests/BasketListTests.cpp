@@ -2,6 +2,7 @@
 #include "lists/basket/CImageListEditWnd.h"
 #include "lists/loader/ThumbnailLoader.h"
 
+#include "CloudCache.h"
 #include "LoopbackServer.h"
 #include "PhotoFiles.h"
 #include "TempEnv.h"
@@ -324,18 +325,14 @@ TEST_F(BasketListTest, SelectsByIndexesAndPaths)
 TEST_F(BasketListTest, EditedPhotosOfTheCloudDrivesCacheAreCounted)
 {
     namespace fs = std::filesystem;
-    const fs::path cache = fs::path(GetUserDataFolder()) / "Stovia" / "kim" / "Org";
-    fs::create_directories(cache);
-    phototest::WritePhoto(cache / "sea.jpg", 60, 40, phototest::kBlue, phototest::kBlue);
-    phototest::WritePhoto(cache / "hill.jpg", 60, 40, phototest::kGreen, phototest::kGreen);
-    // Beside the cache, not in it, though its name begins the same.
-    fs::create_directories(fs::path(GetUserDataFolder()) / "Stovia2");
-    phototest::WritePhoto(fs::path(GetUserDataFolder()) / "Stovia2" / "near.jpg", 60, 40, phototest::kRed,
-        phototest::kRed);
-    fs::create_symlink(cache / "hill.jpg", tempDir() / "link.jpg");
-    const std::u16string sea = (cache / "sea.jpg").u16string();
+    const std::u16string sea = listtest::WriteCloudPhoto("sea.jpg", phototest::kBlue).u16string();
+    fs::create_symlink(listtest::WriteCloudPhoto("hill.jpg", phototest::kGreen), tempDir() / "link.jpg");
     const std::u16string link = (tempDir() / "link.jpg").u16string();
-    const std::u16string near = (fs::path(GetUserDataFolder()) / "Stovia2" / "near.jpg").u16string();
+    // Beside the cache, not in it, though its name begins the same.
+    const fs::path beside = fs::path(GetUserDataFolder()) / "Stovia2";
+    fs::create_directories(beside);
+    phototest::WritePhoto(beside / "near.jpg", 60, 40, phototest::kRed, phototest::kRed);
+    const std::u16string near = (beside / "near.jpg").u16string();
     m_sync.AddFiles({ sea, link, near }, 0);
     Load();
     ASSERT_EQ(m_list.GetItemCount(), 6);
@@ -570,11 +567,7 @@ TEST_F(BasketScreenTest, TheBatchButtonFollowsTheSelectionAndTheSetFollowsTheTab
 // the information names; without a selection the name alone decides.
 TEST_F(BasketScreenTest, ACloudDrivePhotoInTheSelectionTurnsTheBatchButtonOff)
 {
-    namespace fs = std::filesystem;
-    const fs::path cache = fs::path(GetUserDataFolder()) / "Stovia" / "kim";
-    fs::create_directories(cache);
-    phototest::WritePhoto(cache / "cloud.jpg", 30, 20, phototest::kBlue, phototest::kBlue);
-    const std::u16string cloud = (cache / "cloud.jpg").u16string();
+    const std::u16string cloud = listtest::WriteCloudPhoto("cloud.jpg", phototest::kBlue).u16string();
     m_sync.AddFiles({ cloud }, 1);
     PumpAndPaint();
     CEditThumbList& list = m_screen.GetImageListWnd().GetThumbList();

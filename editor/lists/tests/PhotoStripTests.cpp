@@ -3,6 +3,7 @@
 #include "lists/edit/CLayoutThumbList.h"
 
 #include "../../tools/tests/DragScript.h"
+#include "CloudCache.h"
 #include "FakeEditWindow.h"
 #include "PhotoFiles.h"
 #include "TempEnv.h"
@@ -639,11 +640,7 @@ TEST_F(LayoutListTest, TheDragPictureIsThePhotoFillingTheDragArea)
 // window is the main area.
 TEST_F(LayoutListTest, EditedCloudPhotosAreFoundInTheImageBoxListShown)
 {
-    namespace fs = std::filesystem;
-    const fs::path cache = fs::path(GetUserDataFolder()) / "Stovia" / "kim";
-    fs::create_directories(cache);
-    phototest::WritePhoto(cache / "cloud.jpg", 30, 20, phototest::kBlue, phototest::kBlue);
-    const std::u16string cloud = (cache / "cloud.jpg").u16string();
+    const std::u16string cloud = listtest::WriteCloudPhoto("cloud.jpg", phototest::kBlue).u16string();
     m_sync.AddFiles({ cloud }, 1);
     editor::UIInterfaceMgr::EditWindowParts parts = editor::UIInterfaceMgr::EditParts();
     parts.editToolList = &m_strip;
