@@ -52,8 +52,9 @@ constexpr int kRemoveSelected = 7;
 constexpr int kRemoveAll = 8;
 constexpr int kViewer = 9;
 constexpr int kBatch = 10;
-constexpr int kEdit = 0; // of kind 25
-constexpr int kCollage = 1; // of kind 25
+// The edit toolbar's edit and collage buttons, of the second kind.
+constexpr int kEdit = 0;
+constexpr int kCollage = 1;
 } // namespace basketclick
 // Sends one click to the suite's statistics sender (nothing leaves while no address is set).
 void SendBasketClick(int kind, int entry);

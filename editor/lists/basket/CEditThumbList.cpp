@@ -254,7 +254,7 @@ void CEditThumbList::LoadFolder()
         }
         states.push_back(entry.state);
         itemPaths.push_back(entry.path);
-        cloud.push_back(IsInCloudDriveCache(entry.path) ? 1 : 0);
+        cloud.push_back(IsInCloudDriveCache(entry.path));
     }
     folder->SetLoaded(1);
     m_folder = folder;
@@ -264,11 +264,11 @@ void CEditThumbList::LoadFolder()
     m_editView.SetWindow(m_hWnd);
     m_editView.SetFolder(m_folder.Get());
     m_editView.RebuildAs(kViewEditPhoto);
-    for (int i = 0; i < m_editView.GetItemCount(); ++i) {
-        auto* item = dynamic_cast<CBaseEditThumbView*>(m_editView.GetItem(i));
-        if (item && i < static_cast<int>(states.size())) {
-            item->SetEditMark(states[static_cast<size_t>(i)]);
-            item->SetCloudMark(m_cloud[static_cast<size_t>(i)]);
+    // One view per photo added, in the same order as the states.
+    for (size_t i = 0; i < states.size(); ++i) {
+        if (auto* item = dynamic_cast<CBaseEditThumbView*>(m_editView.GetItem(static_cast<int>(i)))) {
+            item->SetEditMark(states[i]);
+            item->SetCloudMark(m_cloud[i]);
         }
     }
     Relayout();
@@ -428,7 +428,8 @@ int CEditThumbList::GetSelectedModifiedCount()
 int CEditThumbList::GetModifiedCloudCount()
 {
     int count = 0;
-    for (size_t i = 0; i < m_cloud.size() && i < m_itemPaths.size(); ++i)
+    // Made together at each load: one flag per listed path.
+    for (size_t i = 0; i < m_cloud.size(); ++i)
         if (m_cloud[i] && m_sync.GetState(m_itemPaths[i]) == kStateModified)
             ++count;
     return count;

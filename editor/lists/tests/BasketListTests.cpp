@@ -23,6 +23,7 @@
 #include "common/dragdrop/CIDataObject.h"
 #include "common/dragdrop/CIDropSource.h"
 #include "common/dragdrop/CIDropTarget.h"
+#include "gdiplus.h"
 #include "lists/basket/ThumbListMenu.h"
 #include "ole2.h"
 #include "oleidl.h"
@@ -353,6 +354,46 @@ TEST_F(BasketListTest, EditedPhotosOfTheCloudDrivesCacheAreCounted)
         m_sync.SetState(step.path, step.state);
         EXPECT_EQ(m_list.GetModifiedCloudCount(), step.count) << static_cast<int>(&step - steps);
     }
+}
+
+// A cloud photo's name line starts with the cloud badge: the line, centred under the cell, widens
+// by the badge and its 3-pixel gap, so the same name ends further right than a local photo's.
+TEST_F(BasketListTest, ACloudPhotosNameCarriesTheCloudBadge)
+{
+    XamlUi::ZipManager::ReleaseInstance();
+    ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(GLIMMORA_PACKAGE_DIR u"/GlimmoraApp.zip"));
+    CThumbImageCache::GetInstance().Unload();
+    CThumbImageCache::GetInstance().Load();
+    Gdiplus::Image* badge = CThumbImageCache::GetInstance().GetImage(CThumbImageCache::kCloudBig);
+    ASSERT_NE(badge, nullptr);
+    const std::u16string cloud = listtest::WriteCloudPhoto("same.jpg", phototest::kBlue).u16string();
+    std::filesystem::create_directories(tempDir() / "here");
+    phototest::WritePhoto(tempDir() / "here" / "same.jpg", 30, 20, phototest::kRed, phototest::kRed);
+    const std::u16string local = (tempDir() / "here" / "same.jpg").u16string();
+    m_sync.RemoveFiles(m_paths);
+    m_sync.AddFiles({ cloud, local }, 0);
+    Load();
+    ASSERT_EQ(m_list.PathAt(0), cloud);
+    ASSERT_EQ(m_list.PathAt(1), local);
+    // The first and last columns of the name line drawn on the list's ground, from the row's left.
+    const auto drawn = [&](int index) {
+        const RECT name = m_list.GetFolderView()->GetItem(index)->GetNameRect();
+        int first = -1, last = -1;
+        for (int x = name.left; x < name.right; ++x)
+            for (int y = name.top; y < name.bottom + 6; ++y)
+                if (ShownColour(m_list, x, y) != 0xBABABAu) {
+                    first = first < 0 ? x - name.left : first;
+                    last = x - name.left;
+                }
+        return std::pair { first, last };
+    };
+    const auto [cloudFirst, cloudLast] = drawn(0);
+    const auto [localFirst, localLast] = drawn(1);
+    ASSERT_GE(localFirst, 0);
+    EXPECT_LT(cloudFirst, localFirst);
+    // Half of the 24-pixel badge and its gap, give or take the centring's rounding.
+    ASSERT_EQ(badge->GetWidth(), 24u);
+    EXPECT_NEAR(cloudLast - localLast, 13, 1);
 }
 
 class BasketScreenTest : public glimmora::test::TempEnvTest {
