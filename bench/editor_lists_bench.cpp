@@ -1,7 +1,7 @@
 // The editor's image box and the viewer's thumbnail list on one folder of camera-size photos,
 // in the same run: both run the shared thumbnail loader, the editor with its options (cache
-// "Edit", thumbnails composed into 340-pixel cells, small ones for the folder and large ones
-// around the visible items), the viewer as its list sets it up. Cold: no cache; warm: the same
+// "Edit", thumbnails composed into the basket's cells at their default 150 pixels, small ones
+// for the folder and large ones around the visible items), the viewer as its list sets it up. Cold: no cache; warm: the same
 // pass again with the cache each wrote. Each row reports the editor's time over the viewer's.
 // EDITOR_LISTS_BENCH_PHOTOS (500) and EDITOR_LISTS_BENCH_SIZE ("4000x3000") change the folder.
 #include "ThumbListSetup.h"
@@ -103,6 +103,8 @@ double EditorPass()
     manager.SetCacheFolder(editorlists::kEditCacheFolder);
     manager.StartThread();
     manager.SetListShown(1);
+    // The basket list sets its cells' size on the loader at once, "DrawThumbnailSize" unset.
+    manager.SetCellSize(kListCellSize, kListCellSize);
     const auto start = Clock::now();
     editorlists::RequestVisible(manager, folder.Get(), folder->GetCount(), 0, kStripVisible - 1, 1);
     manager.WaitUntilIdle(600000);

@@ -112,7 +112,8 @@ int Thumbs(const fs::path& folder, const fs::path& cacheDir, int threads, bool e
     std::atomic<size_t> next { 0 };
     std::atomic<int> made { 0 }, reused { 0 }, failed { 0 };
     auto worker = [&] {
-        std::vector<BYTE> large(1 << 20), small(1 << 18);
+        // Taken when a thumbnail is first made: a warm reopen makes none.
+        std::vector<BYTE> large, small;
         for (size_t i = next++; i < files.size(); i = next++) {
             const std::u16string path = W(files[i]), name = W(files[i].filename());
             const FILETIME written = WriteTime(path);
@@ -136,6 +137,10 @@ int Thumbs(const fs::path& folder, const fs::path& cacheDir, int threads, bool e
             if (!b.LoadFileAsThumbnail(path.c_str(), &useEmbedded, 1, 340, 340, 0xFFFFFF, 1, SIZE_RESAMPLE, 1)) {
                 ++failed;
                 continue;
+            }
+            if (large.empty()) {
+                large.resize(1 << 20);
+                small.resize(1 << 18);
             }
             int largeSize = int(large.size()), smallSize = int(small.size());
             const SIZE fit = CZPLeadBitmap::FitInto(b.GetWidth(), b.GetHeight(), 100, 100);

@@ -120,8 +120,11 @@ TEST_F(BitmapBadInput, NoLoadPathAcceptsWhatIsNoWholePicture)
     // the declared picture's time and memory.
     WriteBytes(
         dir / "huge.jpg", imaging_test::JpegDeclaring(imaging_test::Encoded(FILE_JPEG_411, 64, 48), 16384, 16384));
+    // The same arithmetic-coded, whose decoder would go on from zeros after the data.
+    WriteBytes(dir / "huge-arithmetic.jpg",
+        imaging_test::JpegDeclaring(imaging_test::ArithmeticJpeg(64, 48), 16384, 16384));
     for (const char* name : { "folder.png", "pipe.jpg", "empty.png", "missing.png", "cut.tif", "huge.tif", "huge.png",
-             "huge.bmp", "huge.jpg" }) {
+             "huge.bmp", "huge.jpg", "huge-arithmetic.jpg" }) {
         SCOPED_TRACE(name);
         const fs::path file = dir / name;
         Bytes bytes;

@@ -1,5 +1,7 @@
 #include "xamlui/ValueText.h"
 
+#include "libloaderapi.h"
+#include "shlwapi.h"
 #include "winstring.h"
 
 #include <cstdio>
@@ -65,6 +67,35 @@ std::u16string FormatColor(Color color)
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "#%08x", color);
     return std::u16string(buffer, buffer + 9);
+}
+
+Gdiplus::RectF RectToRectF(const RECT& rect)
+{
+    return Gdiplus::RectF(static_cast<Gdiplus::REAL>(rect.left), static_cast<Gdiplus::REAL>(rect.top),
+        static_cast<Gdiplus::REAL>(rect.right - rect.left), static_cast<Gdiplus::REAL>(rect.bottom - rect.top));
+}
+
+RECT RectFToRect(const Gdiplus::RectF& rect)
+{
+    return { static_cast<LONG>(rect.X), static_cast<LONG>(rect.Y), static_cast<LONG>(rect.X + rect.Width),
+        static_cast<LONG>(rect.Y + rect.Height) };
+}
+
+std::u16string ResolveProgramPath(std::u16string_view path)
+{
+    const bool rooted = (!path.empty() && (path[0] == u'/' || path[0] == u'\\'))
+        || (path.size() >= 2 && path[1] == u':');
+    if (rooted)
+        return std::u16string(path);
+    WCHAR folder[MAX_PATH] {};
+    const DWORD length = GetModuleFileNameW(nullptr, folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return std::u16string(path);
+    PathRemoveFileSpecW(folder);
+    const std::u16string relative(path);
+    if (!PathAppendW(folder, relative.c_str()))
+        return std::u16string(path);
+    return folder;
 }
 
 COLORREF ToColorRef(Color color)

@@ -212,6 +212,70 @@ TEST_F(Layout, ElementWindowsTakeConsecutiveControlIds)
     EXPECT_EQ(b, a + 1);
 }
 
+TEST_F(Layout, ARepaintRequestRepaintsOnceUntilTheNextInvalidate)
+{
+    auto& loader = Build(Document(u"<Grid x:Name=\"Child\" Width=\"20\" Height=\"20\"/>"));
+    Pump();
+    auto* child = Find(loader, u"Child");
+    const HWND hwnd = child->GetHwnd();
+    RECT dirty {};
+    ValidateRect(hwnd, nullptr);
+    SendMessageW(hwnd, WM_XAMLUI_REPAINT, 0, 0);
+    EXPECT_TRUE(GetUpdateRect(hwnd, &dirty, FALSE));
+    ValidateRect(hwnd, nullptr);
+    SendMessageW(hwnd, WM_XAMLUI_REPAINT, 7, 9); // any parameters; already done
+    EXPECT_FALSE(GetUpdateRect(hwnd, &dirty, FALSE));
+    child->Invalidate(FALSE);
+    ValidateRect(hwnd, nullptr);
+    SendMessageW(hwnd, WM_XAMLUI_REPAINT, 0, 0);
+    EXPECT_TRUE(GetUpdateRect(hwnd, &dirty, FALSE));
+}
+
+TEST_F(Layout, ChildrenTakenOutStayAliveAndABadIndexIsRefused)
+{
+    auto& loader = Build(Document(u"<Grid x:Name=\"A\"/><Grid x:Name=\"B\"/>"));
+    auto* root = Find(loader, u"Root");
+    auto* b = Find(loader, u"B");
+    EXPECT_THROW(root->RemoveChildAt(2), std::out_of_range);
+    std::vector<FrameworkElement*> children;
+    root->GetChildren(children);
+    EXPECT_EQ(children.size(), 2u);
+    auto taken = root->RemoveChildAt(1);
+    EXPECT_EQ(taken.get(), b);
+    EXPECT_EQ(b->GetParent(), root); // keeps its parent reference
+    root->GetChildren(children);
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(children[0]->GetName(), u"A");
+    // An element that is not a child: nothing is taken.
+    EXPECT_EQ(root->RemoveChild(b), nullptr);
+    root->GetChildren(children);
+    EXPECT_EQ(children.size(), 1u);
+    DestroyWindow(b->GetHwnd());
+}
+
+TEST_F(Layout, VisibilityWithoutAWindowIsNotStored)
+{
+    auto& loader = Build(Document(u"<Grid x:Name=\"Child\"/>"));
+    auto* child = Find(loader, u"Child");
+    auto taken = Find(loader, u"Root")->RemoveChildAt(0);
+    DestroyWindow(child->GetHwnd());
+    ASSERT_EQ(child->GetHwnd(), nullptr);
+    EXPECT_EQ(child->GetVisibility(), Visible);
+    child->SetVisibility(Collapsed);
+    EXPECT_EQ(child->GetVisibility(), Visible);
+}
+
+TEST_F(Layout, ARootWithoutChildrenIsLaidOutByBuildingAlone)
+{
+    // Its size comes from its own attributes at once; no later request is needed for it.
+    auto& loader = Build(Document(u"", u"Width=\"200\" Height=\"100\""));
+    Pump();
+    RECT r {};
+    GetClientRect(Find(loader, u"Root")->GetHwnd(), &r);
+    EXPECT_EQ(r.right, 200);
+    EXPECT_EQ(r.bottom, 100);
+}
+
 TEST_F(Layout, DeletingTheTreeFirstDestroysItsWindows)
 {
     auto& loader = Build(Document(u"<Grid x:Name=\"Child\"/>"));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace XamlUi;
 
 namespace {
@@ -29,6 +31,44 @@ TEST(ValueText, ColorTexts)
         SCOPED_TRACE(Narrow(c.text));
         EXPECT_EQ(ParseColor(c.text), c.want);
     }
+}
+
+TEST(ValueText, FloatRectanglesBothWays)
+{
+    const Gdiplus::RectF f = RectToRectF({ 10, 20, 110, 70 });
+    EXPECT_EQ(f.X, 10.0f);
+    EXPECT_EQ(f.Y, 20.0f);
+    EXPECT_EQ(f.Width, 100.0f);
+    EXPECT_EQ(f.Height, 50.0f);
+    struct Case {
+        Gdiplus::RectF in;
+        RECT want;
+    } const cases[] = {
+        { f, { 10, 20, 110, 70 } },
+        { { 1.7f, 2.2f, 2.6f, 0.9f }, { 1, 2, 4, 3 } }, // each edge truncated
+        { { -1.5f, -0.5f, 1.0f, 0.2f }, { -1, 0, 0, 0 } }, // toward zero, not down
+    };
+    for (const Case& c : cases) {
+        const RECT r = RectFToRect(c.in);
+        EXPECT_EQ(r.left, c.want.left);
+        EXPECT_EQ(r.top, c.want.top);
+        EXPECT_EQ(r.right, c.want.right);
+        EXPECT_EQ(r.bottom, c.want.bottom);
+    }
+}
+
+TEST(ValueText, RelativePathsLieBesideTheProgram)
+{
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    const std::u16string folder(program.begin(), program.end());
+    EXPECT_EQ(ResolveProgramPath(u"Assets\\x.png"), folder + u"/Assets\\x.png");
+    EXPECT_EQ(ResolveProgramPath(u"fonts/a.ttf"), folder + u"/fonts/a.ttf");
+    EXPECT_EQ(ResolveProgramPath(u"/usr/share/a.png"), u"/usr/share/a.png");
+    EXPECT_EQ(ResolveProgramPath(u"\\share\\a.png"), u"\\share\\a.png");
+    EXPECT_EQ(ResolveProgramPath(u"C:\\a.png"), u"C:\\a.png");
+    // Joined it would pass the path limit: it comes back as given, never the folder alone.
+    const std::u16string deep = u"a/" + std::u16string(300, u'b') + u".png";
+    EXPECT_EQ(ResolveProgramPath(deep), deep);
 }
 
 TEST(ValueText, FormatColorRoundTrips)

@@ -1,5 +1,8 @@
 #include "lists/basket/BasketRules.h"
 
+#include "account/CTallyoManager.h"
+#include "api/util/CacheFolder.h"
+#include "common/files/AppFolders.h"
 #include "content/folders/CSupportFileFormat.h"
 
 namespace editorlists {
@@ -85,6 +88,17 @@ std::u16string BuildOpenFilter(const std::vector<std::u16string>& extensions)
     }
     filter += u'\0';
     return filter;
+}
+
+bool IsInCloudDriveCache(const std::u16string& path)
+{
+    const std::u16string data = GetUserDataFolder();
+    return !data.empty() && !path.empty() && ::IsInCacheFolder(data + u"Stovia", path);
+}
+
+void SendBasketClick(int kind, int entry)
+{
+    account::CTallyoManager::GetInstance().Send(kind, entry);
 }
 
 } // namespace editorlists

@@ -36,6 +36,29 @@ ChosenPhotos SortChosenPhotos(const std::vector<std::u16string>& paths);
 // "*.ext" joined by ";"), then BMP, JPEG and PNG; NUL after each part, a second NUL at the end.
 std::u16string BuildOpenFilter(const std::vector<std::u16string>& extensions);
 
+// Whether a photo lies in the cloud drive's local cache (the data folder's "Stovia"), judged on
+// the resolved paths: such a photo is the drive's copy, not a file of this computer.
+bool IsInCloudDriveCache(const std::u16string& path);
+
+// The click statistics of the screen's buttons: window kind 21 (the list and its bars) and 25
+// (the edit toolbar's edit and collage buttons), with the entry of what was clicked.
+constexpr int kBasketClicks = 21;
+constexpr int kBasketEditClicks = 25;
+namespace basketclick {
+constexpr int kModeMenu = 0;
+constexpr int kAdd = 5;
+constexpr int kExclude = 6;
+constexpr int kRemoveSelected = 7;
+constexpr int kRemoveAll = 8;
+constexpr int kViewer = 9;
+constexpr int kBatch = 10;
+// The edit toolbar's edit and collage buttons, of the second kind.
+constexpr int kEdit = 0;
+constexpr int kCollage = 1;
+} // namespace basketclick
+// Sends one click to the suite's statistics sender (nothing leaves while no address is set).
+void SendBasketClick(int kind, int entry);
+
 // Asked before a collage is made while photos have unsaved edits.
 struct Prompt {
     const char16_t* caption;

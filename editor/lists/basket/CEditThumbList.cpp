@@ -1,5 +1,6 @@
 #include "lists/basket/CEditThumbList.h"
 
+#include "lists/basket/BasketRules.h"
 #include "lists/basket/ThumbListMenu.h"
 #include "lists/edit/EditListRules.h"
 #include "lists/loader/ThumbnailLoader.h"
@@ -225,6 +226,7 @@ void CEditThumbList::LoadFolder()
     const std::vector<EditEntry> listed = ListedEntries(m_sync.GetEntries(), m_sync.IsEditedOnly());
     std::vector<int> states;
     std::vector<std::u16string> itemPaths;
+    std::vector<char> cloud;
     for (const EditEntry& entry : listed) {
         if (!FileExists(entry.path))
             continue;
@@ -252,18 +254,22 @@ void CEditThumbList::LoadFolder()
         }
         states.push_back(entry.state);
         itemPaths.push_back(entry.path);
+        cloud.push_back(IsInCloudDriveCache(entry.path));
     }
     folder->SetLoaded(1);
     m_folder = folder;
     m_itemPaths = std::move(itemPaths);
+    m_cloud = std::move(cloud);
     ClearViews();
     m_editView.SetWindow(m_hWnd);
     m_editView.SetFolder(m_folder.Get());
     m_editView.RebuildAs(kViewEditPhoto);
-    for (int i = 0; i < m_editView.GetItemCount(); ++i) {
-        auto* item = dynamic_cast<CBaseEditThumbView*>(m_editView.GetItem(i));
-        if (item && i < static_cast<int>(states.size()))
-            item->SetEditMark(states[static_cast<size_t>(i)]);
+    // One view per photo added, in the same order as the states.
+    for (size_t i = 0; i < states.size(); ++i) {
+        if (auto* item = dynamic_cast<CBaseEditThumbView*>(m_editView.GetItem(static_cast<int>(i)))) {
+            item->SetEditMark(states[i]);
+            item->SetCloudMark(m_cloud[i]);
+        }
     }
     Relayout();
     if (m_hWnd)
@@ -421,8 +427,12 @@ int CEditThumbList::GetSelectedModifiedCount()
 
 int CEditThumbList::GetModifiedCloudCount()
 {
-    // No photo is known to lie in the cloud drive's cache until the drive's files are joined.
-    return 0;
+    int count = 0;
+    // Made together at each load: one flag per listed path.
+    for (size_t i = 0; i < m_cloud.size(); ++i)
+        if (m_cloud[i] && m_sync.GetState(m_itemPaths[i]) == kStateModified)
+            ++count;
+    return count;
 }
 
 void CEditThumbList::AddThumbListListener(editor::IEidtThumbListListener* listener)

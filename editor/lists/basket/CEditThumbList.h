@@ -157,6 +157,8 @@ private:
     ContentRefPtr<CZPFolder> m_folder;
     // The set's path of each item, as the synchroniser knows it (items are in the folder's order).
     std::vector<std::u16string> m_itemPaths;
+    // Per item: lies in the cloud drive's cache (as read at the last load).
+    std::vector<char> m_cloud;
     std::function<void(int)> m_commandSink;
     std::vector<editor::IEidtThumbListListener*> m_listListeners;
     std::vector<editor::IEditListFileChangeListener*> m_fileListeners;

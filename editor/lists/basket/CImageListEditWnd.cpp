@@ -189,6 +189,7 @@ LRESULT CImageListTopToolbar::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handl
 {
     const int id = LOWORD(wParam);
     if (id == kModeButton && HIWORD(wParam) == 0) {
+        SendBasketClick(kBasketClicks, basketclick::kModeMenu);
         HMENU menu = CreatePopupMenu();
         AppendMenuW(menu, MF_STRING | (m_sync.GetMode() == kModeAllPhotos ? MF_CHECKED : 0), kModeAllPhotos, u"사진 바구니");
         AppendMenuW(
@@ -253,9 +254,15 @@ void CImageListBottomToolbar::OnFileChanged(
     m_bytes = (static_cast<uint64_t>(sizeHigh) << 32) | sizeLow;
     m_bits = bitsPerPixel;
     m_count = count;
-    // A photo of the cloud drive's cache would also turn it off; none is known to lie there yet.
+    // A photo of the cloud drive's cache among the selection turns it off, whatever the name.
+    bool cloud = false;
+    if (count > 0) {
+        std::vector<std::u16string> selected;
+        m_list.GetSelectedPaths(selected);
+        cloud = std::any_of(selected.begin(), selected.end(), IsInCloudDriveCache);
+    }
     if (m_batch.m_hWnd)
-        m_batch.EnableWindow(!m_name.empty());
+        m_batch.EnableWindow(!cloud && !m_name.empty());
     if (m_hWnd)
         Invalidate(FALSE);
 }
@@ -317,10 +324,12 @@ LRESULT CImageListBottomToolbar::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& ha
 {
     const int id = LOWORD(wParam);
     if (id == kAddButton && HIWORD(wParam) == 0) {
+        SendBasketClick(kBasketClicks, basketclick::kAdd);
         AddPhotos();
         return 0;
     }
     if (id == kExcludeButton && HIWORD(wParam) == 0) {
+        SendBasketClick(kBasketClicks, basketclick::kExclude);
         HMENU menu = CreatePopupMenu();
         AppendMenuW(menu, MF_STRING, kRemoveSelected, u"선택 사진 비우기");
         AppendMenuW(menu, MF_STRING, kRemoveAll, u"전체 사진 비우기");
@@ -334,6 +343,7 @@ LRESULT CImageListBottomToolbar::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& ha
         return 0;
     }
     if (id == kBatchButton && HIWORD(wParam) == 0) {
+        SendBasketClick(kBasketClicks, basketclick::kBatch);
         std::vector<std::u16string> selected;
         m_list.GetSelectedPaths(selected);
         if (selected.empty())
@@ -349,7 +359,9 @@ LRESULT CImageListBottomToolbar::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& ha
         m_sync.SyncWithDb(1);
         return 0;
     }
+    // Only the exclude menu sends these two here.
     if (id == kRemoveSelected) {
+        SendBasketClick(kBasketClicks, basketclick::kRemoveSelected);
         std::vector<std::u16string> selected;
         m_list.GetSelectedPaths(selected);
         if (!selected.empty())
@@ -357,6 +369,7 @@ LRESULT CImageListBottomToolbar::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& ha
         return 0;
     }
     if (id == kRemoveAll) {
+        SendBasketClick(kBasketClicks, basketclick::kRemoveAll);
         m_sync.RemoveAll();
         return 0;
     }
@@ -532,13 +545,19 @@ LRESULT CImageListEditToolbar::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& hand
     case kShrinkButton: StepThumbSizeDown(); return 0;
     case kEnlargeButton: StepThumbSizeUp(); return 0;
     case kEditButton:
+        SendBasketClick(kBasketEditClicks, basketclick::kEdit);
         if (m_sink)
             m_sink(kEditEachCommand);
         return 0;
     case kViewerButton:
-    case kCollageButton:
+        SendBasketClick(kBasketClicks, basketclick::kViewer);
         if (m_sink)
-            m_sink(LOWORD(wParam));
+            m_sink(kViewerButton);
+        return 0;
+    case kCollageButton:
+        SendBasketClick(kBasketEditClicks, basketclick::kCollage);
+        if (m_sink)
+            m_sink(kCollageButton);
         return 0;
     default: handled = FALSE; return 0;
     }

@@ -1,5 +1,6 @@
 #include "lists/edit/CEditToolThumbList.h"
 
+#include "lists/basket/BasketRules.h"
 #include "lists/edit/EditListRules.h"
 
 #include "UIInterfaceMgr.h"
@@ -471,6 +472,14 @@ RECT CEditToolThumbList::CloseButtonOf(int index) const
         return {};
     return StripCloseButtonRect(ClientCellRect(index), static_cast<int>(button->GetWidth()) / kCloseButtonStates,
         static_cast<int>(button->GetHeight()));
+}
+
+int CEditToolThumbList::GetModifiedCloudCount()
+{
+    // The state first: only edited photos need the cache folder resolved.
+    return static_cast<int>(std::count_if(m_listed.begin(), m_listed.end(), [this](const EditEntry& entry) {
+        return m_sync.GetState(entry.path) == kStateModified && IsInCloudDriveCache(entry.path);
+    }));
 }
 
 void CEditToolThumbList::OnCellPressed(int index)

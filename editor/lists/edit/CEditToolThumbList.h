@@ -85,7 +85,7 @@ public:
     int SelectPaths(const std::vector<std::u16string>& paths, int clearFirst) override;
     int GetSelectedCount() override;
     int GetSelectedModifiedCount() override;
-    int GetModifiedCloudCount() override { return 0; }
+    int GetModifiedCloudCount() override;
 
     // IToolThumbList
     void RemovePhoto(const std::u16string& path) override;

@@ -1,5 +1,7 @@
 #include "lists/sync/CThumbListSyncMgr.h"
 
+#include "lists/edit/ThumbListInterfaces.h"
+
 #include "IImageEditWindow.h"
 #include "UIInterfaceMgr.h"
 #include "common/text/CStringResourceMgr.h"
@@ -285,7 +287,10 @@ void CThumbListSyncMgr::SetMode(int mode)
 
 bool CThumbListSyncMgr::HasModifiedCloudPhotos() const
 {
-    return m_modifiedCloudCount && m_modifiedCloudCount() >= 1;
+    if (m_modifiedCloudCount)
+        return m_modifiedCloudCount() >= 1;
+    editor::IBaseThumbList* list = editor::UIInterfaceMgr::GetBaseThumbList();
+    return list && list->GetModifiedCloudCount() >= 1;
 }
 
 } // namespace editorlists

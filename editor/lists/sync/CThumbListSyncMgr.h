@@ -43,7 +43,7 @@ public:
     using AskUser = std::function<int(HWND owner, const std::u16string& text, const std::u16string& caption, UINT style)>;
     // Tells the viewer the set changed; BroadcastToSuiteWindows to the viewer's windows when not set.
     using Notice = std::function<void()>;
-    // Items of the basket list marked both cloud and modified; no list when not set.
+    // Items marked both cloud and modified; the current base list's count when not set.
     using ModifiedCloudCount = std::function<int()>;
 
     CThumbListSyncMgr();

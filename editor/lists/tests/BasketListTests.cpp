@@ -2,8 +2,13 @@
 #include "lists/basket/CImageListEditWnd.h"
 #include "lists/loader/ThumbnailLoader.h"
 
+#include "CloudCache.h"
+#include "LoopbackServer.h"
 #include "PhotoFiles.h"
 #include "TempEnv.h"
+#include "account/AccountSettings.h"
+#include "account/CTallyoManager.h"
+#include "common/registry/CRegistry.h"
 #include "UIInterfaceMgr.h"
 #include "WindowPump.h"
 #include "common/files/AppFolders.h"
@@ -18,13 +23,16 @@
 #include "common/dragdrop/CIDataObject.h"
 #include "common/dragdrop/CIDropSource.h"
 #include "common/dragdrop/CIDropTarget.h"
+#include "gdiplus.h"
 #include "lists/basket/ThumbListMenu.h"
 #include "ole2.h"
 #include "oleidl.h"
 #include "suitelists/DragOut.h"
 #include "userdropfiles.h"
 #include "suitelists/CThumbImageCache.h"
+#include "winreg.h"
 #include "winuseredit.h"
+#include "winutf.h"
 #include "winuserdlg.h"
 #include "xamlui/ZipManager.h"
 #include <set>
@@ -313,6 +321,81 @@ TEST_F(BasketListTest, SelectsByIndexesAndPaths)
 }
 
 // The whole screen: the list in its window with the toolbars, the size buttons and the actions.
+// A photo under the data folder's "Stovia" (the cloud drive's cache), reached directly or through
+// a link, is a cloud photo; the count is of the cloud photos that are also edited.
+TEST_F(BasketListTest, EditedPhotosOfTheCloudDrivesCacheAreCounted)
+{
+    namespace fs = std::filesystem;
+    const std::u16string sea = listtest::WriteCloudPhoto("sea.jpg", phototest::kBlue).u16string();
+    fs::create_symlink(listtest::WriteCloudPhoto("hill.jpg", phototest::kGreen), tempDir() / "link.jpg");
+    const std::u16string link = (tempDir() / "link.jpg").u16string();
+    // Beside the cache, not in it, though its name begins the same.
+    const fs::path beside = fs::path(GetUserDataFolder()) / "Stovia2";
+    fs::create_directories(beside);
+    phototest::WritePhoto(beside / "near.jpg", 60, 40, phototest::kRed, phototest::kRed);
+    const std::u16string near = (beside / "near.jpg").u16string();
+    m_sync.AddFiles({ sea, link, near }, 0);
+    Load();
+    ASSERT_EQ(m_list.GetItemCount(), 6);
+    EXPECT_EQ(m_list.GetModifiedCloudCount(), 0);
+    const struct {
+        std::u16string path;
+        int state;
+        int count;
+    } steps[] = {
+        { sea, 1, 1 },
+        { m_paths[0], 1, 1 }, // edited, but on this computer
+        { near, 1, 1 },
+        { link, 1, 2 },
+        { sea, 0, 1 },
+        { link, 0, 0 },
+    };
+    for (const auto& step : steps) {
+        m_sync.SetState(step.path, step.state);
+        EXPECT_EQ(m_list.GetModifiedCloudCount(), step.count) << static_cast<int>(&step - steps);
+    }
+}
+
+// A cloud photo's name line starts with the cloud badge: the line, centred under the cell, widens
+// by the badge and its 3-pixel gap, so the same name ends further right than a local photo's.
+TEST_F(BasketListTest, ACloudPhotosNameCarriesTheCloudBadge)
+{
+    XamlUi::ZipManager::ReleaseInstance();
+    ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(GLIMMORA_PACKAGE_DIR u"/GlimmoraApp.zip"));
+    CThumbImageCache::GetInstance().Unload();
+    CThumbImageCache::GetInstance().Load();
+    Gdiplus::Image* badge = CThumbImageCache::GetInstance().GetImage(CThumbImageCache::kCloudBig);
+    ASSERT_NE(badge, nullptr);
+    const std::u16string cloud = listtest::WriteCloudPhoto("same.jpg", phototest::kBlue).u16string();
+    std::filesystem::create_directories(tempDir() / "here");
+    phototest::WritePhoto(tempDir() / "here" / "same.jpg", 30, 20, phototest::kRed, phototest::kRed);
+    const std::u16string local = (tempDir() / "here" / "same.jpg").u16string();
+    m_sync.RemoveFiles(m_paths);
+    m_sync.AddFiles({ cloud, local }, 0);
+    Load();
+    ASSERT_EQ(m_list.PathAt(0), cloud);
+    ASSERT_EQ(m_list.PathAt(1), local);
+    // The first and last columns of the name line drawn on the list's ground, from the row's left.
+    const auto drawn = [&](int index) {
+        const RECT name = m_list.GetFolderView()->GetItem(index)->GetNameRect();
+        int first = -1, last = -1;
+        for (int x = name.left; x < name.right; ++x)
+            for (int y = name.top; y < name.bottom + 6; ++y)
+                if (ShownColour(m_list, x, y) != 0xBABABAu) {
+                    first = first < 0 ? x - name.left : first;
+                    last = x - name.left;
+                }
+        return std::pair { first, last };
+    };
+    const auto [cloudFirst, cloudLast] = drawn(0);
+    const auto [localFirst, localLast] = drawn(1);
+    ASSERT_GE(localFirst, 0);
+    EXPECT_LT(cloudFirst, localFirst);
+    // Half of the 24-pixel badge and its gap, give or take the centring's rounding.
+    ASSERT_EQ(badge->GetWidth(), 24u);
+    EXPECT_NEAR(cloudLast - localLast, 13, 1);
+}
+
 class BasketScreenTest : public glimmora::test::TempEnvTest {
 protected:
     void SetUp() override
@@ -519,6 +602,95 @@ TEST_F(BasketScreenTest, TheBatchButtonFollowsTheSelectionAndTheSetFollowsTheTab
     EXPECT_EQ(list.GetItemCount(), 2);
     EXPECT_EQ(list.IndexOfPath(m_paths[1]), -1);
     EXPECT_NE(list.IndexOfPath(renamed), -1);
+}
+
+// A photo of the cloud drive's cache among the selection turns the batch button off, whatever
+// the information names; without a selection the name alone decides.
+TEST_F(BasketScreenTest, ACloudDrivePhotoInTheSelectionTurnsTheBatchButtonOff)
+{
+    const std::u16string cloud = listtest::WriteCloudPhoto("cloud.jpg", phototest::kBlue).u16string();
+    m_sync.AddFiles({ cloud }, 1);
+    PumpAndPaint();
+    CEditThumbList& list = m_screen.GetImageListWnd().GetThumbList();
+    ASSERT_NE(list.IndexOfPath(cloud), -1);
+    CImageListBottomToolbar& bottom = m_screen.GetImageListWnd().GetBottomToolbar();
+    HWND batch = GetDlgItem(bottom.m_hWnd, CImageListBottomToolbar::kBatchButton);
+    ASSERT_NE(batch, nullptr);
+    const struct {
+        std::vector<std::u16string> selected;
+        const char16_t* name;
+        int count;
+        bool enabled;
+    } cases[] = {
+        { { m_paths[0] }, u"a.jpg", 1, true },
+        { { cloud }, u"cloud.jpg", 1, false },
+        { { m_paths[0], cloud }, u"a.jpg", 2, false },
+        { { m_paths[0] }, u"a.jpg", 1, true },
+        { { cloud }, u"cloud.jpg", 0, true }, // no count: the selection is not looked at
+        { {}, u"", 0, false },
+    };
+    for (const auto& c : cases) {
+        list.SelectPaths(c.selected, 1);
+        bottom.OnFileChanged(c.name, 30, 20, 100, 0, 24, c.count);
+        EXPECT_EQ(IsWindowEnabled(batch) != FALSE, c.enabled) << static_cast<int>(&c - cases);
+    }
+}
+
+// Every button of the screen counts its click once, through the suite's statistics sender, to
+// the configured address (a server of ours on 127.0.0.1).
+TEST_F(BasketScreenTest, EachButtonCountsItsClickWithTheSuitesSender)
+{
+    glimmora::test::LoopbackServer server(
+        [](const glimmora::test::ReceivedRequest&, glimmora::test::LoopbackConnection& connection) {
+            connection.Send(glimmora::test::LoopbackServer::Reply(200, ""));
+        });
+    std::string base = server.Url("/");
+    base.pop_back();
+    CRegistry(HKEY_CURRENT_USER)
+        .WriteString(account::settings::kSettingsKey, account::settings::kStatisticsValue,
+            win32::FromUtf8(base).c_str());
+    // The menus the buttons open are closed as soon as they wait for the user.
+    static WNDPROC s_original = nullptr;
+    const auto closeMenus = [](HWND window) {
+        s_original = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window, GWLP_WNDPROC,
+            reinterpret_cast<LONG_PTR>(+[](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+                if (message == WM_ENTERIDLE && wParam == MSGF_MENU) {
+                    EndMenu();
+                    return 0;
+                }
+                return CallWindowProcW(s_original, hwnd, message, wParam, lParam);
+            })));
+    };
+    CImageListTopToolbar& top = m_screen.GetImageListWnd().GetTopToolbar();
+    CImageListBottomToolbar& bottom = m_screen.GetImageListWnd().GetBottomToolbar();
+    CImageListEditToolbar& edit = m_screen.GetEditToolbar();
+    bottom.SetChooseFiles([](HWND, const std::u16string&) { return std::vector<std::u16string> {}; });
+    const auto press = [](HWND window, int id) { SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0); };
+    closeMenus(top.m_hWnd);
+    press(top.m_hWnd, CImageListTopToolbar::kModeButton);
+    SetWindowLongPtrW(top.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s_original));
+    press(bottom.m_hWnd, CImageListBottomToolbar::kAddButton);
+    closeMenus(bottom.m_hWnd);
+    press(bottom.m_hWnd, CImageListBottomToolbar::kExcludeButton);
+    SetWindowLongPtrW(bottom.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s_original));
+    press(bottom.m_hWnd, CImageListBottomToolbar::kBatchButton);
+    press(bottom.m_hWnd, CImageListBottomToolbar::kRemoveSelected);
+    press(edit.m_hWnd, CImageListEditToolbar::kViewerButton);
+    press(edit.m_hWnd, CImageListEditToolbar::kEditButton);
+    press(edit.m_hWnd, CImageListEditToolbar::kCollageButton);
+    press(bottom.m_hWnd, CImageListBottomToolbar::kRemoveAll);
+    // Not clicks: another notification of a button, and the size buttons.
+    SendMessageW(bottom.m_hWnd, WM_COMMAND, MAKEWPARAM(CImageListBottomToolbar::kAddButton, BN_DOUBLECLICKED), 0);
+    press(edit.m_hWnd, CImageListEditToolbar::kShrinkButton);
+    account::CTallyoManager::GetInstance().WaitUntilIdle();
+    std::vector<std::string> codes;
+    for (const glimmora::test::ReceivedRequest& request : server.Requests()) {
+        const size_t at = request.target.rfind("&a=");
+        codes.push_back(at == std::string::npos ? request.target : request.target.substr(at + 3));
+    }
+    EXPECT_EQ(codes, (std::vector<std::string> { "epl.ftb", "epl.add", "epl.deb", "epl.applyall", "epl.cpd",
+                         "epl.vop", "pvm.edit", "pvm.layout", "epl.apd" }));
+    win32::ResetRegistryForTests();
 }
 
 TEST_F(BasketScreenTest, EditingTheSelectionSwitchesToTheEditWindow)

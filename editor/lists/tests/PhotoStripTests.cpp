@@ -2,6 +2,8 @@
 #include "lists/ImageBoxLists.h"
 #include "lists/edit/CLayoutThumbList.h"
 
+#include "../../tools/tests/DragScript.h"
+#include "CloudCache.h"
 #include "FakeEditWindow.h"
 #include "PhotoFiles.h"
 #include "TempEnv.h"
@@ -9,6 +11,7 @@
 #include "WindowPump.h"
 #include "common/files/AppFolders.h"
 #include "gdiplus.h"
+#include "ole2.h"
 #include "oleidl.h"
 #include "suitelists/CThumbImageCache.h"
 #include "suitelists/DragOut.h"
@@ -630,6 +633,96 @@ TEST_F(LayoutListTest, TheDragPictureIsThePhotoFillingTheDragArea)
             EXPECT_EQ(rgb, seeThrough);
     }
     DeleteObject(image);
+}
+
+// Signing out asks about edited cloud photos: the synchroniser asks the image box's list that is
+// shown (the strip while editing, the collage list in collage mode), as long as the photo-edit
+// window is the main area.
+TEST_F(LayoutListTest, EditedCloudPhotosAreFoundInTheImageBoxListShown)
+{
+    const std::u16string cloud = listtest::WriteCloudPhoto("cloud.jpg", phototest::kBlue).u16string();
+    m_sync.AddFiles({ cloud }, 1);
+    editor::UIInterfaceMgr::EditWindowParts parts = editor::UIInterfaceMgr::EditParts();
+    parts.editToolList = &m_strip;
+    parts.layoutList = &m_list;
+    editor::UIInterfaceMgr::SetEditWindowParts(parts);
+    editor::UIInterfaceMgr::SetCurrentAreaId(editor::UIInterfaceMgr::kEditWindowId);
+    const struct {
+        const std::u16string& path;
+        int state;
+        int mode;
+        bool found;
+    } steps[] = {
+        { cloud, 0, editor::IEditToolWnd::kEditMode, false },
+        { m_paths[0], 1, editor::IEditToolWnd::kEditMode, false }, // edited, on this computer
+        { cloud, 1, editor::IEditToolWnd::kEditMode, true },
+        { cloud, 1, editor::IEditToolWnd::kCollageMode, true },
+        { cloud, 0, editor::IEditToolWnd::kCollageMode, false },
+    };
+    for (const auto& step : steps) {
+        m_sync.SetState(step.path, step.state);
+        m_tools.mode = step.mode;
+        EXPECT_EQ(m_sync.HasModifiedCloudPhotos(), step.found) << static_cast<int>(&step - steps);
+    }
+    m_sync.SetState(cloud, 1);
+    EXPECT_EQ(m_strip.GetModifiedCloudCount(), 1);
+    EXPECT_EQ(m_list.GetModifiedCloudCount(), 1);
+    // The basket shown instead, and none registered: no list to ask.
+    editor::UIInterfaceMgr::SetCurrentAreaId(editor::UIInterfaceMgr::kBasketWindowId);
+    EXPECT_FALSE(m_sync.HasModifiedCloudPhotos());
+    editor::UIInterfaceMgr::SetCurrentAreaId(editor::UIInterfaceMgr::kEditWindowId);
+}
+
+// The platform's own drag, from the press's move to the drop: the pressed photo's picture hangs
+// under the pointer at the drag's hot spot and follows it.
+TEST_F(LayoutListTest, ThePressedPhotosPictureFollowsThePointerThroughTheDrag)
+{
+    using editor::tools::test::DragScript;
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    SetForegroundWindow(m_frame);
+    struct Seen {
+        bool shown { false };
+        RECT rect {};
+        uint32_t middle { 0 };
+    };
+    std::vector<Seen> seen;
+    const auto look = [&] {
+        Seen now;
+        if (HWND picture = FindWindowW(u"GlimmoraDragPicture", nullptr)) {
+            now.shown = IsWindowVisible(picture) != FALSE;
+            GetWindowRect(picture, &now.rect);
+            now.middle = ShownColour(picture, 56, 56);
+        }
+        seen.push_back(now);
+    };
+    user::test::MouseMove(52, 52);
+    user::test::MouseButton(VK_LBUTTON, true);
+    PumpAndPaint();
+    {
+        DragScript script({ look, [] { user::test::MouseMove(150, 120); }, look,
+            [] { user::test::MouseButton(VK_LBUTTON, false); } });
+        // The move past ten pixels starts the drag; its loop runs the script.
+        user::test::MouseMove(63, 52);
+        PumpAndPaint();
+        EXPECT_TRUE(DragScript::Done());
+    }
+    user::test::ResetInputState();
+    PumpAndPaint();
+    const POINT hot = suitelists::kDragHotSpot;
+    ASSERT_EQ(seen.size(), 2u);
+    const POINT pointers[] = { { 63, 52 }, { 150, 120 } };
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(seen[i].shown);
+        EXPECT_EQ(seen[i].rect.left, pointers[i].x - hot.x);
+        EXPECT_EQ(seen[i].rect.top, pointers[i].y - hot.y);
+        EXPECT_EQ(seen[i].rect.right - seen[i].rect.left, 112);
+        EXPECT_EQ(seen[i].rect.bottom - seen[i].rect.top, 105);
+        EXPECT_TRUE(Reddish(seen[i].middle)) << std::hex << seen[i].middle;
+    }
+    EXPECT_EQ(FindWindowW(u"GlimmoraDragPicture", nullptr), nullptr) << "gone with the drag";
+    EXPECT_TRUE(m_layout.put.empty());
+    OleUninitialize();
 }
 
 TEST_F(PhotoStripTest, TheImageBoxGetsTheStripForKindZeroAndTheCollageListForKindOne)

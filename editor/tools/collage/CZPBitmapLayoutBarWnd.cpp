@@ -272,11 +272,6 @@ LRESULT CZPBitmapLayoutBarWnd::OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&)
     LineTo(dc, paint.client().right, 0);
     SelectObject(dc, old);
     DeleteObject(pen);
-    // The canvas paints over its children, and the bar clips its own: whatever made the bar
-    // paint again covered the controls too.
-    for (HWND control : { m_rotateLeft.m_hWnd, m_rotateRight.m_hWnd, m_minus.m_hWnd, m_slider.m_hWnd, m_plus.m_hWnd })
-        if (control)
-            ::InvalidateRect(control, nullptr, FALSE);
     return 0;
 }
 

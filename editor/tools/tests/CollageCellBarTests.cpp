@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace editor::tools::test {
 namespace {
@@ -213,6 +214,8 @@ TEST_F(CollageCellBarTest, ACellWithAPhotoShowsTheBarWithItsZoomRange)
 
 // The canvas paints its whole client area, its children's too: whenever it repaints, the bar and
 // every control on it are painted again over it.
+// The photo-edit window's canvas clips its children; it paints its whole client red here, so a
+// control the canvas or the bar painted over would show red.
 TEST_F(CollageCellBarTest, TheBarAndItsControlsShowAgainOverTheRepaintedCanvas)
 {
     static const char16_t kClass[] = u"PaintsOverChildren";
@@ -232,28 +235,47 @@ TEST_F(CollageCellBarTest, TheBarAndItsControlsShowAgainOverTheRepaintedCanvas)
     };
     paintsOver.lpszClassName = kClass;
     RegisterClassW(&paintsOver);
-    HWND canvasWindow = CreateWindowExW(0, kClass, u"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+    HWND canvasWindow = CreateWindowExW(
+        0, kClass, u"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
     Bar& bar = MakeBar();
     Start(bar, u"");
     bar.SetCanvasWindow(canvasWindow);
     Click({ 300, 300 });
     ASSERT_NE(bar.m_hWnd, nullptr);
     ASSERT_EQ(::GetParent(bar.m_hWnd), canvasWindow);
-    auto shownAt = [&](HWND control) {
+    auto onCanvas = [&](HWND window, int x, int y) {
+        RECT r {};
+        ::GetWindowRect(window, &r);
+        POINT point { r.left + x, r.top + y };
+        ::ScreenToClient(canvasWindow, &point);
+        return glimmora::test::ShownColour(canvasWindow, point.x, point.y);
+    };
+    auto centreOf = [&](HWND control) {
         RECT r {};
         ::GetWindowRect(control, &r);
-        POINT centre { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
-        ::ScreenToClient(canvasWindow, &centre);
-        return glimmora::test::ShownColour(canvasWindow, centre.x, centre.y);
+        return onCanvas(control, (r.right - r.left) / 2, (r.bottom - r.top) / 2);
     };
+    const std::vector<HWND> controls { bar.LeftButtons()[0]->m_hWnd, bar.LeftButtons()[1]->m_hWnd,
+        bar.MinusButton().m_hWnd, bar.PlusButton().m_hWnd, bar.Slider().m_hWnd };
     glimmora::test::PumpAndPaint();
-    for (int round = 0; round < 2; ++round) {
+    std::vector<uint32_t> first;
+    for (HWND control : controls)
+        first.push_back(centreOf(control));
+    // The bar's paper between the rotate buttons and minus.
+    constexpr uint32_t kPaper = 0xF4F6F8;
+    // As first shown, after the canvas, the bar alone, and the canvas again painted anew.
+    const std::vector<HWND> repainted { nullptr, canvasWindow, bar.m_hWnd, canvasWindow };
+    for (size_t round = 0; round < repainted.size(); ++round) {
         SCOPED_TRACE(round);
-        for (HWND control : { bar.LeftButtons()[0]->m_hWnd, bar.LeftButtons()[1]->m_hWnd, bar.MinusButton().m_hWnd,
-                 bar.PlusButton().m_hWnd, bar.Slider().m_hWnd })
-            EXPECT_NE(shownAt(control), 0xFF0000u);
-        ::InvalidateRect(canvasWindow, nullptr, FALSE);
-        glimmora::test::PumpAndPaint();
+        if (repainted[round]) {
+            ::InvalidateRect(repainted[round], nullptr, FALSE);
+            glimmora::test::PumpAndPaint();
+        }
+        for (size_t i = 0; i < controls.size(); ++i) {
+            EXPECT_NE(centreOf(controls[i]), 0xFF0000u) << i;
+            EXPECT_EQ(centreOf(controls[i]), first[i]) << i;
+        }
+        EXPECT_EQ(onCanvas(bar.m_hWnd, 56, 16), kPaper);
     }
     manager.reset();
     barObject.reset();

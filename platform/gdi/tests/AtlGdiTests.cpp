@@ -128,3 +128,37 @@ TEST(AtlGdi, WrappersOwnTheirObjects)
     EXPECT_EQ(dc.GetPixel(3, 3), RGB(0, 0, 255));
     dc.SelectBitmap(old);
 }
+
+TEST_F(CImageTest, SaveRefusesAnEmptyImageOrNoName)
+{
+    std::filesystem::create_directories(m_env.tempDir());
+    auto path = m_env.tempDir() / "empty.png";
+    CImage empty;
+    EXPECT_EQ(empty.Save(path.u16string().c_str()), E_FAIL);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    CImage image;
+    ASSERT_TRUE(image.Create(1, 1, 24));
+    EXPECT_EQ(image.Save(nullptr), E_FAIL);
+}
+
+TEST(AtlGdi, DetachHandsTheHandleOver)
+{
+    // The wrapper lets go of the handle it made and answers with it.
+    auto check = [](auto& wrapper, DWORD type) {
+        auto attached = static_cast<decltype(wrapper.Detach())>(wrapper);
+        ASSERT_NE(attached, nullptr);
+        auto handle = wrapper.Detach();
+        EXPECT_EQ(handle, attached);
+        EXPECT_TRUE(wrapper.IsNull());
+        EXPECT_EQ(GetObjectType(handle), type);
+        DeleteObject(handle);
+    };
+    WTL::CFont font;
+    font.CreatePointFont(90, u"돋움");
+    check(font, OBJ_FONT);
+    WTL::CDC dc;
+    dc.CreateCompatibleDC();
+    WTL::CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(dc, 2, 2);
+    check(bitmap, OBJ_BITMAP);
+}

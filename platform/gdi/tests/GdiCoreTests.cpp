@@ -95,6 +95,55 @@ TEST(GdiShapes, EllipseStaysInsideItsBoxAndFillsItsCentre)
     DeleteObject(red);
 }
 
+TEST(GdiShapes, RoundRectCutsItsCornersToTheGivenEllipse)
+{
+    Canvas c(21, 21);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HGDIOBJ old = SelectObject(c.dc(), red);
+    ASSERT_TRUE(RoundRect(c.dc(), 0, 0, 21, 21, 10, 10));
+    const struct {
+        int x, y;
+        uint32_t colour;
+    } pixels[] = {
+        { 0, 0, kWhite }, { 1, 1, kWhite }, { 20, 20, kWhite }, { 19, 1, kWhite }, // corners rounded off
+        { 10, 0, kBlack }, { 0, 10, kBlack }, { 20, 10, kBlack }, { 10, 20, kBlack }, // straight edges
+        { 5, 5, kRed }, { 10, 10, kRed }, { 15, 15, kRed },
+    };
+    for (const auto& p : pixels)
+        EXPECT_EQ(c.At(p.x, p.y), p.colour) << p.x << "," << p.y;
+    EXPECT_EQ(c.CountDiffering(kWhite, { 0, 0, 21, 21 }, false), 0);
+    SelectObject(c.dc(), old);
+    DeleteObject(red);
+}
+
+TEST(GdiShapes, ArcPieAndChordRunCounterClockwiseBetweenTheRadials)
+{
+    // From the right radial to the left one: the upper half.
+    const struct {
+        BOOL (*draw)(HDC, int, int, int, int, int, int, int, int);
+        const char* name;
+        uint32_t inside; // (10,5), inside the upper half
+        uint32_t centre;
+    } cases[] = {
+        { Arc, "Arc", kWhite, kWhite },
+        { Pie, "Pie", kRed, kBlack },
+        { Chord, "Chord", kRed, kBlack },
+    };
+    for (const auto& t : cases) {
+        Canvas c(21, 21);
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        HGDIOBJ old = SelectObject(c.dc(), red);
+        ASSERT_TRUE(t.draw(c.dc(), 0, 0, 21, 21, 30, 10, -10, 10)) << t.name;
+        EXPECT_EQ(c.At(10, 0), kBlack) << t.name;
+        EXPECT_EQ(c.At(10, 5), t.inside) << t.name;
+        EXPECT_EQ(c.At(10, 10), t.centre) << t.name;
+        EXPECT_EQ(c.At(10, 15), kWhite) << t.name;
+        EXPECT_EQ(c.At(10, 20), kWhite) << t.name;
+        SelectObject(c.dc(), old);
+        DeleteObject(red);
+    }
+}
+
 TEST(GdiShapes, SetPixelGetPixelAndRop2)
 {
     Canvas c(4, 4);

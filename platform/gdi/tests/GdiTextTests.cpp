@@ -489,3 +489,169 @@ TEST(GdiText, WordBreakWrapsKoreanAtSpacesAndLongWordsBetweenSyllables)
     }
     SelectObject(probe.dc(), GetStockObject(SYSTEM_FONT));
 }
+
+TEST(GdiText, CallerAdvancesPlaceEachCharacterAndSurrogatePairsTakeBoth)
+{
+    Font font(u"돋움", -12);
+    const std::u16string text = u"l\U0001F600l";
+    const INT dx[] = { 20, 7, 5, 20 };
+    Canvas drawn(80, 20);
+    Canvas expected(80, 20);
+    for (Canvas* c : { &drawn, &expected }) {
+        SelectObject(c->dc(), font.get());
+        SetBkMode(c->dc(), TRANSPARENT);
+    }
+    ASSERT_TRUE(ExtTextOutW(drawn.dc(), 2, 0, 0, nullptr, text.c_str(), 4, dx));
+    TextOutW(expected.dc(), 2, 0, u"l", 1);
+    TextOutW(expected.dc(), 22, 0, text.c_str() + 1, 2);
+    TextOutW(expected.dc(), 34, 0, u"l", 1);
+    int differing = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 80; ++x)
+            differing += drawn.At(x, y) != expected.At(x, y);
+    EXPECT_EQ(differing, 0);
+    EXPECT_LT(InkBox(drawn, kWhite).left, 22);
+    EXPECT_GT(InkBox(drawn, kWhite).right, 34);
+    for (Canvas* c : { &drawn, &expected })
+        SelectObject(c->dc(), GetStockObject(SYSTEM_FONT));
+}
+
+TEST(GdiText, CharWidthsMatchTheExtentOfEachCharacter)
+{
+    Font font(u"돋움", -12);
+    Canvas c(10, 10);
+    SelectObject(c.dc(), font.get());
+    INT widths[3] = { -1, -1, -1 };
+    ASSERT_TRUE(GetCharWidthW(c.dc(), u'i', u'k', widths));
+    for (int i = 0; i < 3; ++i) {
+        char16_t ch = static_cast<char16_t>(u'i' + i);
+        SIZE size;
+        GetTextExtentPoint32W(c.dc(), &ch, 1, &size);
+        EXPECT_EQ(widths[i], size.cx) << static_cast<char>(ch);
+        EXPECT_GT(widths[i], 0);
+    }
+    SelectObject(c.dc(), GetStockObject(SYSTEM_FONT));
+}
+
+TEST(GdiText, EveryHangulBlockWrapsBetweenLettersAndItsNeighboursDoNot)
+{
+    Font font(u"돋움", -12);
+    Canvas c(10, 10);
+    SelectObject(c.dc(), font.get());
+    TEXTMETRICW tm;
+    GetTextMetricsW(c.dc(), &tm);
+    // One letter and three Latin ones as one word, in a box two characters wide: a word that
+    // holds Hangul breaks between letters, any other overflows on one line.
+    const struct {
+        char16_t letter;
+        bool breaks;
+    } cases[] = {
+        { 0x10FF, false }, { 0x1100, true }, { 0x1112, true }, { 0x11FF, true }, { 0x1200, false }, // Jamo
+        { 0x3131, true }, { 0x318E, true }, { 0x318F, true }, // compatibility Jamo
+        { 0xA95F, false }, { 0xA960, true }, { 0xA97F, true }, { 0xA980, false }, // Jamo extended A
+        { 0xABFF, false }, { 0xAC00, true }, { 0xD7A3, true }, { 0xD7FF, true }, // syllables, extended B
+        { 0xFF9F, true }, { 0xFFA0, true }, { 0xFFDC, true }, { 0xFFDD, true }, // halfwidth forms
+    };
+    for (const auto& t : cases) {
+        std::u16string word = std::u16string(1, t.letter) + u"aaa";
+        SIZE two;
+        GetTextExtentPoint32W(c.dc(), word.c_str(), 2, &two);
+        ASSERT_GT(two.cx, 0) << std::hex << static_cast<int>(t.letter);
+        RECT calc { 0, 0, two.cx, 0 };
+        int height = DrawTextW(c.dc(), word.c_str(), 4, &calc, DT_WORDBREAK | DT_CALCRECT);
+        EXPECT_EQ(height > tm.tmHeight, t.breaks) << std::hex << static_cast<int>(t.letter);
+    }
+    SelectObject(c.dc(), GetStockObject(SYSTEM_FONT));
+}
+
+namespace {
+
+// Copies a font file under new family names: every `from` inside its name table becomes `to`
+// (same byte length), so the copy is a family the system does not already have.
+bool CopyFontRenamed(const std::filesystem::path& source, const std::filesystem::path& target,
+    const std::vector<std::pair<std::string, std::string>>& renames)
+{
+    std::ifstream in(source, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto be16 = [&](size_t at) { return (static_cast<uint8_t>(bytes[at]) << 8) | static_cast<uint8_t>(bytes[at + 1]); };
+    auto be32 = [&](size_t at) { return (static_cast<uint32_t>(be16(at)) << 16) | static_cast<uint32_t>(be16(at + 2)); };
+    if (bytes.size() < 12)
+        return false;
+    size_t tables = be16(4);
+    for (size_t i = 0; i < tables && 12 + 16 * (i + 1) <= bytes.size(); ++i) {
+        size_t entry = 12 + 16 * i;
+        if (bytes.compare(entry, 4, "name") != 0)
+            continue;
+        size_t begin = be32(entry + 8);
+        size_t end = std::min<size_t>(bytes.size(), begin + be32(entry + 12));
+        for (const auto& [from, to] : renames)
+            for (size_t at = bytes.find(from, begin); at != std::string::npos && at + from.size() <= end;
+                 at = bytes.find(from, at + 1))
+                bytes.replace(at, from.size(), to);
+        std::ofstream(target, std::ios::binary) << bytes;
+        return true;
+    }
+    return false;
+}
+
+std::vector<std::u16string> FamilyNames()
+{
+    std::vector<std::u16string> names;
+    auto proc = [](const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPARAM data) -> int {
+        reinterpret_cast<std::vector<std::u16string>*>(data)->emplace_back(lf->lfFaceName);
+        return 1;
+    };
+    Canvas c(4, 4);
+    EnumFontFamiliesW(c.dc(), nullptr, proc, reinterpret_cast<LPARAM>(&names));
+    return names;
+}
+
+} // namespace
+
+TEST_F(GdiPrivateFont, FontsAddedNotToBeEnumeratedStayOutOfTheFamilyList)
+{
+    namespace fs = std::filesystem;
+    fs::path source = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
+    if (!fs::exists(source))
+        GTEST_SKIP() << "fonts-nanum not installed";
+    fs::path dir = m_env.tempDir();
+    fs::create_directories(dir);
+    // "나눔" in UTF-16BE and in the Korean Mac encoding, and the Latin name in both forms.
+    auto renamed = [](const char* latin, const char* utf16, const char* mac) {
+        std::vector<std::pair<std::string, std::string>> r {
+            { "Nanum", latin },
+            { std::string("\xB0\x98\xB2\x14", 4), std::string(utf16, 4) },
+            { std::string("\xB3\xAA\xB4\xAE", 4), std::string(mac, 4) },
+        };
+        std::string wide;
+        for (const char* p = latin; *p; ++p)
+            wide += std::string(1, '\0') + *p;
+        r.push_back({ std::string("\0N\0a\0n\0u\0m", 10), wide });
+        return r;
+    };
+    fs::path hidden = dir / "hidden.ttf";
+    fs::path listed = dir / "listed.ttf";
+    ASSERT_TRUE(CopyFontRenamed(source, hidden, renamed("Miruv", "\xBB\xF8\xB8\xE8", "\xB9\xCC\xB7\xE7"))); // 미루
+    ASSERT_TRUE(CopyFontRenamed(source, listed, renamed("Mirae", "\xBB\xF8\xB7\x98", "\xB9\xCC\xB7\xA1"))); // 미래
+    auto has = [](const std::vector<std::u16string>& names, const std::u16string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    auto before = FamilyNames();
+    ASSERT_FALSE(has(before, u"미루고딕"));
+    ASSERT_FALSE(has(before, u"미래고딕"));
+    ASSERT_EQ(AddFontResourceExW(reinterpret_cast<LPCWSTR>(hidden.u16string().c_str()), FR_PRIVATE | FR_NOT_ENUM,
+                  nullptr),
+        1);
+    ASSERT_EQ(AddFontResourceExW(reinterpret_cast<LPCWSTR>(listed.u16string().c_str()), FR_PRIVATE, nullptr), 1);
+    auto after = FamilyNames();
+    EXPECT_FALSE(has(after, u"미루고딕"));
+    EXPECT_FALSE(has(after, u"MiruvGothic"));
+    EXPECT_TRUE(has(after, u"미래고딕"));
+    // The hidden face still draws when asked for by name.
+    Font font(u"미루고딕", -12);
+    EXPECT_EQ(gdi::ResolvedFontFamily(font.get(), U'가'), "MiruvGothic");
+    EXPECT_TRUE(RemoveFontResourceExW(reinterpret_cast<LPCWSTR>(hidden.u16string().c_str()), FR_PRIVATE | FR_NOT_ENUM,
+        nullptr));
+    EXPECT_TRUE(RemoveFontResourceExW(reinterpret_cast<LPCWSTR>(listed.u16string().c_str()), FR_PRIVATE, nullptr));
+    EXPECT_FALSE(has(FamilyNames(), u"미래고딕"));
+}

@@ -1049,8 +1049,15 @@ public:
     WrapMode GetWrapMode() const { return m_wrap; }
 
 private:
+    void MakeTables();
+
     bool m_hasMatrix { false };
     ColorMatrix m_matrix {};
+    // A matrix mapping each channel on its own works through tables made when it is set: per
+    // channel on straight values, and for opaque pixels straight to the premultiplied result.
+    bool m_diagonal { false };
+    uint8_t m_table[4][256] {};
+    uint8_t m_opaque[3][256] {};
     bool m_hasKey { false };
     Color m_keyLow;
     Color m_keyHigh;
@@ -1377,7 +1384,7 @@ Image* Image::FromStream(S* stream, BOOL)
     std::vector<uint8_t> bytes;
     if (stream)
         detail::ReadWholeStream(stream, &detail::StreamRead<S>, bytes);
-    return Bitmap::FromMemory(bytes.data(), bytes.size());
+    return Image::FromMemory(bytes.data(), bytes.size());
 }
 
 template <typename S>

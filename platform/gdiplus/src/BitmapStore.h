@@ -51,7 +51,8 @@ struct BitmapStore {
     std::unique_ptr<BitmapStore> Copy(const Rect& area, PixelFormat format) const;
 };
 
-std::unique_ptr<BitmapStore> DecodeBytes(const std::vector<uint8_t>& bytes, Status& status);
+// keepCut: see codecs::Pixels.
+std::unique_ptr<BitmapStore> DecodeBytes(const std::vector<uint8_t>& bytes, Status& status, bool keepCut = false);
 uint32_t Premultiply(uint32_t argb);
 uint32_t Unpremultiply(uint32_t pargb);
 bool HasAlpha(PixelFormat format);

@@ -583,13 +583,36 @@ Status ImageAttributes::SetColorMatrix(const ColorMatrix* matrix, ColorMatrixFla
         return InvalidParameter;
     m_matrix = *matrix;
     m_hasMatrix = true;
+    MakeTables();
     return Ok;
 }
 
 Status ImageAttributes::ClearColorMatrix(ColorAdjustType)
 {
     m_hasMatrix = false;
+    m_diagonal = false;
     return Ok;
+}
+
+void ImageAttributes::MakeTables()
+{
+    // A matrix that maps each channel on its own (opacity, brightness) becomes tables of the
+    // same sums, made once here rather than for every row drawn: the slideshow fades every
+    // pixel of every frame through one.
+    m_diagonal = true;
+    for (int k = 0; k < 4 && m_diagonal; ++k)
+        for (int c = 0; c < 4 && m_diagonal; ++c)
+            m_diagonal = k == c || m_matrix.m[k][c] == 0.0f;
+    if (!m_diagonal)
+        return;
+    for (int c = 0; c < 4; ++c)
+        for (int v = 0; v < 256; ++v)
+            m_table[c][v] = static_cast<uint8_t>(
+                std::lround(std::clamp(v / 255.0 * m_matrix.m[c][c] + 1.0 * m_matrix.m[4][c], 0.0, 1.0) * 255));
+    const uint32_t alpha = m_table[3][255];
+    for (int c = 0; c < 3; ++c)
+        for (int v = 0; v < 256; ++v)
+            m_opaque[c][v] = static_cast<uint8_t>(detail::Premultiply(alpha << 24 | m_table[c][v]) & 0xFF);
 }
 
 Status ImageAttributes::SetColorKey(const Color& low, const Color& high, ColorAdjustType)
@@ -620,20 +643,16 @@ Status ImageAttributes::Reset(ColorAdjustType)
 
 void ImageAttributes::Apply(uint32_t* pixels, size_t count) const
 {
-    // A matrix that maps each channel on its own (opacity, brightness) becomes four tables of
-    // the same sums: the slideshow fades every pixel of every frame through one.
-    bool diagonal = m_hasMatrix;
-    for (int k = 0; k < 4 && diagonal; ++k)
-        for (int c = 0; c < 4 && diagonal; ++c)
-            diagonal = k == c || m_matrix.m[k][c] == 0.0f;
-    uint8_t table[4][256];
-    if (diagonal) {
-        for (int c = 0; c < 4; ++c)
-            for (int v = 0; v < 256; ++v)
-                table[c][v] = static_cast<uint8_t>(
-                    std::lround(std::clamp(v / 255.0 * m_matrix.m[c][c] + 1.0 * m_matrix.m[4][c], 0.0, 1.0) * 255));
-    }
+    const bool diagonal = m_diagonal;
+    const uint32_t opaqueAlpha = static_cast<uint32_t>(m_table[3][255]) << 24;
     for (size_t i = 0; i < count; ++i) {
+        if (diagonal && !m_hasKey && pixels[i] >> 24 == 255) {
+            // Photos are opaque: three lookups give the premultiplied result.
+            const uint32_t p = pixels[i];
+            pixels[i] = opaqueAlpha | static_cast<uint32_t>(m_opaque[0][(p >> 16) & 0xFF]) << 16
+                | static_cast<uint32_t>(m_opaque[1][(p >> 8) & 0xFF]) << 8 | m_opaque[2][p & 0xFF];
+            continue;
+        }
         uint32_t p = detail::Unpremultiply(pixels[i]);
         int b = p & 0xFF;
         int g = (p >> 8) & 0xFF;
@@ -648,10 +667,10 @@ void ImageAttributes::Apply(uint32_t* pixels, size_t count) const
             }
         }
         if (diagonal) {
-            r = table[0][r];
-            g = table[1][g];
-            b = table[2][b];
-            a = table[3][a];
+            r = m_table[0][r];
+            g = m_table[1][g];
+            b = m_table[2][b];
+            a = m_table[3][a];
         } else if (m_hasMatrix) {
             // Row vector [r g b a 1] times the matrix, on values in 0..1.
             double in[5] = { r / 255.0, g / 255.0, b / 255.0, a / 255.0, 1.0 };

@@ -440,7 +440,7 @@ Status GetImageDecoders(UINT count, UINT size, ImageCodecInfo* decoders)
 
 namespace detail {
 
-std::unique_ptr<BitmapStore> DecodeBytes(const std::vector<uint8_t>& bytes, Status& status)
+std::unique_ptr<BitmapStore> DecodeBytes(const std::vector<uint8_t>& bytes, Status& status, bool keepCut)
 {
     if (bytes.empty()) {
         status = UnknownImageFormat;
@@ -456,6 +456,7 @@ std::unique_ptr<BitmapStore> DecodeBytes(const std::vector<uint8_t>& bytes, Stat
             || std::memcmp(bytes.data(), c.signature, c.signatureSize) != 0)
             continue;
         codecs::Pixels px;
+        px.keepCut = keepCut;
         if (!c.decode(bytes.data(), bytes.size(), px) || px.width <= 0 || px.height <= 0
             || px.argb.size() != static_cast<size_t>(px.width) * px.height) {
             status = GenericError;
@@ -482,10 +483,25 @@ std::unique_ptr<BitmapStore> DecodeBytes(const std::vector<uint8_t>& bytes, Stat
 } // namespace detail
 
 // Folders, devices and files past this size are no pictures.
-static bool ReadFile(const WCHAR* filename, std::vector<uint8_t>& bytes)
+static Status ReadFile(const WCHAR* filename, std::vector<uint8_t>& bytes)
 {
     constexpr uint64_t kMaxFileBytes = uint64_t(1) << 31;
-    return win32::ReadRegularFile(filename, bytes, kMaxFileBytes);
+    if (!filename)
+        return InvalidParameter;
+    return win32::ReadRegularFile(filename, bytes, kMaxFileBytes) ? Ok : FileNotFound;
+}
+
+static std::vector<uint8_t> BytesAt(const void* data, size_t size)
+{
+    const auto* at = static_cast<const uint8_t*>(data);
+    return std::vector<uint8_t>(at, at + (data ? size : 0));
+}
+
+static Bitmap* Decoded(const std::vector<uint8_t>& bytes, bool keepCut)
+{
+    Status status = Ok;
+    auto store = detail::DecodeBytes(bytes, status, keepCut);
+    return new Bitmap(std::move(store), status);
 }
 
 // ---- Image -----------------------------------------------------------------------------------
@@ -502,16 +518,20 @@ Image::Image(std::unique_ptr<BitmapStore> store, Status status)
 
 Image::~Image() = default;
 
+// An image read as an image, not as a bitmap to work on, keeps a picture whose data was cut:
+// its size and its properties (a camera's EXIF sits before the pixels) stay readable, and it
+// shows what decoded.
 Image* Image::FromFile(const WCHAR* filename, BOOL)
 {
-    if (!filename)
-        return new Bitmap(std::unique_ptr<detail::BitmapStore>(), InvalidParameter);
-    return new Bitmap(filename);
+    std::vector<uint8_t> bytes;
+    if (Status read = ReadFile(filename, bytes); read != Ok)
+        return new Bitmap(std::unique_ptr<detail::BitmapStore>(), read);
+    return Decoded(bytes, true);
 }
 
 Image* Image::FromMemory(const void* data, size_t size)
 {
-    return Bitmap::FromMemory(data, size);
+    return Decoded(BytesAt(data, size), true);
 }
 
 Image* Image::Clone() const
@@ -881,11 +901,9 @@ Bitmap::Bitmap(INT width, INT height, Graphics*)
 Bitmap::Bitmap(const WCHAR* filename, BOOL)
 {
     std::vector<uint8_t> bytes;
-    if (!filename || !ReadFile(filename, bytes)) {
-        m_status = filename ? FileNotFound : InvalidParameter;
-        return;
-    }
-    m_store = detail::DecodeBytes(bytes, m_status);
+    m_status = ReadFile(filename, bytes);
+    if (m_status == Ok)
+        m_store = detail::DecodeBytes(bytes, m_status);
 }
 
 void Image::LoadBytes(const std::vector<uint8_t>& bytes)
@@ -895,11 +913,7 @@ void Image::LoadBytes(const std::vector<uint8_t>& bytes)
 
 Bitmap* Bitmap::FromMemory(const void* data, size_t size)
 {
-    std::vector<uint8_t> bytes(
-        static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + (data ? size : 0));
-    Status status = Ok;
-    auto store = detail::DecodeBytes(bytes, status);
-    return new Bitmap(std::move(store), status);
+    return Decoded(BytesAt(data, size), false);
 }
 
 Bitmap* Bitmap::FromResource(HINSTANCE instance, const WCHAR* name)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -964,4 +965,99 @@ TEST(ImageAttributesTest, ChannelWiseMatricesMatchTheFullSum)
         EXPECT_EQ(a, b) << c.scale[3];
         EXPECT_NE(a, pixels);
     }
+}
+
+namespace {
+
+// A format of four rows of two pixels after "CUTP", one byte per row: 'G' a green row, 'R' a
+// red one. A file with fewer rows is cut; the codec then fills the rest grey, as the JPEG
+// decoder does, when asked to keep what decoded, and gives nothing without a single row.
+constexpr ARGB kCutGreen = 0xFF00C000, kCutRed = 0xFFC00000, kCutFiller = 0xFF808080;
+
+bool DecodeCutTest(const uint8_t* data, size_t size, codecs::Pixels& out)
+{
+    const size_t rows = size - 4;
+    if (rows == 0 || (rows < 4 && !out.keepCut))
+        return false;
+    out.width = 2;
+    out.height = 4;
+    out.format = PixelFormat24bppRGB;
+    out.argb.assign(8, kCutFiller);
+    for (size_t y = 0; y < std::min<size_t>(rows, 4); ++y)
+        out.argb[2 * y] = out.argb[2 * y + 1] = data[4 + y] == 'G' ? kCutGreen : kCutRed;
+    return true;
+}
+
+class GdiplusCutFiles : public GdiplusFiles {
+protected:
+    void SetUp() override
+    {
+        GdiplusFiles::SetUp();
+        static const BYTE signature[] = { 'C', 'U', 'T', 'P' };
+        codecs::Codec cut {};
+        cut.clsid = { 0x12345680, 1, 2, { 3, 4, 5, 6, 7, 8, 9, 10 } };
+        cut.format = { 0x12345681, 1, 2, { 3, 4, 5, 6, 7, 8, 9, 10 } };
+        cut.name = u"Cut test";
+        cut.extension = u"*.CUT";
+        cut.mime = u"image/x-cut-test";
+        cut.signature = signature;
+        cut.signatureSize = sizeof(signature);
+        cut.decode = DecodeCutTest;
+        codecs::RegisterCodec(cut);
+    }
+    std::u16string Write(const std::string& name, const std::string& bytes)
+    {
+        std::filesystem::create_directories(m_env.tempDir());
+        std::ofstream(m_env.tempDir() / name, std::ios::binary) << bytes;
+        return (m_env.tempDir() / name).u16string();
+    }
+};
+
+} // namespace
+
+// A picture whose data was cut opens as an image with its size and the rows that decoded (the
+// rest filler); worked on as a bitmap it is refused, and a file with no row left is no image.
+TEST_F(GdiplusCutFiles, AnImageWhosePixelsAreCutKeepsItsSizeAndWhatDecoded)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool image; // Image::FromFile / FromMemory / FromStream give a picture
+        bool bitmap; // Bitmap::FromFile / FromMemory do
+        ARGB rows[4];
+    } cases[] = {
+        { "whole", "CUTPGRGR", true, true, { kCutGreen, kCutRed, kCutGreen, kCutRed } },
+        { "last row missing", "CUTPGRG", true, false, { kCutGreen, kCutRed, kCutGreen, kCutFiller } },
+        { "one row left", "CUTPR", true, false, { kCutRed, kCutFiller, kCutFiller, kCutFiller } },
+        { "no row left", "CUTP", false, false, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string path = Write("cut.tst", c.bytes);
+        MemoryStream stream { std::vector<uint8_t>(c.bytes.begin(), c.bytes.end()) };
+        std::unique_ptr<Image> images[] = { std::unique_ptr<Image>(Image::FromFile(path.c_str())),
+            std::unique_ptr<Image>(Image::FromMemory(c.bytes.data(), c.bytes.size())),
+            std::unique_ptr<Image>(Image::FromStream(&stream)) };
+        for (auto& image : images) {
+            ASSERT_NE(image, nullptr);
+            ASSERT_EQ(image->GetLastStatus() == Ok, c.image);
+            if (!c.image)
+                continue;
+            EXPECT_EQ(image->GetWidth(), 2u);
+            EXPECT_EQ(image->GetHeight(), 4u);
+            auto& bitmap = static_cast<Bitmap&>(*image);
+            for (int y = 0; y < 4; ++y) {
+                EXPECT_EQ(At(bitmap, 0, y), c.rows[y]) << "row " << y;
+                EXPECT_EQ(At(bitmap, 1, y), c.rows[y]) << "row " << y;
+            }
+        }
+        std::unique_ptr<Bitmap> fromFile(Bitmap::FromFile(path.c_str()));
+        EXPECT_EQ(fromFile->GetLastStatus() == Ok, c.bitmap);
+        std::unique_ptr<Bitmap> fromMemory(Bitmap::FromMemory(c.bytes.data(), c.bytes.size()));
+        EXPECT_EQ(fromMemory->GetLastStatus() == Ok, c.bitmap);
+    }
+    std::unique_ptr<Image> missing(Image::FromFile((m_env.tempDir() / "none.tst").u16string().c_str()));
+    EXPECT_EQ(missing->GetLastStatus(), FileNotFound);
+    std::unique_ptr<Image> unnamed(Image::FromFile(nullptr));
+    EXPECT_EQ(unnamed->GetLastStatus(), InvalidParameter);
 }

@@ -35,7 +35,16 @@ EGLDisplay SharedDisplay(std::string& error)
     return display;
 }
 
+std::mutex g_refusalLock;
+std::string g_refusal;
+
 } // namespace
+
+void OffscreenContext::RefuseContexts(const std::string& reason)
+{
+    std::lock_guard guard(g_refusalLock);
+    g_refusal = reason;
+}
 
 OffscreenContext::~OffscreenContext()
 {
@@ -49,6 +58,13 @@ bool OffscreenContext::Create(int width, int height)
     if (width <= 0 || height <= 0) {
         m_error = "empty size";
         return false;
+    }
+    {
+        std::lock_guard guard(g_refusalLock);
+        if (!g_refusal.empty()) {
+            m_error = g_refusal;
+            return false;
+        }
     }
     EGLDisplay display = SharedDisplay(m_error);
     if (display == EGL_NO_DISPLAY)

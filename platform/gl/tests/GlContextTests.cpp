@@ -93,6 +93,30 @@ TEST(OffscreenContext, RefusesAnEmptySize)
     EXPECT_FALSE(context.MakeCurrent());
 }
 
+// A refusal fails every Create, on other threads too, and keeps nothing; once lifted,
+// contexts are made again.
+TEST(OffscreenContext, ARefusalFailsEveryCreateUntilLifted)
+{
+    gl::OffscreenContext::RefuseContexts("no GPU here");
+    gl::OffscreenContext context;
+    EXPECT_FALSE(context.Create(8, 6));
+    EXPECT_EQ(context.Error(), "no GPU here");
+    EXPECT_FALSE(context.Exists());
+    EXPECT_EQ(context.Width(), 0);
+    EXPECT_FALSE(context.MakeCurrent());
+    std::string elsewhere;
+    std::thread([&elsewhere] {
+        gl::OffscreenContext other;
+        if (!other.Create(8, 6))
+            elsewhere = other.Error();
+    }).join();
+    EXPECT_EQ(elsewhere, "no GPU here");
+    gl::OffscreenContext::RefuseContexts("");
+    EXPECT_TRUE(context.Create(8, 6)) << context.Error();
+    EXPECT_TRUE(context.Error().empty());
+    EXPECT_TRUE(context.Exists());
+}
+
 class CountingCalls : public gl::GlCalls {
 public:
     void Begin(GLenum) override { ++count; }

@@ -27,11 +27,11 @@ constexpr BYTE kTiffIISig[] = { 'I', 'I', 42, 0 };
 constexpr BYTE kTiffMMSig[] = { 'M', 'M', 0, 42 };
 
 // Decodes the first page as stored (GDI+ does not turn pictures by their EXIF orientation).
-bool DecodeToBgra(const uint8_t* data, size_t size, LTBITMAP& bitmap, LTFILEINFO& info)
+bool DecodeToBgra(const uint8_t* data, size_t size, LTBITMAP& bitmap, LTFILEINFO& info, bool keepCut = false)
 {
     LTLOADOPTIONS options;
     LtGetDefaultLoadOptions(&options);
-    options.Flags |= ELO_IGNORE_ORIENTATION;
+    options.Flags |= ELO_IGNORE_ORIENTATION | (keepCut ? ELO_ALLOW_PARTIAL : 0);
     if (LtFileInfoMemory(data, &info, size, 0, &options) != LT_SUCCESS)
         return false;
     if (LtLoadMemory(data, &bitmap, 32, ORDER_BGR, 0, nullptr, nullptr, size, &options, nullptr) != LT_SUCCESS)
@@ -52,7 +52,7 @@ bool Decode(const uint8_t* data, size_t size, Pixels& out, const GUID& format)
 {
     LTBITMAP bitmap;
     LTFILEINFO info;
-    if (!DecodeToBgra(data, size, bitmap, info))
+    if (!DecodeToBgra(data, size, bitmap, info, out.keepCut))
         return false;
     const bool alpha = info.Flags & FILEINFO_HAS_ALPHA;
     out.width = bitmap.Width;

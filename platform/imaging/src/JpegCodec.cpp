@@ -81,12 +81,9 @@ struct Compressor {
 // Rows of the picture (at full size) that `bytes` of entropy-coded data can fill at most: every
 // block of a Huffman-coded scan takes at least two bits (a DC code and an end of block), and
 // the first scan of a progressive file, which gives every block its DC term, one. Arithmetic
-// coding can take less: it is not bounded here. A header that declares a picture its data
-// cannot hold is found before any pixel memory is taken.
+// coding can take far less (see RowsHeld).
 int64_t RowsTheDataCanHold(const jpeg_decompress_struct& c, uint64_t bytes)
 {
-    if (c.arith_code)
-        return INT64_MAX;
     uint64_t blocks = 0; // per row of MCUs
     for (int i = 0; i < c.num_components; ++i)
         blocks += uint64_t(c.comp_info[i].width_in_blocks) * uint64_t(c.comp_info[i].v_samp_factor);
@@ -96,11 +93,28 @@ int64_t RowsTheDataCanHold(const jpeg_decompress_struct& c, uint64_t bytes)
     return int64_t(bytes * 8 / bitsPerMcuRow) * 8 * c.max_v_samp_factor;
 }
 
-// Whether the picture's rows all fit in the data.
-bool DataCanHold(const jpeg_decompress_struct& c, uint64_t bytes)
+// An arithmetic-coded scan's encoder leaves out its trailing zero bytes, and the decoder, once it
+// meets the marker after the data, decodes on from zeros: a flat picture, or a flat bottom, takes
+// no data at all. Decoding without data is a picture's as long as it stays within this many
+// pixels, or this many times the rows the data reached; beyond, the data ran out long before
+// the declared size.
+constexpr int64_t kPixelsWithoutData = int64_t(1) << 22;
+constexpr int64_t kRowsWithoutDataPerRow = 8;
+
+bool MayDecodeTheRestWithoutData(const jpeg_decompress_struct& c, int64_t rows)
 {
-    return RowsTheDataCanHold(c, bytes) >= int64_t(c.image_height);
+    const int64_t left = int64_t(c.image_height) - rows;
+    return left <= kRowsWithoutDataPerRow * rows || left * int64_t(c.image_width) <= kPixelsWithoutData;
 }
+
+// The decoder met a marker other than a restart: the scan's data has ended.
+bool DataEnded(const jpeg_decompress_struct& c)
+{
+    return c.unread_marker != 0 && (c.unread_marker < JPEG_RST0 || c.unread_marker > JPEG_RST0 + 7);
+}
+
+// The rows (at full size) the data holds (below).
+int64_t RowsHeld(const jpeg_decompress_struct& c, uint64_t bytes, const uint8_t* data, size_t size, int fd);
 
 int FormatOfSampling(const jpeg_decompress_struct& c, bool exif)
 {
@@ -158,7 +172,8 @@ int Decode(const uint8_t* data, size_t size, const DecodeOptions& options, Raste
         d.cinfo.out_color_space = JCS_EXT_BGR;
     }
     jpeg_calc_output_dimensions(&d.cinfo);
-    if (!DataCanHold(d.cinfo, size - size_t(d.cinfo.src->next_input_byte - data)))
+    if (RowsHeld(d.cinfo, size - size_t(d.cinfo.src->next_input_byte - data), data, size, -1)
+        < int64_t(d.cinfo.image_height))
         return LTERR_BAD_DATA;
     if (!raster.Allocate(int32_t(d.cinfo.output_width), int32_t(d.cinfo.output_height), channels))
         return LTERR_NO_MEMORY;
@@ -288,6 +303,17 @@ const Codec& JpegCodec()
 
 namespace {
 
+void InitSource(j_decompress_ptr)
+{
+}
+
+boolean FillInput(j_decompress_ptr cinfo);
+void SkipInput(j_decompress_ptr cinfo, long count);
+
+void TermSource(j_decompress_ptr)
+{
+}
+
 // Feeds libjpeg from a file through a buffer: the picture is read once, in order, and no
 // further than the decode needs (an embedded thumbnail needs the header alone). Markers that
 // are skipped are seeked over, not read.
@@ -296,18 +322,28 @@ struct FileSource {
     int fd { -1 };
     uint8_t* buffer { nullptr };
     size_t capacity { 0 };
-};
+    off_t at { -1 }; // where to read next, leaving the descriptor's offset alone; -1 reads on from it
 
-void InitSource(j_decompress_ptr)
-{
-}
+    void Start(int file, uint8_t* into, size_t size)
+    {
+        fd = file;
+        buffer = into;
+        capacity = size;
+        pub.init_source = InitSource;
+        pub.fill_input_buffer = FillInput;
+        pub.skip_input_data = SkipInput;
+        pub.resync_to_restart = jpeg_resync_to_restart;
+        pub.term_source = TermSource;
+    }
+};
 
 boolean FillInput(j_decompress_ptr cinfo)
 {
     auto* src = reinterpret_cast<FileSource*>(cinfo->src);
     ssize_t n;
     do
-        n = ::read(src->fd, src->buffer, src->capacity);
+        n = src->at < 0 ? ::read(src->fd, src->buffer, src->capacity)
+                        : ::pread(src->fd, src->buffer, src->capacity, src->at);
     while (n < 0 && errno == EINTR);
     if (n <= 0) {
         // As libjpeg's own sources do: warn (the decode counts that as damage) and end the stream.
@@ -317,6 +353,8 @@ boolean FillInput(j_decompress_ptr cinfo)
         src->pub.bytes_in_buffer = 2;
         return TRUE;
     }
+    if (src->at >= 0)
+        src->at += n;
     src->pub.next_input_byte = src->buffer;
     src->pub.bytes_in_buffer = size_t(n);
     return TRUE;
@@ -334,13 +372,72 @@ void SkipInput(j_decompress_ptr cinfo, long count)
     }
     const off_t beyond = off_t(size_t(count) - src->pub.bytes_in_buffer);
     src->pub.bytes_in_buffer = 0;
-    if (::lseek(src->fd, beyond, SEEK_CUR) < 0)
+    if (src->at >= 0)
+        src->at += beyond;
+    else if (::lseek(src->fd, beyond, SEEK_CUR) < 0)
         ERREXIT(cinfo, JERR_FILE_READ);
 }
 
-void TermSource(j_decompress_ptr)
+// Decodes at 1/8 until the data ends or the rest may be decoded without it; the rows reached,
+// or INT64_MAX. Nothing here needs unwinding after a jump back from the library.
+int64_t ProbeRowsBeforeEnd(jpeg_decompress_struct& c, ErrorManager& err, std::vector<uint8_t>& row)
 {
+    if (setjmp(err.jump))
+        return 0;
+    if (jpeg_read_header(&c, TRUE) != JPEG_HEADER_OK)
+        return 0;
+    if (jpeg_has_multiple_scans(&c) || MayDecodeTheRestWithoutData(c, 0))
+        return INT64_MAX;
+    c.scale_num = 1;
+    c.scale_denom = 8;
+    c.do_fancy_upsampling = FALSE;
+    jpeg_start_decompress(&c);
+    row.resize(size_t(c.output_width) * size_t(c.output_components));
+    while (c.output_scanline < c.output_height) {
+        JSAMPROW r = row.data();
+        if (jpeg_read_scanlines(&c, &r, 1) != 1)
+            return 0;
+        CountDecodedRows(1);
+        const int64_t rows = std::min<int64_t>(int64_t(c.output_scanline) * 8, c.image_height);
+        if (MayDecodeTheRestWithoutData(c, rows))
+            return INT64_MAX;
+        if (DataEnded(c))
+            return rows;
+    }
+    return INT64_MAX;
 }
+
+// For an arithmetic-coded single-scan picture (from memory, or else the file from its start): the
+// rows (at full size) decoded before its data ended, when more is left than may be decoded
+// without data; INT64_MAX otherwise. Its entropy decode runs up to a ninth of the picture twice.
+int64_t ArithmeticRowsBeforeEnd(const uint8_t* data, size_t size, int fd)
+{
+    Decompressor probe;
+    uint8_t buffer[16384];
+    FileSource file;
+    if (data) {
+        jpeg_mem_src(&probe.cinfo, data, static_cast<unsigned long>(size));
+    } else {
+        file.Start(fd, buffer, sizeof buffer);
+        file.at = 0;
+        probe.cinfo.src = &file.pub;
+    }
+    std::vector<uint8_t> row;
+    return ProbeRowsBeforeEnd(probe.cinfo, probe.err, row);
+}
+
+// The rows (at full size) the data holds: for an arithmetic-coded picture whose data ended early,
+// those decoded before the end, as far as two bits a block of the data would fill them. A
+// header that declares a picture its data cannot hold is found before any pixel memory is taken.
+int64_t RowsHeld(const jpeg_decompress_struct& c, uint64_t bytes, const uint8_t* data, size_t size, int fd)
+{
+    if (!c.arith_code)
+        return RowsTheDataCanHold(c, bytes);
+    const int64_t reached = ArithmeticRowsBeforeEnd(data, size, fd);
+    return reached == INT64_MAX ? reached : std::min(reached, RowsTheDataCanHold(c, bytes));
+}
+
+
 
 constexpr int kApp1 = JPEG_APP0 + 1;
 
@@ -454,14 +551,7 @@ void JpegReader::AllowPartial(bool allow)
 int JpegReader::OpenFile(int fd, uint8_t* buffer, size_t capacity, LTFILEINFO* info, bool totalPages)
 {
     State& s = *m_state;
-    s.file.fd = fd;
-    s.file.buffer = buffer;
-    s.file.capacity = capacity;
-    s.file.pub.init_source = InitSource;
-    s.file.pub.fill_input_buffer = FillInput;
-    s.file.pub.skip_input_data = SkipInput;
-    s.file.pub.resync_to_restart = jpeg_resync_to_restart;
-    s.file.pub.term_source = TermSource;
+    s.file.Start(fd, buffer, capacity);
     s.d.cinfo.src = &s.file.pub;
     return ReadHeader(info, totalPages);
 }
@@ -586,8 +676,9 @@ int JpegReader::Decode(int32_t bits, int order, int32_t minWidth, int32_t minHei
     constexpr int32_t kGroup = 16;
     // A picture its data cannot hold is refused before its memory is taken; a partial one is
     // decoded only when the data holds at least the first group of rows.
-    const int64_t held = RowsTheDataCanHold(c, s.DataLeft());
-    if (held < int64_t(c.image_height)) {
+    const int64_t held = RowsHeld(c, s.DataLeft(), s.memory, s.memorySize, s.file.fd);
+    const bool dataShort = held < int64_t(c.image_height);
+    if (dataShort) {
         const int64_t heldOut = held * int64_t(c.output_height) / int64_t(c.image_height);
         if (!s.allowPartial || heldOut < std::min<int64_t>(kGroup, c.output_height))
             return LTERR_BAD_DATA;
@@ -658,7 +749,9 @@ int JpegReader::Decode(int32_t bits, int order, int32_t minWidth, int32_t minHei
             if (got == 0)
                 return LTERR_BAD_DATA;
             CountDecodedRows(int64_t(got));
-            if (s.d.err.pub.num_warnings > 0 && !partial) {
+            // An arithmetic-coded scan ends without a warning: short data ends at its marker.
+            const bool broke = s.d.err.pub.num_warnings > 0 || (dataShort && c.arith_code && DataEnded(c));
+            if (broke && !partial) {
                 // Nothing before this group is known good when the break came in the first one.
                 if (!s.allowPartial || first == 0)
                     return LTERR_BAD_DATA;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include <gif_lib.h>
 
@@ -11,24 +13,73 @@ namespace imaging {
 
 namespace {
 
-std::atomic<uint64_t> g_pixelBytes { 0 };
-std::atomic<uint64_t> g_decodedRows { 0 };
+// Each thread counts in a line of its own: one shared line, written by every decoding thread
+// for every group of rows, cost a folder of thumbnails more than the counting is worth.
+struct alignas(64) ThreadWork {
+    std::atomic<uint64_t> pixelBytes { 0 };
+    std::atomic<uint64_t> rows { 0 };
+};
+
+struct WorkTotals {
+    std::mutex lock;
+    std::vector<const ThreadWork*> live;
+    DecodeWork ended; // of threads that have finished
+};
+
+WorkTotals& Totals()
+{
+    static WorkTotals* totals = new WorkTotals; // outlives every thread's counters
+    return *totals;
+}
+
+struct ThreadCounters {
+    ThreadWork work;
+    ThreadCounters()
+    {
+        WorkTotals& t = Totals();
+        std::lock_guard guard(t.lock);
+        t.live.push_back(&work);
+    }
+    ~ThreadCounters()
+    {
+        WorkTotals& t = Totals();
+        std::lock_guard guard(t.lock);
+        t.ended.pixelBytes += work.pixelBytes.load(std::memory_order_relaxed);
+        t.ended.rows += work.rows.load(std::memory_order_relaxed);
+        t.live.erase(std::find(t.live.begin(), t.live.end(), &work));
+    }
+};
+
+thread_local ThreadCounters t_counters;
+
+// Only its own thread writes a counter: no locked add is needed.
+void Add(std::atomic<uint64_t>& counter, uint64_t n)
+{
+    counter.store(counter.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+}
 
 } // namespace
 
 DecodeWork DecodeWorkDone()
 {
-    return { g_pixelBytes.load(std::memory_order_relaxed), g_decodedRows.load(std::memory_order_relaxed) };
+    WorkTotals& t = Totals();
+    std::lock_guard guard(t.lock);
+    DecodeWork sum = t.ended;
+    for (const ThreadWork* w : t.live) {
+        sum.pixelBytes += w->pixelBytes.load(std::memory_order_relaxed);
+        sum.rows += w->rows.load(std::memory_order_relaxed);
+    }
+    return sum;
 }
 
 void CountPixelBytes(size_t bytes)
 {
-    g_pixelBytes.fetch_add(bytes, std::memory_order_relaxed);
+    Add(t_counters.work.pixelBytes, bytes);
 }
 
 void CountDecodedRows(int64_t rows)
 {
-    g_decodedRows.fetch_add(uint64_t(rows), std::memory_order_relaxed);
+    Add(t_counters.work.rows, uint64_t(rows));
 }
 
 bool Raster::Allocate(int32_t w, int32_t h, int ch)

@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#define XMD_H
+#include <jpeglib.h>
 
 #include "TestImages.h"
 #include "ltfil.h"
@@ -68,7 +73,7 @@ inline Bytes Encoded(int format, int32_t w = 32, int32_t h = 24, int32_t bits = 
 inline Bytes JpegDeclaring(Bytes jpeg, uint16_t w, uint16_t h)
 {
     for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
-        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2 || jpeg[i + 1] == 0xC9 || jpeg[i + 1] == 0xCA)) {
             jpeg[i + 5] = uint8_t(h >> 8);
             jpeg[i + 6] = uint8_t(h);
             jpeg[i + 7] = uint8_t(w >> 8);
@@ -78,6 +83,63 @@ inline Bytes JpegDeclaring(Bytes jpeg, uint16_t w, uint16_t h)
     }
     ADD_FAILURE() << "no frame header";
     return jpeg;
+}
+
+// Noise, so that every block takes data.
+inline Bytes NoisyBgr(int32_t w, int32_t h)
+{
+    Bytes pixels(size_t(w) * size_t(h) * 3);
+    uint32_t seed = 17;
+    for (uint8_t& p : pixels) {
+        seed = seed * 1103515245u + 12345u;
+        p = uint8_t(seed >> 24);
+    }
+    return pixels;
+}
+
+// Packed pixels (`components` a pixel, in `space`) encoded by libjpeg itself, `configure` applied
+// after its defaults: for what the kit's encoder does not write.
+template <typename Configure>
+inline Bytes LibjpegEncode(
+    int32_t w, int32_t h, int components, J_COLOR_SPACE space, const Bytes& pixels, Configure configure)
+{
+    jpeg_compress_struct c {};
+    jpeg_error_mgr err {};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    jpeg_mem_dest(&c, &buffer, &length);
+    c.image_width = JDIMENSION(w);
+    c.image_height = JDIMENSION(h);
+    c.input_components = components;
+    c.in_color_space = space;
+    jpeg_set_defaults(&c);
+    configure(c);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = const_cast<uint8_t*>(pixels.data()) + size_t(c.next_scanline) * size_t(w) * size_t(components);
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    Bytes out(buffer, buffer + length);
+    std::free(buffer);
+    return out;
+}
+
+// BGR pixels arithmetic-coded by libjpeg, 4:2:0 (the kit writes Huffman codes only).
+inline Bytes ArithmeticJpeg(int32_t w, int32_t h, const Bytes& bgr, unsigned restartRows = 0)
+{
+    return LibjpegEncode(w, h, 3, JCS_EXT_BGR, bgr, [&](jpeg_compress_struct& c) {
+        c.arith_code = TRUE;
+        c.restart_in_rows = int(restartRows);
+    });
+}
+
+inline Bytes ArithmeticJpeg(int32_t w, int32_t h)
+{
+    return ArithmeticJpeg(w, h, NoisyBgr(w, h));
 }
 
 // A little-endian TIFF with its directory first and the strips after it: RGB, 8 bits.

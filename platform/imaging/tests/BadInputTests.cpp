@@ -276,6 +276,8 @@ TEST_F(BadInputTest, JpegsDeclaringMoreThanTheirScanHoldsStopAtOnce)
     const uint16_t huge = uint16_t(kHuge);
     Bytes grey = Encoded(FILE_JPEG, 64, 48, 8);
     Case cases[] = {
+        { "arithmetic-coded 4:2:0 of 64 x 48 declaring 16384 x 16384",
+            JpegDeclaring(ArithmeticJpeg(64, 48), huge, huge), "jpg", LTERR_BAD_DATA },
         { "4:2:0 of 64 x 48 declaring 16384 x 16384", JpegDeclaring(Encoded(FILE_JPEG_411, 64, 48), huge, huge), "jpg",
             LTERR_BAD_DATA },
         { "4:4:4 of 64 x 48 declaring 16384 x 16384", JpegDeclaring(Encoded(FILE_JPEG, 64, 48), huge, huge), "jpg",
@@ -329,6 +331,123 @@ TEST_F(BadInputTest, AJpegTallerThanItsScanGivesItsRowsOnlyToThoseWhoShowPartial
     const std::vector<uint8_t> grey(64 * 3, 128);
     for (int32_t y : { 80, 81, 5000, int32_t(kHuge) - 1 })
         EXPECT_EQ(std::memcmp(b.Data + size_t(b.BytesPerLine) * y, grey.data(), grey.size()), 0) << "row " << y;
+}
+
+// An arithmetic-coded scan decodes on from zeros after its data: rows without data are a
+// picture's up to 4 MP, or 8 times the rows the data reached (40 of the 48 rows coded here, at
+// the 1/8 decode that finds the end); beyond, the data ran out long before the declared size.
+TEST_F(BadInputTest, ArithmeticJpegsDecodeWithoutDataOnlyWithinBounds)
+{
+    struct Row {
+        int32_t width, height;
+        int expected;
+    } rows[] = {
+        { 4096, 1064, LT_SUCCESS }, // 1024 rows of 4096 past the 40 reached
+        { 4096, 1065, LTERR_BAD_DATA },
+        { 16384, 360, LT_SUCCESS }, // 8 x 40 rows past them
+        { 16384, 361, LTERR_BAD_DATA },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height));
+        const Bytes coded = ArithmeticJpeg(row.width, 48);
+        LTBITMAP original;
+        ASSERT_EQ(LtLoadMemory(coded.data(), &original, 24, ORDER_BGR, 0, nullptr, nullptr, coded.size(), nullptr,
+                      nullptr),
+            LT_SUCCESS);
+        const Bytes file = JpegDeclaring(coded, uint16_t(row.width), uint16_t(row.height));
+        const fs::path path = root() / "arithmetic.jpg";
+        glimmora::test::WriteFile(path, std::string(file.begin(), file.end()));
+        for (bool fromFile : { false, true }) {
+            SCOPED_TRACE(fromFile ? "file" : "memory");
+            LTBITMAP b;
+            const imaging::DecodeWork before = imaging::DecodeWorkDone();
+            const int r = fromFile
+                ? LtLoadFile(U16(path).c_str(), &b, 24, ORDER_BGR, nullptr, nullptr)
+                : LtLoadMemory(file.data(), &b, 24, ORDER_BGR, 0, nullptr, nullptr, file.size(), nullptr, nullptr);
+            ASSERT_EQ(r, row.expected);
+            if (r != LT_SUCCESS) {
+                EXPECT_EQ(imaging::DecodeWorkDone().pixelBytes, before.pixelBytes);
+                EXPECT_LE(imaging::DecodeWorkDone().rows - before.rows, 5u);
+                continue;
+            }
+            ASSERT_EQ(b.Height, row.height);
+            EXPECT_FALSE(b.Flags & BITMAP_PARTIAL);
+            for (int32_t y = 0; y < 40; ++y)
+                ASSERT_EQ(std::memcmp(b.Data + size_t(b.BytesPerLine) * y,
+                              original.Data + size_t(original.BytesPerLine) * y, size_t(row.width) * 3),
+                    0)
+                    << "row " << y;
+        }
+
+        // Shown as far as its data goes, where partial pictures are shown.
+        if (row.expected == LT_SUCCESS)
+            continue;
+        LTLOADOPTIONS options;
+        LtGetDefaultLoadOptions(&options);
+        options.Flags |= ELO_ALLOW_PARTIAL;
+        LTBITMAP b;
+        const imaging::DecodeWork before = imaging::DecodeWorkDone();
+        ASSERT_EQ(LtLoadFile(U16(path).c_str(), &b, 24, ORDER_BGR, &options, nullptr), LT_SUCCESS);
+        // 40 rows at 1/8 to find the end, then the rows to the end's MCU row and the one after it.
+        EXPECT_LE(imaging::DecodeWorkDone().rows - before.rows, 5u + 80u);
+        EXPECT_TRUE(b.Flags & BITMAP_PARTIAL);
+        ASSERT_EQ(b.Height, row.height);
+        for (int32_t y = 0; y < 40; ++y)
+            ASSERT_EQ(std::memcmp(b.Data + size_t(b.BytesPerLine) * y, original.Data + size_t(original.BytesPerLine) * y,
+                          size_t(row.width) * 3),
+                0)
+                << "row " << y;
+        const Bytes grey(size_t(row.width) * 3, 128);
+        for (int32_t y : { 80, row.height - 1 })
+            EXPECT_EQ(std::memcmp(b.Data + size_t(b.BytesPerLine) * y, grey.data(), grey.size()), 0) << "row " << y;
+    }
+}
+
+// A flat picture codes in a few bytes; its restart markers do not end its data.
+TEST_F(BadInputTest, AFlatArithmeticJpegIsCutOnlyPastTheBound)
+{
+    const Bytes flat(size_t(4096) * 2048 * 3, 90);
+    struct Row {
+        const char* name;
+        Bytes file;
+        int expected;
+        uint64_t rows; // decoded, the 1/8 rows that look for the data's end included
+    } rows[] = {
+        { "4096 x 2048 in one interval", ArithmeticJpeg(4096, 2048, flat), LTERR_BAD_DATA, 1 },
+        // Found to hold its picture once 232 of its rows (29 at 1/8) leave 8 times as many.
+        { "4096 x 2048, a restart each row of MCUs", ArithmeticJpeg(4096, 2048, flat, 1), LT_SUCCESS, 29 + 2048 },
+        // Its scans are all read before any row: not looked into.
+        { "4096 x 2048 progressive",
+            LibjpegEncode(4096, 2048, 3, JCS_EXT_BGR, flat,
+                [](jpeg_compress_struct& c) {
+                    c.arith_code = TRUE;
+                    jpeg_simple_progression(&c);
+                }),
+            LT_SUCCESS, 2048 },
+        // 4 MP past the 8 rows reached.
+        { "4096 x 1032 in one interval", ArithmeticJpeg(4096, 1032, flat), LT_SUCCESS, 1 + 1032 },
+        { "4096 x 1033 in one interval", ArithmeticJpeg(4096, 1033, flat), LTERR_BAD_DATA, 1 },
+        // No more than 4 MP: not looked into.
+        { "4096 x 1024 in one interval", ArithmeticJpeg(4096, 1024, flat), LT_SUCCESS, 1024 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LTBITMAP b;
+        const imaging::DecodeWork before = imaging::DecodeWorkDone();
+        ASSERT_EQ(LtLoadMemory(row.file.data(), &b, 24, ORDER_BGR, 0, nullptr, nullptr, row.file.size(), nullptr,
+                      nullptr),
+            row.expected);
+        EXPECT_EQ(imaging::DecodeWorkDone().rows - before.rows, row.rows);
+        if (row.expected != LT_SUCCESS)
+            continue;
+        for (int32_t y : { 0, b.Height - 1 })
+            for (int32_t x : { 0, 4095 }) {
+                const uint8_t* p = b.Data + size_t(b.BytesPerLine) * size_t(y) + size_t(x) * 3;
+                EXPECT_NEAR(p[0], 90, 1);
+                EXPECT_NEAR(p[1], 90, 1);
+                EXPECT_NEAR(p[2], 90, 1);
+            }
+    }
 }
 
 TEST_F(BadInputTest, FoldersAndPipesAreNoPictures)

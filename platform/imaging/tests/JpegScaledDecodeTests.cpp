@@ -18,6 +18,7 @@
 #include "../src/Codec.h"
 #include "../src/JpegScaledDecoder.h"
 #include "../src/Raster.h"
+#include "BadImages.h"
 #include "ltfil.h"
 #include "ltkrn.h"
 #include "TempEnv.h"
@@ -59,39 +60,20 @@ struct EncodeOptions {
 
 std::vector<uint8_t> Encode(const Picture& p, const EncodeOptions& o)
 {
-    jpeg_compress_struct c {};
-    jpeg_error_mgr err {};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* buffer = nullptr;
-    unsigned long length = 0;
-    jpeg_mem_dest(&c, &buffer, &length);
-    c.image_width = JDIMENSION(p.width);
-    c.image_height = JDIMENSION(p.height);
-    c.input_components = p.components;
-    c.in_color_space = p.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, o.quality, TRUE);
-    if (p.components == 3) {
-        c.comp_info[0].h_samp_factor = o.h;
-        c.comp_info[0].v_samp_factor = o.v;
-        for (int i = 1; i < 3; ++i)
-            c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
-    }
-    c.restart_interval = o.restartMcus;
-    c.optimize_coding = o.optimize ? TRUE : FALSE;
-    if (o.progressive)
-        jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(p.pixels.data()) + size_t(c.next_scanline) * p.width * p.components;
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::vector<uint8_t> out(buffer, buffer + length);
-    std::free(buffer);
-    return out;
+    const J_COLOR_SPACE space = p.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    return imaging_test::LibjpegEncode(p.width, p.height, p.components, space, p.pixels, [&](jpeg_compress_struct& c) {
+        jpeg_set_quality(&c, o.quality, TRUE);
+        if (p.components == 3) {
+            c.comp_info[0].h_samp_factor = o.h;
+            c.comp_info[0].v_samp_factor = o.v;
+            for (int i = 1; i < 3; ++i)
+                c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+        }
+        c.restart_interval = o.restartMcus;
+        c.optimize_coding = o.optimize ? TRUE : FALSE;
+        if (o.progressive)
+            jpeg_simple_progression(&c);
+    });
 }
 
 // libjpeg's own decode at 1/denom, as BGR (or grey).
@@ -444,39 +426,18 @@ TEST(JpegScaledDecode, TakesOnlyTheCoresOthersLeaveFree)
 // per block, is not held to the Huffman bound.
 std::vector<uint8_t> EncodeCmyk(int width, int height)
 {
-    jpeg_compress_struct c {};
-    jpeg_error_mgr err {};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* buffer = nullptr;
-    unsigned long length = 0;
-    jpeg_mem_dest(&c, &buffer, &length);
-    c.image_width = JDIMENSION(width);
-    c.image_height = JDIMENSION(height);
-    c.input_components = 4;
-    c.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 90, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(size_t(width) * 4);
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
     uint32_t seed = 9;
-    while (c.next_scanline < c.image_height) {
-        for (int x = 0; x < width; ++x) {
-            seed = seed * 1103515245u + 12345u;
-            const uint8_t noise = uint8_t(seed >> 28);
-            row[size_t(x) * 4 + 0] = uint8_t(40 + noise); // C
-            row[size_t(x) * 4 + 1] = uint8_t(200 + noise); // M
-            row[size_t(x) * 4 + 2] = uint8_t(120 + noise); // Y
-            row[size_t(x) * 4 + 3] = 255; // K (inverted: none)
-        }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        seed = seed * 1103515245u + 12345u;
+        const uint8_t noise = uint8_t(seed >> 28);
+        pixels[i + 0] = uint8_t(40 + noise); // C
+        pixels[i + 1] = uint8_t(200 + noise); // M
+        pixels[i + 2] = uint8_t(120 + noise); // Y
+        pixels[i + 3] = 255; // K (inverted: none)
     }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::vector<uint8_t> out(buffer, buffer + length);
-    std::free(buffer);
-    return out;
+    return imaging_test::LibjpegEncode(
+        width, height, 4, JCS_CMYK, pixels, [](jpeg_compress_struct& c) { jpeg_set_quality(&c, 90, TRUE); });
 }
 
 TEST(JpegGeneralDecode, CmykWorkFollowsTheData)
@@ -521,29 +482,8 @@ TEST(JpegGeneralDecode, CmykWorkFollowsTheData)
 TEST(JpegGeneralDecode, ArithmeticCodingIsNotHeldToTheHuffmanBound)
 {
     // A flat picture arithmetic-coded takes far less than two bits a block.
-    Picture flat { 1024, 1024, 3, std::vector<uint8_t>(size_t(1024) * 1024 * 3, 90) };
-    jpeg_compress_struct c {};
-    jpeg_error_mgr err {};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* buffer = nullptr;
-    unsigned long length = 0;
-    jpeg_mem_dest(&c, &buffer, &length);
-    c.image_width = 1024;
-    c.image_height = 1024;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    c.arith_code = TRUE;
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = flat.pixels.data() + size_t(c.next_scanline) * 1024 * 3;
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    const std::vector<uint8_t> file(buffer, buffer + length);
-    std::free(buffer);
+    const std::vector<uint8_t> file
+        = imaging_test::ArithmeticJpeg(1024, 1024, std::vector<uint8_t>(size_t(1024) * 1024 * 3, 90));
     // 4:2:0: 16384 luma and 8192 chroma blocks would take 6 KB at two bits each.
     ASSERT_LT(file.size(), size_t(6144));
     LTBITMAP b;

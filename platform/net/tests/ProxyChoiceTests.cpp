@@ -75,6 +75,11 @@ TEST_F(ProxyChoice, FollowsTheEnvironmentOrTheSessionsList)
         std::string chosen = proxy ? proxy->host + ":" + std::to_string(proxy->port) : "";
         EXPECT_EQ(chosen, c.proxy);
     }
+    // Without a proxy for the scheme the system settings mean a direct line.
+    ::unsetenv("HTTPS_PROXY");
+    auto secure = net::ParseHttpUrl("https://portal.example/");
+    ASSERT_TRUE(secure);
+    EXPECT_FALSE(net::ChooseProxy(INTERNET_OPEN_TYPE_PRECONFIG, "", "", *secure));
 }
 
 TEST_F(ProxyChoice, UrlsSplitAsRequestsNeedThem)

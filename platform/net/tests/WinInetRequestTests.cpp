@@ -52,6 +52,15 @@ TEST_F(WinInetRequest, BodiesArriveByteForByteOrFailWhenCutShort)
         { "chunked cut inside a chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n9\r\nabc", "abc",
             ERROR_INTERNET_CONNECTION_ABORTED },
         { "until close", "HTTP/1.0 200 OK\r\n\r\nall of it", "all of it", 0 },
+        // A chunk-size line may fill 4096 bytes (its CR included) and no more.
+        { "longest chunk line",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;" + std::string(4093, 'x')
+                + "\r\nabcde\r\n0\r\n\r\n",
+            "abcde", 0 },
+        { "chunk line too long",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;" + std::string(4094, 'x')
+                + "\r\nabcde\r\n0\r\n\r\n",
+            "", ERROR_HTTP_INVALID_SERVER_RESPONSE },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,6 +105,8 @@ TEST_F(WinInetRequest, ErrorStatusIsReportedNotHidden)
     ASSERT_TRUE(HttpQueryInfoW(request.get(), HTTP_QUERY_STATUS_TEXT, text, &size, nullptr));
     EXPECT_EQ(std::u16string(text), u"Not Found");
     EXPECT_EQ(size, 9u * sizeof(char16_t));
+    EXPECT_FALSE(HttpQueryInfoW(request.get(), HTTP_QUERY_STATUS_TEXT, text, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
 TEST_F(WinInetRequest, StalledServerTimesOut)
@@ -348,6 +359,32 @@ TEST_F(WinInetRequest, HandlesAndAddressesAreChecked)
     EXPECT_TRUE(InternetCloseHandle(other));
     EXPECT_FALSE(InternetCloseHandle(other));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(WinInetRequest, ObjectNamesAlwaysGoOutAsAnAbsolutePath)
+{
+    const struct {
+        const char16_t* object;
+        const char* target;
+    } cases[] = {
+        { nullptr, "/" },
+        { u"", "/" },
+        { u"doc", "/doc" },
+        { u"/a/b?x=1", "/a/b?x=1" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        LoopbackServer server([](const ReceivedRequest&, LoopbackConnection& connection) {
+            connection.Send(LoopbackServer::Reply(200, "ok"));
+        });
+        InternetHandle connection(InternetConnectW(m_session.get(), u"127.0.0.1",
+            static_cast<INTERNET_PORT>(server.port()), nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+        InternetHandle request(HttpOpenRequestW(connection.get(), u"GET", c.object, nullptr, nullptr, nullptr, 0, 0));
+        ASSERT_TRUE(request);
+        ASSERT_TRUE(HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0)) << GetLastError();
+        ASSERT_EQ(server.Requests().size(), 1u);
+        EXPECT_EQ(server.Requests()[0].target, c.target);
+    }
 }
 
 TEST_F(WinInetRequest, TimeoutsAreInheritedFromTheSession)

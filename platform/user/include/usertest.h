@@ -19,15 +19,19 @@ void UseSystemClock();
 ULONGLONG Now();
 
 // Input: positions in screen coordinates; buttons as VK_LBUTTON, VK_RBUTTON, VK_MBUTTON.
-void MouseMove(int x, int y);
-void MouseButton(int vkButton, bool down);
+// `serverTime`: when the display server took the move, press or key (its own wrapping
+// milliseconds), where it tells one. Such input is read in that order, even when it arrives out
+// of it: a window manager holds the pointer back while it looks at a click, and a key typed after
+// the click overtakes it.
+void MouseMove(int x, int y, DWORD serverTime = 0);
+void MouseButton(int vkButton, bool down, DWORD serverTime = 0);
 inline void Click(int vkButton = VK_LBUTTON)
 {
     MouseButton(vkButton, true);
     MouseButton(vkButton, false);
 }
 void MouseWheel(int delta);
-void Key(int vk, bool down);
+void Key(int vk, bool down, DWORD serverTime = 0);
 // A character as an input method would deliver it (WM_CHAR to the focus window).
 void TypeChar(WCHAR ch);
 // Input-method composition as the sdl backend's text editing delivers it to the focus window:

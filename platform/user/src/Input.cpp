@@ -80,14 +80,21 @@ void Enqueue(HWND target, InputEvent ev)
     }
     {
         std::lock_guard lock(win32::WaitMutex());
+        // Before the queued input the server took later; input without a time of its own keeps
+        // its place.
+        auto at = q->input.end();
+        if (ev.serverTime)
+            while (at != q->input.begin() && std::prev(at)->serverTime
+                && static_cast<int32_t>(std::prev(at)->serverTime - ev.serverTime) > 0)
+                --at;
         // Mouse moves coalesce, as on Windows.
-        if (ev.kind == InputKind::MouseMove && !q->input.empty() && q->input.back().kind == InputKind::MouseMove
-            && q->input.back().target == target) {
-            ev.serial = q->input.back().serial;
-            q->input.back() = ev;
+        if (ev.kind == InputKind::MouseMove && at != q->input.begin() && std::prev(at)->kind == InputKind::MouseMove
+            && std::prev(at)->target == target) {
+            ev.serial = std::prev(at)->serial;
+            *std::prev(at) = ev;
         } else {
             ev.serial = q->nextSerial++;
-            q->input.push_back(ev);
+            q->input.insert(at, ev);
         }
     }
     win32::StateChanged();
@@ -121,7 +128,7 @@ HWND KeyTarget()
 
 namespace user::test {
 
-void MouseMove(int x, int y)
+void MouseMove(int x, int y, DWORD serverTime)
 {
     POINT pt { x, y };
     WPARAM flags;
@@ -136,10 +143,10 @@ void MouseMove(int x, int y)
         return;
     Enqueue(target,
         InputEvent {
-            InputKind::MouseMove, target, pt, 0, false, 0, flags, 0, static_cast<DWORD>(user::detail::Now()), 0 });
+            InputKind::MouseMove, target, pt, 0, false, 0, flags, 0, static_cast<DWORD>(user::detail::Now()), 0, serverTime });
 }
 
-void MouseButton(int vkButton, bool down)
+void MouseButton(int vkButton, bool down, DWORD serverTime)
 {
     if (!ButtonFor(vkButton))
         return;
@@ -156,7 +163,7 @@ void MouseButton(int vkButton, bool down)
         return;
     Enqueue(target,
         InputEvent { InputKind::MouseButton, target, pt, vkButton, down, 0, flags, 0,
-            static_cast<DWORD>(user::detail::Now()), 0 });
+            static_cast<DWORD>(user::detail::Now()), 0, serverTime });
 }
 
 void MouseWheel(int delta)
@@ -180,7 +187,7 @@ void MouseWheel(int delta)
             InputKind::Wheel, target, pt, 0, false, delta, flags, 0, static_cast<DWORD>(user::detail::Now()), 0 });
 }
 
-void Key(int vk, bool down)
+void Key(int vk, bool down, DWORD serverTime)
 {
     if (vk <= 0 || vk > 0xFE)
         return;
@@ -196,7 +203,8 @@ void Key(int vk, bool down)
     if (!target)
         return;
     Enqueue(target,
-        InputEvent { InputKind::Key, target, {}, vk, down, 0, 0, data, static_cast<DWORD>(user::detail::Now()), 0 });
+        InputEvent {
+            InputKind::Key, target, {}, vk, down, 0, 0, data, static_cast<DWORD>(user::detail::Now()), 0, serverTime });
 }
 
 void TypeChar(WCHAR ch)

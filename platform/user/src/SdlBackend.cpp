@@ -500,6 +500,23 @@ private:
         Window* w = Find(hwnd);
         return w && (w->exStyle & WS_EX_LAYERED) && (w->exStyle & WS_EX_TRANSPARENT);
     }
+    static DWORD ServerTime(const SDL_Event& ev)
+    {
+        const SDL_SysWMmsg* msg = ev.syswm.msg;
+        if (!msg || msg->subsystem != SDL_SYSWM_X11)
+            return 0;
+        const XEvent& x = msg->msg.x11.event;
+        switch (x.type) {
+        case KeyPress:
+        case KeyRelease: return static_cast<DWORD>(x.xkey.time);
+        case ButtonPress:
+        case ButtonRelease: return static_cast<DWORD>(x.xbutton.time);
+        case MotionNotify: return static_cast<DWORD>(x.xmotion.time);
+        case EnterNotify:
+        case LeaveNotify: return static_cast<DWORD>(x.xcrossing.time);
+        default: return 0;
+        }
+    }
     static bool X11Of(SDL_Window* win, ::Display*& display, ::Window& window)
     {
         SDL_SysWMinfo info;
@@ -793,6 +810,8 @@ private:
         Sdl().SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
         Sdl().SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
         Sdl().SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
+        // The server's own events come first, with the times keys and clicks were taken.
+        Sdl().SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         SetClipboardProvider(CreateDesktopClipboard(ClipboardTextChannel {
             [this](const std::string& text) {
                 OnDisplayThread([&] {
@@ -832,12 +851,16 @@ private:
 
     void Handle(const SDL_Event& ev)
     {
+        if (ev.type == SDL_SYSWMEVENT) {
+            m_serverTime = ServerTime(ev);
+            return;
+        }
         switch (ev.type) {
         case SDL_MOUSEMOTION: {
             if (FollowNativeDrag())
                 break;
             POINT p = ScreenPoint(ev.motion.windowID, ev.motion.x, ev.motion.y);
-            user::test::MouseMove(p.x, p.y);
+            user::test::MouseMove(p.x, p.y, m_serverTime);
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -851,7 +874,7 @@ private:
                 if (moved)
                     break;
             }
-            user::test::MouseMove(p.x, p.y);
+            user::test::MouseMove(p.x, p.y, m_serverTime);
             int vk = ev.button.button == SDL_BUTTON_LEFT ? VK_LBUTTON
                 : ev.button.button == SDL_BUTTON_RIGHT   ? VK_RBUTTON
                                                          : VK_MBUTTON;
@@ -859,7 +882,7 @@ private:
             // keyboard to no window (another program took it and let it go) gets it back here.
             if (ev.type == SDL_MOUSEBUTTONDOWN)
                 KeepKeyboardWithoutManager(true);
-            user::test::MouseButton(vk, ev.type == SDL_MOUSEBUTTONDOWN);
+            user::test::MouseButton(vk, ev.type == SDL_MOUSEBUTTONDOWN, m_serverTime);
             if (vk == VK_LBUTTON) {
                 m_drag.reset();
                 m_heldPress.reset();
@@ -872,7 +895,7 @@ private:
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (int vk = VirtualKeyFromScancode(ev.key.keysym.scancode))
-                user::test::Key(vk, ev.type == SDL_KEYDOWN);
+                user::test::Key(vk, ev.type == SDL_KEYDOWN, m_serverTime);
             break;
         case SDL_TEXTEDITING: {
             HWND target = FocusTarget();
@@ -1016,6 +1039,9 @@ private:
     std::optional<NativeDrag> m_drag;
     // Where the left button went down, while it is held.
     std::optional<POINT> m_heldPress;
+    // The server's time of the last server event when it was pointer or keyboard input, else
+    // 0: the keys SDL lets go itself when the keyboard leaves have none.
+    DWORD m_serverTime { 0 };
     std::thread::id m_displayThread;
     std::map<Uint32, std::vector<std::u16string>> m_dropped;
     std::map<ULONG_PTR, SDL_Cursor*> m_cursors;

@@ -137,6 +137,7 @@ struct InputEvent {
     LPARAM keyData { 0 };
     DWORD time { 0 };
     uint64_t serial { 0 };
+    DWORD serverTime { 0 }; // 0: not told; see user::test::Key
 };
 
 struct SentMessage {

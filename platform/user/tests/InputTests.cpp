@@ -207,6 +207,71 @@ TEST_F(Input, KeysGoWhereTheFocusIsWhenTheyAreRead)
     EXPECT_EQ(rec.Of(WM_KEYUP).size(), 1u);
 }
 
+// Input the display server timed is read in the order it was taken, though it came in another:
+// a window manager holds a click back while it looks at it, and a key typed after the click
+// overtakes it. Input without a time keeps its place, and times wrap.
+TEST_F(Input, InputIsReadInTheOrderTheServerTookIt)
+{
+    SetFocus(child);
+    MouseMove(170, 160); // over the child
+    Pump();
+    struct Step {
+        char what; // 'A'/'B': that key pressed, 'd'/'u': the left button down/up, 'm': a move
+        DWORD serverTime;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> arrival;
+        std::string read;
+    };
+    const Case cases[] = {
+        { "a click held back behind a later key", { { 'A', 200 }, { 'd', 150 }, { 'u', 160 } }, "duA" },
+        { "only the press earlier than the key", { { 'A', 200 }, { 'd', 150 }, { 'u', 201 } }, "dAu" },
+        { "the same time keeps the order of arrival", { { 'A', 150 }, { 'd', 150 }, { 'u', 151 } }, "Adu" },
+        { "in order already", { { 'd', 100 }, { 'u', 101 }, { 'A', 102 } }, "duA" },
+        { "no times: the order of arrival", { { 'A', 0 }, { 'd', 0 }, { 'u', 0 } }, "Adu" },
+        { "a key without a time is not overtaken", { { 'A', 200 }, { 'B', 0 }, { 'd', 150 }, { 'u', 160 } },
+            "ABdu" },
+        { "behind two keys", { { 'A', 200 }, { 'B', 210 }, { 'd', 150 }, { 'u', 160 } }, "duAB" },
+        { "the server's clock wrapped", { { 'A', 0x10 }, { 'd', 0xFFFFFFF0 }, { 'u', 0xFFFFFFF8 } }, "duA" },
+        { "the move held back with the click", { { 'A', 200 }, { 'm', 150 }, { 'd', 151 }, { 'u', 152 } }, "mduA" },
+        { "moves held back together are one", { { 'A', 200 }, { 'm', 150 }, { 'm', 151 }, { 'd', 152 } }, "mdA" },
+        { "a move without a time is not overtaken", { { 'A', 200 }, { 'm', 0 }, { 'd', 150 }, { 'u', 160 } },
+            "Amdu" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int moves = 0;
+        for (const Step& s : c.arrival) {
+            if (s.what == 'd' || s.what == 'u')
+                MouseButton(VK_LBUTTON, s.what == 'd', s.serverTime);
+            else if (s.what == 'm')
+                MouseMove(171 + moves++ % 2, 160, s.serverTime);
+            else
+                user::test::Key(s.what, true, s.serverTime);
+        }
+        rec.Clear();
+        Pump();
+        std::string read;
+        for (const Logged& l : rec.log)
+            if (l.message == WM_LBUTTONDOWN || l.message == WM_LBUTTONUP)
+                read += l.message == WM_LBUTTONDOWN ? 'd' : 'u';
+            else if (l.message == WM_MOUSEMOVE)
+                read += 'm';
+            else if (l.message == WM_KEYDOWN)
+                read += static_cast<char>(l.wParam);
+        EXPECT_EQ(read, c.read);
+        for (const Step& s : c.arrival)
+            if (s.what == 'A' || s.what == 'B')
+                user::test::Key(s.what, false);
+        if (c.read.find('d') != std::string::npos && c.read.find('u') == std::string::npos)
+            MouseButton(VK_LBUTTON, false);
+        MouseMove(170, 160);
+        Pump();
+        AdvanceClock(1000); // no double click from one case to the next
+    }
+}
+
 TEST_F(Input, HoverAfterTheHoverTimeAndLeaveOnce)
 {
     MouseMove(120, 120);

@@ -90,6 +90,14 @@ TEST(LocaleInfo, KoreanValues)
         { LOCALE_SABBREVDAYNAME1, u"월" },
         { LOCALE_SABBREVDAYNAME7, u"일" },
         { LOCALE_SSHORTDATE | LOCALE_NOUSEROVERRIDE, u"yyyy-MM-dd" },
+        { LOCALE_SPOSITIVESIGN, u"" },
+        { LOCALE_SNEGATIVESIGN, u"-" },
+        { LOCALE_IPOSSIGNPOSN, u"3" },
+        { LOCALE_INEGSIGNPOSN, u"3" },
+        { LOCALE_IPOSSYMPRECEDES, u"1" },
+        { LOCALE_IPOSSEPBYSPACE, u"0" },
+        { LOCALE_INEGSYMPRECEDES, u"1" },
+        { LOCALE_INEGSEPBYSPACE, u"0" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(LocaleText(LOCALE_USER_DEFAULT, c.type), c.value) << std::hex << c.type;
@@ -147,6 +155,10 @@ TEST(LocaleInfo, ReturnNumberWritesADword)
         { LOCALE_IDEFAULTANSICODEPAGE, 949 },
         { LOCALE_IFIRSTDAYOFWEEK, 6 },
         { LOCALE_IDIGITS, 2 },
+        { LOCALE_INEGSIGNPOSN, 3 },
+        { LOCALE_IPOSSYMPRECEDES, 1 },
+        { LOCALE_INEGSYMPRECEDES, 1 },
+        { LOCALE_INEGSEPBYSPACE, 0 },
     };
     for (const auto& c : cases) {
         DWORD value = 0xFFFFFFFF;

@@ -404,7 +404,7 @@ TEST_F(ShellExecution, FailuresGiveShellErrorCodes)
         { u"open", Wide(tempDir() / "no folder" / "a.jpg"), u"", SE_ERR_PNF, ERROR_PATH_NOT_FOUND },
         { u"open", u"missing_program.exe", u"", SE_ERR_FNF, ERROR_FILE_NOT_FOUND },
         { u"open", Wide(tempDir()), Wide(tempDir() / "nowhere"), SE_ERR_PNF, ERROR_PATH_NOT_FOUND },
-        { u"print", Wide(tempDir()), u"", SE_ERR_NOASSOC, 1155 },
+        { u"print", Wide(tempDir()), u"", 31, 1155 }, // SE_ERR_NOASSOC, ERROR_NO_ASSOCIATION
     };
     for (const auto& c : cases) {
         auto result = reinterpret_cast<intptr_t>(ShellExecuteW(
@@ -509,6 +509,11 @@ TEST_F(Environment, ExpandsPercentForms)
     }
     SetEnvironmentVariableW(u"GLIMMORA_A", nullptr);
     SetEnvironmentVariableW(u"GLIMMORA_B", nullptr);
+    char16_t untouched[4] = u"abc";
+    SetLastError(0);
+    EXPECT_EQ(ExpandEnvironmentStringsW(nullptr, untouched, 4), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(std::u16string(untouched), u"abc");
 }
 
 TEST_F(Environment, ChildInheritsChangedEnvironment)

@@ -68,6 +68,16 @@ TEST_F(RegKeys, CreateMakesMissingLevelsAndReportsDisposition)
     EXPECT_EQ(WriteValue(legacy, u"Count", REG_DWORD, DwordBytes(0)), ERROR_SUCCESS);
     RegCloseKey(legacy);
 
+    // No sub-key names the key itself: the same handle, nothing new to close.
+    for (const char16_t* none : { static_cast<const char16_t*>(nullptr), u"" }) {
+        HKEY same = nullptr;
+        EXPECT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, none, &same), ERROR_SUCCESS);
+        EXPECT_EQ(same, HKEY_CURRENT_USER);
+        same = nullptr;
+        EXPECT_EQ(RegOpenKeyW(HKEY_CURRENT_USER, none, &same), ERROR_SUCCESS);
+        EXPECT_EQ(same, HKEY_CURRENT_USER);
+    }
+
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Nowhere", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(key, nullptr);
     EXPECT_EQ(RegOpenKeyW(HKEY_CURRENT_USER, u"SOFTWARE\\Nowhere", &key), ERROR_FILE_NOT_FOUND);

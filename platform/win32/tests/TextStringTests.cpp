@@ -183,6 +183,35 @@ TEST(TextCrt, LengthsSearchesAndCompares)
     std::free(dup);
 }
 
+TEST(TextCrt, CharacterClassesAtTheirEdges)
+{
+    const struct {
+        char16_t ch;
+        bool digit, xdigit, alpha, space;
+    } cases[] = {
+        { u'/', false, false, false, false },
+        { u'0', true, true, false, false },
+        { u'9', true, true, false, false },
+        { u':', false, false, false, false },
+        { u'@', false, false, false, false },
+        { u'A', false, true, true, false },
+        { u'F', false, true, true, false },
+        { u'G', false, false, true, false },
+        { u'f', false, true, true, false },
+        { u'g', false, false, true, false },
+        { u' ', false, false, false, true },
+        { u'\t', false, false, false, true },
+        { u'가', false, false, true, false },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(iswdigit(c.ch) != 0, c.digit) << static_cast<int>(c.ch);
+        EXPECT_EQ(iswxdigit(c.ch) != 0, c.xdigit) << static_cast<int>(c.ch);
+        EXPECT_EQ(iswalpha(c.ch) != 0, c.alpha) << static_cast<int>(c.ch);
+        EXPECT_EQ(iswspace(c.ch) != 0, c.space) << static_cast<int>(c.ch);
+        EXPECT_EQ(iswalnum(c.ch) != 0, c.digit || c.alpha) << static_cast<int>(c.ch);
+    }
+}
+
 TEST(TextCrt, BoundedCopies)
 {
     char16_t buf[6];
@@ -221,6 +250,11 @@ TEST(TextCrt, BoundedCopies)
     lstrcpyW(joined, u"ab");
     lstrcatW(joined, u"cd");
     EXPECT_EQ(std::u16string(joined), u"abcd");
+    // Copies up to the terminator and no further.
+    const char16_t source[] = u"ab\0Z";
+    char16_t copy[] = u"xxxxx";
+    EXPECT_EQ(lstrcpyW(copy, source), copy);
+    EXPECT_EQ(std::u16string(copy, 5), std::u16string(u"ab\0xx", 5));
 }
 
 TEST(TextCrt, ParsesNumbersWithWindowsSizes)

@@ -254,6 +254,67 @@ TEST(LocalTime, SkippedHourReadsWithTheEarlierOffset)
     }
 }
 
+TEST(LocalTime, LocalTimesWhoseInstantLeavesTheCalendarFail)
+{
+    // Midnight of the first day in a zone east of Greenwich falls before the first file time
+    // once moved to universal time, whether the zone comes from the system or is given.
+    SYSTEMTIME first {};
+    first.wYear = 1601;
+    first.wMonth = 1;
+    first.wDay = 1;
+    TIME_ZONE_INFORMATION seoul {};
+    seoul.Bias = -540;
+    const struct {
+        const char* zone;
+        const TIME_ZONE_INFORMATION* given;
+    } cases[] = {
+        { "Asia/Seoul", nullptr },
+        { "UTC", &seoul },
+    };
+    for (const auto& c : cases) {
+        ScopedTimeZone zone(c.zone);
+        SYSTEMTIME utc { 1, 1, 1, 1, 1, 1, 1, 1 };
+        SetLastError(0);
+        EXPECT_FALSE(TzSpecificLocalTimeToSystemTime(c.given, &first, &utc)) << c.zone;
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << c.zone;
+    }
+    // One zone-hour inside the range converts.
+    ScopedTimeZone zone("Asia/Seoul");
+    SYSTEMTIME later = first;
+    later.wHour = 10;
+    SYSTEMTIME utc {};
+    ASSERT_TRUE(TzSpecificLocalTimeToSystemTime(&seoul, &later, &utc));
+    EXPECT_EQ(Format(utc), "1601-01-01 01:00:00");
+}
+
+TEST(LocalTime, ZoneRuleTimesPastTheClockAreTheLastMinuteOfTheHour)
+{
+    // Daylight from the last Sunday of March at "1:99", read as 1:59.
+    TIME_ZONE_INFORMATION zone {};
+    zone.DaylightBias = -60;
+    zone.DaylightDate.wMonth = 3;
+    zone.DaylightDate.wDay = 5;
+    zone.DaylightDate.wHour = 1;
+    zone.DaylightDate.wMinute = 99;
+    zone.StandardDate.wMonth = 10;
+    zone.StandardDate.wDay = 5;
+    zone.StandardDate.wHour = 2;
+    const struct {
+        const char* utc;
+        const char* local;
+    } cases[] = {
+        { "2024-03-31 01:58:59", "2024-03-31 01:58:59" },
+        { "2024-03-31 01:59:00", "2024-03-31 02:59:00" },
+        { "2024-03-31 01:59:30", "2024-03-31 02:59:30" },
+    };
+    for (const auto& c : cases) {
+        const SYSTEMTIME utc = Parse(c.utc);
+        SYSTEMTIME local {};
+        ASSERT_TRUE(SystemTimeToTzSpecificLocalTime(&zone, &utc, &local)) << c.utc;
+        EXPECT_EQ(Format(local), c.local) << c.utc;
+    }
+}
+
 TEST(LocalTime, KeepsTicksBelowASecond)
 {
     ScopedTimeZone zone("Europe/Berlin");
@@ -355,6 +416,10 @@ TEST(SystemClock, AgreesWithTheCClock)
     const int64_t difference
         = static_cast<int64_t>(win32::FileTimeValue(localFt) - win32::FileTimeValue(utcFt)) / 10'000'000;
     EXPECT_NEAR(static_cast<double>(difference), 9 * 3600.0, 2.0);
+    // Nowhere to write is no crash.
+    GetSystemTimeAsFileTime(nullptr);
+    GetSystemTime(nullptr);
+    GetLocalTime(nullptr);
 }
 
 TEST(DosTime, RoundTripsAtTwoSecondSteps)

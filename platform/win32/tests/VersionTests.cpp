@@ -193,6 +193,8 @@ TEST_F(VersionInfo, FilesWithoutVersionsAndBrokenFilesFail)
     EXPECT_EQ(GetFileVersionInfoSizeW(u"/bin/true", nullptr), 0u);
     EXPECT_EQ(GetFileVersionInfoSizeW(Wide(tempDir() / "missing.exe").c_str(), nullptr), 0u);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(GetFileVersionInfoSizeW(nullptr, nullptr), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
 TEST(VersionQuery, NeverReadsBeyondTheBlock)
@@ -207,6 +209,10 @@ TEST(VersionQuery, NeverReadsBeyondTheBlock)
     EXPECT_FALSE(VerQueryValueW(broken.data(), u"\\StringFileInfo\\041204b0\\A", &data, &length));
     EXPECT_TRUE(VerQueryValueW(block.data(), u"\\StringFileInfo\\041204b0\\A", &data, &length));
     EXPECT_FALSE(VerQueryValueW(nullptr, u"\\", &data, &length));
+    // A root that claims less than its own header is no block at all.
+    std::vector<BYTE> junk(64, 0);
+    Put<uint16_t>(junk, 0, 4);
+    EXPECT_FALSE(VerQueryValueW(junk.data(), u"\\", &data, &length));
 }
 
 } // namespace

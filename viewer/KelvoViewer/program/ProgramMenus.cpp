@@ -16,6 +16,7 @@
 #include "core/commands/ViewerCommandIds.h"
 #include "core/input/ViewerInputHandlers.h"
 #include "core/view/ViewerWindowTypes.h"
+#include "browse/bookmarks/CBookMarkView.h"
 #include "browse/panes/CPaneHub.h"
 #include "browse/tree/CFolderTreeCtrl.h"
 #include "dialogs/menus/ViewerMenuResources.h"
@@ -424,7 +425,17 @@ FolderTreeMenuState CProgramMenus::GetFolderTreeMenuState()
     state.clipboardHasFiles = CZPClipboardUtil::GetFileCount(m_tree->m_hWnd) > 0;
     state.hasSelected = selected && !selected->computer;
     state.canMove = state.canDelete = state.canRename = IsChangeableTreeFolder(*m_tree, selected);
+    state.bookmarkAddBlocked = IsBookmarkAddBlocked(selected);
     return state;
+}
+
+bool CProgramMenus::IsBookmarkAddBlocked(const FolderTreeItem* item)
+{
+    // Bookmarks hold folders, each once (Computer has no path).
+    if (!item || item->path.empty() || !PathIsDirectoryW(item->path.c_str()))
+        return true;
+    const CBookMarkView* bookmarks = CPaneHub::GetInstance().GetBookmarkList();
+    return bookmarks && bookmarks->HasPath(item->path);
 }
 
 CSortTypeMenu& CProgramMenus::SortMenu(bool cloud)

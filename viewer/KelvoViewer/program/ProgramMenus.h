@@ -36,6 +36,8 @@ public:
     // the program's folder-tree menu and table; file actions of its items act on the tree's
     // selected folder.
     static void JoinFolderTree(CFolderTreeCtrl& tree);
+    // Whether the tree's item may not be added to the bookmarks: no folder, or one there already.
+    static bool IsBookmarkAddBlocked(const FolderTreeItem* item);
 
     // IViewerMenus
     void SelectForWindowType(int type) override;

@@ -138,9 +138,14 @@ private:
 
 } // namespace
 
+std::unique_ptr<IBrowserPanes> MakeBrowserPanes()
+{
+    return std::make_unique<BrowserPanes>();
+}
+
 void InstallBrowserPanes()
 {
-    SetBrowserPanesFactory([]() -> std::unique_ptr<IBrowserPanes> { return std::make_unique<BrowserPanes>(); });
+    SetBrowserPanesFactory(MakeBrowserPanes);
     InstallNaviThumbStrips(BrowserPanes::CurrentTree);
 }
 

@@ -9,10 +9,14 @@
 
 class CViewerView;
 class CViewerWndBase;
+class IBrowserPanes;
 
 // The window object of a viewer window type, from the module that makes it; null for a type
 // whose module is not linked into the program yet.
 std::unique_ptr<CViewerWndBase> CreateViewerWindowOfType(int type, CViewerView& view);
+
+// The browsing panes of one browser window; its panes are made when the browser asks for them.
+std::unique_ptr<IBrowserPanes> MakeBrowserPanes();
 
 // The browser windows made from now on get the browsing panes (folder tree, address header,
 // My PC pane) over the running application's model.

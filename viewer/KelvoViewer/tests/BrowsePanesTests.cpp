@@ -381,4 +381,20 @@ TEST_F(BrowsePanesTest, ACollectionIsNamedInTheBarAndATreeFolderBringsTheFolderL
     EXPECT_EQ(Header()->Bar().GetPath(), recent);
 }
 
+// The viewer's main window refreshes the basket on every edit-list notice, also while its
+// browser has no panes yet or has let them go.
+TEST(BrowserPanesRefresh, WithoutPanesTheBasketRefreshMakesAndTouchesNothing)
+{
+    CFolderTreeCtrl* treeBefore = CPaneHub::GetInstance().GetFolderTree();
+    CDirInfoView* headerBefore = CPaneHub::GetInstance().GetDirInfoView();
+    std::unique_ptr<IBrowserPanes> panes = MakeBrowserPanes();
+    panes->RefreshBasket();
+    EXPECT_EQ(panes->GetHeader(), nullptr) << "no panes made by the refresh";
+    panes->Destroy();
+    panes->RefreshBasket();
+    EXPECT_EQ(panes->GetHeader(), nullptr);
+    EXPECT_EQ(CPaneHub::GetInstance().GetFolderTree(), treeBefore);
+    EXPECT_EQ(CPaneHub::GetInstance().GetDirInfoView(), headerBefore);
+}
+
 } // namespace

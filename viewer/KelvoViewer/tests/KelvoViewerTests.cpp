@@ -225,6 +225,13 @@ TEST_F(KelvoViewerTest, StartsOnAFolderOfPhotosWithItsSkinnedCaption)
 
     frame->SetTitle(u"가을 풍경.jpg", nullptr);
     m_driver.PumpUntilIdle();
+    // Asked for its text the frame gives none and leaves the buffer alone: the caption is its
+    // own drawing, which the request paints again.
+    WCHAR text[32] = u"unchanged";
+    EXPECT_EQ(SendMessageW(hwnd, WM_GETTEXT, 32, reinterpret_cast<LPARAM>(text)), 0);
+    EXPECT_EQ(std::u16string(text), u"unchanged");
+    m_driver.PumpUntilIdle();
+    EXPECT_GT(darkInCaption(), 40);
     const fs::path shot = tempDir() / "frame.png";
     ASSERT_TRUE(m_driver.Screenshot(shot));
     EXPECT_GT(fs::file_size(shot), 1000u);

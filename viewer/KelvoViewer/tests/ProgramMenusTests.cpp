@@ -21,6 +21,7 @@
 #include "thumbs/browser/CThumbnailWnd.h"
 #include "userscreen.h"
 #include "atlimage.h"
+#include "browse/bookmarks/CBookMarkView.h"
 #include "browse/panes/CPaneHub.h"
 #include "browse/tree/CFolderTreeCtrl.h"
 #include "common/settings/CZPRegData.h"
@@ -335,7 +336,8 @@ protected:
     }
 
     // Selects the folder in the tree and right-clicks its label; `key` chooses in the menu.
-    bool TreeMenu(const fs::path& folder, int key, std::vector<UINT>* states = nullptr)
+    bool TreeMenu(const fs::path& folder, int key, std::vector<UINT>* states = nullptr,
+        std::vector<UINT> ids = { 32779u, 32787u, 32788u, 32789u, 32777u, 32798u })
     {
         CFolderTreeCtrl* tree = Tree();
         if (!tree || !tree->SelectPath(win32::FromUtf8(folder.string()), 1))
@@ -351,7 +353,7 @@ protected:
             tree->m_hWnd, [&] { RightClickAt(tree->m_hWnd, at); },
             [&](HMENU menu) {
                 if (states) {
-                    for (UINT id : { 32779u, 32787u, 32788u, 32789u, 32777u, 32798u })
+                    for (UINT id : ids)
                         states->push_back(GetMenuState(menu, id, MF_BYCOMMAND));
                 }
             },
@@ -387,6 +389,54 @@ TEST_F(ProgramTreeMenuTest, CopyAFolderFromTheTreeMenuAndPasteItIntoAnother)
     EXPECT_TRUE(fs::exists(root / "여행" / "첫째.jpg")) << "a copy leaves the source";
     // The tree shows the pasted folder under its new parent.
     EXPECT_NE(Tree()->FindItemByPath(win32::FromUtf8((root / "보관" / "여행").string())), nullptr);
+}
+
+TEST_F(ProgramTreeMenuTest, AFolderIsOfferedAsABookmarkOnlyUntilItIsOne)
+{
+    const fs::path root = tempDir() / "책갈피";
+    ASSERT_TRUE(thumbstest::WritePhoto(root / "바다" / "사진.jpg", 120, 90, 220, 40, 40));
+    ASSERT_TRUE(m_driver.StartOn(root / "바다"));
+    CBookMarkView* bookmarks = CPaneHub::GetInstance().GetBookmarkList();
+    ASSERT_NE(bookmarks, nullptr);
+    const std::u16string path = win32::FromUtf8((root / "바다").string());
+    ASSERT_FALSE(bookmarks->HasPath(path));
+
+    std::vector<UINT> states;
+    ASSERT_TRUE(TreeMenu(root / "바다", 'B', &states, { 32820u }));
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_EQ(states[0] & MF_GRAYED, 0u) << "not a bookmark yet";
+    EXPECT_TRUE(bookmarks->HasPath(path)) << "chosen: added";
+
+    states.clear();
+    ASSERT_TRUE(TreeMenu(root / "바다", 0, &states, { 32820u }));
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_NE(states[0] & MF_GRAYED, 0u) << "a bookmark already";
+}
+
+// Only a folder is offered; a file, a missing path, Computer (no path) and no item are not.
+TEST(ProgramTreeMenuRules, OnlyAFolderMayBecomeABookmark)
+{
+    glimmora::test::ScopedTempEnv env;
+    const fs::path folder = env.tempDir() / "책갈피";
+    glimmora::test::WriteFile(folder / "a.jpg", "jpg");
+    struct Case {
+        const char* name;
+        std::u16string path;
+        bool blocked;
+    };
+    const Case cases[] = {
+        { "a folder", win32::FromUtf8(folder.string()), false },
+        { "a file", win32::FromUtf8((folder / "a.jpg").string()), true },
+        { "a missing path", win32::FromUtf8((folder / "gone").string()), true },
+        { "no path", u"", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FolderTreeItem item;
+        item.path = c.path;
+        EXPECT_EQ(CProgramMenus::IsBookmarkAddBlocked(&item), c.blocked);
+    }
+    EXPECT_TRUE(CProgramMenus::IsBookmarkAddBlocked(nullptr));
 }
 
 TEST_F(ProgramTreeMenuTest, CutAndPasteMovesTheFolderAndTheTreeKeysAct)

@@ -174,15 +174,26 @@ TEST_F(SlideShowViewerTest, StartsFromTheBrowserPausesResumesAndEndsWithEscape)
     const int before = page->Runner().FramesRendered();
     ASSERT_TRUE(m_driver.PumpUntil([&] { return page->Runner().FramesRendered() > before; }, 30000));
 
-    // The bar (faded in by the page's timer by now) fades in again from nothing while the
-    // cursor shows, in steps of 35 up to 179.
+    // The page's timer fades the bar in while the cursor shows. Two idle seconds hide the
+    // cursor and fade the bar out, which a slow machine reaches before this point: the cursor
+    // moves first.
     slideshow::CZPBitmapSlideShowBarWnd* bar = page->Bar();
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->GetWindowAlpha(), 179);
+    POINT rest { 4, 4 };
+    ASSERT_TRUE(ClientToScreen(page->m_hWnd, &rest));
+    user::test::MouseMove(rest.x, rest.y);
+    m_driver.PumpUntilIdle();
+    bar->SetWindowAlpha(0, true);
+    EXPECT_TRUE(m_driver.PumpUntil([&] { return bar->GetWindowAlpha() > 0; }, 30000)) << "the timer fades nothing in";
+    // From nothing it fades in by steps of 35 up to 179. The ticks are at one moment after a
+    // move, so the idle time that hides the cursor never runs out here.
+    user::test::MouseMove(rest.x + 1, rest.y);
+    SendMessageW(page->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 4));
+    const ULONGLONG now = GetTickCount();
     bar->SetWindowAlpha(0, true);
     std::vector<int> fade;
     for (int i = 0; i < 7; ++i) {
-        page->BarTick();
+        page->BarTick(now);
         fade.push_back(bar->GetWindowAlpha());
     }
     EXPECT_EQ(fade, (std::vector<int> { 35, 70, 105, 140, 175, 179, 179 }));

@@ -64,6 +64,36 @@ protected:
     }
     // The folder index of photo n (the sub-folder comes first).
     int IndexOf(int n) const { return n + 1; }
+    // Gives the first photo a thumbnail of this size, each row of the colour `rowColour` gives,
+    // and shows it in the strip.
+    void ShowFirstThumbnail(int width, int height, COLORREF (*rowColour)(int y))
+    {
+        InstallBitmapThumbnailOps();
+        LTBITMAP picture;
+        ASSERT_EQ(LtCreateBitmap(&picture, TYPE_CONV, width, height, 24, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                uint8_t* p = picture.Data + size_t(picture.BytesPerLine) * y + size_t(x) * 3;
+                const COLORREF c = rowColour(y);
+                p[0] = GetBValue(c);
+                p[1] = GetGValue(c);
+                p[2] = GetRValue(c);
+            }
+        const fs::path png = Root() / "thumbnail.png";
+        ASSERT_EQ(LtSaveFile(win32::FromUtf8(png.string()).c_str(), &picture, FILE_PNG, 24, 6, nullptr), LT_SUCCESS);
+        LtFreeBitmap(&picture);
+        auto bitmap = std::make_shared<CZPLeadBitmap>();
+        ASSERT_TRUE(bitmap->LoadFile(win32::FromUtf8(png.string()).c_str(), 0));
+        auto photo = m_page.folder->GetAt(IndexOf(0));
+        ASSERT_TRUE(photo);
+        for (int32_t large : { 0, 1 }) {
+            int32_t ignored = 0, state = 1;
+            photo->SetThumbnail(bitmap, large, ignored, state);
+        }
+        ::SendMessageW(m_navi, CThumbNailNavi::kMsgPhotoChanged, IndexOf(0), 0);
+        m_navi.Invalidate();
+        Pump();
+    }
 
     ContentManager m_manager;
     FakePageView m_page;
@@ -165,32 +195,9 @@ TEST_F(NavigatorTest, DrawsTheSliderArrowsAndEmptyCellsFromThePackage)
 // 40 × 90 picture of blue, red and green thirds shows only its red third.
 TEST_F(NavigatorTest, ACellShowsTheMiddleOfAPortraitThumbnailUnstretched)
 {
-    InstallBitmapThumbnailOps();
     Open(2, 600);
-    LTBITMAP thirds;
-    ASSERT_EQ(LtCreateBitmap(&thirds, TYPE_CONV, 40, 90, 24, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
-    for (int y = 0; y < 90; ++y)
-        for (int x = 0; x < 40; ++x) {
-            uint8_t* p = thirds.Data + size_t(thirds.BytesPerLine) * y + size_t(x) * 3;
-            const COLORREF c = y < 30 ? RGB(0, 0, 255) : y < 60 ? RGB(255, 0, 0) : RGB(0, 255, 0);
-            p[0] = GetBValue(c);
-            p[1] = GetGValue(c);
-            p[2] = GetRValue(c);
-        }
-    const fs::path png = Root() / "thirds.png";
-    ASSERT_EQ(LtSaveFile(win32::FromUtf8(png.string()).c_str(), &thirds, FILE_PNG, 24, 6, nullptr), LT_SUCCESS);
-    LtFreeBitmap(&thirds);
-    auto bitmap = std::make_shared<CZPLeadBitmap>();
-    ASSERT_TRUE(bitmap->LoadFile(win32::FromUtf8(png.string()).c_str(), 0));
-    auto photo = m_page.folder->GetAt(IndexOf(0));
-    ASSERT_TRUE(photo);
-    for (int32_t large : { 0, 1 }) {
-        int32_t ignored = 0, state = 1;
-        photo->SetThumbnail(bitmap, large, ignored, state);
-    }
-    ::SendMessageW(m_navi, CThumbNailNavi::kMsgPhotoChanged, IndexOf(0), 0);
-    m_navi.Invalidate();
-    Pump();
+    ShowFirstThumbnail(
+        40, 90, [](int y) { return y < 30 ? RGB(0, 0, 255) : y < 60 ? RGB(255, 0, 0) : RGB(0, 255, 0); });
     KeepPicture("navigator-portrait");
     auto pixel = [this](int x, int y) { return user::test::SurfacePixel(m_navi, x, y) & 0xFFFFFF; };
     const int left = navi::kSideWidth + 4, top = m_navi.CellTop();
@@ -199,6 +206,19 @@ TEST_F(NavigatorTest, ACellShowsTheMiddleOfAPortraitThumbnailUnstretched)
         EXPECT_EQ(pixel(left + 2, y), 0xFF0000u);
         EXPECT_EQ(pixel(left + 37, y), 0xFF0000u);
     }
+}
+
+// A thumbnail one pixel wide has no middle of the cell's shape (its 40:30 cut is no row high):
+// the cell stays empty rather than smearing the picture's column over it.
+TEST_F(NavigatorTest, AThumbnailTooNarrowForTheCellsShapeLeavesTheCellEmpty)
+{
+    Open(2, 600);
+    ShowFirstThumbnail(1, 120, [](int) { return RGB(255, 0, 0); });
+    auto pixel = [this](int x, int y) { return user::test::SurfacePixel(m_navi, x, y) & 0xFFFFFF; };
+    const int left = navi::kSideWidth + 4, top = m_navi.CellTop();
+    for (const int y : { top + 1, top + 15, top + 28 })
+        for (const int x : { left + 1, left + 20, left + 38 })
+            EXPECT_NE(pixel(x, y), 0xFF0000u) << x - left << "," << y - top;
 }
 
 TEST_F(NavigatorTest, ClicksAreCountedForTheHostsWindowKind)

@@ -54,6 +54,15 @@ std::vector<std::u16string> CDlgEnvGeneral::BuiltInMusicNames(const std::u16stri
     return names;
 }
 
+int CDlgEnvGeneral::MusicIndexOf(const std::vector<std::u16string>& names, const std::u16string& stored)
+{
+    int selected = 0;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (EqualNoCase(names[i], stored))
+            selected = static_cast<int>(i);
+    return selected;
+}
+
 void CDlgEnvGeneral::Init(HWND area, CZPRegData* store, CDlgEnv* dialog)
 {
     m_store = store;
@@ -76,11 +85,7 @@ void CDlgEnvGeneral::Init(HWND area, CZPRegData* store, CDlgEnv* dialog)
     }
 
     std::vector<std::u16string> names = BuiltInMusicNames(GetBgmFolder());
-    int selected = 0;
-    std::u16string stored = m_store->GetMusicNameInternal();
-    for (size_t i = 0; i < names.size(); ++i)
-        if (EqualNoCase(names[i], stored))
-            selected = static_cast<int>(i);
+    const int selected = MusicIndexOf(names, m_store->GetMusicNameInternal());
     if (m_cbDefaultMusic) {
         for (const auto& name : names)
             m_cbDefaultMusic->AddItem(name);

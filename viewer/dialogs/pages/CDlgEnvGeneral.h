@@ -33,6 +33,8 @@ public:
     // The built-in music names of a folder: "*.mp3" files of nonzero size, without their
     // extension, in code-unit order.
     static std::vector<std::u16string> BuiltInMusicNames(const std::u16string& folder);
+    // The entry the stored name selects: the last equal one ignoring case, else the first.
+    static int MusicIndexOf(const std::vector<std::u16string>& names, const std::u16string& stored);
 
 private:
     void OnRightClickView(XamlUi::FrameworkElement*, XamlUi::EventArgs*);

@@ -129,6 +129,42 @@ TEST(LegacyLoginRules, IdsAndPasswordsTheDialogSendsOn)
     EXPECT_EQ(std::u16string(CDlgLogin::LoginCodeKey(7)), u"WEB_LOGIN_FAIL");
 }
 
+TEST(LegacyLoginRules, EveryLoginCodeHasItsKey)
+{
+    struct Case {
+        int code;
+        const char16_t* key;
+    };
+    const Case cases[] = {
+        { 1, u"WEB_LOGIN_AUTH_FAIL" },
+        { 2, u"WEB_LOGIN_INVALID_ID" },
+        { 3, u"WEB_LOGIN_INVALID_PWD" },
+        { 4, u"WEB_LOGIN_FOREIGNER" },
+        { 5, u"WEB_LOGIN_REALNAME" },
+        { 6, u"" },
+        { 8, u"WEB_LOGIN_FAIL" },
+        { 9, u"WEB_LOGIN_ABUSER" },
+        { 10, u"WEB_LOGIN_PARENT_AGREE" },
+        { 11, u"" },
+        { 12, u"WEB_LOGIN_RESTRICT_IP" },
+        { 13, u"WEB_LOGIN_FAIL" },
+        { 15, u"WEB_LOGIN_ETC" },
+        { 16, u"WEB_LOGIN_DANGEROUS_IP" },
+        { 17, u"WEB_LOGIN_UMATCH_NM_IN_DIP" },
+        { 21, u"WEB_LOGIN_SKEY_EXPIRE" },
+        { 24, u"WEB_LOGIN_MUST_ALT_PW" },
+        { 25, u"" },
+        { 26, u"WEB_LOGIN_WAIT_GRPID" },
+        { 27, u"WEB_LOGIN_NO_AUTH_GRPID" },
+        { 29, u"WEB_LOGIN_FAIL" },
+        { -1, u"WEB_LOGIN_FAIL" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(std::u16string(CDlgLogin::LoginCodeKey(c.code)), c.key);
+    }
+}
+
 TEST_F(LegacyLogin, EveryAttemptEndsInAMessageAndTheDialogStaysOpen)
 {
     LoopbackPort portal(true);
@@ -143,12 +179,15 @@ TEST_F(LegacyLogin, EveryAttemptEndsInAMessageAndTheDialogStaysOpen)
         TypeAndLogin(hwnd, u"Abc", u"secret1");
         TypeAndLogin(hwnd, u"abc", u"sec ret1");
         TypeAndLogin(hwnd, u"abc", u"12345");
+        EXPECT_EQ(SendMessageW(GetDlgItem(hwnd, kLoginPassword), EM_GETLIMITTEXT, 0, 0), 16);
         // Valid, but the portal does not answer.
         CDlgLogin::SetPortalHost("127.0.0.1", closed.Port());
         TypeAndLogin(hwnd, u"abc", u"secret1");
         // The portal answers; the legacy login refuses everything.
         CDlgLogin::SetPortalHost("127.0.0.1", portal.Port());
         TypeAndLogin(hwnd, u"abc", u"secret1");
+        // Three characters of id and six of password are enough.
+        TypeAndLogin(hwnd, u"a.1", u"!~abcd");
         // IDOK is a login attempt too, never a success of its own.
         SendMessageW(hwnd, WM_COMMAND, IDOK, 0);
         open = IsWindow(hwnd);
@@ -160,7 +199,7 @@ TEST_F(LegacyLogin, EveryAttemptEndsInAMessageAndTheDialogStaysOpen)
     std::u16string enter = Text(u"ENTER_USERID"), network = Text(u"NETWORK_CONNECTION_FAIL"),
                    fail = Text(u"WEB_LOGIN_FAIL");
     ASSERT_FALSE(fail.empty());
-    EXPECT_EQ(asked, (std::vector<std::u16string> { enter, enter, enter, enter, network, fail, fail }));
+    EXPECT_EQ(asked, (std::vector<std::u16string> { enter, enter, enter, enter, network, fail, fail, fail }));
     EXPECT_EQ(askedFlags.back(), static_cast<UINT>(MB_OK));
     // Opening set the secure connection on, cancelled or not.
     EXPECT_EQ(store->GetUseSSL(), 1);

@@ -42,22 +42,26 @@ TEST_F(XamlDialogs, CenterDialogShiftsTheCentreAndClampsToTheWorkArea)
     RECT ownerRect = WindowRect(owner);
     struct Case {
         const char* name;
-        bool ownerVisible;
+        int ownerShow;
         int width, height;
         POINT expected;
     };
     const int ownerCx = (ownerRect.left + ownerRect.right) / 2, ownerCy = (ownerRect.top + ownerRect.bottom) / 2;
     const int workCx = (work.left + work.right) / 2, workCy = (work.top + work.bottom) / 2;
     const Case cases[] = {
-        { "over a visible owner", true, 300, 200, { ownerCx - 150 + 22, ownerCy - 100 + 40 } },
-        { "odd sizes round toward zero", true, 301, 201, { ownerCx - 150 + 22, ownerCy - 100 + 40 } },
-        { "hidden owner: the work area", false, 300, 200, { workCx - 150 + 22, workCy - 100 + 40 } },
-        { "wider than the work area: left clamp last", true, static_cast<int>(work.right - work.left + 50), 100,
+        { "over a visible owner", SW_SHOW, 300, 200, { ownerCx - 150 + 22, ownerCy - 100 + 40 } },
+        { "odd sizes round toward zero", SW_SHOW, 301, 201, { ownerCx - 150 + 22, ownerCy - 100 + 40 } },
+        { "hidden owner: the work area", SW_HIDE, 300, 200, { workCx - 150 + 22, workCy - 100 + 40 } },
+        { "minimised owner: the work area", SW_MINIMIZE, 300, 200, { workCx - 150 + 22, workCy - 100 + 40 } },
+        { "wider than the work area: left clamp last", SW_SHOW, static_cast<int>(work.right - work.left + 50), 100,
             { work.left + 22, ownerCy - 50 + 40 } },
+        { "taller than the work area: top clamp last", SW_SHOW, 100, static_cast<int>(work.bottom - work.top + 50),
+            { ownerCx - 50 + 22, work.top + 40 } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ShowWindow(owner, c.ownerVisible ? SW_SHOW : SW_HIDE);
+        ShowWindow(owner, SW_RESTORE);
+        ShowWindow(owner, c.ownerShow);
         HWND popup = MakePopup(owner);
         ASSERT_TRUE(CXamlBaseDlg::CenterDialog(popup, c.width, c.height, nullptr, 22, 40));
         RECT r = WindowRect(popup);
@@ -67,7 +71,32 @@ TEST_F(XamlDialogs, CenterDialogShiftsTheCentreAndClampsToTheWorkArea)
         EXPECT_EQ(r.bottom - r.top, c.height);
         DestroyWindow(popup);
     }
+    ShowWindow(owner, SW_RESTORE);
     ShowWindow(owner, SW_SHOW);
+
+    // Near the work area's right and bottom edges the window is pulled back inside first.
+    const int cornerLeft = static_cast<int>(work.right) - 60, cornerTop = static_cast<int>(work.bottom) - 60;
+    HWND corner = CreateWindowExW(0, u"DialogTestOwner", u"corner", WS_POPUP | WS_VISIBLE, cornerLeft, cornerTop, 40,
+        40, nullptr, nullptr, nullptr, nullptr);
+    HWND popup = MakePopup(owner);
+    ASSERT_TRUE(CXamlBaseDlg::CenterDialog(popup, 300, 200, corner, 22, 40));
+    RECT r = WindowRect(popup);
+    EXPECT_EQ(r.left, work.right - 300 + 22);
+    EXPECT_EQ(r.top, work.bottom - 200 + 40);
+    DestroyWindow(popup);
+    DestroyWindow(corner);
+
+    // A child window is centred in its parent's client area, in the parent's coordinates.
+    RECT client {};
+    GetClientRect(owner, &client);
+    HWND child
+        = CreateWindowExW(0, u"DialogTestOwner", u"child", WS_CHILD, 0, 0, 10, 10, owner, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(CXamlBaseDlg::CenterDialog(child, 40, 20, nullptr, 0, 0));
+    RECT placed = WindowRect(child);
+    MapWindowPoints(HWND_DESKTOP, owner, reinterpret_cast<POINT*>(&placed), 2);
+    EXPECT_EQ(placed.left, client.right / 2 - 20);
+    EXPECT_EQ(placed.top, client.bottom / 2 - 10);
+    DestroyWindow(child);
 }
 
 TEST_F(XamlDialogs, OkBoxShowsTheMessageAndEndsOnlyByItsButtons)

@@ -67,6 +67,108 @@ TEST(MenuDispatch, ListCommandsCarryTheirArguments)
     EXPECT_EQ(host.log, Log { RaiseOf(kSortExplorerList, "7 1") });
 }
 
+// Every item of the program, tree and list menus with nothing grayed: the command and its
+// arguments, then the click the item counts.
+TEST(MenuDispatch, EveryItemRunsItsOwnRow)
+{
+    RecordingMenuHost host;
+    host.AllowEverything();
+    host.sortKind = 0;
+    host.sortAscending = 1;
+    CExplorerMenu program(&host);
+    CFolderTreeMenu tree(&host);
+    CImageListMenu list(&host);
+    CStoviaImageListMenu cloud(&host);
+    struct Case {
+        CBaseMenu* menu;
+        const char* name;
+        int id;
+        Log expected;
+    };
+    const Case cases[] = {
+        { &program, "program", NewFolder, { RaiseOf(kMakeNewFolder) } },
+        { &program, "program", Wallpaper, { RaiseOf(kAppCreateWPaper) } },
+        { &program, "program", Print, { RaiseOf(kPhotoPrint) } },
+        { &program, "program", Login, { "login", "click 0 12" } },
+        { &program, "program", Logout, { "logout", "click 0 13" } },
+        { &program, "program", Settings, { RaiseOf(kAppEnvironment) } },
+        { &program, "program", Help, { "help" } },
+        { &program, "program", About, { "about" } },
+        { &program, "program", MaximizeOn, { RaiseOf(kThumbMaximize, "1") } },
+        { &program, "program", MaximizeOff, { RaiseOf(kThumbMaximize, "0") } },
+        { &program, "program", SaveAs, { RaiseOf(kAppSaveAs) } },
+        { &program, "program", ImportPhotos, { RaiseOf(kImportPhoto), "click 0 14" } },
+        { &program, "program", Refresh, {} },
+        { &program, "program", Copy, {} },
+        { &tree, "tree", NewFolder, { RaiseOf(kMakeNewFolder), "click 3 0" } },
+        { &tree, "tree", ImageView, { RaiseOf(kOpenSelectedContent) } },
+        { &tree, "tree", Rename, { RaiseOf(kRename), "click 3 3" } },
+        { &tree, "tree", MoveTarget, { RaiseOf(kMoveTarget) } },
+        { &tree, "tree", Delete, { RaiseOf(kDeleteContent), "click 3 4" } },
+        { &tree, "tree", Login, { "login", "click 0 12" } },
+        { &tree, "tree", Logout, { "logout", "click 0 13" } },
+        { &tree, "tree", Cut, { RaiseOf(kCopyFiles, "1") } },
+        { &tree, "tree", Copy, { RaiseOf(kCopyFiles, "0") } },
+        { &tree, "tree", Paste, { RaiseOf(kPasteFiles) } },
+        { &tree, "tree", Refresh, { RaiseOf(kAppRefreshView), "click 3 2" } },
+        { &tree, "tree", SendBlog, { RaiseOf(kAppSendBlog) } },
+        { &tree, "tree", SendVeloraMail, { RaiseOf(kAppSendVeloraMail) } },
+        { &tree, "tree", Information, { RaiseOf(kShowInfoDir) } },
+        { &tree, "tree", FullScreen, { RaiseOf(kShowFullScreenImageView) } },
+        { &tree, "tree", SlideShow, { RaiseOf(kSlideShow) } },
+        { &tree, "tree", AddBookmark, { RaiseOf(kBookmarkAdd), "click 3 1" } },
+        { &tree, "tree", ShowInExplorer, { "tree 32968", "click 3 5" } },
+        { &tree, "tree", Wallpaper, {} },
+        { &list, "list", Rename, { RaiseOf(kRename) } },
+        { &list, "list", Delete, { RaiseOf(kDeleteContent) } },
+        { &list, "list", Wallpaper, { RaiseOf(kAppCreateWPaper) } },
+        { &list, "list", Login, { "login" } },
+        { &list, "list", Logout, { "logout" } },
+        { &list, "list", SelectAll, { RaiseOf(kSelectAll) } },
+        { &list, "list", CopyTarget, { RaiseOf(kCopyTarget, "1") } },
+        { &list, "list", RotateRight, { RaiseOf(kRotateImage, "0") } },
+        { &list, "list", ChangeAll, { RaiseOf(kAppChangeAll) } },
+        { &list, "list", ChangeAllFormat, { RaiseOf(kAppChangeAllFormat) } },
+        { &list, "list", ChangeAllSize, { RaiseOf(kAppChangeAllSize) } },
+        { &list, "list", Refresh, { RaiseOf(kAppRefreshView) } },
+        { &list, "list", SendBlog, { RaiseOf(kAppSendBlog) } },
+        { &list, "list", SendVeloraMail, { RaiseOf(kAppSendVeloraMail) } },
+        { &list, "list", Information, { RaiseOf(kShowInfoDir) } },
+        { &list, "list", FullScreen, { "in place 32818" } },
+        { &list, "list", SlideShow, { "in place 32819" } },
+        { &list, "list", StyleThumbs, { RaiseOf(kShowName, "0"), RaiseOf(kSetViewStyle, "32935") } },
+        { &list, "list", Style32940, { RaiseOf(kSetViewStyle, "32940") } },
+        { &list, "list", Style32941, { RaiseOf(kSetViewStyle, "32941") } },
+        { &list, "list", Style32942, { RaiseOf(kSetViewStyle, "32942") } },
+        { &list, "list", UnmarkImportant, { RaiseOf(kSetImportant, "0") } },
+        { &list, "list", SaveAs, { RaiseOf(kAppSaveAs) } },
+        { &list, "list", ShowInExplorer, { "in place 32968" } },
+        { &list, "list", EmptyImageView, { "in place 32950" } },
+        { &list, "list", EmptyFullScreen, { "in place 32951" } },
+        { &list, "list", SortType, { RaiseOf(kSortExplorerList, "1 1") } },
+        { &list, "list", SortDate, { RaiseOf(kSortExplorerList, "3 1") } },
+        { &list, "list", SortShotDate, {} },
+        { &list, "list", MoveTarget, {} },
+        { &cloud, "cloud", StyleThumbsNames, { RaiseOf(kShowName, "1"), RaiseOf(kSetViewStyle, "32939") } },
+        { &cloud, "cloud", SortName, { RaiseOf(kSortExplorerList, "0 0") } },
+        { &cloud, "cloud", SortShotDate, { RaiseOf(kSortExplorerList, "6 1") } },
+        { &cloud, "cloud", ImageView, { "in place 32776" } },
+        { &cloud, "cloud", SelectAll, { RaiseOf(kSelectAll) } },
+        { &cloud, "cloud", AddToBasket, { RaiseOf(kAddBasket, "list") } },
+        { &cloud, "cloud", SortType, {} },
+        { &cloud, "cloud", SortSize, {} },
+        { &cloud, "cloud", Paste, {} },
+        { &cloud, "cloud", Style32940, {} },
+        { &cloud, "cloud", EmptyImageView, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " " << c.id);
+        host.log.clear();
+        c.menu->DispatchCommand(c.id);
+        EXPECT_EQ(host.log, c.expected);
+    }
+}
+
 TEST(MenuDispatch, GrayedCommandsDoNotRun)
 {
     RecordingMenuHost host;
@@ -323,6 +425,84 @@ TEST_F(PhotoMenuTest, EachWindowHandlesItsOwnCommands)
     EXPECT_EQ(m_events.back(), 48);
 }
 
+// Every item of the three photo menus, each with its own window in front: the image view's
+// click goes before the action, the full screen and the slideshow have their own rows.
+TEST_F(PhotoMenuTest, EveryPhotoMenuItemRunsItsRow)
+{
+    m_host.photo.layerPath = u"/p/a.jpg";
+    m_host.photo.hasCurrentItem = true;
+    m_host.photo.itemPath = u"/p/b.jpg";
+    CImageViewPopupMenuSet set(&m_host);
+    struct Case {
+        int wndType;
+        int id;
+        Log expected;
+    };
+    const Case cases[] = {
+        { 1, Delete, { "click 6 4", RaiseOf(kDeleteContent) } },
+        { 1, Wallpaper, { "click 6 8", RaiseOf(kAppCreateWPaper) } },
+        { 1, CopyTarget, { "click 6 6", RaiseOf(kCopyTarget) } },
+        { 1, RotateLeft, { "click 6 12", RaiseOf(kRotateImage, "1") } },
+        { 1, RotateRight, { "click 6 11", RaiseOf(kRotateImage, "0") } },
+        { 1, ChangeAll, { "click 6 17", RaiseOf(kAppChangeAll) } },
+        { 1, ChangeAllFormat, { "click 6 14", RaiseOf(kAppChangeAllFormat) } },
+        { 1, ChangeAllSize, { "click 6 15", RaiseOf(kAppChangeAllSize) } },
+        { 1, SendBlog, { RaiseOf(kAppSendBlog) } },
+        { 1, SendVeloraMail, { RaiseOf(kAppSendVeloraMail) } },
+        { 1, SendDefaultMail, { RaiseOf(kAppSendDefaultMail) } },
+        { 1, Settings, { RaiseOf(kAppEnvironment) } },
+        { 1, Information, { "click 6 2", "info 1" } },
+        { 1, PhotoInfo, { "info 1" } },
+        { 1, PixelInfo, { "click 6 5", RaiseOf(kAppPixelPicker) } },
+        { 1, ListView, { RaiseOf(kListView) } },
+        { 1, PhotoFullScreen, { "click 6 0", RaiseOf(kShowFullScreenImageView, "'/p/a.jpg'") } },
+        { 1, MarkImportant, { "click 6 9", RaiseOf(kSetImportant, "1") } },
+        { 1, UnmarkImportant, { "click 6 10", RaiseOf(kSetImportant, "0") } },
+        { 1, SaveOriginalSize, { RaiseOf(kSaveAsImage, "0 1") } },
+        { 1, CopyCurrentSize, { RaiseOf(kCopyImage, "0") } },
+        { 1, SaveAs, { "click 6 7", RaiseOf(kAppSaveAs) } },
+        { 1, ShowInExplorer, { "click 6 16", "show /p/b.jpg" } },
+        { 1, PhotoView, {} },
+        { 1, EndShow, {} },
+        { 3, PhotoSlideShow, { RaiseOf(kCloseFullScreenImageView), RaiseOf(kSlideShow, "'/p/a.jpg'") } },
+        { 3, Rename, { RaiseOf(kRename) } },
+        { 3, RotateLeft, { RaiseOf(kRotateImage, "1") } },
+        { 3, ShowInExplorer, { "show /p/b.jpg" } },
+        { 3, PhotoInfo, {} },
+        { 3, PhotoFullScreen, {} },
+        { 3, CopyCurrentSize, {} },
+        { 3, SaveCurrentSize, {} },
+        { 2, PhotoView, { "click 8 16", RaiseOf(kSlideClose), RaiseOf(kImageView, "'/p/a.jpg'") } },
+        { 2, PhotoFullScreen, { "click 8 17", RaiseOf(kSlideClose), RaiseOf(kShowFullScreenImageView, "'/p/a.jpg'") } },
+        { 2, MusicRepeat, {} },
+        { 2, MusicChoose, {} },
+        { 2, Rename, {} },
+        { 4, Rename, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.wndType << " " << c.id);
+        m_host.wndType = c.wndType;
+        m_host.log.clear();
+        set.DispatchCommand(c.id);
+        EXPECT_EQ(m_host.log, c.expected);
+    }
+
+    // A menu whose window is not in front sends its click and does nothing else.
+    m_host.wndType = 3;
+    CImageViewPopupMenu imageView(&m_host);
+    for (const int id : { Information, PhotoSlideShow, ShowInExplorer }) {
+        m_host.log.clear();
+        imageView.DispatchCommand(id);
+        EXPECT_EQ(m_host.log.size(), 1U) << id;
+    }
+    // Without the photo the slideshow's items send only their click.
+    m_host.wndType = 2;
+    m_host.hasPhoto = false;
+    m_host.log.clear();
+    set.DispatchCommand(PhotoView);
+    EXPECT_EQ(m_host.log, Log { "click 8 16" });
+}
+
 TEST_F(PhotoMenuTest, PreparedPhotoMenusShowTheWindowsState)
 {
     RegisterViewerMenus();
@@ -344,6 +524,18 @@ TEST_F(PhotoMenuTest, PreparedPhotoMenusShowTheWindowsState)
     EXPECT_EQ(GetMenuState(popup, MarkImportant, MF_BYCOMMAND), static_cast<UINT>(-1));
     EXPECT_NE(GetMenuState(popup, UnmarkImportant, MF_BYCOMMAND), static_cast<UINT>(-1));
     DestroyMenu(bar);
+
+    // The current item in the cloud cache grays the slideshow item, not the full screen.
+    for (const bool itemCached : { false, true }) {
+        SCOPED_TRACE(itemCached);
+        m_host.photo.itemInCloudCache = itemCached;
+        bar = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(204));
+        popup = GetSubMenu(bar, 0);
+        menu.Prepare(popup);
+        EXPECT_EQ((GetMenuState(popup, PhotoSlideShow, MF_BYCOMMAND) & MF_GRAYED) != 0, itemCached);
+        EXPECT_FALSE(GetMenuState(popup, PhotoFullScreen, MF_BYCOMMAND) & MF_GRAYED);
+        DestroyMenu(bar);
+    }
 
     CSlideViewPopupMenu slide(&m_host);
     bar = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(205));

@@ -51,6 +51,17 @@ public:
         log.push_back(std::string(fromTree ? "tree " : "in place ") + std::to_string(menuId));
     }
 
+    // Every state under which nothing of the program, tree and list menus is grayed.
+    void AllowEverything()
+    {
+        program.firstSelectedIsPhoto = true;
+        tree.currentFolderHasPhotos = true;
+        tree.clipboardHasFiles = tree.hasSelected = true;
+        tree.canMove = tree.canDelete = tree.canRename = true;
+        list.clipboardHasFiles = list.hasFirstSelected = true;
+        list.firstCanMove = list.firstCanDelete = list.firstCanRename = true;
+    }
+
     bool control { true };
     bool loggedIn { false };
     ProgramMenuState program;

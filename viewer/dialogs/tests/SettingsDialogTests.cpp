@@ -510,6 +510,96 @@ TEST_F(SettingsDialog, BuiltInMusicNamesAreMp3FilesWithContentInCodeUnitOrder)
     EXPECT_TRUE(CDlgEnvGeneral::BuiltInMusicNames((tempDir() / "missing").u16string()).empty());
 }
 
+TEST(SettingsMusic, TheStoredNameSelectsItsEntryIgnoringCase)
+{
+    const std::vector<std::u16string> names { u"Alpha", u"alpha", u"Sunrise", u"바다" };
+    struct Case {
+        const char16_t* stored;
+        int index;
+    };
+    const Case cases[] = {
+        { u"Sunrise", 2 },
+        { u"SUNRISE", 2 },
+        { u"sunrise", 2 },
+        { u"ALPHA", 1 }, // the last of two equal ones
+        { u"바다", 3 },
+        { u"Sunrise2", 0 },
+        { u"Sunris", 0 },
+        { u"", 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored, c.stored + std::char_traits<char16_t>::length(c.stored)));
+        EXPECT_EQ(CDlgEnvGeneral::MusicIndexOf(names, c.stored), c.index);
+    }
+    EXPECT_EQ(CDlgEnvGeneral::MusicIndexOf({}, u"Sunrise"), 0);
+}
+
+TEST_F(SettingsDialog, EveryLabelOfTheGeneralAndViewPagesSendsItsOwnCodeAndEnablesApply)
+{
+    WriteDword(RegSection::Environ, u"SlideshowMusicType", 1);
+    WriteDword(RegSection::Environ, u"ImgProcessingAtPlusMinus", 0);
+    auto store = Running();
+    CDlgEnv dialog(store.get());
+    steps = { [&](HWND) {
+        struct Case {
+            bool view;
+            const char16_t* label;
+            std::vector<int> codes;
+        };
+        const Case cases[] = {
+            { false, u"TbRightClickView", { 900 } },
+            { false, u"TbAutoUpdate", { 901 } },
+            { false, u"TbConfirmChangeImage", { 902 } },
+            { false, u"TbDefaultViewer", { 903 } },
+            { false, u"TbAlertDefaultViewer", { 904 } },
+            { false, u"TbMyPCMusic", { 906 } },
+            { false, u"TbDefaultMusic", { 905 } },
+            { true, u"TbMiniMapHide", { 908 } },
+            { true, u"TbAutoRotate", { 909 } },
+            { true, u"TBThumbRound", { 914 } },
+            { true, u"TbMiniMapFocus", { 915 } },
+            { true, u"TbMiniMapFocusHold", { 916 } },
+            { true, u"TbUseMinimapCursor", { 917 } },
+            { true, u"TbShowThumbNail", {} },
+            { true, u"TbUseThumbNailStamp", {} },
+            { true, u"TbReviseOnly", { 911 } },
+            { true, u"TbReviseAndClear", { 912 } },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.label, c.label + std::char_traits<char16_t>::length(c.label)));
+            if (c.view && dialog.GetCurrentPage() != CDlgEnv::PageView)
+                Click(Main(dialog, u"RbMenuView"));
+            clicks.clear();
+            dialog.SetApplyEnabled(false);
+            Click(In(c.view ? dialog.View().Document() : dialog.General().Document(), c.label));
+            EXPECT_EQ(clicks, c.codes);
+            EXPECT_TRUE(Enabled(Main(dialog, u"BtnApply")));
+        }
+        Click(Main(dialog, u"BtnCancel"));
+    } };
+    dialog.DoModal(owner);
+}
+
+// The music radio buttons choose which music value a save writes.
+TEST_F(SettingsDialog, TheMusicLabelsChooseTheMusicKind)
+{
+    WriteDword(RegSection::Environ, u"SlideshowMusicType", 1);
+    auto store = Running();
+    CDlgEnv dialog(store.get());
+    steps = { [&](HWND) {
+        PageDocument& page = dialog.General().Document();
+        EXPECT_EQ(dialog.General().GetMusicKind(), 1);
+        Click(In(page, u"TbMyPCMusic"));
+        EXPECT_EQ(dialog.General().GetMusicKind(), 0);
+        Click(In(page, u"TbDefaultMusic"));
+        EXPECT_EQ(dialog.General().GetMusicKind(), 1);
+        Click(In(page, u"TbMyPCMusic"));
+        Click(Main(dialog, u"BtnOk"));
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    EXPECT_EQ(Stored()->GetSlideshowMusicType(), 0);
+}
+
 TEST_F(SettingsDialog, ViewPageSavesThumbnailChoicesWithoutAThumbnailWindow)
 {
     WriteDword(RegSection::Environ, u"ThumbRound", 1);
@@ -668,6 +758,61 @@ TEST_F(SettingsDialog, FileTypeBoxesFollowTheRegisteredTypesAndOnlyAChosenBoxGiv
     }
 }
 
+// Each file type's label toggles its own box, the boxes in the list's order.
+TEST_F(SettingsDialog, EachFileTypeLabelTogglesItsOwnBox)
+{
+    auto store = Running();
+    CDlgEnv dialog(store.get());
+    steps = { [&](HWND) {
+        Click(Main(dialog, u"RbMenuFile"));
+        PageDocument& page = dialog.Files().Document();
+        struct Row {
+            const char16_t* box;
+            const char16_t* label;
+        };
+        const Row rows[] = {
+            { u"CbBMP", u"TBBmp" },
+            { u"CbJPG", u"TBJPG" },
+            { u"CbTIFF", u"TBTIFF" },
+            { u"CbGIF", u"TBGIF" },
+            { u"CbPCX", u"TBPCX" },
+            { u"CbJPE", u"TBJPE" },
+            { u"CbPNG", u"TBPNG" },
+            { u"CbJPEG", u"TBJPEG" },
+            { u"CbTIF", u"TBTIF" },
+            { u"CbPSD", u"TBPSD" },
+            { u"CbTGA", u"TBTGA" },
+            { u"CbPSP", u"TBPSP" },
+            { u"CbCUR", u"TBCUR" },
+            { u"CbICO", u"TBICO" },
+            { u"CbANI", u"TBANI" },
+            { u"CbCAL", u"TBCAL" },
+            { u"CbFAX", u"TBFAX" },
+            { u"CbHDP", u"TBHDP" },
+            { u"CbMAC", u"TBMAC" },
+            { u"CbPBM", u"TBPBM" },
+            { u"CbPCD", u"TBPCD" },
+            { u"CbPCT", u"TBPCT" },
+            { u"CbPGM", u"TBPGM" },
+            { u"CbPPM", u"TBPPM" },
+            { u"CbRAS", u"TBRAS" },
+            { u"CbWMF", u"TBWMF" },
+        };
+        ASSERT_EQ(std::size(rows), static_cast<size_t>(CDlgEnvFiles::kTypeCount));
+        for (int i = 0; i < CDlgEnvFiles::kTypeCount; ++i) {
+            const Row& row = rows[i];
+            SCOPED_TRACE(std::string(row.label, row.label + std::char_traits<char16_t>::length(row.label)));
+            EXPECT_EQ(In<CheckBoxEx>(page, row.box), dialog.Files().BoxAt(i));
+            Click(In(page, row.label));
+            for (int j = 0; j < CDlgEnvFiles::kTypeCount; ++j)
+                EXPECT_EQ(Checked(dialog.Files().BoxAt(j)), j == i ? 1 : 0) << j;
+            Click(In(page, row.label));
+        }
+        Click(Main(dialog, u"BtnCancel"));
+    } };
+    dialog.DoModal(owner);
+}
+
 // "All" ticks every box and the default-viewer box and enables Apply; only boxes it really
 // changed count as a change of the file types, and only such a change gives them to OK.
 TEST_F(SettingsDialog, SelectingAllFileTypesChangesOnlyWhatWasNotRegistered)
@@ -755,6 +900,37 @@ TEST_F(SettingsDialog, LabelsToggleTheirBoxAndSendTheBoxCodeOnce)
     } };
     EXPECT_EQ(dialog.DoModal(owner), IDOK);
     EXPECT_EQ(types.applied, 0);
+}
+
+// Keys typed into the dialog go through its modal loop: Enter is OK, Escape is Cancel.
+TEST_F(SettingsDialog, EnterSavesAndClosesAndEscapeClosesWithoutSaving)
+{
+    struct Case {
+        int key;
+        INT_PTR result;
+        DWORD stored;
+        int saved;
+    };
+    const Case cases[] = {
+        { VK_RETURN, IDOK, 1, 1 },
+        { VK_ESCAPE, IDCANCEL, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        WriteDword(RegSection::Environ, u"AutoUpdate", 0);
+        events.clear();
+        auto store = Running();
+        CDlgEnv dialog(store.get());
+        steps = { [&](HWND hwnd) {
+            Click(In(dialog.General().Document(), u"CbAutoUpdate"));
+            SetFocus(hwnd);
+            user::test::Key(c.key, true);
+            user::test::Key(c.key, false);
+        } };
+        EXPECT_EQ(dialog.DoModal(owner), c.result);
+        EXPECT_EQ(Stored()->GetAutoUpdate(), c.stored);
+        EXPECT_EQ(Count47(), c.saved);
+    }
 }
 
 TEST_F(SettingsDialog, EscapeClosesWithoutSavingAndKeyDownsAreSwallowed)

@@ -113,17 +113,24 @@ void CVirtualImageViewLayer::ZoomToPhotoRect(const RECT& photo)
 {
     if (!m_image || !m_pageView || photo.right <= photo.left || photo.bottom <= photo.top)
         return;
-    const double sx = double(ClientWidth()) / (photo.right - photo.left);
-    const double sy = double(ClientHeight()) / (photo.bottom - photo.top);
-    const double scale = std::clamp(std::min(sx, sy), 0.1, 4.0);
+    const int width = ClientWidth();
+    const int height = ClientHeight();
+    const double sw = photo.right - photo.left;
+    const double sh = photo.bottom - photo.top;
+    // The zoom keeps to the page's own range.
+    const double scale = std::clamp(std::min(width / sw, height / sh), 0.1, 4.0);
     m_pageView->SetZoom(fitkind::kZoom, scale, 0);
     m_image->SetZoomLayout(0);
-    // Put the selection's centre in the middle of the layer.
-    const int cx = static_cast<int>((photo.left + photo.right) / 2.0 * scale);
-    const int cy = static_cast<int>((photo.top + photo.bottom) / 2.0 * scale);
-    ScrollTo(std::max(0, cx - ClientWidth() / 2), std::max(0, cy - ClientHeight() / 2));
+    // The selection's top-left corner to the layer's, centred where there is room to spare; a
+    // direction in which the photo is smaller than the layer keeps the rule's centring.
+    const int x = static_cast<int>(photo.left * scale) - (width - static_cast<int>(scale * sw)) / 2;
+    const int y = static_cast<int>(photo.top * scale) - (height - static_cast<int>(scale * sh)) / 2;
+    const bool scrollsX = m_photo.right - m_photo.left >= width;
+    const bool scrollsY = m_photo.bottom - m_photo.top >= height;
+    ScrollTo(scrollsX ? std::max(0, x) : -1, scrollsY ? std::max(0, y) : -1);
     m_tools->SelectNone(this);
-    RefreshLayout(1);
+    // The scroll positions follow the photo where it now is; kept ones would move it back.
+    RefreshLayout(0);
 }
 
 void CVirtualImageViewLayer::CaptureMouse(bool on)

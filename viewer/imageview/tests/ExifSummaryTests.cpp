@@ -246,6 +246,53 @@ TEST_F(ExifSummaryTest, ACameraFileGivesItsCameraFields)
     }
 }
 
+// A camera file cut inside its pixels (a copy that broke off, a card pulled too soon) still
+// has its camera fields: they sit before the pixels. Cut after the header, before any row, it
+// gives no summary.
+TEST_F(ExifSummaryTest, ACameraFileCutInsideItsPixelsStillGivesItsCameraFields)
+{
+    const auto path = tempDir() / "cut.jpg";
+    {
+        // Busy pixels, so that the rows take room in the file and a cut leaves some of them.
+        Gdiplus::Bitmap bitmap(320, 240, Gdiplus::PixelFormat24bppRGB);
+        uint32_t seed = 12345;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                bitmap.SetPixel(x, y, Gdiplus::Color(255, seed >> 24, seed >> 16, seed >> 8));
+            }
+        CLSID encoder {};
+        ASSERT_GE(GetEncoderClsid(u"image/jpeg", &encoder), 0);
+        ASSERT_EQ(bitmap.Save(path.u16string().c_str(), &encoder), Gdiplus::Ok);
+    }
+    WriteCameraJpeg(path, false);
+    const auto whole = std::filesystem::file_size(path);
+    std::filesystem::resize_file(path, whole * 2 / 3);
+    {
+        std::unique_ptr<Gdiplus::Image> image(Gdiplus::Image::FromFile(path.u16string().c_str()));
+        ASSERT_EQ(image->GetLastStatus(), Gdiplus::Ok);
+        EXPECT_EQ(image->GetWidth(), 320u);
+        EXPECT_EQ(image->GetHeight(), 240u);
+    }
+    const std::optional<infoview::ExifSummary> summary = ReadExifSummary(path.u16string().c_str(), false);
+    ASSERT_TRUE(summary.has_value());
+    EXPECT_EQ(summary->TextByTag(exiftag::kMake), u"KELVO OPTICS CORPORATION");
+    EXPECT_EQ(summary->TextByTag(exiftag::kModel), u"K-7000");
+    EXPECT_EQ(summary->TextByTag(exiftag::kExposureTime), u"1/250");
+    EXPECT_EQ(summary->TextByTag(exiftag::kDateTime), u"2021:06:12 14:03:22");
+
+    // Only the header and the EXIF block left: no row decodes, there is no picture.
+    std::vector<uint8_t> bytes(std::filesystem::file_size(path));
+    std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(bytes.data()), long(bytes.size()));
+    size_t scan = 0;
+    for (size_t i = 2; i + 1 < bytes.size() && !scan; ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA)
+            scan = i;
+    ASSERT_GT(scan, 0u);
+    std::filesystem::resize_file(path, scan + 2 + (size_t(bytes[scan + 2]) << 8 | bytes[scan + 3]));
+    EXPECT_FALSE(ReadExifSummary(path.u16string().c_str(), false).has_value());
+}
+
 TEST_F(ExifSummaryTest, OnlyJpegAndTiffWithExifQualifyAndTheReaderKeepsTheLastSummary)
 {
     const auto jpeg = Picture("shot.jpg", u"image/jpeg");

@@ -17,7 +17,9 @@
 #include "imageview/layers/CFullScreenAlertLayer.h"
 #include "imageview/layers/CVirtualImageViewLayer.h"
 #include "imageview/overlay/CZPSelectToolbar.h"
+#include "imageview/overlay/CZPBitmapButton.h"
 #include "imageview/page/ZoomSteps.h"
+#include "imageview/fit/CZPVPhotoCalcRect.h"
 #include "imageview/tools/CZPVToolManager.h"
 #include "imageview/tools/ToolCursors.h"
 #include "core/commands/ViewerCommandIds.h"
@@ -171,6 +173,25 @@ protected:
             CZPVImageObj* image = page.MainLayer() ? page.MainLayer()->GetImageObject() : nullptr;
             return image && image->HasPhoto() && image->GetIndex() == index;
         });
+    }
+
+    // The turned photo shown in the docked image view: its page, and its main layer with the
+    // tools (null when the photo did not come).
+    struct Shown {
+        CZPVImagePageView* page { nullptr };
+        CVirtualImageViewLayer* layer { nullptr };
+    };
+    Shown ShowTurnedPhoto()
+    {
+        Shown shown;
+        if (m_view->ShowViewerWnd(kWndImageView, 1, 0) != 1)
+            return shown;
+        shown.page = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0))->GetPageView();
+        if (!shown.page->OpenPath(W(m_turned)) || !WaitForPhoto(*shown.page, 0))
+            return shown;
+        auto* layer = dynamic_cast<CVirtualImageViewLayer*>(shown.page->MainLayer());
+        shown.layer = layer && layer->GetToolManager() ? layer : nullptr;
+        return shown;
     }
 
     // Until the page's main layer shows the photo of that file.
@@ -439,6 +460,15 @@ TEST_F(ImageViewWindowTest, SelectToolbarSitsBesideAFinishedSelection)
     const int h = r.bottom - r.top;
     ASSERT_GT(w, 0);
     ASSERT_GT(h, 0);
+    // The body holds both buttons whole: neither is cut at the bar's right or bottom edge.
+    for (CZPBitmapButton* button : { bar->SaveButton(), bar->CopyButton() }) {
+        ASSERT_TRUE(button);
+        RECT b {};
+        button->GetRect(&b);
+        EXPECT_GT(b.right - b.left, 0);
+        EXPECT_LE(b.right, w);
+        EXPECT_LE(b.bottom, h);
+    }
 
     // Page client 998 × 608. Each row: selection, then the bar's top-left corner.
     struct Case {
@@ -540,6 +570,130 @@ TEST_F(ImageViewWindowTest, ASelectionStaysOnThePhotoAndShowsItsSizeInItsCorner)
     layer->OnLButtonUp(0, 300, 500);
     EXPECT_EQ(pan->CursorFor(toolhit::kClient), toolcursor::OpenHand());
     tools.SetCurrentTool(CZPVToolManager::kSelect);
+    tools.SelectNone(layer);
+}
+
+TEST_F(ImageViewWindowTest, ZoomingToASelectionFillsTheLayerWithIt)
+{
+    const auto [shown, layer] = ShowTurnedPhoto();
+    ASSERT_TRUE(layer);
+    CZPVImagePageView& page = *shown;
+    CZPVToolManager& tools = *layer->GetToolManager();
+    CZPRegData& settings = m_app->GetViewerModel()->GetSettings();
+    // The layer is 998 x 608; the photo 600 x 800.
+    struct Case {
+        const char* name;
+        RECT selection;
+        int percent;
+        RECT image;
+    } const cases[] = {
+        // 200 x 304: the height limits (2.0); the 598 pixels left over are shared on both sides.
+        { "height limits, centred across", { 200, 100, 400, 404 }, 200, { -101, -200, 1099, 1400 } },
+        // Near the photo's right side the photo's edge stays on the layer's: no gap opens.
+        { "near the right side", { 300, 100, 500, 404 }, 200, { -202, -200, 998, 1400 } },
+        // The whole photo: 0.76, narrower than the layer, so it stays centred as when fitted.
+        { "the whole photo", { 0, 0, 600, 800 }, 76, { 271, 0, 727, 608 } },
+        // 50 x 50 would need 12.16: kept at 4.0 and centred both ways.
+        { "beyond the largest zoom", { 200, 200, 250, 250 }, 400, { -401, -596, 1999, 2604 } },
+        // Against the photo's corner: the photo's edge stays on the layer's.
+        { "at the photo's corner", { 0, 0, 200, 304 }, 200, { 0, 0, 1200, 1600 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page.SetZoom(fitkind::kZoom, 1.0, 0);
+        tools.SetSelection(c.selection);
+        const int x = (c.selection.left + c.selection.right) / 2;
+        const int y = (c.selection.top + c.selection.bottom) / 2;
+        const RECT inside = layer->PhotoToView(RECT { x, y, x, y });
+        ASSERT_EQ(layer->HitTest(inside.left, inside.top), toolhit::kInside);
+        layer->OnLButtonDown(MK_LBUTTON, inside.left, inside.top);
+        layer->OnLButtonUp(0, inside.left, inside.top);
+        EXPECT_EQ(page.GetZoomPercent(), c.percent);
+        const RECT image = layer->GetImageRect();
+        EXPECT_TRUE(Same(image, c.image)) << image.left << "," << image.top << "," << image.right << "," << image.bottom;
+        EXPECT_FALSE(tools.HasSelection());
+        EXPECT_EQ(settings.GetZoomModeLeftPhoto(), -6);
+        EXPECT_EQ(settings.GetZoomLeftPhoto(), c.percent);
+    }
+}
+
+TEST_F(ImageViewWindowTest, AnEdgeGrabbedBesideItMovesByTheMouseAndTheFrameInvertsThePhoto)
+{
+    const auto [shown, layer] = ShowTurnedPhoto();
+    ASSERT_TRUE(layer);
+    CZPVImagePageView& page = *shown;
+    CZPVToolManager& tools = *layer->GetToolManager();
+    // 0.76 at (271, 0): photo (100, 100, 300, 300) is view (347, 76, 499, 228), its left
+    // edge's middle (347, 152).
+    tools.SetSelection({ 100, 100, 300, 300 });
+    ASSERT_EQ(layer->HitTest(352, 152), toolhit::kLeft);
+    layer->OnLButtonDown(MK_LBUTTON, 352, 152);
+    EXPECT_EQ(tools.GetCurrentTool()->GetDragMode(), dragmode::kLeftEdge);
+    const POINT grabbed = layer->ViewToPhoto(POINT { 352, 152 });
+    const POINT moved = layer->ViewToPhoto(POINT { 390, 152 });
+    // In two steps: each adds only its own way.
+    layer->OnMouseMove(MK_LBUTTON, 371, 152);
+    layer->OnMouseMove(MK_LBUTTON, 390, 152);
+    EXPECT_EQ(tools.GetSelection().left, 100 + (moved.x - grabbed.x));
+    EXPECT_EQ(tools.GetSelection().right, 300);
+    // Past the right edge the selection flips and the mouse holds what is now its right edge.
+    const int left = tools.GetSelection().left;
+    const int far = layer->ViewToPhoto(POINT { 600, 152 }).x;
+    const int back = layer->ViewToPhoto(POINT { 580, 152 }).x;
+    layer->OnMouseMove(MK_LBUTTON, 600, 152);
+    const int flipped = left + (far - moved.x);
+    ASSERT_GT(flipped, 300);
+    EXPECT_TRUE(Same(tools.GetSelection(), { 300, 100, flipped, 300 }));
+    EXPECT_EQ(tools.GetCurrentTool()->GetDragMode(), dragmode::kRightEdge);
+    layer->OnMouseMove(MK_LBUTTON, 580, 152);
+    EXPECT_TRUE(Same(tools.GetSelection(), { 300, 100, flipped + (back - far), 300 }));
+    layer->OnLButtonUp(0, 580, 152);
+
+    // A band drawn in steps keeps its first corner where the press was.
+    tools.SelectNone(layer);
+    layer->OnLButtonDown(MK_LBUTTON, 400, 100);
+    layer->OnMouseMove(MK_LBUTTON, 450, 150);
+    layer->OnMouseMove(MK_LBUTTON, 500, 200);
+    layer->OnLButtonUp(0, 500, 200);
+    const POINT first = layer->ViewToPhoto(POINT { 400, 100 });
+    const POINT last = layer->ViewToPhoto(POINT { 500, 200 });
+    EXPECT_TRUE(Same(tools.GetSelection(), { first.x, first.y, last.x, last.y }));
+
+    // Past the photo's left side the grabbed edge stops on the photo.
+    tools.SetSelection({ 100, 100, 300, 300 });
+    layer->OnLButtonDown(MK_LBUTTON, 352, 152);
+    layer->OnMouseMove(MK_LBUTTON, 100, 152);
+    EXPECT_TRUE(Same(tools.GetSelection(), { 0, 100, 300, 300 }));
+    layer->OnLButtonUp(0, 100, 152);
+
+    // The frame's dots invert the red half; the gaps between them and the inside show it as it is.
+    tools.SelectNone(layer);
+    page.Repaint(nullptr, 1);
+    Flush();
+    std::vector<COLORREF> row;
+    for (int x = 360; x < 410; ++x)
+        row.push_back(PagePixel(page, x, 76));
+    const COLORREF inside = PagePixel(page, 420, 120);
+    tools.SetSelection({ 100, 100, 300, 300 });
+    page.Repaint(nullptr, 1);
+    Flush();
+    int dots = 0;
+    int gaps = 0;
+    for (int x = 360; x < 410; ++x) {
+        const COLORREF was = row[static_cast<size_t>(x - 360)];
+        const COLORREF at = PagePixel(page, x, 76);
+        dots += at == (~was & 0xFFFFFF);
+        gaps += at == was;
+        EXPECT_TRUE(at == (~was & 0xFFFFFF) || at == was) << x;
+    }
+    EXPECT_GT(dots, 15);
+    EXPECT_GT(gaps, 15);
+    EXPECT_EQ(PagePixel(page, 420, 120), inside);
+    // The handles: a square of the pen's black with white inside, at each corner and middle.
+    EXPECT_EQ(PagePixel(page, 347, 152), RGB(255, 255, 255));
+    EXPECT_EQ(PagePixel(page, 344, 149), RGB(0, 0, 0));
+    EXPECT_EQ(PagePixel(page, 499, 228), RGB(255, 255, 255));
+    EXPECT_EQ(PagePixel(page, 501, 230), RGB(0, 0, 0));
     tools.SelectNone(layer);
 }
 

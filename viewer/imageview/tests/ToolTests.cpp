@@ -1,3 +1,4 @@
+#include "DibCanvas.h"
 #include "imageview/tools/CZPVTool.h"
 #include "imageview/tools/CZPVToolManager.h"
 #include "imageview/tools/ToolCursors.h"
@@ -93,28 +94,110 @@ TEST(PageViewTools, DragModesAndAnchors)
 
 TEST(PageViewTools, DraggingReshapesTheSelectionNormalised)
 {
+    using namespace dragmode;
     const RECT s { 10, 20, 110, 80 };
+    // Each step's selection, and the mode after it: an edge dragged past the opposite one
+    // becomes that edge.
     struct Case {
         const char* name;
         int mode;
         POINT anchor, to;
         RECT expected;
+        int after;
     } const cases[] = {
-        { "move by the mouse's way", dragmode::kMove, { 50, 50 }, { 60, 45 }, { 20, 15, 120, 75 } },
-        { "left edge", dragmode::kLeftEdge, { 10, 50 }, { 30, 99 }, { 30, 20, 110, 80 } },
-        { "left edge past the right flips", dragmode::kLeftEdge, { 10, 50 }, { 150, 50 }, { 110, 20, 150, 80 } },
-        { "bottom edge above the top flips", dragmode::kBottomEdge, { 110, 80 }, { 0, 5 }, { 10, 5, 110, 20 } },
-        { "rubber band up and left", dragmode::kRubberBand, { 110, 80 }, { 40, 30 }, { 40, 30, 110, 80 } },
-        { "panning leaves it", dragmode::kPanning, { 0, 0 }, { 5, 5 }, s },
-        { "left edge onto the right edge leaves it", dragmode::kLeftEdge, { 10, 50 }, { 110, 50 }, s },
-        { "top edge onto the bottom edge leaves it", dragmode::kTopEdge, { 50, 20 }, { 50, 80 }, s },
-        { "a band along a line leaves it", dragmode::kRubberBand, { 110, 80 }, { 40, 80 }, s },
-        { "a band one pixel high", dragmode::kRubberBand, { 110, 80 }, { 40, 81 }, { 40, 80, 110, 81 } },
+        { "move by the mouse's way", kMove, { 50, 50 }, { 60, 45 }, { 20, 15, 120, 75 }, kMove },
+        { "left edge", kLeftEdge, { 10, 50 }, { 30, 99 }, { 30, 20, 110, 80 }, kLeftEdge },
+        { "left edge past the right flips", kLeftEdge, { 10, 50 }, { 150, 50 }, { 110, 20, 150, 80 }, kRightEdge },
+        { "left edge one past the right", kLeftEdge, { 10, 50 }, { 111, 50 }, { 110, 20, 111, 80 }, kRightEdge },
+        { "right edge one past the left", kRightEdge, { 110, 50 }, { 9, 50 }, { 9, 20, 10, 80 }, kLeftEdge },
+        { "top edge one past the bottom", kTopEdge, { 50, 20 }, { 50, 81 }, { 10, 80, 110, 81 }, kBottomEdge },
+        { "bottom edge above the top flips", kBottomEdge, { 110, 80 }, { 0, 5 }, { 10, 5, 110, 20 }, kTopEdge },
+        { "bottom edge one past the top", kBottomEdge, { 110, 80 }, { 0, 19 }, { 10, 19, 110, 20 }, kTopEdge },
+        { "rubber band up and left", kRubberBand, { 110, 80 }, { 40, 30 }, { 40, 30, 110, 80 }, kRubberBand },
+        { "panning leaves it", kPanning, { 0, 0 }, { 5, 5 }, s, kPanning },
+        { "left edge onto the right edge leaves it", kLeftEdge, { 10, 50 }, { 110, 50 }, s, kLeftEdge },
+        { "right edge onto the left edge leaves it", kRightEdge, { 110, 50 }, { 10, 50 }, s, kRightEdge },
+        { "top edge onto the bottom edge leaves it", kTopEdge, { 50, 20 }, { 50, 80 }, s, kTopEdge },
+        { "bottom edge onto the top edge leaves it", kBottomEdge, { 110, 80 }, { 0, 20 }, s, kBottomEdge },
+        { "a band along a line leaves it", kRubberBand, { 110, 80 }, { 40, 80 }, s, kRubberBand },
+        { "a band one pixel high", kRubberBand, { 110, 80 }, { 40, 81 }, { 40, 80, 110, 81 }, kRubberBand },
+        // Grabbed beside the edge: the edge moves by the mouse's way, not onto the mouse.
+        { "left edge grabbed 4 right of it", kLeftEdge, { 14, 50 }, { 34, 50 }, { 30, 20, 110, 80 }, kLeftEdge },
+        { "right edge grabbed 4 left of it", kRightEdge, { 106, 50 }, { 126, 9 }, { 10, 20, 130, 80 }, kRightEdge },
+        { "top edge grabbed 3 below it", kTopEdge, { 50, 23 }, { 90, 43 }, { 10, 40, 110, 80 }, kTopEdge },
+        { "bottom edge", kBottomEdge, { 110, 80 }, { 0, 70 }, { 10, 20, 110, 70 }, kBottomEdge },
+        { "right edge past the left flips", kRightEdge, { 106, 50 }, { -1, 50 }, { 3, 20, 10, 80 }, kLeftEdge },
+        { "a moved selection far away keeps moving", kMove, { 50, 50 }, { 500, 500 }, { 460, 470, 560, 530 },
+            kMove },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(Same(DragSelection(c.mode, s, c.anchor, c.to), c.expected));
+        EXPECT_EQ(EdgeModeAfter(c.mode, s, c.anchor, c.to), c.after);
     }
+}
+
+TEST(PageViewTools, TheFrameInvertsDotsOfWhatItCrossesAndComesOffWhenDrawnAgain)
+{
+    glimmora::test::DibCanvas canvas(40, 30);
+    // Red on the left half, black on the right.
+    auto was = [](int x) { return x < 20 ? 0xFF0000u : 0x000000u; };
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            canvas.At(x, y) = 0xFF000000u | was(x);
+    const RECT frame { 5, 5, 35, 25 };
+    DrawSelectionFrame(canvas.dc(), frame);
+    int inverted = 0;
+    int kept = 0;
+    for (int x = 5; x < 35; ++x) {
+        const uint32_t at = canvas.Colour(x, 5);
+        inverted += at == (~was(x) & 0xFFFFFFu);
+        kept += at == was(x);
+        EXPECT_TRUE(at == was(x) || at == (~was(x) & 0xFFFFFFu)) << x;
+    }
+    EXPECT_GE(inverted, 12);
+    EXPECT_GE(kept, 12);
+    EXPECT_EQ(canvas.Colour(5, 5), 0x00FFFFu); // the line starts with a dot
+    EXPECT_EQ(canvas.Colour(20, 15), 0x000000u); // hollow inside
+    EXPECT_EQ(canvas.Colour(10, 15), 0xFF0000u);
+    EXPECT_EQ(canvas.Colour(35, 5), 0x000000u); // right of the frame
+    EXPECT_EQ(canvas.Colour(5, 25), 0xFF0000u); // below it
+    // Drawn again it is gone.
+    DrawSelectionFrame(canvas.dc(), frame);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(canvas.Colour(x, y), was(x)) << x << "," << y;
+    // A single point draws nothing.
+    DrawSelectionFrame(canvas.dc(), { 8, 8, 8, 8 });
+    EXPECT_EQ(canvas.Colour(8, 8), 0xFF0000u);
+    // The DC keeps its own mode and pen.
+    EXPECT_EQ(GetROP2(canvas.dc()), R2_COPYPEN);
+    EXPECT_EQ(GetCurrentObject(canvas.dc(), OBJ_PEN), GetStockObject(BLACK_PEN));
+}
+
+TEST(PageViewTools, HandlesAreSquaresOfThePenWhiteInside)
+{
+    glimmora::test::DibCanvas canvas(60, 50, 0xFF808080u);
+    const RECT r { 10, 10, 50, 40 }; // middles at x 30 and y 25
+    DrawSelectionHandles(canvas.dc(), r);
+    const POINT centres[] = { { 10, 25 }, { 50, 25 }, { 30, 10 }, { 10, 10 }, { 50, 10 }, { 30, 40 }, { 10, 40 },
+        { 50, 40 } };
+    for (const POINT c : centres) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        EXPECT_EQ(canvas.Colour(c.x, c.y), 0xFFFFFFu);
+        EXPECT_EQ(canvas.Colour(c.x - 2, c.y - 2), 0xFFFFFFu);
+        EXPECT_EQ(canvas.Colour(c.x - 3, c.y - 3), 0x000000u); // the square's corner
+        EXPECT_EQ(canvas.Colour(c.x + 2, c.y + 2), 0x000000u); // its far corner
+        EXPECT_EQ(canvas.Colour(c.x + 3, c.y), 0x808080u); // outside it
+        EXPECT_EQ(canvas.Colour(c.x - 4, c.y), 0x808080u);
+    }
+    EXPECT_EQ(canvas.Colour(20, 25), 0x808080u); // between handles nothing
+    // A selection without width or without height has no handles.
+    glimmora::test::DibCanvas flat(20, 20, 0xFF808080u);
+    DrawSelectionHandles(flat.dc(), { 10, 5, 10, 15 });
+    EXPECT_EQ(flat.Colour(10, 5), 0x808080u);
+    DrawSelectionHandles(flat.dc(), { 5, 10, 15, 10 });
+    EXPECT_EQ(flat.Colour(5, 10), 0x808080u);
 }
 
 TEST(PageViewTools, AMovedSelectionIsPutBackInsideThePhoto)

@@ -109,17 +109,29 @@ RECT DragSelection(int mode, const RECT& s, POINT anchor, POINT p)
 {
     RECT r = s;
     switch (mode) {
+    // An edge moves by the mouse's way since the last step, so a grab beside it keeps its distance.
     case dragmode::kMove: OffsetRect(&r, p.x - anchor.x, p.y - anchor.y); break;
-    case dragmode::kLeftEdge: r.left = p.x; break;
-    case dragmode::kRightEdge: r.right = p.x; break;
-    case dragmode::kTopEdge: r.top = p.y; break;
-    case dragmode::kBottomEdge: r.bottom = p.y; break;
+    case dragmode::kLeftEdge: r.left += p.x - anchor.x; break;
+    case dragmode::kRightEdge: r.right += p.x - anchor.x; break;
+    case dragmode::kTopEdge: r.top += p.y - anchor.y; break;
+    case dragmode::kBottomEdge: r.bottom += p.y - anchor.y; break;
     case dragmode::kRubberBand: r = { anchor.x, anchor.y, p.x, p.y }; break;
     default: break;
     }
     r = Normalised(r);
     // A step that would leave no width or no height keeps the selection as it was.
     return r.right > r.left && r.bottom > r.top ? r : s;
+}
+
+int EdgeModeAfter(int mode, const RECT& s, POINT anchor, POINT p)
+{
+    switch (mode) {
+    case dragmode::kLeftEdge: return s.left + (p.x - anchor.x) > s.right ? dragmode::kRightEdge : mode;
+    case dragmode::kRightEdge: return s.right + (p.x - anchor.x) < s.left ? dragmode::kLeftEdge : mode;
+    case dragmode::kTopEdge: return s.top + (p.y - anchor.y) > s.bottom ? dragmode::kBottomEdge : mode;
+    case dragmode::kBottomEdge: return s.bottom + (p.y - anchor.y) < s.top ? dragmode::kTopEdge : mode;
+    default: return mode;
+    }
 }
 
 RECT KeepInside(RECT r, const RECT& bound)
@@ -153,6 +165,41 @@ RECT SizeLabelRect(const RECT& selection, SIZE text, bool drawing, POINT mouse, 
     const LONG x = std::min(std::max(mouse.x, layer.left), layer.right - text.cx - 20) + 5;
     const LONG y = std::min(std::max(mouse.y, layer.top), layer.bottom - text.cy - 16) + 5;
     return { x, y, x + width, y + height };
+}
+
+void DrawSelectionFrame(HDC dc, const RECT& r)
+{
+    if (r.right == r.left && r.bottom == r.top)
+        return;
+    // Dots that invert what lies under them show on any photo, and drawing again erases them.
+    LOGPEN pen { PS_SOLID, { 1, 0 }, RGB(0, 0, 0) };
+    GetObjectW(GetCurrentObject(dc, OBJ_PEN), sizeof pen, &pen);
+    pen.lopnStyle = PS_DOT;
+    HPEN dotted = CreatePenIndirect(&pen);
+    const int saved = SaveDC(dc);
+    SetROP2(dc, R2_NOTXORPEN);
+    SetBkMode(dc, TRANSPARENT);
+    SelectObject(dc, dotted);
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, r.left, r.top, r.right, r.bottom);
+    RestoreDC(dc, saved);
+    DeleteObject(dotted);
+}
+
+void DrawSelectionHandles(HDC dc, const RECT& r)
+{
+    if (r.right <= r.left || r.bottom <= r.top)
+        return;
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    for (const Handle& h : HandlesOf(r)) {
+        const RECT square { h.centre.x - kHandleHalf, h.centre.y - kHandleHalf, h.centre.x + kHandleHalf,
+            h.centre.y + kHandleHalf };
+        Rectangle(dc, square.left, square.top, square.right, square.bottom);
+        RECT inside = square;
+        InflateRect(&inside, -1, -1);
+        FillRect(dc, &inside, white);
+    }
+    DeleteObject(white);
 }
 
 void CZPVTool::Reset()
@@ -219,13 +266,24 @@ void CZPVTool::DragSelectionTo(CVirtualImageViewLayer* layer, POINT photo)
     // The selection never reaches past the photo: the mouse is kept on it, and a moved
     // selection is put back inside it.
     const POINT p = ClampToLayerPhoto(layer, photo);
-    RECT r = DragSelection(m_mode, m_manager->GetSelection(), m_anchor, p);
+    const RECT before = m_manager->GetSelection();
+    RECT r = DragSelection(m_mode, before, m_anchor, p);
     CZPVImageObj* image = layer->GetImageObject();
-    if (m_mode == dragmode::kMove && image)
-        r = KeepInside(r, { 0, 0, image->PhotoWidth(), image->PhotoHeight() });
-    m_manager->SetSelection(r);
-    if (m_mode == dragmode::kMove)
+    if (image) {
+        const RECT bound { 0, 0, image->PhotoWidth(), image->PhotoHeight() };
+        if (m_mode == dragmode::kMove)
+            r = KeepInside(r, bound);
+        else if (RECT onPhoto {}; IntersectRect(&onPhoto, &r, &bound))
+            r = onPhoto; // a grab beside an edge would otherwise carry it past the photo
+        else
+            r = before;
+    }
+    const bool changed = !EqualRect(&r, &before);
+    if (m_mode == dragmode::kMove || (changed && m_mode != dragmode::kRubberBand)) {
+        m_mode = EdgeModeAfter(m_mode, before, m_anchor, p);
         m_anchor = p;
+    }
+    m_manager->SetSelection(r);
     layer->Repaint();
 }
 
@@ -241,14 +299,8 @@ void CZPVTool::DrawSelection(CVirtualImageViewLayer* layer, HDC dc)
     RECT view {};
     if (!SelectionInView(layer, &view))
         return;
-    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-    FrameRect(dc, &view, white);
-    for (const Handle& h : HandlesOf(view)) {
-        const RECT square { h.centre.x - kHandleHalf, h.centre.y - kHandleHalf, h.centre.x + kHandleHalf,
-            h.centre.y + kHandleHalf };
-        FillRect(dc, &square, white);
-    }
-    DeleteObject(white);
+    DrawSelectionFrame(dc, view);
+    DrawSelectionHandles(dc, view);
 }
 
 HCURSOR CZPVTool::CursorFor(int hit) const

@@ -44,9 +44,13 @@ int HitTestHandles(const RECT& rect, POINT point);
 // The drag a button-down on a hit code starts: mode and anchor (from the mouse point or the
 // selection's corners). False for code 19 and codes that start no drag.
 bool DragForHit(int hit, const RECT& selection, POINT mouse, int* mode, POINT* anchor);
-// The selection after a drag in `mode` from `anchor` to `point` (normalised); the selection as it
-// was when the result would have no width or no height.
+// The selection after a drag step in `mode` from `anchor` to `point` (normalised): the band
+// between them, or the selection or one edge moved by the step; the selection as it was when
+// the result would have no width or no height.
 RECT DragSelection(int mode, const RECT& selection, POINT anchor, POINT point);
+// The drag mode after that step: an edge dragged past the opposite one becomes that edge, so
+// the mouse keeps the edge it holds after the selection flips.
+int EdgeModeAfter(int mode, const RECT& selection, POINT anchor, POINT point);
 // A moved selection put back inside `bound`, its top, bottom, left and right edges checked in
 // that order (one larger than the bound ends on its bottom and right edges).
 RECT KeepInside(RECT selection, const RECT& bound);
@@ -59,6 +63,11 @@ POINT ClampToPhoto(POINT point, SIZE photo, const RECT& visible);
 // first kept where the box stays inside the layer; otherwise inside the selection's
 // bottom-right corner, 2 pixels from both edges.
 RECT SizeLabelRect(const RECT& selection, SIZE text, bool drawing, POINT mouse, const RECT& layer);
+
+// The selection's frame: a dotted line of the DC's pen that inverts what it crosses (not-xor),
+// nothing for a single point. The handles: squares of 6 in the DC's pen, white inside.
+void DrawSelectionFrame(HDC dc, const RECT& view);
+void DrawSelectionHandles(HDC dc, const RECT& view);
 
 class CZPVTool {
 public:

@@ -413,6 +413,28 @@ TEST(MusicDialog, TheDefaultPathJoinsFolderNameAndExtension)
     EXPECT_EQ(dialog.GetMusicType(), 0);
 }
 
+// Where the render host cannot make its OpenGL context, an OpenGL theme's export fails: told once,
+// no file left, the show restarted. A 2D theme still saves.
+TEST(SaveFlow, AnOpenGlThemeWithoutAContextFailsTheExport)
+{
+    FlowFixture f;
+    ClearSlidePhotos();
+    SetSlidePhotoIndex(1);
+    slidetest::NoGlContexts noGl;
+    SaveFlowHost host = f.Host(f.dir.File("gl.WMV"), 360, 288);
+    host.themeId = 9; // KenBurns
+    SlideSaveFlow flow(host);
+    EXPECT_EQ(flow.Run(), SaveOutcome::Failed);
+    ASSERT_EQ(f.told.size(), 1u);
+    EXPECT_FALSE(fs::exists(f.dir.path / "gl.wmv"));
+    EXPECT_EQ(f.restarts, 1);
+
+    SlideSaveFlow plain(f.Host(f.dir.File("plain.WMV"), 360, 288));
+    EXPECT_EQ(plain.Run(), SaveOutcome::Saved);
+    EXPECT_TRUE(fs::exists(f.dir.path / "plain.wmv"));
+    EXPECT_EQ(f.told.size(), 1u);
+}
+
 // The render host gives an OpenGL theme its own context: the video holds the photos' colours.
 TEST(SaveFlow, AnOpenGlThemeIsRenderedIntoTheVideo)
 {

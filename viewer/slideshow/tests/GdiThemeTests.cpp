@@ -228,6 +228,38 @@ TEST(Dissolve, FadesTheFirstPhotoInFromBlackThenCrossFades)
     EXPECT_EQ(show.At(60, 48), 0x00FF00u);
 }
 
+// Each change decodes only the incoming photo: the outgoing one is the photo that came in last
+// time. A walk moved meanwhile decodes the photo it now stands on.
+template <typename Theme>
+void CheckOneDecodeAChange(int transition)
+{
+    Show<Theme> show(kThree);
+    EXPECT_EQ(show.resource.decodes, 1);
+    show.Render(transition);
+    EXPECT_EQ(show.resource.decodes, 2) << "the first change";
+    show.Render(40 + transition);
+    EXPECT_EQ(show.resource.decodes, 3) << "the second change";
+    // The first frame of the third change: (65, 48) still shows the photo being left (Stripe's
+    // first bands are x 60..61 and 90..91).
+    show.Render(40 + 1);
+    EXPECT_GT(slidetest::Green(show.At(65, 48)), 200) << "green is the photo being left";
+
+    Show<Theme> moved(kThree);
+    moved.Render(transition);
+    moved.resource.MovePhoto(1); // the walk now stands on blue, not on green
+    moved.Render(40 + transition);
+    EXPECT_EQ(moved.resource.decodes, 4) << "blue decoded afresh, then red";
+    moved.Render(40 + 1);
+    EXPECT_GT(slidetest::Blue(moved.At(65, 48)), 200) << "blue is the photo being left";
+}
+
+TEST(GdiThemeCycle, EachChangeDecodesOnlyTheIncomingPhoto)
+{
+    CheckOneDecodeAChange<CZPESlideDissolve>(20);
+    CheckOneDecodeAChange<CZPESlideCarousel>(40);
+    CheckOneDecodeAChange<CZPESlideStripe>(15);
+}
+
 TEST(Dissolve, AnUndecodablePhotoFadesToBlack)
 {
     Show<CZPESlideDissolve> show({ { 60, 40, kRed }, { 60, 40, 0 } });

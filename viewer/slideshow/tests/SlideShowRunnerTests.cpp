@@ -175,6 +175,34 @@ TEST_F(RunnerTest, TheStartIndexIsKeptInRange)
     }
 }
 
+// Where no OpenGL context can be made, an OpenGL theme's show plays Dissolve over the same photos;
+// a 2D theme keeps its own.
+TEST_F(RunnerTest, WithoutAContextAnOpenGlThemePlaysDissolve)
+{
+    slidetest::NoGlContexts noGl;
+    struct Case {
+        int asked, played;
+    };
+    for (Case c : { Case { 2, 10 }, Case { 6, 10 }, Case { 7, 10 }, Case { 8, 10 }, Case { 9, 10 }, Case { 13, 13 } }) {
+        SCOPED_TRACE(c.asked);
+        SlideShowRunner runner([this] { OnFrame(); });
+        SlideShowRunner::StartInfo info = Info(c.asked);
+        info.framesPerPhoto = 30; // red is held long after it has come in
+        ASSERT_TRUE(runner.Start(info));
+        ASSERT_TRUE(WaitFrames(20));
+        runner.Stop();
+        EXPECT_EQ(runner.RunningThemeId(), c.played);
+        std::vector<uint8_t> pixels;
+        int w = 0, h = 0;
+        ASSERT_TRUE(runner.CopyFrame(pixels, w, h));
+        ASSERT_EQ(w, 64);
+        // By the twentieth frame the first photo (red) has come in, not a black frame.
+        const uint8_t* centre = pixels.data() + (24 * 64 + 32) * 4;
+        EXPECT_GT(centre[2], 150);
+        EXPECT_LT(centre[1], 90);
+    }
+}
+
 TEST_F(RunnerTest, GlThemesRunOnAnOffscreenContextOfTheOutputSize)
 {
     for (int id : { 2, 6, 7, 8, 9 }) {

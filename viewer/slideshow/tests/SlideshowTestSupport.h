@@ -1,7 +1,8 @@
 #pragma once
 
 // Helpers of the slideshow tests: a photo resource over solid-colour pictures made in memory,
-// an export sink that counts frames, and pixel reads of a bottom-up 32-bit surface.
+// an export sink that counts frames, pixel reads of a bottom-up 32-bit surface, and a scope in
+// which no OpenGL context can be made.
 
 #include "slideshow/export/IZPEDataCallBack.h"
 #include "slideshow/photos/IZPEPhotoResouce.h"
@@ -9,6 +10,7 @@
 #include "slideshow/themes/ThemeRandom.h"
 
 #include "gdiplus.h"
+#include "gl/OffscreenContext.h"
 #include "media/AudioSink.h"
 
 #include <condition_variable>
@@ -20,6 +22,14 @@
 #include <vector>
 
 namespace slidetest {
+
+// No OpenGL context can be made in this scope, on any thread (as on a machine without one).
+struct NoGlContexts {
+    NoGlContexts() { gl::OffscreenContext::RefuseContexts("no OpenGL in this test"); }
+    ~NoGlContexts() { gl::OffscreenContext::RefuseContexts(""); }
+    NoGlContexts(const NoGlContexts&) = delete;
+    NoGlContexts& operator=(const NoGlContexts&) = delete;
+};
 
 struct Photo {
     int width;

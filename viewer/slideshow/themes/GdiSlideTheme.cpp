@@ -154,16 +154,20 @@ Gdiplus::Image* GdiPairTheme::Fitted(Gdiplus::Image* photo, const Gdiplus::Rect&
 void GdiPairTheme::LoadPair()
 {
     PercentStep();
-    m_currentFitted.reset();
+    IZPEPhotoResouce* r = m_init.resource;
+    const bool keep = !m_firstPhoto && m_next && r && r->GetCurrentIndex() == m_nextIndex;
+    m_currentFitted = keep ? std::move(m_nextFitted) : nullptr;
+    m_current = keep ? std::move(m_next) : nullptr;
     m_nextFitted.reset();
-    m_current.reset();
     m_next.reset();
     if (m_firstPhoto) {
         m_next = LoadCurrentImage();
     } else {
-        m_current = LoadCurrentImage();
+        if (!keep)
+            m_current = LoadCurrentImage();
         m_next = LoadNextImage();
     }
+    m_nextIndex = r ? r->GetCurrentIndex() : 0;
 }
 
 void GdiSlideTheme::StartHold()

@@ -68,12 +68,13 @@ protected:
 };
 
 // The themes that show two photos at a time (Dissolve, Carousel, Stripe): the photo being
-// left and the photo coming in, both decoded afresh at each change.
+// left and the photo coming in. The photo being left is the one that came in last time, kept
+// with its fitted copy while the walk still stands on it; only the incoming one is decoded.
 class GdiPairTheme : public GdiSlideTheme {
 protected:
     void LoadNextPhotos() override;
     void ReleaseContent() override;
-    // The percent step, then the pair decoded afresh (the next photo only at the first).
+    // The percent step, then the pair (the next photo only at the first).
     void LoadPair();
     // The photo drawn once at the size of `at`, so each frame of a transition only places and
     // mixes it rather than scaling the whole photo again; the photo itself when that fails.
@@ -88,6 +89,8 @@ private:
 
     std::unique_ptr<Gdiplus::Bitmap> m_currentFitted;
     std::unique_ptr<Gdiplus::Bitmap> m_nextFitted;
+    // Where the walk stood when `m_next` was decoded.
+    int m_nextIndex { 0 };
 };
 
 } // namespace slideshow

@@ -3,6 +3,7 @@
 // The value texts of markup attributes: colours ("#rrggbb", "#aarrggbb"), thicknesses
 // ("l,t,r,b" and the short forms), key times ("h:m:s.ms") and the C runtime's lenient numbers.
 
+#include "gdiplus.h"
 #include "wintypes.h"
 
 #include <cstdint>
@@ -38,6 +39,15 @@ uint32_t ParseKeyTime(std::u16string_view text);
 // character that does not fit, no number → 0).
 int ReadInt(std::u16string_view text);
 double ReadReal(std::u16string_view text);
+
+// The presenters' float rectangle: X and Y from the left and top, Width and Height from the
+// extents; back to a RECT with each edge (X, Y, X + Width, Y + Height) truncated toward zero.
+Gdiplus::RectF RectToRectF(const RECT& rect);
+RECT RectFToRect(const Gdiplus::RectF& rect);
+
+// A relative path joined to the folder of the program's executable; a rooted path (a
+// separator or a drive letter first) comes back as given.
+std::u16string ResolveProgramPath(std::u16string_view path);
 
 // Replaces every occurrence of `from` in `text` by `to`.
 std::u16string ReplaceAll(std::u16string text, std::u16string_view from, std::u16string_view to);

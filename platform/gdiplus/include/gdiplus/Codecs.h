@@ -20,6 +20,9 @@ struct Pixels {
     GUID rawFormat {};
     REAL dpiX { 96 };
     REAL dpiY { 96 };
+    // Set by the caller before decoding: a picture whose data runs out is answered with the rows
+    // that decoded (the rest the decoder's filler) instead of failing.
+    bool keepCut { false };
 };
 
 using DecodeFn = bool (*)(const uint8_t* data, size_t size, Pixels& out);

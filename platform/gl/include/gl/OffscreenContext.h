@@ -27,6 +27,10 @@ public:
     int Samples() const { return m_samples; }
     const std::string& Error() const { return m_error; }
 
+    // While `reason` is not empty every Create on any thread fails with it as the error, so
+    // the paths taken without OpenGL can be run where Mesa makes any context; empty ends it.
+    static void RefuseContexts(const std::string& reason);
+
 private:
     void* m_display { nullptr };
     void* m_surface { nullptr };

@@ -25,8 +25,6 @@ public:
     SystemLibrary(const SystemLibrary&) = delete;
     SystemLibrary& operator=(const SystemLibrary&) = delete;
 
-    bool Opened() const { return m_handle != nullptr; }
-
     // Looks `name` up into `call` (a pointer of the call's own type); false, and `call` null,
     // when the library or the name is missing.
     template <typename Call> bool Bind(Call& call, const char* name) const

@@ -85,8 +85,6 @@ TEST_P(DesktopQuickKeysTest, F8RightAfterClosingTheSettingsOpensThemAgain)
 // the frame the user sees next, and opens them again.
 TEST_P(DesktopQuickKeysTest, F8TypedWithTheClickOnOkOpensTheSettingsAgain)
 {
-    if (GetParam() == Wm::Openbox)
-        GTEST_SKIP() << "still lost under a window manager: the key is not yet followed there";
     ASSERT_DESKTOP_READY(m_desk);
     OkThenF8(m_desk, false);
 }
@@ -103,8 +101,9 @@ TEST_P(DesktopQuickKeysTest, AClickGivesTheKeyboardBackAfterItWentToNoWindow)
     ASSERT_TRUE(DesktopSession::WaitUntil([&] { return m_desk.FocusWindow() == frame->id; }));
     m_desk.DropFocus();
     // A window manager may give the keyboard back on its own at once; without one nobody does.
-    if (GetParam() == Wm::Bare)
+    if (GetParam() == Wm::Bare) {
         ASSERT_EQ(m_desk.FocusWindow(), 0u);
+    }
     m_desk.Click(x, y);
     ASSERT_TRUE(DesktopSession::WaitUntil([&] { return m_desk.FocusWindow() == frame->id; }))
         << "the click did not give the frame the keyboard";

@@ -617,6 +617,15 @@ void DesktopSession::Click(int x, int y, int button)
     XTestFakeButtonEvent(m_display, unsigned(button), True, CurrentTime);
     XTestFakeButtonEvent(m_display, unsigned(button), False, CurrentTime);
     Sync();
+    WaitClickDelivered();
+}
+
+void DesktopSession::WaitClickDelivered()
+{
+    // A window manager takes a click on a client with a grab of its own and lets it through
+    // when it has dealt with it; keys are not held back meanwhile, so a key typed next would
+    // reach the program before the click does. A user's hand is never that quick.
+    WaitUntil([&] { return !PointerGrabbed(); });
 }
 
 void DesktopSession::Press(int button, bool down)
@@ -633,6 +642,7 @@ void DesktopSession::DoubleClick(int x, int y)
         XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
     }
     Sync();
+    WaitClickDelivered();
 }
 
 void DesktopSession::Wheel(int x, int y, int notches)
@@ -701,7 +711,8 @@ bool DesktopSession::PointerGrabbed()
     if (answer == GrabSuccess)
         XUngrabPointer(m_display, CurrentTime);
     Sync();
-    return answer == AlreadyGrabbed;
+    // Frozen: a window manager's grab holds the pointer's events until it lets them through.
+    return answer == AlreadyGrabbed || answer == GrabFrozen;
 }
 
 void DesktopTest::TearDown()

@@ -137,6 +137,7 @@ public:
 
 private:
     void Fail(const std::string& why);
+    void WaitClickDelivered();
     bool StartServer();
     int SpawnServer(int number);
     bool StartOpenbox();

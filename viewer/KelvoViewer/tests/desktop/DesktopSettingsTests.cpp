@@ -71,7 +71,15 @@ bool Wider(const Box& r)
     return r.right - r.left > r.bottom - r.top + 20;
 }
 
-// F8, "보기", a click on one box of that page, "확인": the dialog is gone after.
+// Whether the box about this point shows its tick (the box fills with the chosen blue).
+bool Ticked(DesktopSession& desk, int x, int y)
+{
+    const auto pixels = desk.Grab(x - 4, y - 4, 9, 9);
+    return std::any_of(pixels.begin(), pixels.end(), [](uint32_t p) { return Near(p, kChosenDot); });
+}
+
+// F8, "보기", a click on one box of that page (ticked at first), "확인" once the box shows the
+// change: the dialog is gone after.
 void ToggleViewSetting(DesktopSession& desk, const DesktopWindow& frame, int boxX, int boxY)
 {
     desk.Click(frame.x + frame.width / 2, frame.y + frame.height / 2);
@@ -87,7 +95,10 @@ void ToggleViewSetting(DesktopSession& desk, const DesktopWindow& frame, int box
     ASSERT_TRUE(DesktopSession::WaitUntil(
         [&] { return desk.Pixel(settings->x + kViewPageX, settings->y + kViewPageY) == kChosenDot; }))
         << "the View page did not come";
-    desk.Click(settings->x + boxX, settings->y + boxY);
+    const int x = settings->x + boxX, y = settings->y + boxY;
+    ASSERT_TRUE(DesktopSession::WaitUntil([&] { return Ticked(desk, x, y); })) << "the box is not shown ticked";
+    desk.Click(x, y);
+    ASSERT_TRUE(DesktopSession::WaitUntil([&] { return !Ticked(desk, x, y); })) << "the click left the box ticked";
     desk.Click(settings->x + kOkX, settings->y + kOkY);
     ASSERT_TRUE(desk.WaitForNoWindow(DesktopSession::DialogOver(frame))) << "확인 did not close the settings";
 }
