@@ -485,17 +485,30 @@ TEST_F(GdiplusFiles, PngSaveAndLoadKeepPixels)
     EXPECT_NE(bmp.Save(path.c_str(), &unknown), Ok);
 }
 
+namespace {
+
+// A codec of the tests' own, recognised by its four-byte signature; its format id follows its
+// class id.
+codecs::Codec TestCodec(uint32_t id, const char16_t* name, const char16_t* extension, const char16_t* mime,
+                        const BYTE (&signature)[4])
+{
+    codecs::Codec codec {};
+    codec.clsid = { id, 1, 2, { 3, 4, 5, 6, 7, 8, 9, 10 } };
+    codec.format = { id + 1, 1, 2, { 3, 4, 5, 6, 7, 8, 9, 10 } };
+    codec.name = name;
+    codec.extension = extension;
+    codec.mime = mime;
+    codec.signature = signature;
+    codec.signatureSize = sizeof(signature);
+    return codec;
+}
+
+} // namespace
+
 TEST_F(GdiplusFiles, RegisteredCodecsJoinTheEncoderList)
 {
     static const BYTE signature[] = { 'T', 'E', 'S', 'T' };
-    codecs::Codec test {};
-    test.clsid = { 0x12345678, 1, 2, { 3, 4, 5, 6, 7, 8, 9, 10 } };
-    test.format = { 0x12345679, 1, 2, { 3, 4, 5, 6, 7, 8, 9, 10 } };
-    test.name = u"Test";
-    test.extension = u"*.TST";
-    test.mime = u"image/x-test";
-    test.signature = signature;
-    test.signatureSize = sizeof(signature);
+    codecs::Codec test = TestCodec(0x12345678, u"Test", u"*.TST", u"image/x-test", signature);
     test.decode = [](const uint8_t*, size_t, codecs::Pixels& out) {
         out.width = 1;
         out.height = 1;
@@ -994,14 +1007,7 @@ protected:
     {
         GdiplusFiles::SetUp();
         static const BYTE signature[] = { 'C', 'U', 'T', 'P' };
-        codecs::Codec cut {};
-        cut.clsid = { 0x12345680, 1, 2, { 3, 4, 5, 6, 7, 8, 9, 10 } };
-        cut.format = { 0x12345681, 1, 2, { 3, 4, 5, 6, 7, 8, 9, 10 } };
-        cut.name = u"Cut test";
-        cut.extension = u"*.CUT";
-        cut.mime = u"image/x-cut-test";
-        cut.signature = signature;
-        cut.signatureSize = sizeof(signature);
+        codecs::Codec cut = TestCodec(0x12345680, u"Cut test", u"*.CUT", u"image/x-cut-test", signature);
         cut.decode = DecodeCutTest;
         codecs::RegisterCodec(cut);
     }
