@@ -203,6 +203,39 @@ TEST_F(Menus, DrawingHighlightsSeparatesAndGrays)
     DeleteObject(bitmap);
 }
 
+TEST_F(Menus, TheLabelStartsTwelveInAndTheAcceleratorEndsFourteenFromTheRight)
+{
+    SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+    BITMAPINFO bi {};
+    bi.bmiHeader = { sizeof(BITMAPINFOHEADER), 160, -30, 1, 32, BI_RGB, 0, 0, 0, 0, 0 };
+    HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, nullptr, nullptr, 0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    DRAWITEMSTRUCT d {};
+    d.CtlType = ODT_MENU;
+    d.itemID = GetMenuItemID(menu, 2);
+    d.itemAction = ODA_DRAWENTIRE;
+    d.hwndItem = reinterpret_cast<HWND>(menu);
+    d.hDC = dc;
+    d.rcItem = { 0, 0, 160, 30 };
+    d.itemData = 2; // "Copy\tCtrl+C", neither first nor last
+    SendMessageW(owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&d));
+    int leftmost = 160, rightmost = -1;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 160; ++x)
+            if (GetPixel(dc, x, y) != skinmenu::kBackground) {
+                leftmost = std::min(leftmost, x);
+                rightmost = std::max(rightmost, x);
+            }
+    EXPECT_GE(leftmost, 12);
+    EXPECT_LE(leftmost, 14);
+    EXPECT_LE(rightmost, 160 - 14 - 1);
+    EXPECT_GE(rightmost, 160 - 14 - 4);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+}
+
 TEST_F(Menus, HookAlwaysChainsAndDetachingGivesTheProcedureBack)
 {
     CSkinMenu_RemoveHook();

@@ -102,6 +102,79 @@ TEST_F(Tree, ThumbTrackTakesTheWholePositionAndTheWheelStepsTwenty)
     EXPECT_EQ(tree.VerticalOffset(), 380 - 100);
 }
 
+TEST_F(Tree, ASelectedRowOnlyExpandsQuietlyTheMarkFlipsAndARightClickOnlySelects)
+{
+    roots[0]->m_selected = 1;
+    ClickAt(50, 15);
+    EXPECT_EQ(roots[0]->m_expanded, 1);
+    EXPECT_EQ(tree.ContentHeight(), 20 + 90);
+    EXPECT_TRUE(Codes().empty());
+
+    // The expand mark flips the item either way and selects nothing.
+    roots[1]->m_expander = RECT { 12, 72, 22, 82 };
+    ClickAt(15, 75);
+    EXPECT_EQ(roots[1]->m_expanded, 1);
+    EXPECT_EQ(roots[1]->m_selected, 0);
+    EXPECT_EQ(roots[0]->m_selected, 0);
+    ClickAt(15, 75);
+    EXPECT_EQ(roots[1]->m_expanded, 0);
+    EXPECT_EQ(Codes(), (std::vector<UINT> { kTvnItemExpanding, kTvnItemExpanded, kTvnItemExpanding, kTvnItemExpanded }));
+
+    ClearSeen();
+    SendMessageW(tree.m_hWnd, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(50, 45));
+    EXPECT_EQ(child->m_selected, 1);
+    EXPECT_EQ(roots[1]->m_selected, 0);
+    EXPECT_TRUE(Codes().empty());
+
+    // The rows under a resting pointer are hot until it leaves.
+    SendMessageW(tree.m_hWnd, WM_MOUSEHOVER, 0, MAKELPARAM(50, 45));
+    EXPECT_EQ(child->m_hot, 1);
+    EXPECT_EQ(roots[0]->m_hot, 0);
+    SendMessageW(tree.m_hWnd, WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(child->m_hot, 0);
+
+    tree.SetBkColor(RGB(10, 20, 30));
+    InvalidateRect(tree.m_hWnd, nullptr, FALSE);
+    Pump();
+    EXPECT_EQ(Pixel(tree.m_hWnd, 100, 95), RGB(10, 20, 30));
+}
+
+TEST_F(Tree, ScrollRequestsStepByTwentyOrAPageWithinTheContent)
+{
+    for (int i = 0; i < 10; ++i) {
+        auto* row = new Row;
+        row->Set(u"more", nullptr, 0, 0, u"");
+        tree.AddItem(row);
+    }
+    tree.RecalcLayout(); // 380 pixels of content, a page of 100: the last start is 281
+    struct Step {
+        WORD code;
+        WORD position;
+        int offset;
+    };
+    const Step steps[] = {
+        { SB_LINEDOWN, 0, 20 },
+        { SB_PAGEDOWN, 0, 120 },
+        { SB_PAGEDOWN, 0, 220 },
+        { SB_PAGEDOWN, 0, 281 },
+        { SB_LINEUP, 0, 261 },
+        { SB_PAGEUP, 0, 161 },
+        { SB_THUMBPOSITION, 50, 50 },
+        { SB_ENDSCROLL, 0, 50 },
+        { SB_LINEUP, 0, 30 },
+        { SB_PAGEUP, 0, 0 },
+        { SB_BOTTOM, 0, 280 }, // the maximum, pulled back to a full view
+        { SB_TOP, 0, 0 },
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.code << " " << s.position);
+        SendMessageW(tree.m_hWnd, WM_VSCROLL, MAKEWPARAM(s.code, s.position), 0);
+        EXPECT_EQ(tree.VerticalOffset(), s.offset);
+    }
+    ASSERT_FALSE(tree.VisibleItems().empty());
+    EXPECT_EQ(tree.VisibleItems().front(), roots[0]); // at the top again
+}
+
 TEST_F(SkinTest, TabButtonDrawsItsFaceAndLetsTheTemplateTidyUp)
 {
     auto left = Strip(5, 12, 4, kStateColours);
@@ -123,4 +196,45 @@ TEST_F(SkinTest, TabButtonDrawsItsFaceAndLetsTheTemplateTidyUp)
     ASSERT_TRUE(IsWindow(tip));
     tab.DestroyWindow();
     EXPECT_FALSE(IsWindow(tip));
+}
+
+TEST_F(SkinTest, TabButtonSwitchesFacesAtOnceAndEveryStripFollowsTheState)
+{
+    const std::vector<COLORREF> selectedColours { RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200), RGB(90, 90, 90) };
+    auto left = Strip(5, 12, 4, kStateColours);
+    auto selectedLeft = Strip(5, 12, 4, selectedColours);
+    auto icon = Strip(31, 12, 4, selectedColours);
+    CSkinTabButton tab;
+    RECT place { 10, 10, 70, 22 };
+    tab.Create(m_host, &place, u"", WS_CHILD | WS_VISIBLE, 0, 5);
+    tab.SetImage(left.get(), Gdiplus::ImageFormatPNG, 4, CSkinTabButton::Left);
+    tab.SetImage(selectedLeft.get(), Gdiplus::ImageFormatPNG, 4, CSkinTabButton::SelectedLeft);
+    tab.SetImage(icon.get(), Gdiplus::ImageFormatPNG, 4, CSkinTabButton::Icon);
+    InvalidateRect(tab.m_hWnd, nullptr, FALSE);
+    Pump();
+    EXPECT_EQ(Pixel(tab.m_hWnd, 2, 5), kStateColours[0]);
+    tab.SetSelected(1); // no pump: painted at once
+    EXPECT_EQ(Pixel(tab.m_hWnd, 2, 5), selectedColours[0]);
+    EXPECT_EQ(Pixel(tab.m_hWnd, 20, 5), selectedColours[0]); // the icon, same frame
+
+    // Pressed under the mouse: frame 2 of every strip.
+    MouseAt(tab.m_hWnd, 20, 5);
+    user::test::AdvanceClock(1000);
+    user::test::MouseButton(VK_LBUTTON, true);
+    Pump();
+    EXPECT_EQ(tab.CurrentFrame(), 2);
+    EXPECT_EQ(Pixel(tab.m_hWnd, 2, 5), selectedColours[2]);
+    EXPECT_EQ(Pixel(tab.m_hWnd, 20, 5), selectedColours[2]);
+    user::test::MouseButton(VK_LBUTTON, false);
+    MouseAt(tab.m_hWnd, 200, 200);
+    Pump();
+
+    // Disabled and not under the mouse: frame 3.
+    EnableWindow(tab.m_hWnd, FALSE);
+    Pump();
+    EXPECT_EQ(tab.CurrentFrame(), 3);
+    EXPECT_EQ(Pixel(tab.m_hWnd, 2, 5), selectedColours[3]);
+    tab.SetSelected(0);
+    EXPECT_EQ(Pixel(tab.m_hWnd, 2, 5), kStateColours[3]);
+    tab.DestroyWindow();
 }
