@@ -252,36 +252,28 @@ TEST_F(SkinTest, ComboPanelScrollsByLinesOfTwentyAndPagesAndStaysInItsItems)
     Pump();
     ASSERT_TRUE(combo.Panel().IsShown());
     // The page is 121 (height + 1); the last start is 400 - 121 + 1 = 280.
-    struct Step {
-        WORD code;
-        WORD position;
-        int offset;
-    };
-    const Step steps[] = {
-        { SB_LINEDOWN, 0, 20 },
-        { SB_PAGEDOWN, 0, 141 },
-        { SB_PAGEDOWN, 0, 262 },
-        { SB_PAGEDOWN, 0, 280 },
-        { SB_LINEDOWN, 0, 280 },
-        { SB_LINEUP, 0, 260 },
-        { SB_PAGEUP, 0, 139 },
-        { SB_PAGEUP, 0, 18 },
-        { SB_LINEUP, 0, 0 },
-        { SB_BOTTOM, 0, 280 }, // the maximum, pulled back to show a full panel
-        { SB_THUMBTRACK, 77, 77 },
-        { SB_ENDSCROLL, 0, 77 },
-        { SB_TOP, 0, 0 },
-        { SB_THUMBPOSITION, 399, 280 },
-    };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(testing::Message() << s.code << " " << s.position);
-        SendMessageW(combo.Panel().m_hWnd, WM_VSCROLL, MAKEWPARAM(s.code, s.position), 0);
-        EXPECT_EQ(combo.Panel().Offset(), s.offset);
-        SCROLLINFO si { sizeof si, SIF_ALL, 0, 0, 0, 0, 0 };
-        GetScrollInfo(combo.Panel().m_hWnd, SB_VERT, &si);
-        EXPECT_EQ(si.nPos, s.offset);
-        EXPECT_EQ(si.nPage, 121u);
-        EXPECT_EQ(si.nMax, 400);
-    }
+    ExpectScrollSteps(combo.Panel().m_hWnd,
+        {
+            { SB_LINEDOWN, 0, 20 },
+            { SB_PAGEDOWN, 0, 141 },
+            { SB_PAGEDOWN, 0, 262 },
+            { SB_PAGEDOWN, 0, 280 },
+            { SB_LINEDOWN, 0, 280 },
+            { SB_LINEUP, 0, 260 },
+            { SB_PAGEUP, 0, 139 },
+            { SB_PAGEUP, 0, 18 },
+            { SB_LINEUP, 0, 0 },
+            { SB_BOTTOM, 0, 280 }, // the maximum, pulled back to show a full panel
+            { SB_THUMBTRACK, 77, 77 },
+            { SB_ENDSCROLL, 0, 77 },
+            { SB_TOP, 0, 0 },
+            { SB_THUMBPOSITION, 399, 280 },
+        },
+        [&] { return combo.Panel().Offset(); });
+    SCROLLINFO si { sizeof si, SIF_ALL, 0, 0, 0, 0, 0 };
+    GetScrollInfo(combo.Panel().m_hWnd, SB_VERT, &si);
+    EXPECT_EQ(si.nPos, 280);
+    EXPECT_EQ(si.nPage, 121u);
+    EXPECT_EQ(si.nMax, 400);
     combo.DestroyWindow();
 }

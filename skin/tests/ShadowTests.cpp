@@ -32,20 +32,35 @@ uint32_t Alpha(uint32_t argb)
     return argb >> 24;
 }
 
+// The four 8-pixel bands of the tests' shadows.
+struct Bands {
+    std::unique_ptr<CImage> left { Edge(8, 4, false, true) }, right { Edge(8, 4, false, false) };
+    std::unique_ptr<CImage> top { Edge(4, 8, true, true) }, bottom { Edge(4, 8, true, false) };
+    ShadowImages Images() const
+    {
+        ShadowImages images;
+        images.left = left.get();
+        images.right = right.get();
+        images.top = top.get();
+        images.bottom = bottom.get();
+        return images;
+    }
+};
+
+// A 120 × 90 main window at (300, 200), the shadow's class registered.
+HWND Owner(DWORD style = WS_POPUP | WS_VISIBLE)
+{
+    CWndShadow::Initialize(GetModuleHandleW(nullptr));
+    return CreateWindowExW(0, u"SkinTestHost", u"main", style, 300, 200, 120, 90, nullptr, nullptr, nullptr, nullptr);
+}
+
 } // namespace
 
 TEST_F(SkinTest, ShadowAlphaFallsOffAwayFromTheOwnerAndFollowsIt)
 {
-    CWndShadow::Initialize(GetModuleHandleW(nullptr));
-    auto left = Edge(8, 4, false, true), right = Edge(8, 4, false, false);
-    auto top = Edge(4, 8, true, true), bottom = Edge(4, 8, true, false);
-    ShadowImages images;
-    images.left = left.get();
-    images.right = right.get();
-    images.top = top.get();
-    images.bottom = bottom.get();
-    HWND owner = CreateWindowExW(
-        0, u"SkinTestHost", u"main", WS_POPUP | WS_VISIBLE, 300, 200, 120, 90, nullptr, nullptr, nullptr, nullptr);
+    Bands bands;
+    ShadowImages images = bands.Images();
+    HWND owner = Owner();
     CWndShadow shadow;
     shadow.Create(owner, images);
     ASSERT_TRUE(shadow.IsCreated());
@@ -84,16 +99,9 @@ TEST_F(SkinTest, ShadowAlphaFallsOffAwayFromTheOwnerAndFollowsIt)
 
 TEST_F(SkinTest, ShadowLeavesAMaximisedOwnerUntilItIsActivatedAgainAndComesBackAfterHiding)
 {
-    CWndShadow::Initialize(GetModuleHandleW(nullptr));
-    auto left = Edge(8, 4, false, true), right = Edge(8, 4, false, false);
-    auto top = Edge(4, 8, true, true), bottom = Edge(4, 8, true, false);
-    ShadowImages images;
-    images.left = left.get();
-    images.right = right.get();
-    images.top = top.get();
-    images.bottom = bottom.get();
-    HWND owner = CreateWindowExW(0, u"SkinTestHost", u"main", WS_POPUP | WS_VISIBLE | WS_MAXIMIZEBOX, 300, 200, 120,
-        90, nullptr, nullptr, nullptr, nullptr);
+    Bands bands;
+    ShadowImages images = bands.Images();
+    HWND owner = Owner(WS_POPUP | WS_VISIBLE | WS_MAXIMIZEBOX);
     CWndShadow shadow;
     shadow.Create(owner, images);
     HWND layer = shadow.ShadowWindow();
@@ -125,16 +133,9 @@ TEST_F(SkinTest, ShadowLeavesAMaximisedOwnerUntilItIsActivatedAgainAndComesBackA
 
 TEST_F(SkinTest, ShadowGrowsAtTheOwnersNextPaintOrLoopEndAndShrinksAtOnce)
 {
-    CWndShadow::Initialize(GetModuleHandleW(nullptr));
-    auto left = Edge(8, 4, false, true), right = Edge(8, 4, false, false);
-    auto top = Edge(4, 8, true, true), bottom = Edge(4, 8, true, false);
-    ShadowImages images;
-    images.left = left.get();
-    images.right = right.get();
-    images.top = top.get();
-    images.bottom = bottom.get();
-    HWND owner = CreateWindowExW(
-        0, u"SkinTestHost", u"main", WS_POPUP | WS_VISIBLE, 300, 200, 120, 90, nullptr, nullptr, nullptr, nullptr);
+    Bands bands;
+    ShadowImages images = bands.Images();
+    HWND owner = Owner();
     CWndShadow shadow;
     shadow.Create(owner, images);
     HWND layer = shadow.ShadowWindow();
@@ -165,9 +166,7 @@ TEST_F(SkinTest, ShadowGrowsAtTheOwnersNextPaintOrLoopEndAndShrinksAtOnce)
 
 TEST_F(SkinTest, ShadowCornersSitAtTheirOwnSizeAndTheEdgesStartBesideThem)
 {
-    CWndShadow::Initialize(GetModuleHandleW(nullptr));
-    auto left = Edge(8, 4, false, true), right = Edge(8, 4, false, false);
-    auto top = Edge(4, 8, true, true), bottom = Edge(4, 8, true, false);
+    Bands bands;
     // Opaque 10 × 10 corners: two pixels larger than the band each way.
     std::vector<std::unique_ptr<Gdiplus::Bitmap>> corners;
     for (int i = 0; i < 4; ++i) {
@@ -176,17 +175,12 @@ TEST_F(SkinTest, ShadowCornersSitAtTheirOwnSizeAndTheEdgesStartBesideThem)
             for (int x = 0; x < 10; ++x)
                 corners.back()->SetPixel(x, y, Gdiplus::Color(255, 0, 0, 255));
     }
-    ShadowImages images;
-    images.left = left.get();
-    images.right = right.get();
-    images.top = top.get();
-    images.bottom = bottom.get();
+    ShadowImages images = bands.Images();
     images.topLeft = corners[0].get();
     images.topRight = corners[1].get();
     images.bottomLeft = corners[2].get();
     images.bottomRight = corners[3].get();
-    HWND owner = CreateWindowExW(
-        0, u"SkinTestHost", u"main", WS_POPUP | WS_VISIBLE, 300, 200, 120, 90, nullptr, nullptr, nullptr, nullptr);
+    HWND owner = Owner();
     CWndShadow shadow;
     shadow.Create(owner, images);
     HWND layer = shadow.ShadowWindow();

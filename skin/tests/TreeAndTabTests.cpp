@@ -39,6 +39,16 @@ protected:
         tree.DestroyWindow();
         SkinTest::TearDown();
     }
+    // Root rows of 30 pixels after the three of the set-up, laid out.
+    void AddRows(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            auto* row = new Row;
+            row->Set(u"more", nullptr, 0, 0, u"");
+            tree.AddItem(row);
+        }
+        tree.RecalcLayout();
+    }
     void ClickAt(int x, int y) { SendMessageW(tree.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y)); }
     std::vector<UINT> Codes() const
     {
@@ -86,12 +96,8 @@ TEST_F(Tree, ClickExpandsSelectsAndNotifiesInOrder)
 
 TEST_F(Tree, ThumbTrackTakesTheWholePositionAndTheWheelStepsTwenty)
 {
-    for (int i = 0; i < 10; ++i) {
-        auto* row = new Row;
-        row->Set(u"more", nullptr, 0, 0, u"");
-        tree.AddItem(row);
-    }
-    tree.RecalcLayout(); // 20 + 12 × 30 = 380 pixels of content in a 100-pixel view
+    AddRows(10);
+    // 20 + 12 × 30 = 380 pixels of content in a 100-pixel view
     SendMessageW(tree.m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, 240), 0);
     EXPECT_EQ(tree.VerticalOffset(), 0);
     SendMessageW(tree.m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-120)), 0);
@@ -141,36 +147,24 @@ TEST_F(Tree, ASelectedRowOnlyExpandsQuietlyTheMarkFlipsAndARightClickOnlySelects
 
 TEST_F(Tree, ScrollRequestsStepByTwentyOrAPageWithinTheContent)
 {
-    for (int i = 0; i < 10; ++i) {
-        auto* row = new Row;
-        row->Set(u"more", nullptr, 0, 0, u"");
-        tree.AddItem(row);
-    }
-    tree.RecalcLayout(); // 380 pixels of content, a page of 100: the last start is 281
-    struct Step {
-        WORD code;
-        WORD position;
-        int offset;
-    };
-    const Step steps[] = {
-        { SB_LINEDOWN, 0, 20 },
-        { SB_PAGEDOWN, 0, 120 },
-        { SB_PAGEDOWN, 0, 220 },
-        { SB_PAGEDOWN, 0, 281 },
-        { SB_LINEUP, 0, 261 },
-        { SB_PAGEUP, 0, 161 },
-        { SB_THUMBPOSITION, 50, 50 },
-        { SB_ENDSCROLL, 0, 50 },
-        { SB_LINEUP, 0, 30 },
-        { SB_PAGEUP, 0, 0 },
-        { SB_BOTTOM, 0, 280 }, // the maximum, pulled back to a full view
-        { SB_TOP, 0, 0 },
-    };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(testing::Message() << s.code << " " << s.position);
-        SendMessageW(tree.m_hWnd, WM_VSCROLL, MAKEWPARAM(s.code, s.position), 0);
-        EXPECT_EQ(tree.VerticalOffset(), s.offset);
-    }
+    AddRows(10);
+    // 380 pixels of content, a page of 100: the last start is 281.
+    ExpectScrollSteps(tree.m_hWnd,
+        {
+            { SB_LINEDOWN, 0, 20 },
+            { SB_PAGEDOWN, 0, 120 },
+            { SB_PAGEDOWN, 0, 220 },
+            { SB_PAGEDOWN, 0, 281 },
+            { SB_LINEUP, 0, 261 },
+            { SB_PAGEUP, 0, 161 },
+            { SB_THUMBPOSITION, 50, 50 },
+            { SB_ENDSCROLL, 0, 50 },
+            { SB_LINEUP, 0, 30 },
+            { SB_PAGEUP, 0, 0 },
+            { SB_BOTTOM, 0, 280 }, // the maximum, pulled back to a full view
+            { SB_TOP, 0, 0 },
+        },
+        [&] { return tree.VerticalOffset(); });
     ASSERT_FALSE(tree.VisibleItems().empty());
     EXPECT_EQ(tree.VisibleItems().front(), roots[0]); // at the top again
 }

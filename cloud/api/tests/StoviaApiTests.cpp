@@ -11,9 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-#include <optional>
 #include <thread>
 
 using namespace glimmora::test;
@@ -226,24 +223,7 @@ TEST_F(StoviaApiTest, PropertiesAndDiskSpaceComeOverFieldForField)
     from.extraCount = 8'000'000'000;
     from.contentLength = 9'000'000'000;
     // 2001-09-09 01:46:40 UTC and one, two and three seconds later, read in UTC.
-    struct UtcZone {
-        UtcZone()
-        {
-            if (const char* old = std::getenv("TZ"))
-                saved = old;
-            setenv("TZ", "UTC", 1);
-            tzset();
-        }
-        ~UtcZone()
-        {
-            if (saved)
-                setenv("TZ", saved->c_str(), 1);
-            else
-                unsetenv("TZ");
-            tzset();
-        }
-        std::optional<std::string> saved;
-    } utc;
+    ScopedTimeZone utc("UTC");
     const uint64_t base = 116444736000000000ull + 1'000'000'000ull * 10'000'000ull;
     from.creationTime = base;
     from.lastAccessTime = base + 10'000'000ull;
