@@ -207,3 +207,21 @@ TEST_F(SkinTest, ShadowCornersSitAtTheirOwnSizeAndTheEdgesStartBesideThem)
     EXPECT_GT(Alpha(user::test::ShownPixel(layer, 7, H - 11)), 150u);
     DestroyWindow(owner);
 }
+
+TEST_F(SkinTest, AShadowMadeForAHiddenOwnerStaysHidden)
+{
+    Bands bands;
+    HWND owner = Owner(WS_POPUP);
+    CWndShadow shadow;
+    shadow.Create(owner, bands.Images());
+    ASSERT_TRUE(shadow.IsCreated());
+    EXPECT_FALSE(IsWindowVisible(shadow.ShadowWindow()));
+    EXPECT_EQ(shadow.Status(), CWndShadow::kEnabled);
+    ShowWindow(owner, SW_SHOWNA);
+    SetWindowPos(owner, nullptr, 310, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(IsWindowVisible(shadow.ShadowWindow()));
+    // Hidden because something above it closes: the notice carries no position.
+    SendMessageW(owner, WM_SHOWWINDOW, FALSE, SW_PARENTCLOSING);
+    EXPECT_FALSE(IsWindowVisible(shadow.ShadowWindow()));
+    DestroyWindow(owner);
+}

@@ -345,6 +345,39 @@ TEST_F(ScrollHost, EachWheelMessageIsOnePageAndNoTurnCountsDownward)
     EXPECT_TRUE(g_wrapped.empty()) << "a horizontal bar takes no wheel";
 }
 
+TEST_F(ScrollHost, APressedArrowShowsItsPressedFrameAndAHoveredOneItsHoverFrame)
+{
+    auto up = Strip(12, 12, 4, kStateColours), down = Strip(12, 12, 4, kStateColours);
+    images.images[SkinScrollImages::VUp] = up.get();
+    images.images[SkinScrollImages::VDown] = down.get();
+    ASSERT_TRUE(host->Attach(list, images));
+    Pump();
+    CSkinScrollBar& bar = host->VerticalBar();
+    for (int part : { SB_LINEUP, SB_LINEDOWN }) {
+        SCOPED_TRACE(part);
+        const RECT r = bar.GetPartRect(part);
+        const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        EXPECT_EQ(Pixel(bar.m_hWnd, x, y), kStateColours[0]);
+        MouseAt(bar.m_hWnd, x, y);
+        InvalidateRect(bar.m_hWnd, nullptr, FALSE);
+        Pump();
+        EXPECT_EQ(Pixel(bar.m_hWnd, x, y), kStateColours[1]);
+        user::test::AdvanceClock(1000); // never a double click
+        user::test::MouseButton(VK_LBUTTON, true);
+        Pump();
+        EXPECT_EQ(Pixel(bar.m_hWnd, x, y), kStateColours[2]);
+        g_wrapped.clear();
+        SendMessageW(bar.m_hWnd, WM_TIMER, 4242, 0); // another timer: no repeat step
+        Pump();
+        EXPECT_TRUE(g_wrapped.empty());
+        user::test::MouseButton(VK_LBUTTON, false);
+        MouseAt(bar.m_hWnd, x, -50);
+        InvalidateRect(bar.m_hWnd, nullptr, FALSE);
+        Pump();
+        EXPECT_EQ(Pixel(bar.m_hWnd, x, y), kStateColours[0]);
+    }
+}
+
 TEST_F(ScrollHost, LetsGoOfTheWindowWhenEitherSideGoesAway)
 {
     const LONG_PTR own = GetWindowLongPtrW(list, GWLP_WNDPROC);

@@ -162,6 +162,8 @@ TEST_F(Tree, ScrollRequestsStepByTwentyOrAPageWithinTheContent)
             { SB_LINEUP, 0, 30 },
             { SB_PAGEUP, 0, 0 },
             { SB_BOTTOM, 0, 280 }, // the maximum, pulled back to a full view
+            { SB_THUMBPOSITION, 281, 281 }, // a row past the full view is still allowed
+            { SB_THUMBPOSITION, 282, 280 },
             { SB_TOP, 0, 0 },
         },
         [&] { return tree.VerticalOffset(); });
