@@ -187,6 +187,30 @@ TEST_F(NativeControls, RadioGroupChecksOneAndForgetsDestroyedOrRenamedButtons)
     b->SetIsChecked(1); // would reach the deleted button otherwise
 }
 
+TEST_F(NativeControls, ARadioButtonTakesOnlyItsOwnButtonsClickAndNoneWhileDisabled)
+{
+    auto& loader = Build(Document(u"<RadioButton x:Name=\"A\" GroupName=\"g\" Width=\"20\" Height=\"20\"" + At(10)
+        + u"/><RadioButton x:Name=\"B\" GroupName=\"g\" IsEnabled=\"False\" Width=\"20\" Height=\"20\"" + At(40) + u"/>"));
+    auto *a = Find<RadioButton>(loader, u"A"), *b = Find<RadioButton>(loader, u"B");
+    int clicks = 0;
+    for (auto* r : { a, b })
+        r->Click.Add([&](FrameworkElement*, EventArgs*) { ++clicks; });
+    auto notify = [](RadioButton* r, WORD code) {
+        SendMessageW(r->GetHwnd(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(r->GetButtonHwnd()), code),
+            reinterpret_cast<LPARAM>(r->GetButtonHwnd()));
+    };
+    // The element's disabling leaves its native button enabled; its clicks are ignored all the same.
+    EXPECT_TRUE(IsWindowEnabled(b->GetButtonHwnd()));
+    notify(b, BN_CLICKED);
+    EXPECT_EQ(b->GetIsChecked(), 0);
+    notify(a, BN_SETFOCUS);
+    EXPECT_EQ(a->GetIsChecked(), 0);
+    EXPECT_EQ(clicks, 0);
+    notify(a, BN_CLICKED);
+    EXPECT_EQ(a->GetIsChecked(), 1);
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(NativeControls, ComboBoxItemsSelectionAndRemoval)
 {
     auto& loader = Build(
@@ -323,6 +347,16 @@ TEST_F(NativeControls, TwoStateCheckBoxTogglesAndLeavesIndeterminateAlone)
     EXPECT_EQ(triClicks, 3);
     tri->SetIsThreeState(1);
     EXPECT_EQ(type() & BS_TYPEMASK, static_cast<DWORD>(BS_3STATE));
+
+    // Disabled, the box disables its button and a click that still comes changes nothing.
+    box->SetIsEnabled(0);
+    EXPECT_FALSE(IsWindowEnabled(button));
+    SendMessageW(box->GetHwnd(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+        reinterpret_cast<LPARAM>(button));
+    EXPECT_EQ(box->GetIsChecked(), 1);
+    EXPECT_EQ(clicks, 2);
+    box->SetIsEnabled(1);
+    EXPECT_TRUE(IsWindowEnabled(button));
 }
 
 TEST_F(NativeControls, ComboBoxTellsOnlyANewPickAndGivesItsListWhite)
