@@ -4,42 +4,15 @@
 // gateway at the given base, the service domain 127.0.0.1, the drive look-up on a closed
 // loopback port, and a configuration file with a signing key.
 
+#include "ScopedTimeZone.h"
 #include "TempEnv.h"
 
 #include <chrono>
-#include <cstdlib>
-#include <ctime>
-#include <optional>
 #include <string>
 
 namespace glimmora::test {
 
 constexpr const char* kTestSigningKey = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZab";
-
-// Local time is `zone` while it lives; the zone before comes back after.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ"))
-            m_saved = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (m_saved)
-            setenv("TZ", m_saved->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    ScopedTimeZone(const ScopedTimeZone&) = delete;
-    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
-private:
-    std::optional<std::string> m_saved;
-};
 
 class CloudTest : public TempEnvTest {
 protected:
