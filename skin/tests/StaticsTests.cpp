@@ -2,6 +2,8 @@
 
 #include "SkinFixture.h"
 
+#include "DibCanvas.h"
+
 #include "commctrl.h"
 #include "gdiplus.h"
 #include "items/CStateImageItem.h"
@@ -233,6 +235,31 @@ TEST(StateImageItem, StatesFollowHoverClicksAndLatching)
     item.SetChecked(1);
     EXPECT_EQ(item.GetState(), 3);
     EXPECT_EQ(item.GetChecked(), 2);
+}
+
+TEST(StateImageItem, DrawsTheFrameOfItsStateAndNothingForAStateBeyondDisabled)
+{
+    // Four 2-pixel frames: red, green, blue, grey.
+    Gdiplus::Bitmap strip(8, 2, Gdiplus::PixelFormat32bppARGB);
+    const Gdiplus::Color colours[] = { { 255, 255, 0, 0 }, { 255, 0, 255, 0 }, { 255, 0, 0, 255 }, { 255, 90, 90, 90 } };
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 2; ++y)
+            strip.SetPixel(x, y, colours[x / 2]);
+    CStateImageItem item;
+    item.SetImage(&strip);
+    item.SetItemRect(1, 1, 3, 3);
+    struct Case {
+        int state;
+        uint32_t shown;
+    };
+    for (const Case& c : { Case { 0, 0xFF0000u }, Case { 3, 0x5A5A5Au }, Case { 5, 0xFFFFFFu }, Case { -1, 0xFFFFFFu } }) {
+        SCOPED_TRACE(c.state);
+        glimmora::test::DibCanvas canvas(4, 4);
+        item.SetState(c.state);
+        item.Draw(canvas.dc());
+        EXPECT_EQ(canvas.Colour(1, 1), c.shown);
+        EXPECT_EQ(canvas.Colour(0, 0), 0xFFFFFFu);
+    }
 }
 
 TEST_F(Statics, ItemClicksPostTheStateAfterEachClick)
