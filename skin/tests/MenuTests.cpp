@@ -3,6 +3,8 @@
 
 #include "SkinFixture.h"
 
+#include "DibCanvas.h"
+
 #include "menu/CSkinMenu.h"
 #include "winuserctl.h"
 
@@ -168,11 +170,8 @@ TEST_F(Menus, CallbackWidthWidensTheItem)
 TEST_F(Menus, DrawingHighlightsSeparatesAndGrays)
 {
     SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
-    BITMAPINFO bi {};
-    bi.bmiHeader = { sizeof(BITMAPINFOHEADER), 120, -30, 1, 32, BI_RGB, 0, 0, 0, 0, 0 };
-    HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, nullptr, nullptr, 0);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bitmap);
+    glimmora::test::DibCanvas canvas(120, 30);
+    HDC dc = canvas.dc();
     auto draw = [&](int position, UINT state) {
         DRAWITEMSTRUCT d {};
         d.CtlType = ODT_MENU;
@@ -198,9 +197,33 @@ TEST_F(Menus, DrawingHighlightsSeparatesAndGrays)
     EXPECT_EQ(GetPixel(dc, 50, 3), skinmenu::kBackground);
     EXPECT_EQ(GetPixel(dc, 2, 8), skinmenu::kGrayText); // the mark's first stroke starts at (2, 8)
     EXPECT_TRUE(g_owner.size() == 1);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(bitmap);
+}
+
+TEST_F(Menus, TheLabelStartsTwelveInAndTheAcceleratorEndsFourteenFromTheRight)
+{
+    SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+    glimmora::test::DibCanvas canvas(160, 30);
+    HDC dc = canvas.dc();
+    DRAWITEMSTRUCT d {};
+    d.CtlType = ODT_MENU;
+    d.itemID = GetMenuItemID(menu, 2);
+    d.itemAction = ODA_DRAWENTIRE;
+    d.hwndItem = reinterpret_cast<HWND>(menu);
+    d.hDC = dc;
+    d.rcItem = { 0, 0, 160, 30 };
+    d.itemData = 2; // "Copy\tCtrl+C", neither first nor last
+    SendMessageW(owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&d));
+    int leftmost = 160, rightmost = -1;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 160; ++x)
+            if (GetPixel(dc, x, y) != skinmenu::kBackground) {
+                leftmost = std::min(leftmost, x);
+                rightmost = std::max(rightmost, x);
+            }
+    EXPECT_GE(leftmost, 12);
+    EXPECT_LE(leftmost, 14);
+    EXPECT_LE(rightmost, 160 - 14 - 1);
+    EXPECT_GE(rightmost, 160 - 14 - 4);
 }
 
 TEST_F(Menus, HookAlwaysChainsAndDetachingGivesTheProcedureBack)

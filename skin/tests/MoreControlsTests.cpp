@@ -201,6 +201,20 @@ TEST_F(SkinTest, ATabWithoutAPageStaysSelectedAndHidesTheOthers)
     tabs.DestroyWindow();
 }
 
+TEST_F(SkinTest, TabControlPaintsItsGroundGreyAndLetsTheMouseThrough)
+{
+    CSkinTabCtrl tabs;
+    RECT place { 0, 0, 300, 200 };
+    tabs.Create(m_host, &place, nullptr, WS_CHILD | WS_VISIBLE);
+    Pump();
+    EXPECT_EQ(Pixel(tabs.m_hWnd, 0, 0), RGB(237, 237, 237));
+    EXPECT_EQ(Pixel(tabs.m_hWnd, 299, 199), RGB(237, 237, 237));
+    POINT inside { 150, 100 };
+    ClientToScreen(tabs.m_hWnd, &inside);
+    EXPECT_EQ(SendMessageW(tabs.m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(inside.x, inside.y)), HTNOWHERE);
+    tabs.DestroyWindow();
+}
+
 TEST_F(SkinTest, ComboPanelTakesItsItemsHeightUpToTheDropHeight)
 {
     CSkinComboBox combo;
@@ -222,5 +236,44 @@ TEST_F(SkinTest, ComboPanelTakesItsItemsHeightUpToTheDropHeight)
     EXPECT_TRUE(combo.Panel().IsShown());
     SendMessageW(combo.m_hWnd, WM_LBUTTONUP, 0, 0);
     EXPECT_FALSE(combo.Panel().IsShown());
+    combo.DestroyWindow();
+}
+
+TEST_F(SkinTest, ComboPanelScrollsByLinesOfTwentyAndPagesAndStaysInItsItems)
+{
+    CSkinComboBox combo;
+    RECT place { 20, 20, 120, 40 };
+    combo.Create(m_host, &place, nullptr, WS_CHILD | WS_VISIBLE);
+    std::vector<Line> lines(10); // 400 pixels of items
+    for (Line& line : lines)
+        combo.AddItem(&line);
+    combo.SetDropHeight(120);
+    SendMessageW(combo.m_hWnd, WM_LBUTTONUP, 0, 0);
+    Pump();
+    ASSERT_TRUE(combo.Panel().IsShown());
+    // The page is 121 (height + 1); the last start is 400 - 121 + 1 = 280.
+    ExpectScrollSteps(combo.Panel().m_hWnd,
+        {
+            { SB_LINEDOWN, 0, 20 },
+            { SB_PAGEDOWN, 0, 141 },
+            { SB_PAGEDOWN, 0, 262 },
+            { SB_PAGEDOWN, 0, 280 },
+            { SB_LINEDOWN, 0, 280 },
+            { SB_LINEUP, 0, 260 },
+            { SB_PAGEUP, 0, 139 },
+            { SB_PAGEUP, 0, 18 },
+            { SB_LINEUP, 0, 0 },
+            { SB_BOTTOM, 0, 280 }, // the maximum, pulled back to show a full panel
+            { SB_THUMBTRACK, 77, 77 },
+            { SB_ENDSCROLL, 0, 77 },
+            { SB_TOP, 0, 0 },
+            { SB_THUMBPOSITION, 399, 280 },
+        },
+        [&] { return combo.Panel().Offset(); });
+    SCROLLINFO si { sizeof si, SIF_ALL, 0, 0, 0, 0, 0 };
+    GetScrollInfo(combo.Panel().m_hWnd, SB_VERT, &si);
+    EXPECT_EQ(si.nPos, 280);
+    EXPECT_EQ(si.nPage, 121u);
+    EXPECT_EQ(si.nMax, 400);
     combo.DestroyWindow();
 }

@@ -32,20 +32,35 @@ uint32_t Alpha(uint32_t argb)
     return argb >> 24;
 }
 
+// The four 8-pixel bands of the tests' shadows.
+struct Bands {
+    std::unique_ptr<CImage> left { Edge(8, 4, false, true) }, right { Edge(8, 4, false, false) };
+    std::unique_ptr<CImage> top { Edge(4, 8, true, true) }, bottom { Edge(4, 8, true, false) };
+    ShadowImages Images() const
+    {
+        ShadowImages images;
+        images.left = left.get();
+        images.right = right.get();
+        images.top = top.get();
+        images.bottom = bottom.get();
+        return images;
+    }
+};
+
+// A 120 × 90 main window at (300, 200), the shadow's class registered.
+HWND Owner(DWORD style = WS_POPUP | WS_VISIBLE)
+{
+    CWndShadow::Initialize(GetModuleHandleW(nullptr));
+    return CreateWindowExW(0, u"SkinTestHost", u"main", style, 300, 200, 120, 90, nullptr, nullptr, nullptr, nullptr);
+}
+
 } // namespace
 
 TEST_F(SkinTest, ShadowAlphaFallsOffAwayFromTheOwnerAndFollowsIt)
 {
-    CWndShadow::Initialize(GetModuleHandleW(nullptr));
-    auto left = Edge(8, 4, false, true), right = Edge(8, 4, false, false);
-    auto top = Edge(4, 8, true, true), bottom = Edge(4, 8, true, false);
-    ShadowImages images;
-    images.left = left.get();
-    images.right = right.get();
-    images.top = top.get();
-    images.bottom = bottom.get();
-    HWND owner = CreateWindowExW(
-        0, u"SkinTestHost", u"main", WS_POPUP | WS_VISIBLE, 300, 200, 120, 90, nullptr, nullptr, nullptr, nullptr);
+    Bands bands;
+    ShadowImages images = bands.Images();
+    HWND owner = Owner();
     CWndShadow shadow;
     shadow.Create(owner, images);
     ASSERT_TRUE(shadow.IsCreated());
@@ -84,16 +99,9 @@ TEST_F(SkinTest, ShadowAlphaFallsOffAwayFromTheOwnerAndFollowsIt)
 
 TEST_F(SkinTest, ShadowLeavesAMaximisedOwnerUntilItIsActivatedAgainAndComesBackAfterHiding)
 {
-    CWndShadow::Initialize(GetModuleHandleW(nullptr));
-    auto left = Edge(8, 4, false, true), right = Edge(8, 4, false, false);
-    auto top = Edge(4, 8, true, true), bottom = Edge(4, 8, true, false);
-    ShadowImages images;
-    images.left = left.get();
-    images.right = right.get();
-    images.top = top.get();
-    images.bottom = bottom.get();
-    HWND owner = CreateWindowExW(0, u"SkinTestHost", u"main", WS_POPUP | WS_VISIBLE | WS_MAXIMIZEBOX, 300, 200, 120,
-        90, nullptr, nullptr, nullptr, nullptr);
+    Bands bands;
+    ShadowImages images = bands.Images();
+    HWND owner = Owner(WS_POPUP | WS_VISIBLE | WS_MAXIMIZEBOX);
     CWndShadow shadow;
     shadow.Create(owner, images);
     HWND layer = shadow.ShadowWindow();
@@ -120,5 +128,100 @@ TEST_F(SkinTest, ShadowLeavesAMaximisedOwnerUntilItIsActivatedAgainAndComesBackA
     EXPECT_TRUE(IsWindowVisible(layer));
     GetWindowRect(layer, &r);
     EXPECT_EQ(r.left, 360 - 8);
+    DestroyWindow(owner);
+}
+
+TEST_F(SkinTest, ShadowGrowsAtTheOwnersNextPaintOrLoopEndAndShrinksAtOnce)
+{
+    Bands bands;
+    ShadowImages images = bands.Images();
+    HWND owner = Owner();
+    CWndShadow shadow;
+    shadow.Create(owner, images);
+    HWND layer = shadow.ShadowWindow();
+    UpdateWindow(owner);
+    auto size = [&] {
+        RECT r {};
+        GetWindowRect(layer, &r);
+        return SIZE { r.right - r.left, r.bottom - r.top };
+    };
+    auto resize = [&](int w, int h) { SetWindowPos(owner, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE); };
+
+    resize(150, 100);
+    EXPECT_EQ(size().cx, 120 + 16) << "growing waits";
+    SendMessageW(owner, WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_EQ(size().cx, 150 + 16);
+    EXPECT_EQ(size().cy, 100 + 16);
+
+    resize(150, 130); // taller only
+    EXPECT_EQ(size().cy, 100 + 16);
+    UpdateWindow(owner);
+    EXPECT_EQ(size().cy, 130 + 16);
+
+    resize(100, 60);
+    EXPECT_EQ(size().cx, 100 + 16) << "shrinking is at once";
+    EXPECT_EQ(size().cy, 60 + 16);
+    DestroyWindow(owner);
+}
+
+TEST_F(SkinTest, ShadowCornersSitAtTheirOwnSizeAndTheEdgesStartBesideThem)
+{
+    Bands bands;
+    // Opaque 10 × 10 corners: two pixels larger than the band each way.
+    std::vector<std::unique_ptr<Gdiplus::Bitmap>> corners;
+    for (int i = 0; i < 4; ++i) {
+        corners.push_back(std::make_unique<Gdiplus::Bitmap>(10, 10, Gdiplus::PixelFormat32bppARGB));
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                corners.back()->SetPixel(x, y, Gdiplus::Color(255, 0, 0, 255));
+    }
+    ShadowImages images = bands.Images();
+    images.topLeft = corners[0].get();
+    images.topRight = corners[1].get();
+    images.bottomLeft = corners[2].get();
+    images.bottomRight = corners[3].get();
+    HWND owner = Owner();
+    CWndShadow shadow;
+    shadow.Create(owner, images);
+    HWND layer = shadow.ShadowWindow();
+    const int W = 120 + 16, H = 90 + 16;
+    struct Probe {
+        int x, y;
+        bool corner;
+    };
+    const Probe probes[] = {
+        { 0, 0, true }, { 9, 9, true }, { W - 10, 0, true }, { W - 11, 0, false }, { W - 1, H - 1, true },
+        { 0, H - 10, true }, { 0, H - 11, false }, { 10, 0, false }, { 0, 10, false }, { 9, 10, false },
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        const uint32_t shown = user::test::ShownPixel(layer, p.x, p.y);
+        if (p.corner) {
+            EXPECT_EQ(shown, 0xFF0000FFu);
+        } else {
+            EXPECT_LT(Alpha(shown), 255u);
+        }
+    }
+    // The left edge runs between the corners: its inner column is dark there.
+    EXPECT_GT(Alpha(user::test::ShownPixel(layer, 7, 10)), 150u);
+    EXPECT_GT(Alpha(user::test::ShownPixel(layer, 7, H - 11)), 150u);
+    DestroyWindow(owner);
+}
+
+TEST_F(SkinTest, AShadowMadeForAHiddenOwnerStaysHidden)
+{
+    Bands bands;
+    HWND owner = Owner(WS_POPUP);
+    CWndShadow shadow;
+    shadow.Create(owner, bands.Images());
+    ASSERT_TRUE(shadow.IsCreated());
+    EXPECT_FALSE(IsWindowVisible(shadow.ShadowWindow()));
+    EXPECT_EQ(shadow.Status(), CWndShadow::kEnabled);
+    ShowWindow(owner, SW_SHOWNA);
+    SetWindowPos(owner, nullptr, 310, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(IsWindowVisible(shadow.ShadowWindow()));
+    // Hidden because something above it closes: the notice carries no position.
+    SendMessageW(owner, WM_SHOWWINDOW, FALSE, SW_PARENTCLOSING);
+    EXPECT_FALSE(IsWindowVisible(shadow.ShadowWindow()));
     DestroyWindow(owner);
 }

@@ -49,4 +49,21 @@ std::unique_ptr<CImage> Strip(
 // The four state colours the strips of these tests use: normal, hover, pressed, disabled.
 extern const std::vector<COLORREF> kStateColours;
 
+// One scroll request sent as WM_VSCROLL (code, position in the high word) and the offset the
+// control must hold afterwards.
+struct ScrollStep {
+    WORD code;
+    WORD position;
+    int offset;
+};
+// Sends each step to `target` in order and checks `offset()` after each.
+template <class Offset> void ExpectScrollSteps(HWND target, const std::vector<ScrollStep>& steps, Offset offset)
+{
+    for (const ScrollStep& s : steps) {
+        SCOPED_TRACE(testing::Message() << "code " << s.code << " position " << s.position);
+        SendMessageW(target, WM_VSCROLL, MAKEWPARAM(s.code, s.position), 0);
+        EXPECT_EQ(offset(), s.offset);
+    }
+}
+
 } // namespace skintest

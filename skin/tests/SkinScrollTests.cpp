@@ -227,6 +227,25 @@ TEST_F(ScrollHost, ALeftScrollBarWindowGetsItsSkinBarAndCornerOnTheLeft)
     EXPECT_EQ(listOrigin.x, hostOrigin.x + 12);
 }
 
+TEST_F(ScrollHost, AWindowWithOnlyAHorizontalBarGetsNoVerticalBarNorCorner)
+{
+    HWND wide = CreateWindowExW(
+        0, u"SkinTestList", u"", WS_CHILD | WS_VISIBLE | WS_HSCROLL, 10, 10, 200, 150, m_host, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(host->Attach(wide, images));
+    Pump();
+    EXPECT_FALSE(IsWindowVisible(host->VerticalBar().m_hWnd));
+    EXPECT_TRUE(IsWindowVisible(host->HorizontalBar().m_hWnd));
+    EXPECT_EQ(host->Corner(), 0);
+    RECT client;
+    GetClientRect(host->m_hWnd, &client);
+    RECT middle = RectInParent(GetParent(wide));
+    EXPECT_EQ(middle.right - middle.left, client.right - client.left);
+    EXPECT_EQ(middle.bottom - middle.top, client.bottom - client.top - 12);
+    RECT horizontal = RectInParent(host->HorizontalBar().m_hWnd);
+    EXPECT_EQ(horizontal.left, client.left);
+    EXPECT_EQ(horizontal.right, client.right);
+}
+
 TEST_F(ScrollHost, TheVerticalBarsPiecesLieSideBySideTheHorizontalBarsStacked)
 {
     // Shapes that a cut along the long side would get wrong: tall frames side by side, wide
@@ -300,6 +319,63 @@ TEST_F(ScrollHost, ArrowHeldRepeatsAsScrollRequests)
     EXPECT_EQ(Wrapped(WM_VSCROLL, SB_LINEDOWN).size(), 3u);
     for (const Seen& s : Wrapped(WM_VSCROLL, SB_LINEDOWN))
         EXPECT_EQ(s.lParam, 0); // as if from its own bar
+}
+
+TEST_F(ScrollHost, EachWheelMessageIsOnePageAndNoTurnCountsDownward)
+{
+    ASSERT_TRUE(host->Attach(list, images));
+    Pump();
+    struct Case {
+        short delta;
+        WORD code;
+    };
+    const Case cases[] = { { 0, SB_PAGEDOWN }, { 1, SB_PAGEUP }, { 120, SB_PAGEUP }, { 240, SB_PAGEUP },
+        { -1, SB_PAGEDOWN }, { -360, SB_PAGEDOWN } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delta);
+        g_wrapped.clear();
+        SendMessageW(host->VerticalBar().m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(c.delta)), 0);
+        Pump();
+        EXPECT_EQ(Wrapped(WM_VSCROLL, c.code).size(), 1u);
+        EXPECT_EQ(g_wrapped.size(), 1u);
+    }
+    g_wrapped.clear();
+    SendMessageW(host->HorizontalBar().m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+    Pump();
+    EXPECT_TRUE(g_wrapped.empty()) << "a horizontal bar takes no wheel";
+}
+
+TEST_F(ScrollHost, APressedArrowShowsItsPressedFrameAndAHoveredOneItsHoverFrame)
+{
+    auto up = Strip(12, 12, 4, kStateColours), down = Strip(12, 12, 4, kStateColours);
+    images.images[SkinScrollImages::VUp] = up.get();
+    images.images[SkinScrollImages::VDown] = down.get();
+    ASSERT_TRUE(host->Attach(list, images));
+    Pump();
+    CSkinScrollBar& bar = host->VerticalBar();
+    for (int part : { SB_LINEUP, SB_LINEDOWN }) {
+        SCOPED_TRACE(part);
+        const RECT r = bar.GetPartRect(part);
+        const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        EXPECT_EQ(Pixel(bar.m_hWnd, x, y), kStateColours[0]);
+        MouseAt(bar.m_hWnd, x, y);
+        InvalidateRect(bar.m_hWnd, nullptr, FALSE);
+        Pump();
+        EXPECT_EQ(Pixel(bar.m_hWnd, x, y), kStateColours[1]);
+        user::test::AdvanceClock(1000); // never a double click
+        user::test::MouseButton(VK_LBUTTON, true);
+        Pump();
+        EXPECT_EQ(Pixel(bar.m_hWnd, x, y), kStateColours[2]);
+        g_wrapped.clear();
+        SendMessageW(bar.m_hWnd, WM_TIMER, 4242, 0); // another timer: no repeat step
+        Pump();
+        EXPECT_TRUE(g_wrapped.empty());
+        user::test::MouseButton(VK_LBUTTON, false);
+        MouseAt(bar.m_hWnd, x, -50);
+        InvalidateRect(bar.m_hWnd, nullptr, FALSE);
+        Pump();
+        EXPECT_EQ(Pixel(bar.m_hWnd, x, y), kStateColours[0]);
+    }
 }
 
 TEST_F(ScrollHost, LetsGoOfTheWindowWhenEitherSideGoesAway)

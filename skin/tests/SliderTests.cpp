@@ -237,6 +237,42 @@ TEST_F(Slider, BalloonSitsAboveTheAnchorOverTheOwnersOwnPixels)
     balloon.DestroyWindow();
 }
 
+TEST_F(Slider, ABalloonThatStaysMovesItsTailUnderTheValue)
+{
+    Gdiplus::Bitmap box(37, 20, Gdiplus::PixelFormat32bppARGB), tail(6, 6, Gdiplus::PixelFormat32bppARGB);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 37; ++x)
+            box.SetPixel(x, y, Gdiplus::Color(255, 0, 0, 255));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x)
+            tail.SetPixel(x, y, Gdiplus::Color(255, 0, 255, 0));
+    CTextBalloonCtrl balloon;
+    balloon.CreateBalloon(slider.m_hWnd);
+    balloon.SetBoxSize(37, 26);
+    balloon.SetImages(&box, &tail);
+    balloon.SetBkColor(RGB(255, 255, 255));
+    balloon.m_tailMode = 1;
+    balloon.Show(true, false);
+    RECT before {};
+    GetWindowRect(balloon.m_hWnd, &before);
+    RECT anchor {};
+    GetWindowRect(slider.m_hWnd, &anchor);
+    balloon.SetPosition(before.left + 25 - anchor.left);
+    RECT after {};
+    GetWindowRect(balloon.m_hWnd, &after);
+    EXPECT_EQ(after.left, before.left) << "the balloon stays";
+    EXPECT_EQ(balloon.GetTailX(), 25);
+    Pump();
+    // The box at the top-left, the tail at the value from three pixels above the box's bottom.
+    EXPECT_EQ(Pixel(balloon.m_hWnd, 1, 1), RGB(0, 0, 255));
+    EXPECT_EQ(Pixel(balloon.m_hWnd, 25, 17), RGB(0, 255, 0));
+    EXPECT_EQ(Pixel(balloon.m_hWnd, 30, 22), RGB(0, 255, 0));
+    EXPECT_EQ(Pixel(balloon.m_hWnd, 24, 17), RGB(0, 0, 255));
+    EXPECT_NE(Pixel(balloon.m_hWnd, 31, 22), RGB(0, 255, 0));
+    EXPECT_EQ(Pixel(balloon.m_hWnd, 25, 16), RGB(0, 0, 255));
+    balloon.DestroyWindow();
+}
+
 TEST_F(Slider, AShownBalloonStaysPutAndStaysWhileTheSliderHoldsTheMouse)
 {
     CTextBalloonCtrl balloon;

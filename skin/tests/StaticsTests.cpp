@@ -2,6 +2,8 @@
 
 #include "SkinFixture.h"
 
+#include "DibCanvas.h"
+
 #include "commctrl.h"
 #include "gdiplus.h"
 #include "items/CStateImageItem.h"
@@ -140,6 +142,62 @@ TEST_F(Statics, MultiFontRunsWrapAtTheFirstCharacterThatDoesNotFit)
     DestroyWindow(text.m_hWnd);
 }
 
+TEST_F(Statics, MultiFontRunsAreDrawnInTheirColoursCentredAndAnOversizedCharacterTakesTheNextLine)
+{
+    HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    HDC screen = GetDC(m_host);
+    HGDIOBJ oldFont = SelectObject(screen, font);
+    SIZE w {};
+    GetTextExtentPoint32W(screen, u"W", 1, &w);
+    SelectObject(screen, oldFont);
+    ReleaseDC(m_host, screen);
+    // The ink leaning to a colour (text is smoothed): its extent (left, top, right, bottom), or none.
+    auto ink = [&](HWND hwnd, int width, int height, COLORREF colour) {
+        auto near = [](COLORREF a, COLORREF b) {
+            return std::abs(GetRValue(a) - GetRValue(b)) < 120 && std::abs(GetGValue(a) - GetGValue(b)) < 120
+                && std::abs(GetBValue(a) - GetBValue(b)) < 120;
+        };
+        RECT r { width, height, -1, -1 };
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (near(Pixel(hwnd, x, y), colour)) {
+                    r.left = std::min<LONG>(r.left, x);
+                    r.top = std::min<LONG>(r.top, y);
+                    r.right = std::max<LONG>(r.right, x);
+                    r.bottom = std::max<LONG>(r.bottom, y);
+                }
+        return r;
+    };
+
+    CMultiFontStatic wide;
+    ASSERT_TRUE(wide.SubclassWindow(Static({ 0, 0, 200, 40 })));
+    wide.AddText(u"WWW", font, RGB(255, 0, 0));
+    wide.AddText(u"WWW", font, RGB(0, 0, 255));
+    Pump();
+    const RECT red = ink(wide.m_hWnd, 200, 40, RGB(255, 0, 0)), blue = ink(wide.m_hWnd, 200, 40, RGB(0, 0, 255));
+    EXPECT_GE(red.right, 0);
+    EXPECT_GE(blue.right, 0);
+    EXPECT_LT(red.right, blue.left) << "the second run follows the first on its line";
+    EXPECT_LT(blue.right, 2 * 3 * w.cx + 2);
+    // One line, in the middle of the control's height.
+    EXPECT_GE(red.top, (40 - w.cy) / 2 - 1);
+    EXPECT_LE(red.bottom, (40 + w.cy) / 2 + 1);
+    EXPECT_EQ(blue.top, red.top);
+    DestroyWindow(wide.m_hWnd);
+
+    // A character wider than the control: an empty first line, the character alone on the next.
+    CMultiFontStatic narrow;
+    const int height = 3 * w.cy;
+    ASSERT_TRUE(narrow.SubclassWindow(Static({ 0, 50, 4, 50 + height })));
+    narrow.AddText(u"W", font, RGB(0, 0, 255));
+    Pump();
+    const RECT alone = ink(narrow.m_hWnd, 4, height, RGB(0, 0, 255));
+    EXPECT_GE(alone.right, 0);
+    EXPECT_GE(alone.top, (height - w.cy) / 2 + w.cy - 1);
+    EXPECT_LE(alone.bottom, (height + w.cy) / 2 + w.cy + 1);
+    DestroyWindow(narrow.m_hWnd);
+}
+
 TEST(StateImageItem, StatesFollowHoverClicksAndLatching)
 {
     Gdiplus::Bitmap strip(10, 4, Gdiplus::PixelFormat32bppARGB);
@@ -177,6 +235,31 @@ TEST(StateImageItem, StatesFollowHoverClicksAndLatching)
     item.SetChecked(1);
     EXPECT_EQ(item.GetState(), 3);
     EXPECT_EQ(item.GetChecked(), 2);
+}
+
+TEST(StateImageItem, DrawsTheFrameOfItsStateAndNothingForAStateBeyondDisabled)
+{
+    // Four 2-pixel frames: red, green, blue, grey.
+    Gdiplus::Bitmap strip(8, 2, Gdiplus::PixelFormat32bppARGB);
+    const Gdiplus::Color colours[] = { { 255, 255, 0, 0 }, { 255, 0, 255, 0 }, { 255, 0, 0, 255 }, { 255, 90, 90, 90 } };
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 2; ++y)
+            strip.SetPixel(x, y, colours[x / 2]);
+    CStateImageItem item;
+    item.SetImage(&strip);
+    item.SetItemRect(1, 1, 3, 3);
+    struct Case {
+        int state;
+        uint32_t shown;
+    };
+    for (const Case& c : { Case { 0, 0xFF0000u }, Case { 3, 0x5A5A5Au }, Case { 5, 0xFFFFFFu }, Case { -1, 0xFFFFFFu } }) {
+        SCOPED_TRACE(c.state);
+        glimmora::test::DibCanvas canvas(4, 4);
+        item.SetState(c.state);
+        item.Draw(canvas.dc());
+        EXPECT_EQ(canvas.Colour(1, 1), c.shown);
+        EXPECT_EQ(canvas.Colour(0, 0), 0xFFFFFFu);
+    }
 }
 
 TEST_F(Statics, ItemClicksPostTheStateAfterEachClick)

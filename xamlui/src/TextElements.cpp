@@ -417,6 +417,9 @@ void TextBox::ApplyPadding()
 {
     if (!m_edit.m_hWnd)
         return;
+    // From the edit's own rectangle each time: applied again on every resize or font change,
+    // the padding would otherwise eat into the text area once more.
+    ::SendMessageW(m_edit.m_hWnd, EM_SETRECT, 0, 0);
     RECT r {};
     ::SendMessageW(m_edit.m_hWnd, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
     RECT padding = GetPadding();

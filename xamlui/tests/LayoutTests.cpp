@@ -117,6 +117,31 @@ TEST_F(Layout, StackPanelLinesUpVisibleChildren)
     EXPECT_FALSE(IsWindowVisible(Find(loader, u"Hidden")->GetHwnd()));
 }
 
+TEST_F(Layout, OnlyTheExactHorizontalKeywordLaysAStackSideways)
+{
+    struct Case {
+        const char16_t* attribute;
+        int orientation;
+    };
+    const Case cases[] = {
+        { u"Orientation=\"Horizontal\"", StackPanel::Horizontal },
+        { u"Orientation=\"horizontal\"", StackPanel::Vertical },
+        { u"Orientation=\"Sideways\"", StackPanel::Vertical },
+        { u"Orientation=\"Vertical\"", StackPanel::Vertical },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.attribute));
+        auto& loader = Build(Document(u"<StackPanel x:Name=\"Stack\" " + std::u16string(c.attribute)
+            + u" HorizontalAlignment=\"Left\" VerticalAlignment=\"Top\">"
+              u"<Grid x:Name=\"A\" Width=\"10\" Height=\"10\"/><Grid x:Name=\"B\" Width=\"10\" Height=\"10\"/>"
+              u"</StackPanel>"));
+        EXPECT_EQ(Find<StackPanel>(loader, u"Stack")->GetOrientation(), c.orientation);
+        RECT b = Placement(Find(loader, u"B"));
+        EXPECT_EQ(b.left, c.orientation == StackPanel::Horizontal ? 10 : 0);
+        EXPECT_EQ(b.top, c.orientation == StackPanel::Horizontal ? 0 : 10);
+    }
+}
+
 TEST_F(Layout, HorizontalStackCentresOnlyChildrenWithAFixedHeight)
 {
     auto& loader = Build(

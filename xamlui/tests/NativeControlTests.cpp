@@ -187,6 +187,30 @@ TEST_F(NativeControls, RadioGroupChecksOneAndForgetsDestroyedOrRenamedButtons)
     b->SetIsChecked(1); // would reach the deleted button otherwise
 }
 
+TEST_F(NativeControls, ARadioButtonTakesOnlyItsOwnButtonsClickAndNoneWhileDisabled)
+{
+    auto& loader = Build(Document(u"<RadioButton x:Name=\"A\" GroupName=\"g\" Width=\"20\" Height=\"20\"" + At(10)
+        + u"/><RadioButton x:Name=\"B\" GroupName=\"g\" IsEnabled=\"False\" Width=\"20\" Height=\"20\"" + At(40) + u"/>"));
+    auto *a = Find<RadioButton>(loader, u"A"), *b = Find<RadioButton>(loader, u"B");
+    int clicks = 0;
+    for (auto* r : { a, b })
+        r->Click.Add([&](FrameworkElement*, EventArgs*) { ++clicks; });
+    auto notify = [](RadioButton* r, WORD code) {
+        SendMessageW(r->GetHwnd(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(r->GetButtonHwnd()), code),
+            reinterpret_cast<LPARAM>(r->GetButtonHwnd()));
+    };
+    // The element's disabling leaves its native button enabled; its clicks are ignored all the same.
+    EXPECT_TRUE(IsWindowEnabled(b->GetButtonHwnd()));
+    notify(b, BN_CLICKED);
+    EXPECT_EQ(b->GetIsChecked(), 0);
+    notify(a, BN_SETFOCUS);
+    EXPECT_EQ(a->GetIsChecked(), 0);
+    EXPECT_EQ(clicks, 0);
+    notify(a, BN_CLICKED);
+    EXPECT_EQ(a->GetIsChecked(), 1);
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(NativeControls, ComboBoxItemsSelectionAndRemoval)
 {
     auto& loader = Build(
@@ -218,6 +242,160 @@ TEST_F(NativeControls, ComboBoxItemsSelectionAndRemoval)
     EXPECT_EQ(editable->GetSelectedText(), u"");
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtrW(editable->GetComboHwnd(), GWL_STYLE)) & 3,
         static_cast<DWORD>(CBS_DROPDOWN));
+}
+
+TEST_F(NativeControls, TextBoxSettersSwitchTheEditsStyleColoursAndPadding)
+{
+    auto& loader = Build(Document(u"<TextBox x:Name=\"Box\" Width=\"100\" Height=\"24\" Padding=\"3,4,5,6\" "
+                                  u"Background=\"#FF0000FF\" Foreground=\"#FFFF0000\" AcceptsReturn=\"False\""
+        + At(10) + u"/><TextBox x:Name=\"Plain\" Width=\"100\" Height=\"24\"" + At(50) + u"/>"));
+    auto* box = Find<TextBox>(loader, u"Box");
+    HWND edit = box->GetEditHwnd();
+    HWND plain = Find<TextBox>(loader, u"Plain")->GetEditHwnd();
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(plain, nullptr);
+    auto has = [&](DWORD bit) { return (static_cast<DWORD>(GetWindowLongPtrW(edit, GWL_STYLE)) & bit) != 0; };
+    EXPECT_FALSE(has(ES_WANTRETURN));
+    EXPECT_NE(GetWindowLongPtrW(plain, GWL_STYLE) & ES_WANTRETURN, 0); // accepts Return unless told not to
+
+    struct Step {
+        void (TextBox::*set)(int);
+        int value;
+        DWORD bit;
+        bool on;
+    };
+    const Step steps[] = {
+        { &TextBox::SetIsReadOnly, 1, ES_READONLY, true },
+        { &TextBox::SetAcceptsReturn, 1, ES_WANTRETURN, true },
+        { &TextBox::SetVerticalScrollBarVisibility, 1, WS_VSCROLL, true },
+        { &TextBox::SetIsReadOnly, 0, ES_READONLY, false },
+        { &TextBox::SetAcceptsReturn, 0, ES_WANTRETURN, false },
+        { &TextBox::SetVerticalScrollBarVisibility, 0, WS_VSCROLL, false },
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.bit);
+        (box->*s.set)(s.value);
+        EXPECT_EQ(has(s.bit), s.on);
+    }
+
+    // The padding moves the text's rectangle in from the edit's own.
+    RECT padded {}, own {};
+    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&padded));
+    SendMessageW(plain, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&own));
+    EXPECT_EQ(padded.left, 3);
+    EXPECT_EQ(padded.top, 4);
+    EXPECT_EQ(padded.right, own.right - 5);
+    EXPECT_EQ(padded.bottom, own.bottom - 6);
+    SendMessageW(box->GetHwnd(), WM_SETFONT, 0, 0); // the padding is applied again: not twice over
+    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&padded));
+    EXPECT_EQ(padded.left, 3);
+    EXPECT_EQ(padded.right, own.right - 5);
+    EXPECT_EQ(padded.bottom, own.bottom - 6);
+
+    // The edit's colours come from its element; without any it is white.
+    EXPECT_EQ(Pixel(edit, 90, 18), 0x0000FFu);
+    EXPECT_EQ(Pixel(plain, 90, 18), 0xFFFFFFu);
+    HDC dc = CreateCompatibleDC(nullptr);
+    EXPECT_NE(SendMessageW(box->GetHwnd(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(edit)), 0);
+    EXPECT_EQ(GetTextColor(dc), RGB(255, 0, 0));
+    EXPECT_EQ(GetBkColor(dc), RGB(0, 0, 255));
+    EXPECT_EQ(SendMessageW(box->GetHwnd(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(plain)), 0);
+    DeleteDC(dc);
+    box->SetBackground(0xFF00FF00);
+    Pump();
+    EXPECT_EQ(Pixel(edit, 90, 18), 0x00FF00u);
+
+    box->SetIsEnabled(0);
+    EXPECT_FALSE(IsWindowEnabled(edit));
+    box->SetIsEnabled(1);
+    EXPECT_TRUE(IsWindowEnabled(edit));
+}
+
+TEST_F(NativeControls, TwoStateCheckBoxTogglesAndLeavesIndeterminateAlone)
+{
+    auto& loader = Build(Document(u"<CheckBox x:Name=\"Box\" IsChecked=\"True\" Width=\"20\" Height=\"20\"" + At(10)
+        + u"/><CheckBox x:Name=\"Tri\" IsThreeState=\"True\" Width=\"20\" Height=\"20\"" + At(40) + u"/>"));
+    auto* box = Find<CheckBox>(loader, u"Box");
+    HWND button = box->GetButtonHwnd();
+    int clicks = 0;
+    box->Click.Add([&](FrameworkElement*, EventArgs*) { ++clicks; });
+    EXPECT_EQ(SendMessageW(button, BM_GETCHECK, 0, 0), BST_CHECKED);
+    ClickAt(button, 5, 5);
+    EXPECT_EQ(box->GetIsChecked(), 0);
+    EXPECT_EQ(SendMessageW(button, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    ClickAt(button, 5, 5);
+    EXPECT_EQ(box->GetIsChecked(), 1);
+    EXPECT_EQ(SendMessageW(button, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(clicks, 2);
+
+    // A box made two-state while indeterminate stays so, and still tells of the click.
+    auto* tri = Find<CheckBox>(loader, u"Tri");
+    HWND triButton = tri->GetButtonHwnd();
+    int triClicks = 0;
+    tri->Click.Add([&](FrameworkElement*, EventArgs*) { ++triClicks; });
+    auto type = [&] { return static_cast<DWORD>(GetWindowLongPtrW(triButton, GWL_STYLE)); };
+    EXPECT_EQ(type() & BS_TYPEMASK, static_cast<DWORD>(BS_3STATE));
+    ClickAt(triButton, 5, 5);
+    ClickAt(triButton, 5, 5);
+    ASSERT_EQ(SendMessageW(triButton, BM_GETCHECK, 0, 0), BST_INDETERMINATE);
+    tri->SetIsThreeState(0);
+    EXPECT_EQ(type() & BS_TYPEMASK, static_cast<DWORD>(BS_CHECKBOX));
+    EXPECT_NE(type() & BS_FLAT, 0u); // other bits kept
+    ClickAt(triButton, 5, 5);
+    EXPECT_EQ(tri->GetIsChecked(), 1);
+    EXPECT_EQ(SendMessageW(triButton, BM_GETCHECK, 0, 0), BST_INDETERMINATE);
+    EXPECT_EQ(triClicks, 3);
+    tri->SetIsThreeState(1);
+    EXPECT_EQ(type() & BS_TYPEMASK, static_cast<DWORD>(BS_3STATE));
+
+    // Disabled, the box disables its button and a click that still comes changes nothing.
+    box->SetIsEnabled(0);
+    EXPECT_FALSE(IsWindowEnabled(button));
+    SendMessageW(box->GetHwnd(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+        reinterpret_cast<LPARAM>(button));
+    EXPECT_EQ(box->GetIsChecked(), 1);
+    EXPECT_EQ(clicks, 2);
+    box->SetIsEnabled(1);
+    EXPECT_TRUE(IsWindowEnabled(button));
+}
+
+TEST_F(NativeControls, ComboBoxTellsOnlyANewPickAndGivesItsListWhite)
+{
+    auto& loader = Build(Document(u"<ComboBox x:Name=\"Combo\" Width=\"120\" Height=\"24\"" + At(10)
+        + u"><sys:String>A</sys:String><sys:String>B</sys:String></ComboBox>"
+          u"<ComboBox x:Name=\"Far\" SelectedIndex=\"5\" Width=\"120\" Height=\"24\""
+        + At(50) + u"><sys:String>A</sys:String></ComboBox>"));
+    auto* combo = Find<ComboBox>(loader, u"Combo");
+    HWND inner = combo->GetComboHwnd();
+    int changes = 0;
+    combo->SelectionChanged.Add([&](FrameworkElement*, EventArgs*) { ++changes; });
+    auto pick = [&](int index) {
+        SendMessageW(inner, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        SendMessageW(combo->GetHwnd(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(inner), CBN_SELCHANGE),
+            reinterpret_cast<LPARAM>(inner));
+    };
+    pick(1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(combo->GetSelectedItem(), u"B");
+    pick(1); // the same entry again
+    EXPECT_EQ(changes, 1);
+    pick(0);
+    EXPECT_EQ(changes, 2);
+    combo->SetIsEnabled(0);
+    EXPECT_FALSE(IsWindowEnabled(inner));
+    pick(1);
+    EXPECT_EQ(changes, 2);
+
+    auto brush = reinterpret_cast<HBRUSH>(SendMessageW(combo->GetHwnd(), WM_CTLCOLORLISTBOX, 0, 0));
+    ASSERT_NE(brush, nullptr);
+    LOGBRUSH lb {};
+    ASSERT_EQ(GetObjectW(brush, sizeof lb, &lb), static_cast<int>(sizeof lb));
+    EXPECT_EQ(lb.lbColor, RGB(255, 255, 255));
+    EXPECT_EQ(reinterpret_cast<HBRUSH>(SendMessageW(combo->GetHwnd(), WM_CTLCOLORLISTBOX, 0, 0)), brush);
+
+    auto* far = Find<ComboBox>(loader, u"Far");
+    EXPECT_EQ(far->GetSelectedItem(), u"");
+    EXPECT_EQ(SendMessageW(far->GetComboHwnd(), CB_GETCURSEL, 0, 0), CB_ERR);
 }
 
 } // namespace

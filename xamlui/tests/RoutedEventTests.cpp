@@ -136,4 +136,32 @@ TEST_F(RoutedEvents, VisibilityChangesAreReportedOnlyForNamedElements)
     EXPECT_EQ(unnamedEvents, 0);
 }
 
+TEST_F(RoutedEvents, LayoutUpdatedClimbsWithTheChildAsSenderUntilHandled)
+{
+    std::vector<std::string> senders;
+    root->LayoutUpdated.Add([&](FrameworkElement* sender, EventArgs*) { senders.push_back(Name(sender)); });
+    pic->RequestLayout();
+    Pump();
+    // The root hears its own pass and each descendant's, children before their parents.
+    EXPECT_EQ(senders, (std::vector<std::string> { "Pic", "Off", "Panel", "Root" }));
+
+    senders.clear();
+    panel->LayoutUpdated.Add([](FrameworkElement*, EventArgs* args) { args->SetHandled(1); });
+    pic->RequestLayout();
+    Pump();
+    EXPECT_EQ(senders, (std::vector<std::string> { "Root" }));
+}
+
+TEST_F(RoutedEvents, ADisabledAncestorStillHearsItsChildrensButtons)
+{
+    panel->SetIsEnabled(0);
+    Record(panel, &FrameworkElement::MouseLeftButtonDown, "down");
+    Record(panel, &FrameworkElement::MouseLeftButtonUp, "up");
+    ClickAt(pic->GetHwnd(), 5, 5);
+    EXPECT_EQ(log, (std::vector<std::string> { "Panel:down:Pic:", "Panel:up:Pic:" }));
+    log.clear();
+    ClickAt(panel->GetHwnd(), 140, 70); // its own window's presses are swallowed
+    EXPECT_TRUE(log.empty());
+}
+
 } // namespace

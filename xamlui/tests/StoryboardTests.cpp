@@ -142,4 +142,46 @@ TEST_F(Storyboards, PauseKeepsTheTimeAndOtherTimersAreIgnored)
     EXPECT_EQ(box->GetWidth(), 7);
 }
 
+TEST_F(Storyboards, TheTimerTellsItsListenersInOrderWithWallClockTime)
+{
+    struct Listener : IWin32Timer_Listener {
+        Listener(char n, std::string& log)
+            : name(n)
+            , out(log)
+        {
+        }
+        void OnTimer(CWin32Timer* timer) override { out += name + std::to_string(timer->GetElapsed()) + " "; }
+        char name;
+        std::string& out;
+    };
+    std::string log;
+    Listener a('a', log), b('b', log), c('c', log);
+    DWORD now = 1000;
+    CWin32Timer timer;
+    timer.SetClock([&] { return now; });
+    EXPECT_EQ(timer.GetInterval(), 100u);
+    timer.AddListener(&a);
+    timer.AddListener(&b);
+    timer.AddListener(&a); // twice: told twice
+    timer.RemoveListener(&c); // not there: nothing
+    timer.Start(30);
+    EXPECT_EQ(timer.GetInterval(), 30u);
+    now += 70; // one late tick counts the time that passed, not one interval
+    timer.Tick();
+    EXPECT_EQ(log, "a70 b70 a70 ");
+
+    log.clear();
+    timer.RemoveListener(&a); // the first of the two goes
+    now += 5;
+    timer.Tick();
+    EXPECT_EQ(log, "b75 a75 ");
+
+    log.clear();
+    now += 500;
+    timer.Start(30); // starts the time again
+    now += 10;
+    timer.Tick();
+    EXPECT_EQ(log, "b10 a10 ");
+}
+
 } // namespace

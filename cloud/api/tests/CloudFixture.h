@@ -4,6 +4,7 @@
 // gateway at the given base, the service domain 127.0.0.1, the drive look-up on a closed
 // loopback port, and a configuration file with a signing key.
 
+#include "ScopedTimeZone.h"
 #include "TempEnv.h"
 
 #include <chrono>

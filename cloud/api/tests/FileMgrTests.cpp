@@ -613,24 +613,11 @@ TEST_F(FileMgrTest, StrayEntriesGoToTheTrashAndOnlyBelowTheDriveRoots)
 
 class FileTimeZoneTest : public TempEnvTest, public ::testing::WithParamInterface<const char*> {
 protected:
-    void SetUp() override
-    {
-        const char* old = std::getenv("TZ");
-        m_old = old ? old : "";
-        m_had = old != nullptr;
-        setenv("TZ", GetParam(), 1);
-        tzset();
-    }
-    void TearDown() override
-    {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    std::string m_old;
-    bool m_had { false };
+    void SetUp() override { m_zone.emplace(GetParam()); }
+    void TearDown() override { m_zone.reset(); }
+
+private:
+    std::optional<ScopedTimeZone> m_zone;
 };
 
 TEST_P(FileTimeZoneTest, LastWriteTimeIsSetAsLocalTimeAndReadBack)

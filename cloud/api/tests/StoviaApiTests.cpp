@@ -210,6 +210,58 @@ TEST_F(StoviaApiTest, ListingConvertsItemsAndIndexesThemByPath)
     EXPECT_EQ(reply.index.count(u"/a/b.jpg"), 1u);
 }
 
+TEST_F(StoviaApiTest, PropertiesAndDiskSpaceComeOverFieldForField)
+{
+    DriveItemProperty from;
+    from.uploadStatus = 1;
+    from.ownership = 2;
+    from.sharedInfo = 3;
+    from.flags = 4;
+    from.extraValue = 5;
+    from.shareNo = 6;
+    from.subfolderCount = 7;
+    from.extraCount = 8'000'000'000;
+    from.contentLength = 9'000'000'000;
+    // 2001-09-09 01:46:40 UTC and one, two and three seconds later, read in UTC.
+    ScopedTimeZone utc("UTC");
+    const uint64_t base = 116444736000000000ull + 1'000'000'000ull * 10'000'000ull;
+    from.creationTime = base;
+    from.lastAccessTime = base + 10'000'000ull;
+    from.lastModifiedTime = base + 20'000'000ull;
+    from.extraTime = base + 30'000'000ull;
+    from.href = u"/a/b.jpg";
+    from.resourceType = u"file";
+    from.extraText = u"덧";
+    from.lastModifiedUser = u"kim";
+    m_state->property = from;
+    SVPropertyRequest request;
+    request.path = u"/a/b.jpg";
+    request.isFolder = 0;
+    SVPropertyResponse reply;
+    ASSERT_TRUE(m_api->OnRequest(RequestKind::SVProperty, &request, &reply));
+    const StoviaItemInfo& to = reply.item;
+    EXPECT_EQ(std::vector<int64_t>({ to.uploadStatus, to.ownership, to.sharedInfo, to.flags, to.extraValue, to.shareNo,
+                  to.subfolderCount, to.extraCount, to.contentLength }),
+        std::vector<int64_t>({ 1, 2, 3, 4, 5, 6, 7, 8'000'000'000, 9'000'000'000 }));
+    EXPECT_EQ(std::vector<std::u16string>({ to.creationDate, to.lastAccessDate, to.lastModified, to.extraDate }),
+        std::vector<std::u16string>({ u"20010909014640", u"20010909014641", u"20010909014642", u"20010909014643" }));
+    EXPECT_EQ(std::vector<std::u16string>({ to.path, to.resourceType, to.extraText, to.lastModifiedUser }),
+        std::vector<std::u16string>({ u"/a/b.jpg", u"file", u"덧", u"kim" }));
+    EXPECT_EQ(to.isAlbumFolder, 0);
+    EXPECT_EQ(to.name, u"");
+
+    m_state->space = { 0, u"ok", 100, 40, 60, 10, 5 };
+    SVDiskSpaceRequest space;
+    space.word = 77;
+    SVDiskSpaceResponse spaceReply;
+    ASSERT_TRUE(m_api->OnRequest(RequestKind::SVDiskSpace, &space, &spaceReply));
+    EXPECT_EQ(m_state->diskSpaceWord, 77);
+    const DiskSpaceInfo& got = spaceReply.space;
+    EXPECT_EQ(got.message, u"ok");
+    EXPECT_EQ(std::vector<int64_t>({ got.totalSpace, got.usedSpace, got.unusedSpace, got.fileMaxSize, got.expandableSpace }),
+        std::vector<int64_t>({ 100, 40, 60, 10, 5 }));
+}
+
 TEST_F(StoviaApiTest, CreateFolderMakesTheFolderOrFails)
 {
     SVCreateFolderRequest request;
@@ -371,8 +423,10 @@ TEST_F(FacadeTest, LoginKeepsTheUserAndTheDataConfigurationItsSetidc)
 {
     CPhotoAlbumApi& api = *CPhotoAlbumApi::GetInstance();
     SVLoginResponse login;
+    EXPECT_FALSE(api.IsLoggedIn());
     EXPECT_TRUE(api.Login(u"kim", u"qid=abc", &login));
     EXPECT_EQ(Communicator::GetInstance()->GetUserId(), u"kim");
+    EXPECT_TRUE(api.IsLoggedIn());
     // A failed configuration keeps what was there; a good one hands its setidc on.
     m_server.Answer("/api/member/getInitData", FakeReply { 200, R"({"resultcode":"301"})", {}, {} });
     api.RequestDataConfigInfo();

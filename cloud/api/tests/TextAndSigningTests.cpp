@@ -63,27 +63,11 @@ TEST(CloudStrings, UrlEncodeEscapesReservedAndUnsafeBytes)
 
 class TimeZoneTest : public ::testing::TestWithParam<const char*> {
 protected:
-    void SetUp() override
-    {
-        const char* old = std::getenv("TZ");
-        m_hadTz = old != nullptr;
-        if (old)
-            m_oldTz = old;
-        setenv("TZ", GetParam(), 1);
-        tzset();
-    }
-    void TearDown() override
-    {
-        if (m_hadTz)
-            setenv("TZ", m_oldTz.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
+    void SetUp() override { m_zone.emplace(GetParam()); }
+    void TearDown() override { m_zone.reset(); }
 
 private:
-    bool m_hadTz { false };
-    std::string m_oldTz;
+    std::optional<glimmora::test::ScopedTimeZone> m_zone;
 };
 
 TEST_P(TimeZoneTest, FileTimesBecomeLocalFourteenDigitTexts)

@@ -2,6 +2,8 @@
 
 #include "winutf.h"
 
+#include "ScopedTimeZone.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -57,25 +59,7 @@ std::string FormatFileTime(const FILETIME& ft)
     return Format(st);
 }
 
-// Switches the process to a time zone of the TZ database for one scope.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ"))
-            m_saved = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        m_saved ? setenv("TZ", m_saved->c_str(), 1) : unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> m_saved;
-};
+using glimmora::test::ScopedTimeZone;
 
 TEST(FileTimeCalendar, ConvertsBothWays)
 {

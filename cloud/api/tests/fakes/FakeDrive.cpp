@@ -62,8 +62,9 @@ DriveCall FakeDrive::Property(const std::u16string& path, DriveItemProperty& ite
     return m_state->call;
 }
 
-DriveCall FakeDrive::DiskSpace(int32_t, DiskSpaceInfo& space)
+DriveCall FakeDrive::DiskSpace(int32_t word, DiskSpaceInfo& space)
 {
+    m_state->diskSpaceWord = word;
     space = m_state->space;
     return m_state->call;
 }

@@ -30,6 +30,7 @@ struct FakeDriveState {
     int disconnects { 0 };
     std::vector<std::u16string> askedPaths;
     std::vector<std::u16string> createdFolders;
+    int32_t diskSpaceWord { -1 };
 
     // While held, Login waits until Release.
     std::mutex lock;
