@@ -1,5 +1,6 @@
 #include "TempEnv.h"
 #include "fileapi.h"
+#include "objidl.h"
 #include "shlobj.h"
 #include "winutf.h"
 
@@ -536,6 +537,28 @@ TEST_F(ShellNamespace, ListingsTypeEntriesAndHandOverTheirFindData)
     fs::remove(p / "사진.jpg");
     EXPECT_EQ(SHGetDataFromIDListW(folder.get(), photo.get(), SHGDFIL_FINDDATA, &found, sizeof found),
         HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+}
+
+} // namespace
+
+namespace {
+
+// The shell's allocator answers for IUnknown and IMalloc, itself both times, and nothing else.
+TEST(TaskAllocator, AnswersOnlyForItself)
+{
+    IMalloc* allocator = nullptr;
+    ASSERT_EQ(SHGetMalloc(&allocator), S_OK);
+    ASSERT_NE(allocator, nullptr);
+    EXPECT_EQ(allocator->QueryInterface(IID_IMalloc, nullptr), E_POINTER);
+    void* object = nullptr;
+    EXPECT_EQ(allocator->QueryInterface(IID_IUnknown, &object), S_OK);
+    EXPECT_EQ(object, static_cast<void*>(allocator));
+    object = nullptr;
+    EXPECT_EQ(allocator->QueryInterface(IID_IMalloc, &object), S_OK);
+    EXPECT_EQ(object, static_cast<void*>(allocator));
+    object = allocator;
+    EXPECT_EQ(allocator->QueryInterface(IID_IDataObject, &object), E_NOINTERFACE);
+    EXPECT_EQ(object, nullptr);
 }
 
 } // namespace
