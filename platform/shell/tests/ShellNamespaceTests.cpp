@@ -196,6 +196,20 @@ TEST_F(ShellNamespace, DesktopListsHomeRootAndMountedVolumes)
     EXPECT_EQ(names.front(), win32::FromUtf8(std::getenv("HOME")));
     EXPECT_NE(std::find(names.begin(), names.end(), u"/"), names.end());
     EXPECT_TRUE(Enumerate(desktop.get(), SHCONTF_NONFOLDERS).empty());
+
+    // Shown in the desktop, each place has its own label: home its folder's name, the root "/".
+    std::vector<std::u16string> labels;
+    IEnumIDList* raw = nullptr;
+    ASSERT_EQ(desktop->EnumObjects(nullptr, SHCONTF_FOLDERS, &raw), S_OK);
+    Ptr<IEnumIDList> items(raw);
+    LPITEMIDLIST item = nullptr;
+    while (items->Next(1, &item, nullptr) == S_OK) {
+        labels.push_back(DisplayName(desktop.get(), item, SHGDN_NORMAL));
+        ILFree(item);
+    }
+    ASSERT_EQ(labels.size(), names.size());
+    EXPECT_EQ(labels.front(), win32::FromUtf8(fs::path(std::getenv("HOME")).filename().string()));
+    EXPECT_EQ(labels[std::find(names.begin(), names.end(), u"/") - names.begin()], u"/");
 }
 
 TEST_F(ShellNamespace, SystemMountsAreNoVolumes)
