@@ -80,6 +80,14 @@ TEST_F(ShellFileOp, AMissingNameEndsTheOperation)
     EXPECT_TRUE(aborted);
     EXPECT_FALSE(Exists("first.jpg"));
     EXPECT_TRUE(Exists("third.jpg"));
+
+    // Deleting for good stops at a missing name the same way.
+    Make("fourth.jpg", "d");
+    aborted = FALSE;
+    EXPECT_EQ(Delete(List({ WPath("second.jpg"), WPath("fourth.jpg") }), 0, &aborted),
+        static_cast<int>(ERROR_FILE_NOT_FOUND));
+    EXPECT_TRUE(aborted);
+    EXPECT_TRUE(Exists("fourth.jpg"));
 }
 
 TEST_F(ShellFileOp, CopyMoveAndRenameWithoutReplacing)
