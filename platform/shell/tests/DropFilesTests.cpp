@@ -282,6 +282,23 @@ TEST_F(ExternalDrop, GoesToARegisteredTargetAsADropWithAFileList)
     EXPECT_EQ(RevokeDragDrop(top), DRAGDROP_E_NOTREGISTERED);
 }
 
+// Registered inside a registered window, the nearer target takes the drop, alone.
+TEST_F(ExternalDrop, TheNearestRegisteredTargetTakesTheDrop)
+{
+    RecordingTarget inner;
+    RecordingTarget outer;
+    ASSERT_EQ(RegisterDragDrop(child, &inner), S_OK);
+    ASSERT_EQ(RegisterDragDrop(top, &outer), S_OK);
+    ASSERT_TRUE(user::DeliverDroppedFiles(top, POINT { 130, 130 }, { u"/x.jpg" }));
+    Pump();
+    EXPECT_EQ(inner.calls, (std::vector<std::string> { "enter", "drop" }));
+    EXPECT_TRUE(outer.calls.empty());
+    EXPECT_EQ(RevokeDragDrop(child), S_OK);
+    EXPECT_EQ(RevokeDragDrop(top), S_OK);
+    EXPECT_EQ(inner.refs, 1u);
+    EXPECT_EQ(outer.refs, 1u);
+}
+
 // Data nobody reads: the drag below has no target.
 class NoData : public IDataObject {
 public:
