@@ -153,7 +153,9 @@ TEST_F(CommonDialogs, OpenOneFileByClickAndFilterSwitching)
     ofn.nMaxFileTitle = MAX_PATH;
     std::vector<std::u16string> photos, texts, folderShown;
     bool ownerDisabled = false;
+    std::u16string nameShown = u"<unread>";
     steps.push_back([&](HWND dialog) {
+        nameShown = WindowText(GetDlgItem(dialog, edt1));
         ownerDisabled = !IsWindowEnabled(owner);
         folderShown.push_back(WindowText(GetDlgItem(dialog, stc1)));
         photos = ListItems(GetDlgItem(dialog, lst1));
@@ -172,6 +174,7 @@ TEST_F(CommonDialogs, OpenOneFileByClickAndFilterSwitching)
     });
     ASSERT_TRUE(GetOpenFileNameW(&ofn));
     EXPECT_TRUE(ownerDisabled);
+    EXPECT_EQ(nameShown, u"") << "no name given, none shown";
     EXPECT_TRUE(IsWindowEnabled(owner));
     EXPECT_EQ(folderShown, std::vector<std::u16string> { folderText });
     EXPECT_EQ(photos, (std::vector<std::u16string> { u"..", u"other", u"sub", u"a.jpg", u"b.JPG", u"c.png" }));
