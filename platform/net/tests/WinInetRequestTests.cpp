@@ -32,6 +32,13 @@ protected:
         return InternetOpenUrlW(m_session.get(), wide.c_str(), headers, static_cast<DWORD>(-1), flags, 0);
     }
 
+    // A connection to 127.0.0.1; nothing goes out until a request is sent.
+    HINTERNET Connect(unsigned port)
+    {
+        return InternetConnectW(m_session.get(), u"127.0.0.1", static_cast<INTERNET_PORT>(port), nullptr, nullptr,
+            INTERNET_SERVICE_HTTP, 0, 0);
+    }
+
     static DWORD Status(HINTERNET request)
     {
         DWORD status = 0;
@@ -404,8 +411,7 @@ TEST_F(WinInetRequest, EveryLineOfAHeaderBlockGoesOutOnce)
     LoopbackServer server([](const ReceivedRequest&, LoopbackConnection& connection) {
         connection.Send(LoopbackServer::Reply(200, "ok"));
     });
-    InternetHandle connection(InternetConnectW(m_session.get(), u"127.0.0.1", static_cast<INTERNET_PORT>(server.port()),
-        nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+    InternetHandle connection(Connect(server.port()));
     InternetHandle request(HttpOpenRequestW(connection.get(), u"GET", u"/", nullptr, nullptr, nullptr, 0, 0));
     ASSERT_TRUE(request);
     ASSERT_TRUE(HttpAddRequestHeadersW(
@@ -426,8 +432,7 @@ TEST_F(WinInetRequest, EveryLineOfAHeaderBlockGoesOutOnce)
 // are checked before that.
 TEST_F(WinInetRequest, UnsentRequestHasNoBody)
 {
-    InternetHandle connection(InternetConnectW(
-        m_session.get(), u"127.0.0.1", 80, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+    InternetHandle connection(Connect(80));
     InternetHandle request(HttpOpenRequestW(connection.get(), u"GET", u"/", nullptr, nullptr, nullptr, 0, 0));
     ASSERT_TRUE(request);
     char buffer[4];
@@ -492,8 +497,7 @@ TEST_F(WinInetRequest, DataAvailableAtTheEndOfTheBody)
 // Options that belong to one kind of handle are refused on the others.
 TEST_F(WinInetRequest, OptionsOfAnotherHandleKindAreRefused)
 {
-    InternetHandle connection(InternetConnectW(
-        m_session.get(), u"127.0.0.1", 80, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+    InternetHandle connection(Connect(80));
     InternetHandle request(HttpOpenRequestW(connection.get(), u"GET", u"/", nullptr, nullptr, nullptr, 0, 0));
     ASSERT_TRUE(request);
     const struct {
