@@ -1,11 +1,21 @@
 #include "LoopbackServer.h"
+#include "NetTls.h"
 #include "ScopedEnv.h"
 #include "TempEnv.h"
 #include "WinInetTestUtil.h"
 
+#include <Poco/Net/DNS.h>
+#include <Poco/Net/NetException.h>
+#include <Poco/Net/SSLException.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <exception>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace glimmora::test;
 
@@ -20,6 +30,13 @@ protected:
     {
         std::u16string wide = Wide(url);
         return InternetOpenUrlW(m_session.get(), wide.c_str(), headers, static_cast<DWORD>(-1), flags, 0);
+    }
+
+    // A connection to 127.0.0.1; nothing goes out until a request is sent.
+    HINTERNET Connect(unsigned port)
+    {
+        return InternetConnectW(m_session.get(), u"127.0.0.1", static_cast<INTERNET_PORT>(port), nullptr, nullptr,
+            INTERNET_SERVICE_HTTP, 0, 0);
     }
 
     static DWORD Status(HINTERNET request)
@@ -120,7 +137,8 @@ TEST_F(WinInetRequest, StalledServerTimesOut)
     InternetHandle request(Open(server.Url()));
     ASSERT_TRUE(request) << GetLastError();
     std::string body;
-    EXPECT_EQ(ReadAll(request.get(), body, 64), ERROR_INTERNET_TIMEOUT);
+    // The number itself: programs compare it and look its message up.
+    EXPECT_EQ(ReadAll(request.get(), body, 64), 12002u);
     server.Stop();
 }
 
@@ -387,6 +405,121 @@ TEST_F(WinInetRequest, ObjectNamesAlwaysGoOutAsAnAbsolutePath)
     }
 }
 
+// Each line of a multi-line block is a header of its own, the last one without a line end too.
+TEST_F(WinInetRequest, EveryLineOfAHeaderBlockGoesOutOnce)
+{
+    LoopbackServer server([](const ReceivedRequest&, LoopbackConnection& connection) {
+        connection.Send(LoopbackServer::Reply(200, "ok"));
+    });
+    InternetHandle connection(Connect(server.port()));
+    InternetHandle request(HttpOpenRequestW(connection.get(), u"GET", u"/", nullptr, nullptr, nullptr, 0, 0));
+    ASSERT_TRUE(request);
+    ASSERT_TRUE(HttpAddRequestHeadersW(
+        request.get(), u"X-A: 1\r\nX-B: 2\nX-C: 3", static_cast<DWORD>(-1), HTTP_ADDREQ_FLAG_ADD));
+    ASSERT_TRUE(HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0)) << GetLastError();
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    std::vector<std::pair<std::string, std::string>> added;
+    for (const auto& header : requests[0].headers) {
+        if (header.first.rfind("X-", 0) == 0)
+            added.push_back(header);
+    }
+    const std::vector<std::pair<std::string, std::string>> expected { { "X-A", "1" }, { "X-B", "2" }, { "X-C", "3" } };
+    EXPECT_EQ(added, expected);
+}
+
+// Reading and asking what is available need a request that was sent; the read's own arguments
+// are checked before that.
+TEST_F(WinInetRequest, UnsentRequestHasNoBody)
+{
+    InternetHandle connection(Connect(80));
+    InternetHandle request(HttpOpenRequestW(connection.get(), u"GET", u"/", nullptr, nullptr, nullptr, 0, 0));
+    ASSERT_TRUE(request);
+    char buffer[4];
+    DWORD read = 77;
+    const struct {
+        const char* name;
+        char* buffer;
+        DWORD toRead;
+        DWORD* read;
+        DWORD error;
+    } cases[] = {
+        { "no count", buffer, 4, nullptr, 87 },
+        { "no buffer", nullptr, 4, &read, 87 },
+        { "no buffer, nothing wanted", nullptr, 0, &read, 12019 },
+        { "all given", buffer, 4, &read, 12019 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(InternetReadFile(request.get(), c.buffer, c.toRead, c.read));
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    EXPECT_EQ(read, 0u);
+    DWORD available = 77;
+    EXPECT_FALSE(InternetQueryDataAvailable(request.get(), &available, 0, 0));
+    EXPECT_EQ(GetLastError(), 12019u);
+    EXPECT_EQ(available, 0u);
+}
+
+// Asked right after the last byte was read, before any read came back empty: nothing is left,
+// and a body shorter than announced fails there.
+TEST_F(WinInetRequest, DataAvailableAtTheEndOfTheBody)
+{
+    const struct {
+        const char* name;
+        std::string reply;
+        BOOL answered;
+        DWORD error;
+    } cases[] = {
+        { "whole", LoopbackServer::Reply(200, "abcdef"), TRUE, 0 },
+        { "cut short", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcdef", FALSE, 12030 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server([&c](const ReceivedRequest&, LoopbackConnection& connection) {
+            connection.Send(c.reply);
+            connection.Close();
+        });
+        InternetHandle request(Open(server.Url()));
+        ASSERT_TRUE(request) << GetLastError();
+        char buffer[6];
+        DWORD read = 0;
+        ASSERT_TRUE(InternetReadFile(request.get(), buffer, sizeof buffer, &read));
+        EXPECT_EQ(std::string(buffer, read), "abcdef");
+        DWORD available = 77;
+        SetLastError(0);
+        EXPECT_EQ(InternetQueryDataAvailable(request.get(), &available, 0, 0), c.answered);
+        EXPECT_EQ(GetLastError(), c.error);
+        EXPECT_EQ(available, 0u);
+    }
+}
+
+// Options that belong to one kind of handle are refused on the others.
+TEST_F(WinInetRequest, OptionsOfAnotherHandleKindAreRefused)
+{
+    InternetHandle connection(Connect(80));
+    InternetHandle request(HttpOpenRequestW(connection.get(), u"GET", u"/", nullptr, nullptr, nullptr, 0, 0));
+    ASSERT_TRUE(request);
+    const struct {
+        const char* name;
+        HINTERNET handle;
+        DWORD option;
+    } cases[] = {
+        { "security flags of a session", m_session.get(), INTERNET_OPTION_SECURITY_FLAGS },
+        { "security flags of a connection", connection.get(), INTERNET_OPTION_SECURITY_FLAGS },
+        { "agent of a request", request.get(), INTERNET_OPTION_USER_AGENT },
+        { "agent of a connection", connection.get(), INTERNET_OPTION_USER_AGENT },
+        { "address of a session", m_session.get(), INTERNET_OPTION_URL },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        char16_t buffer[64] = {};
+        DWORD size = sizeof buffer;
+        EXPECT_FALSE(InternetQueryOptionW(c.handle, c.option, buffer, &size));
+        EXPECT_EQ(GetLastError(), 12018u);
+    }
+}
+
 TEST_F(WinInetRequest, TimeoutsAreInheritedFromTheSession)
 {
     DWORD value = 1234;
@@ -429,6 +562,48 @@ TEST_F(WinInetRequest, SystemProxySettingsAreFollowed)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].target, "http://portal.example:80/page?x=1");
     EXPECT_EQ(requests[0].Header("Host"), "portal.example");
+}
+
+} // namespace
+
+namespace {
+
+// What went wrong underneath reaches the caller as a fixed number; an exception of a kind
+// nobody expected is the internal error, never a success.
+TEST(WinInetErrors, EachFailureHasItsNumber)
+{
+    const struct {
+        const char* name;
+        std::exception_ptr failure;
+        DWORD error;
+    } cases[] = {
+        { "certificate refused", std::make_exception_ptr(Poco::Net::CertificateValidationException("x")), 12169 },
+        { "unknown authority", std::make_exception_ptr(Poco::Net::SSLException("Certificate verify failed")), 12045 },
+        { "channel", std::make_exception_ptr(Poco::Net::SSLException("handshake failure")), 12157 },
+        { "timeout", std::make_exception_ptr(Poco::TimeoutException("x")), 12002 },
+        { "refused", std::make_exception_ptr(Poco::Net::ConnectionRefusedException("x")), 12029 },
+        { "reset", std::make_exception_ptr(Poco::Net::ConnectionResetException("x")), 12031 },
+        { "aborted", std::make_exception_ptr(Poco::Net::ConnectionAbortedException("x")), 12030 },
+        { "host not found", std::make_exception_ptr(Poco::Net::HostNotFoundException("x")), 12007 },
+        { "no address", std::make_exception_ptr(Poco::Net::NoAddressFoundException("x")), 12007 },
+        { "name lookup", std::make_exception_ptr(Poco::Net::DNSException("x")), 12007 },
+        { "no reply", std::make_exception_ptr(Poco::Net::NoMessageException("x")), 12152 },
+        { "bad reply", std::make_exception_ptr(Poco::Net::MessageException("x")), 12152 },
+        { "other network", std::make_exception_ptr(Poco::Net::NetException("x")), 12030 },
+        { "input/output", std::make_exception_ptr(Poco::IOException("x")), 12030 },
+        { "memory", std::make_exception_ptr(std::bad_alloc()), 8 },
+        { "unexpected", std::make_exception_ptr(std::runtime_error("x")), 12004 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DWORD error = 0;
+        try {
+            std::rethrow_exception(c.failure);
+        } catch (...) {
+            error = net::ErrorFromCurrentException();
+        }
+        EXPECT_EQ(error, c.error);
+    }
 }
 
 } // namespace

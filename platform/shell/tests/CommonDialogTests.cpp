@@ -1,3 +1,4 @@
+#include "CommonDialogs.h"
 #include "OwnedDialogTest.h"
 #include "atldlgs.h"
 #include "commdlg.h"
@@ -152,7 +153,9 @@ TEST_F(CommonDialogs, OpenOneFileByClickAndFilterSwitching)
     ofn.nMaxFileTitle = MAX_PATH;
     std::vector<std::u16string> photos, texts, folderShown;
     bool ownerDisabled = false;
+    std::u16string nameShown = u"<unread>";
     steps.push_back([&](HWND dialog) {
+        nameShown = WindowText(GetDlgItem(dialog, edt1));
         ownerDisabled = !IsWindowEnabled(owner);
         folderShown.push_back(WindowText(GetDlgItem(dialog, stc1)));
         photos = ListItems(GetDlgItem(dialog, lst1));
@@ -171,6 +174,7 @@ TEST_F(CommonDialogs, OpenOneFileByClickAndFilterSwitching)
     });
     ASSERT_TRUE(GetOpenFileNameW(&ofn));
     EXPECT_TRUE(ownerDisabled);
+    EXPECT_EQ(nameShown, u"") << "no name given, none shown";
     EXPECT_TRUE(IsWindowEnabled(owner));
     EXPECT_EQ(folderShown, std::vector<std::u16string> { folderText });
     EXPECT_EQ(photos, (std::vector<std::u16string> { u"..", u"other", u"sub", u"a.jpg", u"b.JPG", u"c.png" }));
@@ -449,6 +453,12 @@ TEST_F(CommonDialogs, FolderBrowserPreselectsAndChoosesASubfolder)
         items = ListItems(list);
         selected = SendMessageW(list, LB_GETCURSEL, 0, 0);
         EXPECT_EQ(WindowText(GetDlgItem(dialog, IDC_BROWSE_TITLE)), u"폴더를 고르십시오");
+        // The status line and the OK button are told apart.
+        const std::u16string ok = WindowText(GetDlgItem(dialog, IDOK));
+        SendMessageW(dialog, BFFM_SETSTATUSTEXTW, 0, reinterpret_cast<LPARAM>(u"찾는 중"));
+        EXPECT_EQ(WindowText(GetDlgItem(dialog, IDOK)), ok);
+        SendMessageW(dialog, BFFM_SETOKTEXT, 0, reinterpret_cast<LPARAM>(u"고르기"));
+        EXPECT_EQ(WindowText(GetDlgItem(dialog, IDOK)), u"고르기");
         DoubleClickListItem(dialog, IDC_BROWSE_LIST, u"sub");
     });
     steps.push_back([&](HWND dialog) { ClickListItem(dialog, IDC_BROWSE_LIST, u"deeper"); });
@@ -703,3 +713,33 @@ TEST_F(FileListIcons, RowsShowTheirTypesIconBesideThePlainName)
     for (size_t i = 0; i < textPixels.size(); ++i)
         EXPECT_NE(textPixels[i], 0u) << "no name drawn beside row " << i;
 }
+
+namespace {
+
+// Filter patterns: separated by ";", spaces before each ignored, no case, "*.*" for all.
+TEST(FilterPatterns, NamesMatchTheirTypesList)
+{
+    const struct {
+        const char16_t* name;
+        const char16_t* patterns;
+        bool matches;
+    } cases[] = {
+        { u"a.png", u"*.jpg;*.png", true },
+        { u"a.png", u"*.jpg; *.png", true },
+        { u"a.png", u"*.jpg;   *.png", true },
+        { u"a.PNG", u"*.png", true },
+        { u"a.txt", u"*.jpg; *.png", false },
+        { u"a.png", u"*.jpg;", false },
+        { u"a.png", u";*.png", true },
+        { u"a.png", u"", false },
+        { u"noext", u"*.*", true },
+        { u"ab.jpg", u"?.jpg", false },
+        { u"a.jpg", u"?.jpg", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(win32::ToUtf8(std::u16string(c.name) + u" in " + c.patterns));
+        EXPECT_EQ(shell::detail::MatchesPatterns(c.name, c.patterns), c.matches);
+    }
+}
+
+} // namespace

@@ -282,6 +282,80 @@ TEST_F(ExternalDrop, GoesToARegisteredTargetAsADropWithAFileList)
     EXPECT_EQ(RevokeDragDrop(top), DRAGDROP_E_NOTREGISTERED);
 }
 
+// Registered inside a registered window, the nearer target takes the drop, alone.
+TEST_F(ExternalDrop, TheNearestRegisteredTargetTakesTheDrop)
+{
+    RecordingTarget inner;
+    RecordingTarget outer;
+    ASSERT_EQ(RegisterDragDrop(child, &inner), S_OK);
+    ASSERT_EQ(RegisterDragDrop(top, &outer), S_OK);
+    ASSERT_TRUE(user::DeliverDroppedFiles(top, POINT { 130, 130 }, { u"/x.jpg" }));
+    Pump();
+    EXPECT_EQ(inner.calls, (std::vector<std::string> { "enter", "drop" }));
+    EXPECT_TRUE(outer.calls.empty());
+    EXPECT_EQ(RevokeDragDrop(child), S_OK);
+    EXPECT_EQ(RevokeDragDrop(top), S_OK);
+    EXPECT_EQ(inner.refs, 1u);
+    EXPECT_EQ(outer.refs, 1u);
+}
+
+// Data nobody reads: the drag below has no target.
+class NoData : public IDataObject {
+public:
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT GetData(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    HRESULT GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    HRESULT QueryGetData(FORMATETC*) override { return E_NOTIMPL; }
+    HRESULT GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
+    HRESULT SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    HRESULT EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+    HRESULT DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+    HRESULT DUnadvise(DWORD) override { return E_NOTIMPL; }
+    HRESULT EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+};
+
+// Records what each QueryContinueDrag was told and cancels on Escape.
+class EscapeSource : public IDropSource {
+public:
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT QueryContinueDrag(BOOL escape, DWORD) override
+    {
+        escapes.push_back(escape);
+        return escape || escapes.size() >= 5 ? DRAGDROP_S_CANCEL : S_OK;
+    }
+    HRESULT GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+    std::vector<BOOL> escapes;
+};
+
+// Only Escape going down is an escape: its release and other keys are not.
+TEST_F(ExternalDrop, OnlyEscapeGoingDownCancelsADrag)
+{
+    NoData data;
+    EscapeSource source;
+    const DWORD thread = GetCurrentThreadId();
+    ASSERT_TRUE(PostThreadMessageW(thread, WM_KEYUP, VK_ESCAPE, 0));
+    ASSERT_TRUE(PostThreadMessageW(thread, WM_KEYDOWN, 'A', 0));
+    ASSERT_TRUE(PostThreadMessageW(thread, WM_KEYDOWN, VK_ESCAPE, 0));
+    DWORD effect = 77;
+    EXPECT_EQ(DoDragDrop(&data, &source, DROPEFFECT_COPY, &effect), DRAGDROP_S_CANCEL);
+    EXPECT_EQ(effect, DWORD(DROPEFFECT_NONE));
+    EXPECT_EQ(source.escapes, (std::vector<BOOL> { FALSE, FALSE, FALSE, TRUE }));
+    EXPECT_EQ(DoDragDrop(nullptr, &source, DROPEFFECT_COPY, &effect), E_INVALIDARG);
+
+    // A quit message ends the drag and is put back for the loop outside.
+    source.escapes.clear();
+    PostQuitMessage(3);
+    EXPECT_EQ(DoDragDrop(&data, &source, DROPEFFECT_COPY, &effect), DRAGDROP_S_CANCEL);
+    EXPECT_EQ(source.escapes, (std::vector<BOOL> { FALSE }));
+    MSG quit {};
+    ASSERT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(quit.wParam, 3u);
+}
+
 TEST(OleFormats, StandardEnumeratorStepsSkipsResetsAndClones)
 {
     const FORMATETC given[] = { { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL },

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -78,6 +80,14 @@ TEST_F(ShellFileOp, AMissingNameEndsTheOperation)
     EXPECT_TRUE(aborted);
     EXPECT_FALSE(Exists("first.jpg"));
     EXPECT_TRUE(Exists("third.jpg"));
+
+    // Deleting for good stops at a missing name the same way.
+    Make("fourth.jpg", "d");
+    aborted = FALSE;
+    EXPECT_EQ(Delete(List({ WPath("second.jpg"), WPath("fourth.jpg") }), 0, &aborted),
+        static_cast<int>(ERROR_FILE_NOT_FOUND));
+    EXPECT_TRUE(aborted);
+    EXPECT_TRUE(Exists("fourth.jpg"));
 }
 
 TEST_F(ShellFileOp, CopyMoveAndRenameWithoutReplacing)
@@ -131,6 +141,31 @@ TEST_F(ShellFileOp, CopyMoveAndRenameWithoutReplacing)
     }
     EXPECT_EQ(Read("t/b.jpg"), "b");
     EXPECT_EQ(SHFileOperationW(nullptr), static_cast<int>(ERROR_INVALID_PARAMETER));
+}
+
+// A move to another file system cannot rename: the files are copied there and removed here.
+TEST_F(ShellFileOp, AMoveToAnotherFileSystemCopiesAndRemoves)
+{
+    namespace fs = std::filesystem;
+    Make("t/a.jpg", "a");
+    Make("t/sub/x.jpg", "x");
+    struct stat here { }, there { };
+    if (stat("/dev/shm", &there) != 0 || stat(Path("t").c_str(), &here) != 0 || here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second file system";
+    const fs::path away = fs::path("/dev/shm") / ("shellfileop-" + std::to_string(getpid()));
+    fs::create_directories(away);
+    std::u16string from = WPath("t/a.jpg") + u'\0' + WPath("t/sub") + u'\0' + u'\0';
+    const std::u16string to = List({ win32::FromUtf8(away.string()) });
+    SHFILEOPSTRUCTW op {};
+    op.wFunc = FO_MOVE;
+    op.pFrom = from.c_str();
+    op.pTo = to.c_str();
+    EXPECT_EQ(SHFileOperationW(&op), 0);
+    EXPECT_TRUE(fs::exists(away / "a.jpg"));
+    EXPECT_TRUE(fs::exists(away / "sub" / "x.jpg"));
+    EXPECT_FALSE(Exists("t/a.jpg"));
+    EXPECT_FALSE(Exists("t/sub"));
+    fs::remove_all(away);
 }
 
 TEST_F(ShellFileOp, RenameOnCollisionTakesTheFirstFreeNumberedName)

@@ -1,5 +1,6 @@
 #include "TempEnv.h"
 #include "fileapi.h"
+#include "objidl.h"
 #include "shlobj.h"
 #include "winutf.h"
 
@@ -195,6 +196,20 @@ TEST_F(ShellNamespace, DesktopListsHomeRootAndMountedVolumes)
     EXPECT_EQ(names.front(), win32::FromUtf8(std::getenv("HOME")));
     EXPECT_NE(std::find(names.begin(), names.end(), u"/"), names.end());
     EXPECT_TRUE(Enumerate(desktop.get(), SHCONTF_NONFOLDERS).empty());
+
+    // Shown in the desktop, each place has its own label: home its folder's name, the root "/".
+    std::vector<std::u16string> labels;
+    IEnumIDList* raw = nullptr;
+    ASSERT_EQ(desktop->EnumObjects(nullptr, SHCONTF_FOLDERS, &raw), S_OK);
+    Ptr<IEnumIDList> items(raw);
+    LPITEMIDLIST item = nullptr;
+    while (items->Next(1, &item, nullptr) == S_OK) {
+        labels.push_back(DisplayName(desktop.get(), item, SHGDN_NORMAL));
+        ILFree(item);
+    }
+    ASSERT_EQ(labels.size(), names.size());
+    EXPECT_EQ(labels.front(), win32::FromUtf8(fs::path(std::getenv("HOME")).filename().string()));
+    EXPECT_EQ(labels[std::find(names.begin(), names.end(), u"/") - names.begin()], u"/");
 }
 
 TEST_F(ShellNamespace, SystemMountsAreNoVolumes)
@@ -536,6 +551,28 @@ TEST_F(ShellNamespace, ListingsTypeEntriesAndHandOverTheirFindData)
     fs::remove(p / "사진.jpg");
     EXPECT_EQ(SHGetDataFromIDListW(folder.get(), photo.get(), SHGDFIL_FINDDATA, &found, sizeof found),
         HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+}
+
+} // namespace
+
+namespace {
+
+// The shell's allocator answers for IUnknown and IMalloc, itself both times, and nothing else.
+TEST(TaskAllocator, AnswersOnlyForItself)
+{
+    IMalloc* allocator = nullptr;
+    ASSERT_EQ(SHGetMalloc(&allocator), S_OK);
+    ASSERT_NE(allocator, nullptr);
+    EXPECT_EQ(allocator->QueryInterface(IID_IMalloc, nullptr), E_POINTER);
+    void* object = nullptr;
+    EXPECT_EQ(allocator->QueryInterface(IID_IUnknown, &object), S_OK);
+    EXPECT_EQ(object, static_cast<void*>(allocator));
+    object = nullptr;
+    EXPECT_EQ(allocator->QueryInterface(IID_IMalloc, &object), S_OK);
+    EXPECT_EQ(object, static_cast<void*>(allocator));
+    object = allocator;
+    EXPECT_EQ(allocator->QueryInterface(IID_IDataObject, &object), E_NOINTERFACE);
+    EXPECT_EQ(object, nullptr);
 }
 
 } // namespace

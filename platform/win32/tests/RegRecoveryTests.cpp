@@ -165,3 +165,17 @@ TEST_F(RegRecovery, AHealthyDatabaseIsNeverPutAside)
     EXPECT_EQ(WriteValue(Key(kKey), u"More", REG_DWORD, DwordBytes(1)), ERROR_SUCCESS);
     EXPECT_TRUE(Backups().empty());
 }
+
+// A database that cannot be opened at all (a folder holds its name) is no damage to repair
+// and no lock to wait for: the call fails at once and the folder is left alone.
+TEST_F(RegRecovery, ADatabaseThatCannotBeOpenedFailsTheCall)
+{
+    fs::create_directories(Database());
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                  &key, nullptr),
+        1016);
+    EXPECT_EQ(key, nullptr);
+    EXPECT_TRUE(fs::is_directory(Database()));
+    EXPECT_TRUE(Backups().empty());
+}

@@ -145,6 +145,39 @@ TEST_F(NetModule, CallerSeesTheErrorOfTheCall)
     EXPECT_EQ(size, sizeof u"OK");
 }
 
+// A body streamed through the module goes out when the request is ended, and the reply comes
+// back through it.
+TEST_F(NetModule, StreamedUploadEndsThroughTheModule)
+{
+    LoopbackServer server([](const ReceivedRequest&, LoopbackConnection& connection) {
+        connection.Send(LoopbackServer::Reply(201, "stored"));
+    });
+    InternetHandle connection(InternetConnectW(m_session.get(), u"127.0.0.1", static_cast<INTERNET_PORT>(server.port()),
+        nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+    InternetHandle request(HttpOpenRequestW(connection.get(), u"PUT", u"/item", nullptr, nullptr, nullptr, 0, 0));
+    ASSERT_TRUE(request) << GetLastError();
+    ASSERT_TRUE(HttpAddRequestHeadersW(request.get(), u"X-Kind: part", DWORD(-1), HTTP_ADDREQ_FLAG_ADD));
+    INTERNET_BUFFERSW buffers {};
+    buffers.dwStructSize = sizeof buffers;
+    ASSERT_TRUE(HttpSendRequestExW(request.get(), &buffers, nullptr, HSR_INITIATE, 0)) << GetLastError();
+    DWORD written = 0;
+    ASSERT_TRUE(InternetWriteFile(request.get(), "piece", 5, &written));
+    EXPECT_EQ(written, 5u);
+    ASSERT_TRUE(HttpEndRequestW(request.get(), nullptr, HSR_INITIATE, 0)) << GetLastError();
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    ASSERT_TRUE(HttpQueryInfoW(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr));
+    EXPECT_EQ(status, 201u);
+    std::string body;
+    EXPECT_EQ(ReadAll(request.get(), body), 0u);
+    EXPECT_EQ(body, "stored");
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "PUT");
+    EXPECT_EQ(requests[0].body, "piece");
+    EXPECT_EQ(requests[0].Header("X-Kind"), "part");
+}
+
 // A call that sets no error leaves the caller's, not one the module kept from an earlier call.
 TEST_F(NetModule, SuccessKeepsTheCallersError)
 {
