@@ -446,8 +446,17 @@ TEST_F(SdlWindow, AClickThroughWindowShowsOnlyItsDrawnPixelsAndClicksReachTheWin
     XQueryPointer(x, DefaultRootWindow(x), &root, &child, &rx, &ry, &wx, &wy, &buttons);
     EXPECT_NE(child, overX) << "the pointer is in the window below";
     EXPECT_EQ(child, XWindowOf(below));
-    XCloseDisplay(x);
+    // Gone, it leaves none of its pixels on the window below.
     DestroyWindow(over);
+    uint32_t after = 0;
+    for (int i = 0; i < 250 && after != 0xFF0000u; ++i) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        Pump();
+        after = ScreenColour(x, 70, 70);
+    }
+    EXPECT_EQ(after, 0xFF0000u);
+    EXPECT_EQ(ScreenColour(x, 109, 119), 0xFF0000u);
+    XCloseDisplay(x);
     UnregisterClassW(wc.lpszClassName, nullptr);
     DestroyWindow(below);
 }
