@@ -155,6 +155,7 @@ public:
     void StepThumbSizeDown();
     void ShowUploadProgress(int percent, const std::u16string& name);
     int GetUploadProgress() const { return m_progress; }
+    const std::u16string& GetUploadName() const { return m_uploadName; }
 
     void OnZoomWheel(int up) override { up ? StepThumbSizeUp() : StepThumbSizeDown(); }
     void OnSelectionChanged(int hasSelection, int) override;

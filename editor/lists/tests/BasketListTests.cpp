@@ -555,6 +555,18 @@ TEST_F(BasketScreenTest, TheUploadPanelFollowsAnUploadsReportsFromItsThread)
             EXPECT_EQ(bar(x0 + 211), off) << std::hex << bar(x0 + 211);
         }
     }
+    // 1 %: 1 px of 195, only the filled left piece's first column; past it the empty track.
+    CImage* offLeft = XamlUi::ZipManager::GetInstance()->GetCImage(folder + u"img_btm_progress_off_l_01.png");
+    ASSERT_NE(offLeft, nullptr);
+    tell(0, 1000, 10);
+    EXPECT_EQ(toolbar.GetUploadProgress(), 1);
+    EXPECT_EQ(toolbar.GetUploadName(), u"바다.jpg");
+    EXPECT_EQ(bar(x0 + 21), rgb(offLeft->GetPixel(1, 3))) << std::hex << bar(x0 + 21);
+    EXPECT_EQ(bar(x0 + 22), rgb(offLeft->GetPixel(2, 3))) << std::hex << bar(x0 + 22);
+    EXPECT_EQ(bar(x0 + 24), off);
+    tell(1, 1000, 10);
+    EXPECT_TRUE(noPanel());
+
     // Without a screen the reports go nowhere, and none waits for the next one.
     UploadProgressRelay::Instance().SetTarget(nullptr);
     tell(0, 1000, 300);
