@@ -2,9 +2,9 @@
 
 #include "account/CLoginDlg.h"
 #include "account/CloudDriveLogin.h"
-#include "api/util/CacheFolder.h"
 #include "common/files/AppFolders.h"
 #include "db/EditorDb.h"
+#include "lists/basket/BasketRules.h"
 #include "lists/sync/CThumbListSyncMgr.h"
 #include "common/windows/SuiteWindows.h"
 #include "winutf.h"
@@ -196,9 +196,7 @@ void EditorLogin::ShowUser(const std::u16string& id)
 
 bool IsInCloudCache(const std::u16string& path)
 {
-    const std::u16string cache = GetUserDataFolder() + u"/Stovia";
-    // Each inside the other only when they are the same folder, which is no photo of the drive.
-    return ::IsInCacheFolder(cache, path) && !::IsInCacheFolder(path, cache);
+    return editorlists::IsInCloudDriveCache(path);
 }
 
 void ForgetCloudPhotos()

@@ -20,11 +20,17 @@ namespace {
 constexpr int kFolderExistsCodes[] { 6, 8 };
 constexpr int32_t kCreateRefused = 10;
 constexpr int32_t kOverwrite = 2;
+// The states of IDriveUploadProgress.
+constexpr int kUploadGoing = 0;
+constexpr int kUploadStopped = 1;
+constexpr int kUploadDone = 2;
 
 class SessionUploader final : public online::IDriveUploader, private webdav::IFileTransListener {
 public:
     SessionUploader() { m_session.Init(webdav::kSockFile); }
     ~SessionUploader() override { Close(); }
+
+    void SetProgressListener(online::IDriveUploadProgress* listener) override { m_progress = listener; }
 
     int Login(const std::u16string& userId, const std::u16string& cookie) override
     {
@@ -89,19 +95,29 @@ public:
         // Under the lock, so a cancel is either seen here or reaches the item in flight.
         if (m_cancelled)
             return online::DriveUpload::Cancelled;
+        const int64_t size = item->size;
         m_ended = false;
+        m_sent = 0;
         m_transfers.ResetState();
         m_transfers.StartTransfer(m_transfers.AddItem(std::move(item)));
         // The manager tells every item's end; one it could not end (it is closing) only stops.
         while (!WaitForEnd(lock)) { }
-        if (!m_ended)
-            return online::DriveUpload::Cancelled;
-        switch (m_end) {
-        case webdav::kEndDone: return online::DriveUpload::Done;
-        case webdav::kEndSkipped: return online::DriveUpload::Exists;
-        case webdav::kEndCancelled: return online::DriveUpload::Cancelled;
-        default: return online::DriveUpload::Failed;
+        online::DriveUpload result = online::DriveUpload::Cancelled;
+        if (m_ended) {
+            switch (m_end) {
+            case webdav::kEndDone: result = online::DriveUpload::Done; break;
+            case webdav::kEndSkipped: result = online::DriveUpload::Exists; break;
+            case webdav::kEndCancelled: result = online::DriveUpload::Cancelled; break;
+            default: result = online::DriveUpload::Failed; break;
+            }
         }
+        const int64_t sent = m_sent;
+        lock.unlock();
+        // Whoever shows the progress hears the end too, also of an upload that stopped short.
+        if (online::IDriveUploadProgress* listener = m_progress)
+            listener->OnUploadProgress(result == online::DriveUpload::Done ? kUploadDone : kUploadStopped, localPath,
+                size, result == online::DriveUpload::Done ? size : sent);
+        return result;
     }
 
     void Cancel() override
@@ -119,6 +135,16 @@ public:
     }
 
 private:
+    void OnTransferProgress(const std::u16string& path, int64_t total, int64_t sent) override
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_sent = sent;
+        }
+        if (online::IDriveUploadProgress* listener = m_progress)
+            listener->OnUploadProgress(kUploadGoing, path, total, sent);
+    }
+
     void OnTransferEnd(const std::u16string&, int32_t code) override
     {
         {
@@ -148,6 +174,8 @@ private:
     bool m_cancelled { false };
     bool m_ended { false };
     int32_t m_end { webdav::kEndFailed };
+    int64_t m_sent { 0 }; // of the file in flight
+    std::atomic<online::IDriveUploadProgress*> m_progress { nullptr };
 };
 
 } // namespace

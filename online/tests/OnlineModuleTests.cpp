@@ -21,6 +21,8 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace glimmora::test;
 
@@ -624,6 +626,66 @@ TEST_F(OnlineCloudDriveTest, TheUploaderMakesItsFolderAndSendsEachPhoto)
     EXPECT_EQ(uploader->Upload(local.u16string(), u"/backup/p4.jpg", true), online::DriveUpload::NoRoom);
     m_drive.totalSpace = 1024 + 6;
     EXPECT_EQ(uploader->Upload(local.u16string(), u"/backup/p4.jpg", true), online::DriveUpload::Done);
+    uploader->Close();
+    uploader.reset();
+    online::ResetModuleForTests();
+}
+
+// The progress of each file that went up: after every part the drive took, the bytes sent of
+// the file's size, then how it ended; nothing for an upload refused before it started.
+TEST_F(OnlineCloudDriveTest, TheUploaderTellsHowFarEachFileWentAndHowItEnded)
+{
+    struct Heard : online::IDriveUploadProgress {
+        struct Report {
+            int state;
+            std::u16string path;
+            int64_t total;
+            int64_t sent;
+            bool operator==(const Report&) const = default;
+        };
+        std::mutex lock;
+        std::vector<Report> reports;
+        void OnUploadProgress(int state, const std::u16string& path, int64_t total, int64_t sent) override
+        {
+            std::lock_guard g(lock);
+            reports.push_back({ state, path, total, sent });
+        }
+        std::vector<Report> Take()
+        {
+            std::lock_guard g(lock);
+            return std::exchange(reports, {});
+        }
+    } heard;
+    std::unique_ptr<online::IDriveUploader> uploader(online::CreateDriveUploader());
+    ASSERT_NE(uploader, nullptr);
+    uploader->SetProgressListener(&heard);
+    ASSERT_EQ(uploader->Login(u"kim", u"qid=abc"), 0);
+    // Two whole parts of 327680 bytes and a short one.
+    const std::filesystem::path big = m_env.tempDir() / "big.jpg";
+    WriteFile(big, std::string(700000, 'p'));
+    const std::u16string bigPath = big.u16string();
+    EXPECT_EQ(uploader->Upload(bigPath, u"/big.jpg", true), online::DriveUpload::Done);
+    using Report = Heard::Report;
+    EXPECT_EQ(heard.Take(),
+        (std::vector<Report> { { 0, bigPath, 700000, 327680 }, { 0, bigPath, 700000, 655360 },
+            { 0, bigPath, 700000, 700000 }, { 2, bigPath, 700000, 700000 } }));
+
+    const std::filesystem::path small = m_env.tempDir() / "small.jpg";
+    WriteFile(small, "SMALL");
+    const std::u16string smallPath = small.u16string();
+    m_drive.uploadStatus = 500; // the drive refuses the only part
+    EXPECT_EQ(uploader->Upload(smallPath, u"/small.jpg", true), online::DriveUpload::Failed);
+    EXPECT_EQ(heard.Take(), (std::vector<Report> { { 1, smallPath, 5, 0 } }));
+    m_drive.uploadStatus = 200;
+
+    m_drive.diskSpaceCode = 3;
+    EXPECT_EQ(uploader->Upload(smallPath, u"/small.jpg", true), online::DriveUpload::SpaceUnknown);
+    m_drive.diskSpaceCode = 0;
+    EXPECT_TRUE(heard.Take().empty()) << "refused before it started";
+
+    uploader->SetProgressListener(nullptr);
+    EXPECT_EQ(uploader->Upload(smallPath, u"/small.jpg", true), online::DriveUpload::Done);
+    EXPECT_TRUE(heard.Take().empty());
     uploader->Close();
     uploader.reset();
     online::ResetModuleForTests();

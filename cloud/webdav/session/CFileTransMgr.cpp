@@ -145,13 +145,18 @@ FileTransStats CFileTransMgr::Stats() const
 
 void CFileTransMgr::OnProgress(CTransItem* item, int64_t bytes, uint32_t)
 {
-    std::lock_guard lock(m_lock);
-    // A cancelled item repeats its last chunk; those bytes did not move again.
-    if (m_quit || !item || item->state == kItemCancelled)
-        return;
-    m_stats.movedBytes = AddSizes(m_stats.movedBytes, bytes);
-    if (item->failedBytes == 0)
-        m_stats.transferredBytes = AddSizes(m_stats.transferredBytes, bytes);
+    {
+        std::lock_guard lock(m_lock);
+        // A cancelled item repeats its last chunk; those bytes did not move again.
+        if (m_quit || !item || item->state == kItemCancelled)
+            return;
+        m_stats.movedBytes = AddSizes(m_stats.movedBytes, bytes);
+        if (item->failedBytes == 0)
+            m_stats.transferredBytes = AddSizes(m_stats.transferredBytes, bytes);
+    }
+    // Unlocked: the listener may ask the manager how it stands.
+    if (m_listener)
+        m_listener->OnTransferProgress(item->sourcePath, item->size, item->bytesDone);
 }
 
 void CFileTransMgr::OnSessionClosed(int32_t sockType)

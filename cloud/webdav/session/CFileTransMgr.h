@@ -43,6 +43,12 @@ public:
     virtual ~IFileTransListener() = default;
     // On the worker: the item's source path (its original name when cancelled) and how it ended.
     virtual void OnTransferEnd(const std::u16string& path, int32_t code) = 0;
+    // On the worker, after each chunk the drive took: the file's source path, its size and the
+    // bytes sent so far.
+    virtual void OnTransferProgress(const std::u16string& path, int64_t total, int64_t sent)
+    {
+        (void)path, (void)total, (void)sent;
+    }
 };
 
 struct FileTransStats {

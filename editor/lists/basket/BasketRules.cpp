@@ -93,7 +93,11 @@ std::u16string BuildOpenFilter(const std::vector<std::u16string>& extensions)
 bool IsInCloudDriveCache(const std::u16string& path)
 {
     const std::u16string data = GetUserDataFolder();
-    return !data.empty() && !path.empty() && ::IsInCacheFolder(data + u"Stovia", path);
+    if (data.empty())
+        return false;
+    const std::u16string cache = data + u"/Stovia";
+    // Each inside the other only when they are the same folder, which is no photo of the drive.
+    return ::IsInCacheFolder(cache, path) && !::IsInCacheFolder(path, cache);
 }
 
 void SendBasketClick(int kind, int entry)

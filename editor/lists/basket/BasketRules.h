@@ -12,7 +12,8 @@
 
 namespace editorlists {
 
-// A cloud transfer's state once the file is sent.
+// A cloud transfer's states: stopped short of the drive, and once the file is sent.
+constexpr int kTransferStopped = 1;
 constexpr int kTransferFinished = 2;
 // ShowUploadProgress with this value clears the panel.
 constexpr int kUploadCleared = 100;
@@ -37,7 +38,8 @@ ChosenPhotos SortChosenPhotos(const std::vector<std::u16string>& paths);
 std::u16string BuildOpenFilter(const std::vector<std::u16string>& extensions);
 
 // Whether a photo lies in the cloud drive's local cache (the data folder's "Stovia"), judged on
-// the resolved paths: such a photo is the drive's copy, not a file of this computer.
+// the resolved paths: such a photo is the drive's copy, not a file of this computer. The cache
+// folder itself is none of its photos.
 bool IsInCloudDriveCache(const std::u16string& path);
 
 // The click statistics of the screen's buttons: window kind 21 (the list and its bars) and 25

@@ -21,6 +21,12 @@ namespace editorlists {
 
 namespace {
 
+std::u16string LastComponent(const std::u16string& path)
+{
+    const size_t slash = path.find_last_of(u"/\\");
+    return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
 constexpr COLORREF kToolbarGround = RGB(0x55, 0x55, 0x55);
 constexpr COLORREF kScreenLine = RGB(0x2A, 0x2A, 0x2A);
 constexpr int kSideBarWidth = 250;
@@ -38,6 +44,29 @@ void DrawStretched(HDC dc, CImage* image, const RECT& rect)
 {
     if (image && !image->IsNull())
         image->Draw(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+}
+
+int ImageWidth(const CImage* image)
+{
+    return image && !image->IsNull() ? image->GetWidth() : 0;
+}
+
+// The image's left `width` columns (all of it at most) at its own height.
+void DrawCut(HDC dc, CImage* image, int x, int y, int width)
+{
+    const int w = std::min(width, ImageWidth(image));
+    if (w > 0)
+        image->Draw(dc, x, y, w, image->GetHeight(), 0, 0, w, image->GetHeight());
+}
+
+// Copies of the image side by side from `left` to `right`, the last one cut.
+void DrawTiled(HDC dc, CImage* image, int left, int y, int right)
+{
+    const int w = ImageWidth(image);
+    if (w <= 0)
+        return;
+    for (int x = left; x < right; x += w)
+        DrawCut(dc, image, x, y, right - x);
 }
 
 HFONT MakeFont(int weight)
@@ -247,8 +276,7 @@ LRESULT CImageListBottomToolbar::OnSize(UINT, WPARAM, LPARAM, BOOL&)
 void CImageListBottomToolbar::OnFileChanged(
     const std::u16string& path, int width, int height, unsigned sizeLow, unsigned sizeHigh, int bitsPerPixel, int count)
 {
-    const size_t slash = path.find_last_of(u"/\\");
-    m_name = slash == std::u16string::npos ? path : path.substr(slash + 1);
+    m_name = LastComponent(path);
     m_width = width;
     m_height = height;
     m_bytes = (static_cast<uint64_t>(sizeHigh) << 32) | sizeLow;
@@ -439,6 +467,63 @@ void CImageListEditToolbar::StepThumbSizeDown()
     SetThumbSize(ThumbSizeSteps::Down(m_size));
 }
 
+void CImageListEditToolbar::DrawUploadPanel(HDC dc, const RECT& c)
+{
+    const std::u16string folder = u"/Assets/Images/editor/editwnd/Stovia/";
+    const auto image = [&](const char16_t* name) { return PackageImage(folder + name); };
+    const int x0 = (c.right - kUploadPanelWidth) / 2;
+    const int x1 = x0 + kUploadPanelWidth;
+    const int y = c.bottom - 50;
+    CImage* groundLeft = image(u"bg_btm_line_01.png");
+    CImage* groundRight = image(u"bg_btm_line_03.png");
+    DrawCut(dc, groundLeft, x0, y, ImageWidth(groundLeft));
+    DrawTiled(dc, image(u"bg_btm_line_02.png"), x0 + ImageWidth(groundLeft), y, x1 - ImageWidth(groundRight));
+    DrawCut(dc, groundRight, x1 - ImageWidth(groundRight), y, ImageWidth(groundRight));
+
+    HGDIOBJ oldFont = SelectObject(dc, m_font);
+    SetTextColor(dc, RGB(255, 255, 255));
+    const std::u16string text = u"Stovia 저장 중 (" + m_uploadName + u")";
+    SIZE extent {};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    RECT measured { 0, 0, 0, 0 };
+    DrawTextW(dc, text.c_str(), -1, &measured, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+    const int textWidth = std::max<int>(extent.cx, measured.right);
+    const int textHeight = std::max<int>(extent.cy, measured.bottom);
+    RECT label { 0, y + 8, c.right, y + 8 + textHeight };
+    if (textWidth < c.right) {
+        label.left = (c.right - textWidth) / 2;
+        label.right = label.left + textWidth;
+    }
+    DrawTextW(dc, text.c_str(), -1, &label, DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE);
+    SelectObject(dc, oldFont);
+
+    const int left = x0 + 20, right = x1 - 20, top = y + 25;
+    CImage* offLeft = image(u"img_btm_progress_off_l_01.png");
+    CImage* offRight = image(u"img_btm_progress_off_r_01.png");
+    DrawCut(dc, offLeft, left, top, ImageWidth(offLeft));
+    DrawTiled(dc, image(u"img_btm_progress_off_m_01.png"), left + ImageWidth(offLeft), top, right - ImageWidth(offRight));
+    DrawCut(dc, offRight, right - ImageWidth(offRight), top, ImageWidth(offRight));
+    if (m_progress <= 0)
+        return;
+    const int width = right - left;
+    const int filled = std::min(width, m_progress * width / 100);
+    CImage* onLeft = image(u"img_btm_progress_on_l_01.png");
+    CImage* onRight = image(u"img_btm_progress_on_r_01.png");
+    if (ImageWidth(onLeft) >= filled) {
+        DrawCut(dc, onLeft, left, top, filled);
+        return;
+    }
+    DrawCut(dc, onLeft, left, top, ImageWidth(onLeft));
+    // Near the end the rounded right piece closes the filled part where the track ends.
+    int middleEnd = left + filled;
+    if (width - filled < ImageWidth(onRight)) {
+        const int rightStart = right - ImageWidth(onRight);
+        middleEnd = std::max(left + ImageWidth(onLeft), rightStart);
+        DrawCut(dc, onRight, rightStart, top, left + filled - rightStart);
+    }
+    DrawTiled(dc, image(u"img_btm_progress_on_m_01.png"), left + ImageWidth(onLeft), top, middleEnd);
+}
+
 void CImageListEditToolbar::ShowUploadProgress(int percent, const std::u16string& name)
 {
     if (percent == kUploadCleared) {
@@ -510,23 +595,8 @@ LRESULT CImageListEditToolbar::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     if (CImage* separator = PackageImage(ground + u"img_Btm_line_02.png"); separator && !separator->IsNull())
         separator->Draw(dc, 10 + ButtonWidth(m_viewer) + 6, 21);
     FillSolid(dc, { 0, 0, c.right, 1 }, RGB(0, 0, 0));
-    if (m_progress >= 0) {
-        // The upload panel: 235 px centred, the file's name over a bar.
-        const int x0 = (c.right - 235) / 2;
-        const int y = c.bottom - 50;
-        HGDIOBJ oldFont = SelectObject(dc, m_font);
-        SetTextColor(dc, RGB(255, 255, 255));
-        const std::u16string text = u"Stovia 저장 중 (" + m_uploadName + u")";
-        RECT label { x0, y + 8, x0 + 235, y + 22 };
-        DrawTextW(dc, text.c_str(), -1, &label, DT_CENTER | DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE);
-        const RECT bar { x0 + 20, y + 25, x0 + 215, y + 29 };
-        FillSolid(dc, bar, RGB(0x44, 0x44, 0x44));
-        if (m_progress > 0) {
-            const int filled = std::min<int>(bar.right - bar.left, m_progress * (bar.right - bar.left) / 100);
-            FillSolid(dc, { bar.left, bar.top, bar.left + filled, bar.bottom }, RGB(0x26, 0x84, 0xD6));
-        }
-        SelectObject(dc, oldFont);
-    }
+    if (m_progress >= 0)
+        DrawUploadPanel(dc, c);
     BitBlt(window, 0, 0, c.right, c.bottom, dc, 0, 0, SRCCOPY);
     SelectObject(dc, oldBitmap);
     DeleteObject(bitmap);
@@ -671,17 +741,44 @@ LRESULT CImageListEditWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_listWnd.GetThumbList().SetCommandSink([this](int id) { RunCommand(id); });
     m_listWnd.GetThumbList().AddThumbListListener(&m_toolbar);
     CurrentScreen() = this;
+    UploadProgressRelay::Instance().SetTarget(m_hWnd);
     return 0;
 }
 
 LRESULT CImageListEditWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
     m_listWnd.GetThumbList().RemoveThumbListListener(&m_toolbar);
-    if (CurrentScreen() == this)
+    if (CurrentScreen() == this) {
         CurrentScreen() = nullptr;
+        UploadProgressRelay::Instance().SetTarget(nullptr);
+    }
     if (editor::UIInterfaceMgr::GetCurrentAreaId() == editor::UIInterfaceMgr::kBasketWindowId)
         editor::UIInterfaceMgr::SetCurrentAreaId(editor::UIInterfaceMgr::kEditWindowId);
     handled = FALSE;
+    return 0;
+}
+
+void CImageListEditWnd::OnTransferProgress(int32_t state, std::u16string path, int64_t total, int64_t transferred)
+{
+    // The drive's path and its local copy end in the same name.
+    const std::u16string name = LastComponent(path);
+    std::vector<int> shown = total > 0
+        ? UploadProgressReports(state, static_cast<uint64_t>(total), static_cast<uint64_t>(std::max<int64_t>(0, transferred)))
+        : std::vector<int> {};
+    // Stopped short, it is no longer being saved.
+    if (state == kTransferStopped)
+        shown = { kUploadCleared };
+    for (int percent : shown)
+        m_toolbar.ShowUploadProgress(percent, name);
+    // Clearing leaves the drawing as it was: the panel would go on saying it saves.
+    if (!shown.empty() && shown.back() == kUploadCleared && m_toolbar.m_hWnd)
+        m_toolbar.Invalidate(FALSE);
+}
+
+LRESULT CImageListEditWnd::OnUploadReports(UINT, WPARAM, LPARAM, BOOL&)
+{
+    for (const UploadProgressRelay::Report& r : UploadProgressRelay::Instance().Take())
+        OnTransferProgress(r.state, r.path, r.total, r.sent);
     return 0;
 }
 

@@ -5,10 +5,12 @@
 // information) above the edit toolbar (thumbnail size, edit, collage, upload progress).
 
 #include "lists/basket/CEditThumbList.h"
+#include "lists/basket/UploadProgressRelay.h"
 #include "lists/edit/ThumbListInterfaces.h"
 #include "lists/sync/CThumbListSyncMgr.h"
 
 #include "PlugInWindows.h"
+#include "api/transfer/IFileTransferSendListener.h"
 #include "atlwin.h"
 #include "buttons/CImageButton.h"
 #include "scroll/CSkinScrollWnd.h"
@@ -153,11 +155,17 @@ public:
     void StepThumbSizeDown();
     void ShowUploadProgress(int percent, const std::u16string& name);
     int GetUploadProgress() const { return m_progress; }
+    const std::u16string& GetUploadName() const { return m_uploadName; }
 
     void OnZoomWheel(int up) override { up ? StepThumbSizeUp() : StepThumbSizeDown(); }
     void OnSelectionChanged(int hasSelection, int) override;
 
+    static constexpr int kUploadPanelWidth = 235;
+
 private:
+    // The upload panel, centred above the bottom: its ground, the file's name, the track and as
+    // much of it filled as was sent.
+    void DrawUploadPanel(HDC dc, const RECT& client);
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
@@ -216,12 +224,15 @@ private:
 
 // The screen. It lies over the photo-edit window in the main window and shows itself while it
 // is the main area's screen.
-class CImageListEditWnd : public CWindowImpl<CImageListEditWnd>, public editor::IBasketWindow {
+class CImageListEditWnd : public CWindowImpl<CImageListEditWnd>,
+                          public editor::IBasketWindow,
+                          public IFileTransferSendListener {
 public:
     DECLARE_WND_CLASS_EX(u"KelvoEditorBasket", 0, COLOR_WINDOW)
 
     BEGIN_MSG_MAP(CImageListEditWnd)
     MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(UploadProgressRelay::kReportsWaitingMessage, OnUploadReports)
     MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
@@ -248,12 +259,18 @@ public:
     // The basket's actions: 32776 edit the selected photos, 355 the viewer, 362 a collage.
     void RunCommand(int id);
 
+    // A cloud upload's report: the edit toolbar's panel shows the file's name and percentage,
+    // and goes once the upload ended. While the window lives, the editor's uploads reach it
+    // through UploadProgressRelay::Instance().
+    void OnTransferProgress(int32_t state, std::u16string path, int64_t total, int64_t transferred) override;
+
 private:
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT OnUploadReports(UINT, WPARAM, LPARAM, BOOL&);
 
     CThumbListSyncMgr& m_sync;
     CImageListWnd m_listWnd;

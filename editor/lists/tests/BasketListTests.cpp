@@ -41,6 +41,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace editorlists;
@@ -476,6 +477,101 @@ TEST_F(BasketScreenTest, ShowsTheSetAndStepsTheThumbnailSize)
     toolbar.ShowUploadProgress(40, u"a.jpg");
     EXPECT_EQ(toolbar.GetUploadProgress(), 40);
     toolbar.ShowUploadProgress(100, u"a.jpg");
+    EXPECT_EQ(toolbar.GetUploadProgress(), -1);
+}
+
+// An upload's reports, told on its own thread, reach the screen's panel: the track (195 px from
+// 20 px into the centred 235-px panel, its pieces 6 px high from 25 px above the toolbar's
+// bottom) fills to the percentage, and the panel goes once the upload ended, on the drive or
+// stopped short.
+TEST_F(BasketScreenTest, TheUploadPanelFollowsAnUploadsReportsFromItsThread)
+{
+    XamlUi::ZipManager::ReleaseInstance();
+    ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(GLIMMORA_PACKAGE_DIR u"/GlimmoraApp.zip"));
+    const std::u16string folder = u"/Assets/Images/editor/editwnd/Stovia/";
+    CImage* onMiddle = XamlUi::ZipManager::GetInstance()->GetCImage(folder + u"img_btm_progress_on_m_01.png");
+    CImage* offMiddle = XamlUi::ZipManager::GetInstance()->GetCImage(folder + u"img_btm_progress_off_m_01.png");
+    ASSERT_TRUE(onMiddle && offMiddle);
+    const auto rgb = [](COLORREF c) { return (uint32_t(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c); };
+    const uint32_t on = rgb(onMiddle->GetPixel(0, 3));
+    const uint32_t off = rgb(offMiddle->GetPixel(0, 3));
+    ASSERT_NE(on, off);
+
+    CImageListEditToolbar& toolbar = m_screen.GetEditToolbar();
+    toolbar.Invalidate(FALSE);
+    PumpAndPaint();
+    RECT c {};
+    toolbar.GetClientRect(&c);
+    const int x0 = (c.right - 235) / 2;
+    const int barY = c.bottom - 22;
+    const auto bar = [&](int x) { return ShownColour(toolbar, x, barY); };
+    const int probes[] = { 24, 97, 98, 116, 117, 211, 212, 213 };
+    std::vector<uint32_t> ground;
+    for (int x : probes)
+        ground.push_back(bar(x0 + x));
+    const auto noPanel = [&] {
+        for (size_t i = 0; i < ground.size(); ++i)
+            if (bar(x0 + probes[i]) != ground[i])
+                return false;
+        return true;
+    };
+    const std::u16string photo = u"/data/Stovia/kim/Org/Stovia/바다.jpg";
+    const auto tell = [&](int state, int64_t total, int64_t sent) {
+        std::thread upload([&] { UploadProgressRelay::Instance().OnUploadProgress(state, photo, total, sent); });
+        upload.join();
+        PumpAndPaint();
+    };
+    struct Step {
+        const char* what;
+        int state;
+        int64_t total;
+        int64_t sent;
+        int progress; // -1: no panel
+        int filledTo; // the track's last filled x past x0
+    };
+    const Step steps[] = {
+        { "nothing sent yet", 0, 1000, 0, -1, 0 },
+        { "40 %: 78 px of 195", 0, 1000, 400, 40, 97 },
+        { "all sent", 0, 1000, 1000, -1, 0 },
+        { "on the drive", 2, 1000, 1000, -1, 0 },
+        { "a second photo at half: 97 px", 0, 1000, 500, 50, 116 },
+        { "99 %: the right piece closes the filled part", 0, 1000, 990, 99, 212 },
+        { "stopped short", 1, 1000, 990, -1, 0 },
+        { "a total of 0", 0, 0, 0, -1, 0 },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        tell(step.state, step.total, step.sent);
+        EXPECT_EQ(toolbar.GetUploadProgress(), step.progress);
+        if (step.progress < 0) {
+            EXPECT_TRUE(noPanel()) << std::hex << bar(x0 + 24);
+            continue;
+        }
+        EXPECT_EQ(bar(x0 + 24), on) << std::hex << bar(x0 + 24);
+        EXPECT_EQ(bar(x0 + step.filledTo), on) << std::hex << bar(x0 + step.filledTo);
+        EXPECT_NE(bar(x0 + step.filledTo + 1), on) << std::hex << bar(x0 + step.filledTo + 1);
+        if (step.filledTo < 200) {
+            EXPECT_EQ(bar(x0 + step.filledTo + 1), off) << std::hex << bar(x0 + step.filledTo + 1);
+            EXPECT_EQ(bar(x0 + 211), off) << std::hex << bar(x0 + 211);
+        }
+    }
+    // 1 %: 1 px of 195, only the filled left piece's first column; past it the empty track.
+    CImage* offLeft = XamlUi::ZipManager::GetInstance()->GetCImage(folder + u"img_btm_progress_off_l_01.png");
+    ASSERT_NE(offLeft, nullptr);
+    tell(0, 1000, 10);
+    EXPECT_EQ(toolbar.GetUploadProgress(), 1);
+    EXPECT_EQ(toolbar.GetUploadName(), u"바다.jpg");
+    EXPECT_EQ(bar(x0 + 21), rgb(offLeft->GetPixel(1, 3))) << std::hex << bar(x0 + 21);
+    EXPECT_EQ(bar(x0 + 22), rgb(offLeft->GetPixel(2, 3))) << std::hex << bar(x0 + 22);
+    EXPECT_EQ(bar(x0 + 24), off);
+    tell(1, 1000, 10);
+    EXPECT_TRUE(noPanel());
+
+    // Without a screen the reports go nowhere, and none waits for the next one.
+    UploadProgressRelay::Instance().SetTarget(nullptr);
+    tell(0, 1000, 300);
+    EXPECT_TRUE(UploadProgressRelay::Instance().Take().empty());
+    UploadProgressRelay::Instance().SetTarget(m_screen.m_hWnd);
     EXPECT_EQ(toolbar.GetUploadProgress(), -1);
 }
 

@@ -2,6 +2,8 @@
 #include "lists/edit/EditListRules.h"
 
 #include "TempEnv.h"
+#include "common/files/AppFolders.h"
+#include "winutf.h"
 #include "cells/ThumbSizeSteps.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +136,26 @@ protected:
         return path.u16string();
     }
 };
+
+// The cache folder, with or without its slash, holds photos but is none; a path that climbs out
+// of it is not in it, as the shell's sign-out asks of the same rule.
+TEST_F(EditListRulesFiles, TheCloudCacheIsWhatLiesBelowItsFolder)
+{
+    const std::u16string cache = GetUserDataFolder() + u"/Stovia";
+    const struct {
+        std::u16string path;
+        bool inside;
+    } cases[] = {
+        { cache + u"/kim/Org/Stovia/사진/b.jpg", true },
+        { cache + u"/x", true },
+        { cache, false },
+        { cache + u"/", false },
+        { cache + u"/kim/../../a.jpg", false },
+        { u"", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsInCloudDriveCache(c.path), c.inside) << win32::ToUtf8(c.path);
+}
 
 TEST_F(EditListRulesFiles, ListsShowPhotosThatAreThereAndWithEditedOnlyTheEditedOnes)
 {

@@ -6,6 +6,7 @@
 #include "CloudCache.h"
 #include "FakeEditWindow.h"
 #include "PhotoFiles.h"
+#include "RealDisplay.h"
 #include "TempEnv.h"
 #include "UIInterfaceMgr.h"
 #include "WindowPump.h"
@@ -15,6 +16,7 @@
 #include "oleidl.h"
 #include "suitelists/CThumbImageCache.h"
 #include "suitelists/DragOut.h"
+#include "user/UserBackend.h"
 #include "winuserdlg.h"
 #include "xamlui/ZipManager.h"
 
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -722,6 +725,92 @@ TEST_F(LayoutListTest, ThePressedPhotosPictureFollowsThePointerThroughTheDrag)
     }
     EXPECT_EQ(FindWindowW(u"GlimmoraDragPicture", nullptr), nullptr) << "gone with the drag";
     EXPECT_TRUE(m_layout.put.empty());
+    OleUninitialize();
+}
+
+// What a real drag on an X server showed, seen from inside its loop.
+struct RealDrag {
+    int step { 0 };
+    int ticks { 0 };
+    bool pictureOver { false }; // the picture's middle on the screen where it belongs
+    uint32_t middle { 0 };
+    bool pointerWindowSeen { false };
+    int pointerWindow[4] {};
+    bool released { false };
+};
+RealDrag* g_realDrag = nullptr;
+
+// Runs in the drag's loop: once the picture is up, takes the pointer to (52, 178), waits for the
+// picture's middle (56 px right of and 39 above the pointer's place in it) to show red there on
+// the screen, looks at the window under the pointer and lets go.
+void CALLBACK RealDragTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    namespace xd = listtest::xdisplay;
+    RealDrag& d = *g_realDrag;
+    ++d.ticks;
+    const bool late = d.ticks > 1000;
+    if (d.step == 0 && FindWindowW(u"GlimmoraDragPicture", nullptr)) {
+        xd::MovePointer(52, 178);
+        d.step = 1;
+    } else if (d.step == 1) {
+        d.middle = xd::ScreenColour(52, 139);
+        d.pictureOver = Reddish(d.middle);
+        if (d.pictureOver || late) {
+            int* w = d.pointerWindow;
+            d.pointerWindowSeen = xd::WindowUnderPointer(w[0], w[1], w[2], w[3]);
+            xd::LeftButton(false);
+            d.released = true;
+            d.step = 2;
+        }
+    } else if (d.step == 0 && late) {
+        xd::LeftButton(false);
+        d.released = true;
+        d.step = 2;
+    }
+}
+
+// On an X server the drag's picture is a window of the server over the list, and the pointer
+// goes through it to the window below. Runs where the sdl display is chosen (xvfb-run).
+TEST_F(LayoutListTest, OnARealDisplayThePictureShowsOverTheListAndThePointerGoesThroughIt)
+{
+    namespace xd = listtest::xdisplay;
+    if (std::string(user::Backend().Name()) != "sdl" || !xd::Open())
+        GTEST_SKIP() << "no real display";
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    const auto waitFor = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 500 && !done(); ++i) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            PumpAndPaint();
+        }
+        return done();
+    };
+    // The list is on the screen: the blue photo's middle.
+    ASSERT_TRUE(waitFor([] { return Bluish(xd::ScreenColour(52, 139)); })) << std::hex << xd::ScreenColour(52, 139);
+    RealDrag drag;
+    g_realDrag = &drag;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, RealDragTick);
+    xd::MovePointer(52, 52);
+    xd::LeftButton(true);
+    EXPECT_TRUE(waitFor([] {
+        POINT at {};
+        GetCursorPos(&at);
+        return at.x == 52 && at.y == 52 && (GetKeyState(VK_LBUTTON) & 0x8000);
+    }));
+    xd::MovePointer(63, 52); // past the drag's threshold
+    EXPECT_TRUE(waitFor([&] { return drag.step == 2 && !FindWindowW(u"GlimmoraDragPicture", nullptr); }));
+    KillTimer(nullptr, timer);
+    g_realDrag = nullptr;
+    EXPECT_TRUE(drag.pictureOver) << std::hex << drag.middle;
+    ASSERT_TRUE(drag.pointerWindowSeen);
+    // The frame (0, 0, 105 x 200), not the picture (112 x 105).
+    EXPECT_EQ(drag.pointerWindow[0], 0);
+    EXPECT_EQ(drag.pointerWindow[1], 0);
+    EXPECT_EQ(drag.pointerWindow[2], 105);
+    EXPECT_EQ(drag.pointerWindow[3], 200);
+    EXPECT_TRUE(waitFor([] { return Bluish(xd::ScreenColour(52, 139)); })) << "the picture went with the drag";
+    if (!drag.released)
+        xd::LeftButton(false);
+    xd::Close();
     OleUninitialize();
 }
 

@@ -185,11 +185,23 @@ enum class DriveUpload {
     NoRoom,
 };
 
+// How far a file that went up is, told on the upload's threads (the transfer's worker, the caller
+// of Upload), never the user interface's: state 0 while it goes (after each part the drive
+// took), then 1 when it stopped short of the drive or 2 once the drive has it; the local file,
+// its size and the bytes sent. Nothing is told of an upload refused before it started.
+class IDriveUploadProgress {
+public:
+    virtual ~IDriveUploadProgress() = default;
+    virtual void OnUploadProgress(int state, const std::u16string& localPath, int64_t total, int64_t sent) = 0;
+};
+
 // A session of its own with the cloud drive that makes folders and uploads files one at a
 // time (an import's backup). Login and Cancel on any thread, the rest on one worker.
 class IDriveUploader {
 public:
     virtual ~IDriveUploader() = default;
+    // Who hears the uploads' progress from now on (null: nobody); it must stay until replaced.
+    virtual void SetProgressListener(IDriveUploadProgress* listener) = 0;
     // 0 signed in; 2, 3 or 4 the drive could not be reached; anything else refused.
     virtual int Login(const std::u16string& userId, const std::u16string& cookie) = 0;
     // True when the folder is there afterwards (made now or before).

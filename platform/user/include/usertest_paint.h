@@ -5,6 +5,7 @@
 #include "usertest.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace user::test {
 
@@ -32,4 +33,14 @@ namespace user::detail {
 int VirtualKeyFromScancode(int scancode);
 // The SDL_SystemCursor shown for a stock cursor's LoadCursorW id; -1 for another id.
 int SdlSystemCursorFor(int stockId);
+// A row's run of pixels that a layered click-through window shows on a display without a
+// compositor: those at least half opaque. The rest is cut out of the window's shape.
+struct DrawnRun {
+    int x;
+    int y;
+    int width;
+};
+std::vector<DrawnRun> DrawnRuns(const std::vector<uint32_t>& argb, int width, int height);
+// A shown pixel's colour without its premultiplied alpha (0xFFRRGGBB).
+uint32_t UnpremultipliedColour(uint32_t argb);
 } // namespace user::detail

@@ -2,12 +2,15 @@
 #include "WindowSurface.h"
 #include "userdropfiles.h"
 #include "usertest.h"
+#include "usertest_paint.h"
 #include "X11Clipboard.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 
 #include <condition_variable>
 #include <cstdio>
@@ -16,6 +19,7 @@
 #include <future>
 #include <map>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "win32/SystemLibrary.h"
@@ -172,6 +176,40 @@ int SdlSystemCursorFor(int stockId)
     return -1;
 }
 
+std::vector<DrawnRun> DrawnRuns(const std::vector<uint32_t>& argb, int width, int height)
+{
+    constexpr uint32_t kHalfOpaque = 128;
+    std::vector<DrawnRun> runs;
+    if (width <= 0 || height <= 0 || argb.size() < static_cast<size_t>(width) * height)
+        return runs;
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = &argb[static_cast<size_t>(y) * width];
+        for (int x = 0; x < width;) {
+            if ((row[x] >> 24) < kHalfOpaque) {
+                ++x;
+                continue;
+            }
+            int end = x + 1;
+            while (end < width && (row[end] >> 24) >= kHalfOpaque)
+                ++end;
+            runs.push_back({ x, y, end - x });
+            x = end;
+        }
+    }
+    return runs;
+}
+
+uint32_t UnpremultipliedColour(uint32_t argb)
+{
+    const uint32_t alpha = argb >> 24;
+    uint32_t out = 0xFF000000u;
+    if (alpha == 0)
+        return out;
+    for (int shift = 0; shift < 24; shift += 8)
+        out |= std::min<uint32_t>(255, (((argb >> shift) & 0xFF) * 255 + alpha / 2) / alpha) << shift;
+    return out;
+}
+
 namespace {
 
 HWND FocusTarget()
@@ -265,6 +303,7 @@ public:
                 HandKeyboardOnBeforeGoing(hwnd, win);
                 m_byId.erase(Sdl().SDL_GetWindowID(win));
                 m_windows.erase(hwnd);
+                m_shaped.erase(hwnd);
                 Sdl().SDL_DestroyWindow(win);
                 KeepKeyboardWithoutManager();
             }
@@ -287,15 +326,15 @@ public:
     }
     void ShowNative(HWND hwnd, bool visible) override
     {
-        // These windows are opaque: a layered click-through window (a drop shadow, a glow)
-        // would be a box over what it is meant to let through, so it is never mapped.
-        if (visible && CannotBeShown(hwnd))
-            visible = false;
-        Post([this, hwnd, visible] {
+        const bool overlay = visible && ClickThrough(hwnd);
+        Post([this, hwnd, visible, overlay] {
             SDL_Window* win = Native(hwnd);
             if (!win)
                 return;
             if (visible) {
+                // Without shapes it would be a box over what it lets through: left unmapped.
+                if (overlay && !MakeOverlay(hwnd, win))
+                    return;
                 Sdl().SDL_ShowWindow(win);
             } else {
                 HandKeyboardOnBeforeGoing(hwnd, win);
@@ -346,11 +385,21 @@ public:
         std::vector<RECT> dirty = TakeDirty(hwnd);
         if (dirty.empty())
             return;
-        Post([this, hwnd, frame, width, height, dirty] {
+        // Without a compositor a click-through window can only be cut to what it draws: its
+        // shape follows every new picture, shown in plain colours.
+        std::optional<std::vector<DrawnRun>> shape;
+        if (ClickThrough(hwnd)) {
+            shape = DrawnRuns(*frame, width, height);
+            for (uint32_t& p : *frame)
+                p = UnpremultipliedColour(p);
+        }
+        Post([this, hwnd, frame, width, height, dirty, shape] {
             SDL_Window* win = Native(hwnd);
             SDL_Surface* target = win ? Sdl().SDL_GetWindowSurface(win) : nullptr;
             if (!target)
                 return;
+            if (shape)
+                CutToShape(hwnd, win, *shape);
             SDL_Surface* source = Sdl().SDL_CreateRGBSurfaceWithFormatFrom(
                 frame->data(), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
             if (!source)
@@ -494,11 +543,53 @@ private:
         });
         finished.wait();
     }
-    static bool CannotBeShown(HWND hwnd)
+    // A layered click-through window (a drag's picture, a drop shadow) lies over others and
+    // lets the pointer through to them.
+    static bool ClickThrough(HWND hwnd)
     {
         Guard g(Lock());
         Window* w = Find(hwnd);
         return w && (w->exStyle & WS_EX_LAYERED) && (w->exStyle & WS_EX_TRANSPARENT);
+    }
+    // Before its first map: no window manager frames, places or focuses it, no input lands in
+    // it, and until its picture comes it shows nothing (not an empty box).
+    bool MakeOverlay(HWND hwnd, SDL_Window* win)
+    {
+        ::Display* display = nullptr;
+        ::Window window = 0;
+        int shapeEvent = 0, shapeError = 0;
+        if (!X11Of(win, display, window) || !XShapeQueryExtension(display, &shapeEvent, &shapeError))
+            return false;
+        XSetWindowAttributes attributes {};
+        attributes.override_redirect = True;
+        XChangeWindowAttributes(display, window, CWOverrideRedirect, &attributes);
+        if (XWMHints* hints = XAllocWMHints()) {
+            hints->flags = InputHint;
+            hints->input = False;
+            XSetWMHints(display, window, hints);
+            XFree(hints);
+        }
+        XShapeCombineRectangles(display, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+        if (!m_shaped.count(hwnd))
+            XShapeCombineRectangles(display, window, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+        return true;
+    }
+    void CutToShape(HWND hwnd, SDL_Window* win, const std::vector<DrawnRun>& runs)
+    {
+        ::Display* display = nullptr;
+        ::Window window = 0;
+        int shapeEvent = 0, shapeError = 0;
+        if (!X11Of(win, display, window) || !XShapeQueryExtension(display, &shapeEvent, &shapeError))
+            return;
+        std::vector<XRectangle> rects;
+        rects.reserve(runs.size());
+        for (const DrawnRun& r : runs)
+            rects.push_back({ static_cast<short>(r.x), static_cast<short>(r.y), static_cast<unsigned short>(r.width), 1 });
+        XShapeCombineRectangles(
+            display, window, ShapeBounding, 0, 0, rects.data(), static_cast<int>(rects.size()), ShapeSet, YXBanded);
+        m_shaped.insert(hwnd);
+        // Over everything, as on a desktop that keeps topmost windows on top.
+        XRaiseWindow(display, window);
     }
     static DWORD ServerTime(const SDL_Event& ev)
     {
@@ -1035,6 +1126,8 @@ private:
     // Display thread only.
     std::map<HWND, SDL_Window*> m_windows;
     std::map<Uint32, HWND> m_byId;
+    // Click-through windows whose shape was cut from a picture.
+    std::set<HWND> m_shaped;
     bool m_composing { false };
     std::optional<NativeDrag> m_drag;
     // Where the left button went down, while it is held.

@@ -8,6 +8,8 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
@@ -50,6 +52,54 @@ TEST(SdlKeys, ScancodesMapToVirtualKeys)
     };
     for (const auto& c : cases)
         EXPECT_EQ(user::detail::VirtualKeyFromScancode(c.scancode), c.vk) << c.scancode;
+}
+
+TEST(SdlShapes, AClickThroughWindowShowsTheRunsOfItsPixelsThatAreAtLeastHalfOpaque)
+{
+    using user::detail::DrawnRun;
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> pixels;
+        int width;
+        int height;
+        std::vector<DrawnRun> runs;
+    };
+    const uint32_t on = 0xFF00FF00u, half = 0x80004000u, under = 0x7F003F00u;
+    const Case cases[] = {
+        { "none drawn", { 0, 0, 0, 0 }, 2, 2, {} },
+        { "all drawn", { on, on, on, on }, 2, 2, { { 0, 0, 2 }, { 0, 1, 2 } } },
+        { "half opaque is drawn, just under is not", { under, half, half, under }, 4, 1, { { 1, 0, 2 } } },
+        { "runs to both row ends", { on, 0, on, on, 0, on }, 3, 2, { { 0, 0, 1 }, { 2, 0, 1 }, { 0, 1, 1 }, { 2, 1, 1 } } },
+        { "a run stops at its row's end", { 0, on, on, on }, 2, 2, { { 1, 0, 1 }, { 0, 1, 2 } } },
+        { "too few pixels for the size", { on, on, on }, 2, 2, {} },
+        { "no size", {}, 0, 0, {} },
+    };
+    for (const Case& c : cases) {
+        std::vector<DrawnRun> runs = user::detail::DrawnRuns(c.pixels, c.width, c.height);
+        ASSERT_EQ(runs.size(), c.runs.size()) << c.what;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            EXPECT_EQ(runs[i].x, c.runs[i].x) << c.what << " " << i;
+            EXPECT_EQ(runs[i].y, c.runs[i].y) << c.what << " " << i;
+            EXPECT_EQ(runs[i].width, c.runs[i].width) << c.what << " " << i;
+        }
+    }
+}
+
+TEST(SdlShapes, ShownColoursLoseTheirPremultipliedAlpha)
+{
+    struct Case {
+        uint32_t premultiplied;
+        uint32_t shown;
+    };
+    const Case cases[] = {
+        { 0xFF123456u, 0xFF123456u },
+        { 0x80400080u, 0xFF8000FFu },
+        { 0x80000001u, 0xFF000002u }, // 1 × 255 / 128 rounds to 2
+        { 0x80808080u, 0xFFFFFFFFu }, // more than the alpha is kept at full
+        { 0x00000000u, 0xFF000000u },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(user::detail::UnpremultipliedColour(c.premultiplied), c.shown) << std::hex << c.premultiplied;
 }
 
 // Runs only where a display exists (the xvfb-run test sets GLIMMORA_DISPLAY=sdl).
@@ -309,6 +359,106 @@ TEST_F(SdlWindow, AWindowShownWithoutActivationLeavesTheActiveWindowActive)
     XCloseDisplay(x);
     DestroyWindow(tip);
     DestroyWindow(active);
+}
+
+// The colour the X server shows at a screen point (0xRRGGBB).
+uint32_t ScreenColour(Display* x, int sx, int sy)
+{
+    XImage* image = XGetImage(x, DefaultRootWindow(x), sx, sy, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return 0xDEADBEEFu;
+    const uint32_t pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
+    XDestroyImage(image);
+    return pixel;
+}
+
+// A colour-keyed click-through window (as a drag's picture is) shows its drawn pixels over the
+// window below, the key's pixels show that window, and a click on a drawn pixel reaches it.
+TEST_F(SdlWindow, AClickThroughWindowShowsOnlyItsDrawnPixelsAndClicksReachTheWindowBelow)
+{
+    HWND below = Top(WS_POPUP | WS_VISIBLE, { 40, 40, 240, 140 });
+    Pump();
+    WNDCLASSEXW wc {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"SdlClickThroughTest";
+    RegisterClassExW(&wc);
+    HWND over = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE,
+        wc.lpszClassName, u"", WS_POPUP, 60, 60, 100, 60, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(over, nullptr);
+    // Green on the left half, the key (magenta) on the right.
+    const COLORREF key = RGB(255, 0, 255);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP picture = CreateCompatibleBitmap(memory, 100, 60);
+    HGDIOBJ old = SelectObject(memory, picture);
+    RECT left { 0, 0, 50, 60 }, right { 50, 0, 100, 60 };
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    HBRUSH magenta = CreateSolidBrush(key);
+    FillRect(memory, &left, green);
+    FillRect(memory, &right, magenta);
+    POINT at { 60, 60 }, origin {};
+    SIZE size { 100, 60 };
+    ASSERT_TRUE(UpdateLayeredWindow(over, nullptr, &at, &size, memory, &origin, key, nullptr, ULW_COLORKEY));
+    SelectObject(memory, old);
+    DeleteObject(picture);
+    DeleteObject(green);
+    DeleteObject(magenta);
+    DeleteDC(memory);
+    ShowWindow(over, SW_SHOWNOACTIVATE);
+
+    Display* x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    // Waits (pumping) until the screen shows the green half over the red of the window below.
+    ::Window overX = 0;
+    uint32_t drawn = 0;
+    for (int i = 0; i < 250 && drawn != 0x00FF00u; ++i) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        Pump();
+        overX = overX ? overX : XWindowOf(over);
+        drawn = ScreenColour(x, 70, 70);
+    }
+    EXPECT_EQ(drawn, 0x00FF00u) << "the drawn half is on the screen";
+    EXPECT_EQ(ScreenColour(x, 109, 119), 0x00FF00u) << "to its last drawn pixel";
+    // The key's half shows the window below: its red left half, then its blue from x 140.
+    EXPECT_EQ(ScreenColour(x, 110, 70), 0xFF0000u) << "the key's first pixel";
+    EXPECT_EQ(ScreenColour(x, 159, 119), 0x0000FFu);
+    EXPECT_EQ(ScreenColour(x, 59, 70), 0xFF0000u) << "outside, the window below";
+    ASSERT_NE(overX, 0u);
+    XWindowAttributes attributes {};
+    ASSERT_TRUE(XGetWindowAttributes(x, overX, &attributes));
+    EXPECT_TRUE(attributes.override_redirect) << "no window manager frames or moves it";
+    EXPECT_EQ(attributes.map_state, IsViewable);
+
+    // A real click on a drawn pixel goes to the window below, as does the pointer.
+    rec.log.clear();
+    XTestFakeMotionEvent(x, DefaultScreen(x), 70, 70, CurrentTime);
+    XTestFakeButtonEvent(x, 1, True, CurrentTime);
+    XTestFakeButtonEvent(x, 1, False, CurrentTime);
+    XSync(x, False);
+    ASSERT_TRUE(WaitFor(WM_LBUTTONUP));
+    auto downs = rec.Of(WM_LBUTTONDOWN);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].hwnd, below);
+    EXPECT_EQ(downs[0].lParam, MAKELPARAM(30, 30));
+    ::Window root = 0, child = 0;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned int buttons = 0;
+    XQueryPointer(x, DefaultRootWindow(x), &root, &child, &rx, &ry, &wx, &wy, &buttons);
+    EXPECT_NE(child, overX) << "the pointer is in the window below";
+    EXPECT_EQ(child, XWindowOf(below));
+    // Gone, it leaves none of its pixels on the window below.
+    DestroyWindow(over);
+    uint32_t after = 0;
+    for (int i = 0; i < 250 && after != 0xFF0000u; ++i) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        Pump();
+        after = ScreenColour(x, 70, 70);
+    }
+    EXPECT_EQ(after, 0xFF0000u);
+    EXPECT_EQ(ScreenColour(x, 109, 119), 0xFF0000u);
+    XCloseDisplay(x);
+    UnregisterClassW(wc.lpszClassName, nullptr);
+    DestroyWindow(below);
 }
 
 } // namespace
