@@ -72,18 +72,18 @@ public:
             m_jpegs.push_back(Encoded(*picture, u"image/jpeg"));
         }
     }
-    slideshow::PhotoItem* GetCurrentPhoto() override { return &m_item; }
+    slideshow::PhotoItem* GetCurrentPhoto() override { return Bytes(); }
     slideshow::PhotoItem* GetNextPhoto() override
     {
         m_position = m_position % m_count + 1;
-        return &m_item;
+        return Bytes();
     }
     slideshow::PhotoItem* MovePhoto(int d) override
     {
         m_position = ((m_position - 1 + d) % m_count + m_count) % m_count + 1;
-        return &m_item;
+        return Bytes();
     }
-    slideshow::PhotoItem* GetRandomPhoto() override { return &m_item; }
+    slideshow::PhotoItem* GetRandomPhoto() override { return Bytes(); }
     int GetCurrentIndex() override { return m_position; }
     int GetPhotoCount() override { return m_count; }
     slideshow::PhotoItem* GetThemeArt(int id, int asImage) override { return m_art.GetThemeArt(id, asImage); }
@@ -100,6 +100,12 @@ public:
         MovePhoto(d);
         return Decode();
     }
+    Gdiplus::Image* DecodePhoto(const slideshow::PhotoItem& item) override
+    {
+        if (item.kind != slideshow::PhotoItem::kData || !item.data)
+            return nullptr;
+        return Gdiplus::Bitmap::FromMemory(item.data, static_cast<size_t>(item.dataSize));
+    }
 
     static Gdiplus::Bitmap* Picture(int n)
     {
@@ -114,6 +120,16 @@ public:
     }
 
 private:
+    // The walk hands out the photo's JPEG bytes, as a file's would be read.
+    slideshow::PhotoItem* Bytes()
+    {
+        const std::string& bytes = m_jpegs[static_cast<size_t>(m_position - 1)];
+        m_item.kind = slideshow::PhotoItem::kData;
+        m_item.data = reinterpret_cast<const uint8_t*>(bytes.data());
+        m_item.dataSize = static_cast<int>(bytes.size());
+        m_item.image = nullptr;
+        return &m_item;
+    }
     slideshow::PhotoItem* Decode()
     {
         m_item.kind = slideshow::PhotoItem::kImage;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace Gdiplus {
 
@@ -808,6 +809,28 @@ static cairo_filter_t Filter(InterpolationMode mode)
     }
 }
 
+// The bytes from the first row's start to the last row's end, whichever way the rows run.
+static std::pair<const uint8_t*, const uint8_t*> Span(const uint8_t* top, int stride, int width, int height)
+{
+    const uint8_t* last = top + static_cast<ptrdiff_t>(height - 1) * stride;
+    return { std::min(top, last), std::max(top, last) + static_cast<ptrdiff_t>(width) * 4 };
+}
+
+// Whether the image's pixels overlap the target's (a picture drawn onto itself, or over the
+// memory the target surface wraps); a target that is no image surface counts as shared.
+static bool SharesMemory(const detail::BitmapStore& store, cairo_surface_t* target)
+{
+    if (!target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+        return true;
+    const uint8_t* data = cairo_image_surface_get_data(target);
+    if (!data || !store.top)
+        return true;
+    const auto [a0, a1] = Span(store.top, store.stride, store.width, store.height);
+    const auto [b0, b1] = Span(data, cairo_image_surface_get_stride(target), cairo_image_surface_get_width(target),
+        cairo_image_surface_get_height(target));
+    return a0 < b1 && b0 < a1;
+}
+
 Status Graphics::DrawImage(Image* image, const PointF* dest, INT count, REAL srcx, REAL srcy, REAL srcwidth,
     REAL srcheight, Unit, const ImageAttributes* attributes, DrawImageAbort, VOID*)
 {
@@ -830,15 +853,23 @@ Status Graphics::DrawImage(Image* image, const PointF* dest, INT count, REAL src
         return SetStatus(Ok);
     int w = ex - sx;
     int h = ey - sy;
-    // A private copy: the image may be the target, and attributes change the pixels.
-    cairo_surface_t* part = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    {
+    // Attributes change the pixels and a source sharing the target's memory would read what
+    // the drawing writes: those take a private copy; any other source is drawn in place.
+    const bool colorWork = attributes && attributes->HasColorWork();
+    cairo_surface_t* part = nullptr;
+    if (!colorWork && !SharesMemory(*store, m_impl->surface))
+        part = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(store->Row(sy) + sx),
+            CAIRO_FORMAT_ARGB32, w, h, store->stride);
+    if (!part || cairo_surface_status(part) != CAIRO_STATUS_SUCCESS) {
+        if (part)
+            cairo_surface_destroy(part);
+        part = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
         auto* dst = cairo_image_surface_get_data(part);
         int stride = cairo_image_surface_get_stride(part);
         for (int y = 0; y < h; ++y) {
             auto* row = reinterpret_cast<uint32_t*>(dst + static_cast<ptrdiff_t>(y) * stride);
             std::memcpy(row, store->Row(sy + y) + sx, static_cast<size_t>(w) * 4);
-            if (attributes && attributes->HasColorWork())
+            if (colorWork)
                 attributes->Apply(row, static_cast<size_t>(w));
         }
         cairo_surface_mark_dirty(part);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 using namespace Gdiplus;
@@ -165,3 +168,91 @@ TEST(ImageAttributesTest, AFadedDrawingLandsInPlace)
 }
 
 } // namespace
+
+namespace {
+
+// A column of four colours, top to bottom.
+const ARGB kColumn[4] = { 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu };
+
+} // namespace
+
+// Drawing without attributes reads the source where it lies; where the source is the target's
+// own memory, what it reads must still be the pixels from before the drawing. Each case moves the
+// column one row down: red, red, green, blue.
+TEST(DrawImageTest, ASourceSharingTheTargetsPixelsIsReadBeforeItIsWritten)
+{
+    const ARGB moved[4] = { 0xFFFF0000u, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu };
+    {
+        Bitmap self(1, 4, PixelFormat32bppARGB);
+        for (int y = 0; y < 4; ++y)
+            self.SetPixel(0, y, Color(kColumn[y]));
+        {
+            Graphics g(&self);
+            ASSERT_EQ(g.DrawImage(&self, Rect(0, 1, 1, 3), 0, 0, 1, 3, UnitPixel), Ok);
+        }
+        for (int y = 0; y < 4; ++y) {
+            Color c;
+            ASSERT_EQ(self.GetPixel(0, y, &c), Ok);
+            EXPECT_EQ(c.GetValue(), moved[y]) << "onto itself, row " << y;
+        }
+    }
+    {
+        // A bitmap over the very memory of the device context's picture.
+        BITMAPINFO bi {};
+        bi.bmiHeader = { sizeof(BITMAPINFOHEADER), 1, -4, 1, 32, BI_RGB, 0, 0, 0, 0, 0 }; // top-down
+        void* bits = nullptr;
+        HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        ASSERT_NE(dib, nullptr);
+        std::copy(std::begin(kColumn), std::end(kColumn), static_cast<uint32_t*>(bits));
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, dib);
+        {
+            Bitmap over(1, 4, 4, PixelFormat32bppPARGB, static_cast<BYTE*>(bits));
+            Graphics g(dc);
+            ASSERT_EQ(g.DrawImage(&over, Rect(0, 1, 1, 3), 0, 0, 1, 3, UnitPixel), Ok);
+        }
+        for (int y = 0; y < 4; ++y)
+            EXPECT_EQ(static_cast<uint32_t*>(bits)[y], moved[y]) << "over the device's memory, row " << y;
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(dib);
+    }
+}
+
+// Another picture's part drawn in place, stretched with nearest neighbours and without: each
+// target pixel holds its source pixel, the rest keeps the background, and a translucent source
+// pixel is laid over it.
+TEST(DrawImageTest, APartOfAnotherPictureLandsInPlace)
+{
+    Bitmap source(3, 4, PixelFormat32bppARGB);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 3; ++x)
+            source.SetPixel(x, y, Color(x == 2 ? 0x80000000u : kColumn[y]));
+    const struct {
+        const char* what;
+        Rect dest;
+        int srcX, srcY, srcW, srcH;
+        std::vector<std::pair<Point, ARGB>> expected;
+    } cases[] = {
+        { "one to one", Rect(3, 2, 2, 2), 0, 1, 2, 2,
+            { { Point(3, 2), 0xFF00FF00u }, { Point(4, 3), 0xFF0000FFu }, { Point(2, 2), 0xFF808080u },
+                { Point(5, 3), 0xFF808080u }, { Point(3, 4), 0xFF808080u }, { Point(3, 1), 0xFF808080u } } },
+        { "doubled", Rect(0, 0, 2, 4), 0, 2, 1, 2,
+            { { Point(0, 0), 0xFF0000FFu }, { Point(1, 1), 0xFF0000FFu }, { Point(0, 2), 0xFFFFFFFFu },
+                { Point(1, 3), 0xFFFFFFFFu }, { Point(2, 0), 0xFF808080u } } },
+        { "translucent over grey", Rect(6, 5, 1, 1), 2, 0, 1, 1,
+            { { Point(6, 5), 0xFF404040u }, { Point(5, 5), 0xFF808080u } } },
+    };
+    for (const auto& c : cases) {
+        Bitmap target(8, 6, PixelFormat32bppARGB);
+        Graphics g(&target);
+        g.Clear(Color(255, 128, 128, 128));
+        g.SetInterpolationMode(InterpolationModeNearestNeighbor);
+        ASSERT_EQ(g.DrawImage(&source, c.dest, c.srcX, c.srcY, c.srcW, c.srcH, UnitPixel), Ok) << c.what;
+        for (const auto& [at, argb] : c.expected) {
+            Color px;
+            ASSERT_EQ(target.GetPixel(at.X, at.Y, &px), Ok);
+            EXPECT_EQ(px.GetValue(), argb) << c.what << " at " << at.X << "," << at.Y;
+        }
+    }
+}

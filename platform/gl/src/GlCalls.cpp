@@ -27,6 +27,14 @@ GenerateMipmapFn NativeMipmaps()
     return major >= 3 ? generate : nullptr;
 }
 
+// Whether the bound texture's minifying filter samples the levels below the first.
+bool ReadsLevels()
+{
+    GLint filter = GL_NEAREST_MIPMAP_LINEAR;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+    return filter != GL_LINEAR && filter != GL_NEAREST;
+}
+
 class RealCalls final : public GlCalls {
 public:
     void Begin(GLenum mode) override { glBegin(mode); }
@@ -47,7 +55,10 @@ public:
         if (const GenerateMipmapFn generate = NativeMipmaps()) {
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, pixels);
-            generate(GL_TEXTURE_2D);
+            // Levels a plain linear or nearest filter never reads are not made: on llvmpipe they
+            // cost more than the upload itself.
+            if (ReadsLevels())
+                generate(GL_TEXTURE_2D);
             return;
         }
         gluBuild2DMipmaps(GL_TEXTURE_2D, 4, width, height, GL_BGRA_EXT, GL_UNSIGNED_BYTE, pixels);

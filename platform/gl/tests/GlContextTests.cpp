@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -217,4 +219,39 @@ TEST(GlCalls, MipmappedTexturesKeepThePicturesOwnSize)
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(read[i] & 0xFFFFFFu, bgra[i] & 0xFFFFFFu) << i;
     calls.DeleteTextures(1, &name);
+}
+
+// The lower levels exist exactly when the minifying filter set before the upload reads them.
+TEST(GlCalls, LowerLevelsAreMadeOnlyForAFilterThatReadsThem)
+{
+    gl::OffscreenContext context;
+    ASSERT_TRUE(context.Create(4, 4)) << context.Error();
+    if (std::atoi(reinterpret_cast<const char*>(glGetString(GL_VERSION))) < 3)
+        GTEST_SKIP() << "GLU makes every level before GL 3";
+    const struct {
+        GLint filter;
+        GLint levelOneWidth;
+    } cases[] = {
+        { GL_LINEAR, 0 },
+        { GL_NEAREST, 0 },
+        { GL_LINEAR_MIPMAP_LINEAR, 2 },
+        { GL_NEAREST_MIPMAP_NEAREST, 2 },
+        { GL_LINEAR_MIPMAP_NEAREST, 2 },
+        { GL_NEAREST_MIPMAP_LINEAR, 2 },
+    };
+    std::vector<uint32_t> picture(5 * 3, 0xFF336699u);
+    gl::GlCalls& calls = gl::Calls();
+    for (const auto& c : cases) {
+        GLuint name = 0;
+        calls.GenTextures(1, &name);
+        calls.BindTexture(GL_TEXTURE_2D, name);
+        calls.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, c.filter);
+        calls.Build2DMipmaps(5, 3, picture.data());
+        GLint width = -1, levelOne = -1;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &levelOne);
+        EXPECT_EQ(width, 5) << c.filter;
+        EXPECT_EQ(levelOne, c.levelOneWidth) << c.filter;
+        calls.DeleteTextures(1, &name);
+    }
 }

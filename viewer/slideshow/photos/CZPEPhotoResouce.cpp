@@ -273,6 +273,11 @@ PhotoItem* CZPEPhotoResouce::Decoded(PhotoItem* item)
     return item;
 }
 
+Gdiplus::Image* CZPEPhotoResouce::DecodePhoto(const PhotoItem& item)
+{
+    return item.kind == PhotoItem::kImage ? nullptr : DecodeItem(item);
+}
+
 PhotoItem* CZPEPhotoResouce::LoadCurrentPhoto()
 {
     return Decoded(GetCurrentPhoto());

@@ -32,6 +32,7 @@ public:
     PhotoItem* LoadCurrentPhoto() override;
     PhotoItem* LoadNextPhoto() override;
     PhotoItem* LoadMovedPhoto(int delta) override;
+    Gdiplus::Image* DecodePhoto(const PhotoItem& item) override;
 
     // Both arguments are ignored: GetNextPhoto.
     virtual PhotoItem* GetNextPhotoEx(int, float);

@@ -49,6 +49,10 @@ public:
     virtual PhotoItem* LoadCurrentPhoto() = 0;
     virtual PhotoItem* LoadNextPhoto() = 0;
     virtual PhotoItem* LoadMovedPhoto(int delta) = 0;
+    // The photo an item handed out by the walk names, decoded as the Load calls decode it, for
+    // a theme that walks first and decodes when the photo is first shown. A new image the
+    // caller owns; null for an item without a photo of its own (an image already made included).
+    virtual Gdiplus::Image* DecodePhoto(const PhotoItem& item) = 0;
 };
 
 } // namespace slideshow

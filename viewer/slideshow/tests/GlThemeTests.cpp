@@ -999,24 +999,110 @@ struct HangingRandom {
     ~HangingRandom() { ResetRandomSource(); }
 };
 
+// Wall, line, clamp, big frames and the small frames, with the frames' borders.
+void HangingArt(GlShow<CZPESlideThemePhotoHanging>& show)
+{
+    show.resource.art = { { 26, { 8, 6, 0xFF808080 } }, { 27, { 4, 6, 0xFF000000 } }, { 28, { 24, 40, 0xFFFFFFFF } },
+        { 29, { 30, 22, 0xFFFFFFFF } }, { 30, { 22, 30, 0xFFFFFFFF } }, { 31, { 150, 110, 0xFFFFFFFF } },
+        { 32, { 110, 150, 0xFFFFFFFF } } };
+    show.resource.metrics = { { 30, 16 }, { 32, 8 } };
+}
+
 TEST(PhotoHangingTheme, ThreePhotosFillTenPrintsAndReachOneHundredAtTheGroupsEnd)
 {
     HangingRandom random;
     GlShow<CZPESlideThemePhotoHanging> show(Photos(3));
+    HangingArt(show);
     show.gl.keep = false;
     show.Start();
+    // The prints have slid in by frame 10, each decoded once.
+    EXPECT_EQ(show.Render(10), 10 * 1000 / (10 * 710));
     std::vector<int> hung;
     for (int i = 0; i < 10; ++i)
         hung.push_back(show.PhotoIn(show.theme.PhotoTexture(i)));
     EXPECT_EQ(hung, (std::vector<int> { 1, 2, 3, 1, 2, 3, 1, 2, 3, 1 }));
+    EXPECT_EQ(show.resource.decodes, 10);
     // Print 1 drew 2 and 3: swing (2 % 8) x 300 - 1200, tilt 3 % 6 - 2, clamp 0.6.
     EXPECT_EQ(show.theme.Swing(1), -600);
     EXPECT_EQ(show.theme.Tilt(1), 1);
     EXPECT_FLOAT_EQ(show.theme.ClampPlace(1), 0.6f);
-    EXPECT_EQ(show.Render(709), 99);
+    EXPECT_EQ(show.Render(699), 99);
     EXPECT_EQ(show.Render(1), 100);
     EXPECT_EQ(show.theme.Frame(), 0);
     EXPECT_EQ(show.Render(1), 100) << "the next group starts lower: 100 stays";
+}
+
+// Whether a print swinging from its clamp can reach into the output: its farthest corner from
+// the clamp, on either side, against the output's half width.
+TEST(PhotoHangingTheme, APrintMayShowWhenItsFarthestCornerCanReachTheOutput)
+{
+    const struct {
+        float clampX, left, right, height, halfWidth;
+        bool shows;
+    } cases[] = {
+        { 0, -1, 1, 2, 5, true },
+        { 8, 7.5f, 8.5f, 0, 7.5f, false }, // reaches the right edge exactly
+        { 8, 7.5f, 8.5f, 0, 7.51f, true },
+        { -8, -8.5f, -7.5f, 0, 7.5f, false }, // the left edge
+        { -8, -8.5f, -7.5f, 0, 7.51f, true },
+        { 10, 9, 10, 3, 7, true }, // 10 - hypot(1, 3) = 6.84
+        { 10, 9, 10, 3, 6.8f, false },
+        { 10, 6, 10.5f, 3, 5.5f, true }, // the farther side: hypot(4, 3) = 5
+        { 10, 6, 10.5f, 3, 5, false },
+        { -10, -10.5f, -6, 3, 5.5f, true },
+        { -10, -10.5f, -6, 3, 5, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CZPESlideThemePhotoHanging::MayShow(c.clampX, c.left, c.right, c.height, c.halfWidth), c.shows)
+            << c.clampX << " " << c.left << ".." << c.right << " " << c.height << " in " << c.halfWidth;
+}
+
+// Init walks the group without decoding; each print is decoded in the frame it can first show
+// while the lines slide in (64 x 48: 6.67 units each side), the large frames' art at the first
+// large print.
+TEST(PhotoHangingTheme, PrintsAreDecodedAsTheySlideIntoView)
+{
+    HangingRandom random;
+    GlShow<CZPESlideThemePhotoHanging> show(Photos(12), 64, 48);
+    HangingArt(show);
+    show.gl.keep = false;
+    show.Start();
+    EXPECT_EQ(show.resource.decodes, 0);
+    EXPECT_EQ(show.resource.GetCurrentIndex(), 10) << "the walk has passed the group";
+    const struct {
+        int frames;
+        std::vector<int> decoded;
+    } steps[] = {
+        { 1, { 0, 1, 8, 9 } },
+        { 2, { 0, 1, 2, 7, 8, 9 } },
+        { 3, { 0, 1, 2, 7, 8, 9 } },
+        { 4, { 0, 1, 2, 3, 6, 7, 8, 9 } },
+        { 6, { 0, 1, 2, 3, 5, 6, 7, 8, 9 } },
+        { 7, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 } },
+    };
+    int rendered = 0;
+    for (const auto& step : steps) {
+        show.Render(step.frames - rendered);
+        rendered = step.frames;
+        std::vector<int> decoded;
+        for (int i = 0; i < 10; ++i)
+            if (show.theme.PrintDecoded(i))
+                decoded.push_back(i);
+        EXPECT_EQ(decoded, step.decoded) << "after " << step.frames << " frames";
+        EXPECT_EQ(show.resource.decodes, static_cast<int>(step.decoded.size()));
+        for (int i : step.decoded)
+            EXPECT_EQ(show.PhotoIn(show.theme.PhotoTexture(i)), i + 1) << "print " << i;
+    }
+    // Names 1..10 are the photos, 11..17 the art: the large frames are 14 and 15.
+    show.Render(50 - rendered);
+    EXPECT_FALSE(show.theme.LargeFramesLoaded()) << "frames 0 to 49 show no large print";
+    EXPECT_EQ(show.gl.uploads.count(14) + show.gl.uploads.count(15), 0u);
+    EXPECT_EQ(show.gl.uploads[13].width, 24) << "the clamp is there from the start";
+    show.Render(1);
+    EXPECT_TRUE(show.theme.LargeFramesLoaded());
+    EXPECT_EQ(show.gl.uploads[14].width, 30);
+    EXPECT_EQ(show.gl.uploads[15].width, 22);
+    EXPECT_EQ(show.resource.decodes, 10);
 }
 
 TEST(PhotoHangingTheme, LongPhotoTimesHoldTheLastFrameOfEachTurn)
@@ -1119,15 +1205,6 @@ TEST(PhotoHangingTheme, PrintsHangFromTheLineInTheirFramesWithTheClampOnTop)
     EXPECT_NEAR(offsets.back(), 5 * 30 / 22.0f * 0.7071068f * u, 1e-5);
 }
 
-// Wall, line, clamp, big frames and the small frames, with the frames' borders.
-void HangingArt(GlShow<CZPESlideThemePhotoHanging>& show)
-{
-    show.resource.art = { { 26, { 8, 6, 0xFF808080 } }, { 27, { 4, 6, 0xFF000000 } }, { 28, { 24, 40, 0xFFFFFFFF } },
-        { 29, { 30, 22, 0xFFFFFFFF } }, { 30, { 22, 30, 0xFFFFFFFF } }, { 31, { 150, 110, 0xFFFFFFFF } },
-        { 32, { 110, 150, 0xFFFFFFFF } } };
-    show.resource.metrics = { { 30, 16 }, { 32, 8 } };
-}
-
 // The sideways moves of the large prints in the last recorded frame.
 std::vector<float> LargeOffsets(const GlRecorder& gl)
 {
@@ -1224,11 +1301,14 @@ TEST(PhotoHangingTheme, StartsItsStateAndTwelvePhotosWrapIntoTheSecondGroup)
     show.gl.keep = false;
     EXPECT_EQ(show.Render(708), 709 * 1000 / (12 * 710));
     EXPECT_EQ(show.Render(1), 710 * 1000 / (12 * 710)) << "photo 10 is current: nothing before the group";
+    EXPECT_EQ(show.resource.decodes, 10);
+    EXPECT_EQ(show.Render(1), 100) << "photo 8 is current: the value falls, so 100 stays";
+    show.Render(10);
     std::vector<int> hung;
     for (int i = 0; i < 10; ++i)
         hung.push_back(show.PhotoIn(show.theme.PhotoTexture(i)));
     EXPECT_EQ(hung, (std::vector<int> { 11, 12, 1, 2, 3, 4, 5, 6, 7, 8 }));
-    EXPECT_EQ(show.Render(1), 100) << "photo 8 is current: the value falls, so 100 stays";
+    EXPECT_EQ(show.resource.decodes, 20);
 
     show.gl.keep = true;
     show.gl.Reset();
@@ -1250,6 +1330,7 @@ TEST(PhotoHangingTheme, PrintTexturesAreCappedAtTheOutputsLongerSide)
         64, 48);
     HangingArt(show);
     show.Start();
+    show.Render(10);
     const struct {
         int print, width, height;
     } cases[] = { { 0, 64, 48 }, { 1, 25, 64 }, { 2, 64, 30 }, { 3, 30, 20 }, { 4, 64, 9 } };

@@ -212,6 +212,16 @@ TEST_F(PhotoResourceTest, ATurnedPhotoComesOutUprightBeforeTheCap)
     bitmap->GetPixel(480, 1900, &bottom);
     EXPECT_GT(top.GetB(), 150);
     EXPECT_GT(bottom.GetR(), 150);
+
+    // An item the walk handed out decodes later the same way; an item holding a made image gives none.
+    std::unique_ptr<Gdiplus::Image> later(r.DecodePhoto(*r.GetCurrentPhoto()));
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->GetWidth(), 960u);
+    EXPECT_EQ(later->GetHeight(), 1920u);
+    PhotoItem made;
+    made.kind = PhotoItem::kImage;
+    made.image = image.get();
+    EXPECT_EQ(r.DecodePhoto(made), nullptr);
 }
 
 TEST_F(PhotoResourceTest, EncodedBytesInMemoryAreTurnedUprightButNotCapped)

@@ -87,6 +87,19 @@ public:
     slideshow::PhotoItem* LoadCurrentPhoto() override { return Decode(GetCurrentPhoto()); }
     slideshow::PhotoItem* LoadNextPhoto() override { return Decode(GetNextPhoto()); }
     slideshow::PhotoItem* LoadMovedPhoto(int d) override { return Decode(MovePhoto(d)); }
+    // The items the walk hands out name their photo by its 1-based number.
+    Gdiplus::Image* DecodePhoto(const slideshow::PhotoItem& item) override
+    {
+        if (item.kind != slideshow::PhotoItem::kPath || item.path.empty())
+            return nullptr;
+        int n = 0;
+        for (char16_t c : item.path)
+            n = n * 10 + (c - u'0');
+        if (n < 1 || n > static_cast<int>(m_photos.size()))
+            return nullptr;
+        ++decodes;
+        return Picture(m_photos[static_cast<size_t>(n - 1)]);
+    }
 
     int decodes { 0 };
     std::map<int, Photo> art;
@@ -107,7 +120,14 @@ private:
     {
         m_item.kind = slideshow::PhotoItem::kPath;
         m_item.image = nullptr;
+        m_item.path.clear();
+        for (int n = m_photos.empty() ? 0 : m_position; n > 0; n /= 10)
+            m_item.path.insert(m_item.path.begin(), static_cast<char16_t>(u'0' + n % 10));
         return &m_item;
+    }
+    static Gdiplus::Bitmap* Picture(const Photo& p)
+    {
+        return p.argb == 0 ? new Gdiplus::Bitmap(u"") : Solid(p);
     }
     slideshow::PhotoItem* Decode(slideshow::PhotoItem* item)
     {
@@ -116,12 +136,7 @@ private:
         if (m_photos.empty())
             return item;
         ++decodes;
-        const Photo& p = m_photos[m_position - 1];
-        if (p.argb == 0) {
-            item->image = new Gdiplus::Bitmap(u"");
-            return item;
-        }
-        item->image = Solid(p);
+        item->image = Picture(m_photos[static_cast<size_t>(m_position - 1)]);
         return item;
     }
     std::vector<Photo> m_photos;

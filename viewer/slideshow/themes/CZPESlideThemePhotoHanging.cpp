@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <memory>
 
 namespace slideshow {
 namespace {
@@ -15,6 +16,8 @@ constexpr float kArtScale = 10.0f / 1080.0f;
 constexpr float kUpperLine = 5 * 0.7f;
 constexpr float kLowerLine = -5 * 0.3f;
 constexpr float kPlaceLeft[] = { -5.6f, -3.8f, -1.0f, 0.8f, 3.6f };
+// Beyond the output's edge, in units, a print still counts as in view (a pixel is under 0.02).
+constexpr float kViewMargin = 0.1f;
 enum Art { kWall, kLine, kClamp, kBigLandscape, kBigPortrait, kSmallLandscape, kSmallPortrait };
 
 bool InTurns(int f)
@@ -58,16 +61,10 @@ int CZPESlideThemePhotoHanging::Init(const SlideThemeInit& init)
     m_bigBorder = r ? r->GetArtMetric(30) : 0;
     m_holdCounter = 0;
     gl.GenTextures(kArtCount, m_art);
-    for (int k = 0; k < kArtCount && r; ++k) {
-        TextureImage t = ArtTextureImage(r->GetThemeArt(kFirstArt + k, 1));
-        if (t.valid) {
-            if (k == kLine)
-                UploadTextureSharpClamped(&m_artSize[k], t, m_art[k]);
-            else
-                UploadTextureClamped(&m_artSize[k], t, m_art[k]);
-        }
-        FreeTextureImage(t);
-    }
+    // The large frames wait for the first large print, 50 frames in.
+    for (int k : { kWall, kLine, kClamp, kSmallLandscape, kSmallPortrait })
+        LoadArt(k);
+    m_largeFramesLoaded = false;
     m_firstGroup = 1;
     HangGroup();
     return 1;
@@ -86,22 +83,61 @@ int CZPESlideThemePhotoHanging::Release()
     return 1;
 }
 
+void CZPESlideThemePhotoHanging::LoadArt(int k)
+{
+    IZPEPhotoResouce* r = m_init.resource;
+    if (!r)
+        return;
+    TextureImage t = ArtTextureImage(r->GetThemeArt(kFirstArt + k, 1));
+    if (t.valid) {
+        if (k == kLine)
+            UploadTextureSharpClamped(&m_artSize[k], t, m_art[k]);
+        else
+            UploadTextureClamped(&m_artSize[k], t, m_art[k]);
+    }
+    FreeTextureImage(t);
+}
+
+bool CZPESlideThemePhotoHanging::MayShow(float clampX, float left, float right, float height, float halfWidth)
+{
+    // Turned about the clamp, no corner gets further from it than the farthest one.
+    const float reach = std::hypot(std::max(clampX - left, right - clampX), height);
+    return clampX - reach < halfWidth && clampX + reach > -halfWidth;
+}
+
+void CZPESlideThemePhotoHanging::DecodePrint(int i)
+{
+    m_decoded[i] = true;
+    IZPEPhotoResouce* r = m_init.resource;
+    std::unique_ptr<Gdiplus::Image> image(r ? r->DecodePhoto(m_items[i]) : nullptr);
+    // A print never covers more than the output: texels beyond its size are never seen.
+    if (image)
+        ImageToTexture(image.get(), m_photos[i], &m_sizes[i], std::max(m_init.width, m_init.height));
+}
+
 void CZPESlideThemePhotoHanging::HangGroup()
 {
     gl::Calls().DeleteTextures(kPrints, m_photos);
     const std::vector<int> draws = SeededRandoms(2 * kPrints);
     IZPEPhotoResouce* r = m_init.resource;
     for (int n = 0; n < kPrints; ++n) {
-        if (r && r->GetPhotoCount() > 0) {
+        m_items[n] = PhotoItem {};
+        m_sizes[n] = TextureParam {};
+        // Without photos the print stays empty: nothing to decode.
+        m_decoded[n] = !(r && r->GetPhotoCount() > 0);
+        if (!m_decoded[n]) {
             PhotoItem* item;
             if (m_firstGroup) {
-                item = r->LoadCurrentPhoto();
+                item = r->GetCurrentPhoto();
                 m_firstGroup = 0;
             } else {
-                item = r->LoadNextPhoto();
+                item = r->GetNextPhoto();
             }
-            // A print never covers more than the output: texels beyond its size are never seen.
-            PhotoToTexture(item, m_photos[n], &m_sizes[n], std::max(m_init.width, m_init.height));
+            if (item) {
+                m_items[n] = *item;
+                m_items[n].image = nullptr;
+                m_items[n].artImage = nullptr;
+            }
         }
         const int r1 = draws[static_cast<size_t>(2 * n)], r2 = draws[static_cast<size_t>(2 * n + 1)];
         m_swing[n] = SwingFor(r1);
@@ -174,8 +210,12 @@ void CZPESlideThemePhotoHanging::DrawSmallPrint(int i)
     const float winL = X + d + bx, winR = X + W + d - bx, winB = L - H + by, winT = L - by;
     const float aspect = static_cast<float>(frame.width - 2 * m_smallBorder)
         / static_cast<float>(std::max(frame.height - 2 * m_smallBorder, 1));
+    const float clampX = winL + m_clamp[i] * (winR - winL);
+    const float cx = clampX * u, cy = winT * u;
+    // Decoded once it can be seen; until then it hangs outside the output, drawn unseen.
+    if (!m_decoded[i] && MayShow(clampX, X + d, X + W + d, H, m_screenWidth / 2 + kViewMargin))
+        DecodePrint(i);
     const TexRect crop = FitAspectTexCoords(aspect, m_sizes[i].width, m_sizes[i].height);
-    const float cx = (winL + m_clamp[i] * (winR - winL)) * u, cy = winT * u;
     gl::GlCalls& gl = gl::Calls();
     gl.PushMatrix();
     gl.PushMatrix();
@@ -212,6 +252,8 @@ void CZPESlideThemePhotoHanging::DrawLargePrint(int i, float scale, float offset
     const float bx = b * W / static_cast<float>(frame.width), by = b * H / static_cast<float>(frame.height);
     const float aspect = static_cast<float>(frame.width - 2 * m_bigBorder)
         / static_cast<float>(std::max(frame.height - 2 * m_bigBorder, 1));
+    if (!m_decoded[i])
+        DecodePrint(i);
     const TexRect crop = FitAspectTexCoords(aspect, m_sizes[i].width, m_sizes[i].height);
     gl::GlCalls& gl = gl::Calls();
     gl.PushMatrix();
@@ -230,6 +272,11 @@ void CZPESlideThemePhotoHanging::DrawLargePrint(int i, float scale, float offset
 
 void CZPESlideThemePhotoHanging::DrawLarge(bool upper, int e, int k)
 {
+    if (!m_largeFramesLoaded) {
+        m_largeFramesLoaded = true;
+        LoadArt(kBigLandscape);
+        LoadArt(kBigPortrait);
+    }
     const int base = upper ? 0 : kPrintsPerLine;
     if (k >= 10) {
         if (e < kPrintsPerLine)

@@ -4,6 +4,7 @@
 // clothes lines across a wall; the prints swing until they settle, then each is shown large in
 // front of the dimmed wall, the upper line first. Then the next ten photos are hung.
 
+#include "slideshow/photos/IZPEPhotoResouce.h"
 #include "slideshow/themes/GlSlideTheme.h"
 
 namespace slideshow {
@@ -37,9 +38,19 @@ public:
     int Tilt(int i) const { return m_tilt[i]; }
     float ClampPlace(int i) const { return m_clamp[i]; }
     GLuint PhotoTexture(int i) const { return m_photos[i]; }
+    // Whether print i's photo has been decoded into its texture (it is, once it comes into view).
+    bool PrintDecoded(int i) const { return m_decoded[i]; }
+    // Whether the large frames' art has been uploaded (at the first large print).
+    bool LargeFramesLoaded() const { return m_largeFramesLoaded; }
+    // Whether a print hanging from a clamp at x (units from the middle), of width w and height h
+    // below the clamp's line, can reach into an output half `halfWidth` units wide, whatever it
+    // swings or tilts.
+    static bool MayShow(float clampX, float left, float right, float height, float halfWidth);
 
 private:
     void HangGroup();
+    void DecodePrint(int i);
+    void LoadArt(int k);
     void DrawScene();
     void DrawWall();
     void DrawSmallPrint(int i);
@@ -51,6 +62,11 @@ private:
     float m_unit { 0 };
     int m_perLine { kPrintsPerLine };
     GLuint m_photos[kPrints] {};
+    // Each print's photo as the walk handed it out; decoded when the print first comes into view,
+    // so a group's decodes spread over the frames in which its prints slide in.
+    PhotoItem m_items[kPrints];
+    bool m_decoded[kPrints] {};
+    bool m_largeFramesLoaded { false };
     TextureParam m_sizes[kPrints];
     int m_tilt[kPrints] {};
     int m_swing[kPrints] {};

@@ -100,11 +100,17 @@ bool UploadLayers(TextureParam* out, const TextureImage& image, const GLuint nam
     out->width = image.width;
     out->height = image.height;
     const size_t n = static_cast<size_t>(image.width) * image.height;
-    std::vector<uint32_t> layers(n * kLayerCount, fill);
+    // Each pixel's layer picked once; one layer's words at a time, so a photo change does not
+    // fault in five layers' worth of fresh memory.
+    std::vector<uint8_t> picks(n);
     for (size_t i = 0; i < n; ++i)
-        layers[static_cast<size_t>(pick(image.pixels[i])) * n + i] = image.pixels[i];
-    for (int k = 0; k < kLayerCount; ++k)
-        UploadWords(names[k], image.width, image.height, layers.data() + static_cast<size_t>(k) * n);
+        picks[i] = static_cast<uint8_t>(pick(image.pixels[i]));
+    std::vector<uint32_t> layer(n);
+    for (int k = 0; k < kLayerCount; ++k) {
+        for (size_t i = 0; i < n; ++i)
+            layer[i] = picks[i] == k ? image.pixels[i] : fill;
+        UploadWords(names[k], image.width, image.height, layer.data());
+    }
     UploadWords(names[kLayerCount], image.width, image.height, image.pixels);
     return true;
 }

@@ -24,7 +24,9 @@ public:
     virtual void DeleteTextures(GLsizei n, const GLuint* names) = 0;
     virtual void BindTexture(GLenum target, GLuint name) = 0;
     virtual void TexParameteri(GLenum target, GLenum name, GLint value) = 0;
-    // gluBuild2DMipmaps with 4 components, GL_BGRA_EXT and GL_UNSIGNED_BYTE.
+    // gluBuild2DMipmaps with 4 components, GL_BGRA_EXT and GL_UNSIGNED_BYTE. On GL 3 or later the
+    // picture keeps its size, and the lower levels are made only when the bound texture's
+    // minifying filter reads them (set the filter first).
     virtual void Build2DMipmaps(GLsizei width, GLsizei height, const void* bgraPixels) = 0;
     virtual void Viewport(GLint x, GLint y, GLsizei width, GLsizei height) = 0;
     virtual void MatrixMode(GLenum mode) = 0;
