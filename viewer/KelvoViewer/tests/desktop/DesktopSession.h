@@ -49,7 +49,8 @@ class DesktopSession {
 public:
     enum class Wm { Bare, Openbox };
     using Clock = std::chrono::steady_clock;
-    static constexpr std::chrono::milliseconds kWait { 60000 };
+    // Generous: a sanitizer build on a loaded machine took over a minute to draw its first list.
+    static constexpr std::chrono::milliseconds kWait { 180000 };
     static constexpr int kScreenWidth = 1600, kScreenHeight = 1000;
 
     explicit DesktopSession(Wm wm);
