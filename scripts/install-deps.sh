@@ -31,7 +31,7 @@ packages=(
   # a private session bus for the desktop-portal tests, and a keyring daemon on it for the keyring's
   dbus-daemon gnome-keyring
   # the real-display tests: a plain window manager, X input and screen reads
-  openbox xdotool libxtst-dev
+  openbox xdotool libxtst-dev libxext-dev
   # printed PDF pages read back by the tests
   poppler-utils
 )
