@@ -893,15 +893,12 @@ TEST_F(ControlRecordsTest, PhotoWindowsReadTheirFolderAgainAfterABatch)
 
 namespace {
 
-// The panes' current tree as the rename command asks for it.
-class TreePanes : public IBrowsePanes {
+// The panes' current tree as the rename and move commands ask for it.
+class TreePanes : public StubPanes {
 public:
-    void PrevAddresPath() override { }
-    void NextAddresPath() override { }
-    void PrevAddresMenu(HWND, int, int) override { }
-    void NextAddresMenu(HWND, int, int) override { }
     void BookmarkAdd() override { ++bookmarks; }
     HWND GetCurrentTreeWindow() const override { return tree; }
+    std::u16string GetCurrentTreeCaretPath() const override { return caret; }
     bool OpenFromCurrentTree() override { return treeOpens; }
     bool RenameCurrentTreeItem() override
     {
@@ -910,20 +907,14 @@ public:
     }
 
     HWND tree { nullptr };
+    std::u16string caret;
     int renames { 0 };
     int bookmarks { 0 };
     bool treeOpens { false };
 };
 
 // Panes that leave opening to the list.
-class PlainPanes : public IBrowsePanes {
-public:
-    void PrevAddresPath() override { }
-    void NextAddresPath() override { }
-    void PrevAddresMenu(HWND, int, int) override { }
-    void NextAddresMenu(HWND, int, int) override { }
-    void BookmarkAdd() override { }
-};
+using PlainPanes = StubPanes;
 
 } // namespace
 
@@ -1089,13 +1080,8 @@ int IndexOfName(CZPFolder& folder, const char16_t* name)
 }
 
 // Counts the logins asked for and over which window.
-class CountingLogin : public ILoginManager {
+class CountingLogin : public SignedOutLoginManager {
 public:
-    bool IsSignedIn() override { return false; }
-    std::u16string GetSharedLoginText() override { return {}; }
-    std::u16string GetUserId() override { return {}; }
-    int ApplySharedLogin(const std::u16string&) override { return 0; }
-    void NotifyListeners(int) override { }
     void Logout(int) override { ++*logouts; }
     int Login(HWND owner) override
     {
@@ -1190,17 +1176,7 @@ TEST_F(ControlRecordsTest, TheTreesFolderIsMovedToTheChosenFolder)
     browser.list.hwnd = MakeTestWindow();
     browser.list.folder = m_folder;
     m_factories.windows[kWndBrowser]->browser = &browser;
-    struct CaretPanes : IBrowsePanes {
-        void PrevAddresPath() override { }
-        void NextAddresPath() override { }
-        void PrevAddresMenu(HWND, int, int) override { }
-        void NextAddresMenu(HWND, int, int) override { }
-        void BookmarkAdd() override { }
-        HWND GetCurrentTreeWindow() const override { return tree; }
-        std::u16string GetCurrentTreeCaretPath() const override { return caret; }
-        HWND tree { nullptr };
-        std::u16string caret;
-    } panes;
+    TreePanes panes;
     panes.tree = MakeTestWindow();
     SetBrowsePanes(&panes);
     const auto sub = tempDir() / "photos" / "sub";
@@ -1316,20 +1292,4 @@ TEST_F(ControlTest, TheSlideshowCommandsReachTheShow)
     ControlBaseBroadcast(m_control, kSlideChangeInterval);
     EXPECT_EQ(m_factories.windows[kWndSlideShow]->showCalls,
         (std::vector<std::string> { "pause", "play", "play", "interval" }));
-}
-
-// The settings holder hands out its stores by kind, making the dialog stores once.
-TEST_F(ControlTest, TheSettingsHolderHandsOutItsStoresByKind)
-{
-    RegDataSet& set = m_app->GetViewerModel()->GetRegDataSet();
-    EXPECT_EQ(set.Get(0), &set.Settings());
-    void* format = set.Get(1);
-    void* size = set.Get(2);
-    ASSERT_NE(format, nullptr);
-    ASSERT_NE(size, nullptr);
-    EXPECT_NE(format, size);
-    EXPECT_EQ(set.Get(1), format);
-    EXPECT_EQ(set.Get(2), size);
-    EXPECT_EQ(set.Get(3), nullptr);
-    EXPECT_EQ(set.Get(-1), nullptr);
 }

@@ -5,6 +5,7 @@
 
 #include "core/view/CViewerView.h"
 #include "core/view/CViewerWndBase.h"
+#include "core/view/IBrowsePanes.h"
 #include "core/view/IBrowserWnd.h"
 #include "core/view/IImageViewContent.h"
 #include "core/view/IMainFrame.h"
@@ -289,6 +290,16 @@ public:
     int stripSettingsApplied { 0 };
     int playing { 0 };
     std::vector<std::string> showCalls;
+};
+
+// Browsing panes with no history or bookmarks of their own; tests add what they look at.
+class StubPanes : public IBrowsePanes {
+public:
+    void PrevAddresPath() override { }
+    void NextAddresPath() override { }
+    void PrevAddresMenu(HWND, int, int) override { }
+    void NextAddresMenu(HWND, int, int) override { }
+    void BookmarkAdd() override { }
 };
 
 // Installs factories that make fake frames and windows (and counts what they made).

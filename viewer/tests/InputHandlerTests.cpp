@@ -181,13 +181,8 @@ TEST_F(InputHandlerTest, ImageViewKeys)
 }
 
 // The cloud drive's mirror: panes that call every path under /cloud one of its copies.
-class CloudPanes : public IBrowsePanes {
+class CloudPanes : public StubPanes {
 public:
-    void PrevAddresPath() override { }
-    void NextAddresPath() override { }
-    void PrevAddresMenu(HWND, int, int) override { }
-    void NextAddresMenu(HWND, int, int) override { }
-    void BookmarkAdd() override { }
     bool IsCloudDrivePath(const std::u16string& path) const override { return path.starts_with(u"/cloud/"); }
 };
 
