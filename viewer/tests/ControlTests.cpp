@@ -462,6 +462,10 @@ protected:
     }
     void TearDown() override
     {
+        if (m_browser) {
+            m_factories.windows[kWndBrowser]->browser = nullptr;
+            DestroyWindow(m_browser->list.hwnd);
+        }
         SetPhotoRecordStore(nullptr);
         ControlTest::TearDown();
     }
@@ -474,11 +478,22 @@ protected:
         Content(kWndImageView).current = m_shown.Get();
     }
     std::string PathOf(const char* name) { return (tempDir() / "photos" / name).string(); }
+    // The browser in front, its list showing the folder; undone at the end of the test.
+    FakeBrowser& ListInFront()
+    {
+        EXPECT_EQ(m_view->ShowViewerWnd(kWndBrowser, 1, 0), 1);
+        m_browser = std::make_unique<FakeBrowser>();
+        m_browser->list.hwnd = MakeTestWindow();
+        m_browser->list.folder = m_folder;
+        m_factories.windows[kWndBrowser]->browser = m_browser.get();
+        return *m_browser;
+    }
 
     ContentManager m_contents;
     ContentRefPtr<CZPFolder> m_folder;
     ContentRefPtr<IZPContentBase> m_shown;
     std::shared_ptr<RecordingStore> m_store;
+    std::unique_ptr<FakeBrowser> m_browser;
 };
 
 } // namespace
@@ -1171,11 +1186,7 @@ TEST_F(ControlRecordsTest, TheSlideshowHoldsWhileItsPhotoIsCopied)
 // focus; never into itself, below itself or its own parent, and nothing from the list.
 TEST_F(ControlRecordsTest, TheTreesFolderIsMovedToTheChosenFolder)
 {
-    ASSERT_EQ(m_view->ShowViewerWnd(kWndBrowser, 1, 0), 1);
-    FakeBrowser browser;
-    browser.list.hwnd = MakeTestWindow();
-    browser.list.folder = m_folder;
-    m_factories.windows[kWndBrowser]->browser = &browser;
+    FakeBrowser& browser = ListInFront();
     TreePanes panes;
     panes.tree = MakeTestWindow();
     SetBrowsePanes(&panes);
@@ -1224,19 +1235,13 @@ TEST_F(ControlRecordsTest, TheTreesFolderIsMovedToTheChosenFolder)
     EXPECT_FALSE(std::filesystem::exists(sub));
 
     SetBrowsePanes(nullptr);
-    m_factories.windows[kWndBrowser]->browser = nullptr;
     DestroyWindow(panes.tree);
-    DestroyWindow(browser.list.hwnd);
 }
 
 // A paste reads the list's folder again with the pasted files selected, the first shown.
 TEST_F(ControlRecordsTest, APasteSelectsWhatItAdded)
 {
-    ASSERT_EQ(m_view->ShowViewerWnd(kWndBrowser, 1, 0), 1);
-    FakeBrowser browser;
-    browser.list.hwnd = MakeTestWindow();
-    browser.list.folder = m_folder;
-    m_factories.windows[kWndBrowser]->browser = &browser;
+    FakeBrowser& browser = ListInFront();
     const auto elsewhere = Make("elsewhere/b.jpg");
     CZPClipboardUtil::SetFiles({ W(elsewhere) }, false);
 
@@ -1248,9 +1253,6 @@ TEST_F(ControlRecordsTest, APasteSelectsWhatItAdded)
     EXPECT_EQ(browser.list.calls, (std::vector<std::string> { select, select }));
     EXPECT_EQ(
         m_store->calls, std::vector<std::string> { "carry " + elsewhere.string() + " " + PathOf("b.jpg") + " copy" });
-
-    m_factories.windows[kWndBrowser]->browser = nullptr;
-    DestroyWindow(browser.list.hwnd);
 }
 
 // The login command runs the login manager's login over the active window, then the frame lays
