@@ -1280,7 +1280,9 @@ TEST_F(ControlTest, TheLoginCommandLogsInOverTheActiveWindowAndTheFrameFollows)
     EXPECT_EQ(logouts, 0) << "the command signs nobody out";
     EXPECT_EQ(m_factories.frame->layouts, layouts + 2);
 
+    // Without the account part the viewer is signed out.
     SetLoginManager(nullptr);
+    EXPECT_FALSE(GetLoginManager().IsSignedIn());
     DestroyWindow(active);
 }
 

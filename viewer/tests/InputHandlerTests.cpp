@@ -412,6 +412,13 @@ TEST_F(InputHandlerTest, SlideShowKeys)
             { "N alone is not ours", 'N', 0, 0, {}, {} },
         });
     EXPECT_EQ(handler.OnKeyUp(0x1B), 0);
+    // F8 gives the keyboard back to the show once the settings are done.
+    CViewerWndBase* show = m_view->GetViewerWnd(kWndSlideShow, 1);
+    ASSERT_EQ(show->CreateWnd(m_view->GetMainFrameHwnd(), 0), 1);
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndSlideShow, 0, 0), 1);
+    SetFocus(m_focus);
+    Run(handler, { { "F8 gives the keyboard back", 0x77, 0, 1, { "4" }, {} } });
+    EXPECT_EQ(GetFocus(), show->m_hWnd);
 }
 
 // "+" on the main row is typed with Shift: that Shift is no fine step there, only Ctrl is; on

@@ -236,7 +236,7 @@ private:
     // (the photo's own) gets a new name.
     void CopyToChosenFolder(HWND owner, const std::vector<std::u16string>& sources, const std::u16string& ownFolder);
     // The list's folder read again with the items it did not hold before selected.
-    void ReloadAndSelectNewItems(IBaseList& list);
+    void ReloadAndSelectNewItems(IBaseList& list, CZPFolder& folder);
 
     CViewerCommandHandler m_handler { this };
 };

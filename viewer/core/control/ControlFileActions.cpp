@@ -87,13 +87,6 @@ bool IsSameOrBelow(const std::u16string& path, const std::u16string& folder)
     return p.size() == f.size() || p[f.size()] == u'/' || f == u"/";
 }
 
-std::u16string ParentOf(const std::u16string& path)
-{
-    const std::u16string comparable = CZPFileUtil::ComparableFolderPath(path);
-    const size_t slash = comparable.find_last_of(u'/');
-    return slash == std::u16string::npos ? std::u16string() : comparable.substr(0, slash ? slash : 1);
-}
-
 // The photo a page content shows, as a copy's source, and its folder.
 bool ShownPhotoOf(IImageViewContent& content, std::vector<std::u16string>& sources, std::u16string& folder)
 {
@@ -170,7 +163,7 @@ void CViewerControl::PasteFiles()
     const int effect = CZPClipboardUtil::GetDropEffect(window->m_hWnd);
     if (CZPClipboardUtil::PasteFiles(window->m_hWnd, folder->GetPath()) == 1) {
         CarryPhotoRecords(files, folder->GetPath(), effect);
-        ReloadAndSelectNewItems(*list);
+        ReloadAndSelectNewItems(*list, *folder);
     }
     list->ClearCutMarks();
     InvalidateRect(list->GetHwnd(), nullptr, TRUE);
@@ -395,10 +388,9 @@ void CViewerControl::MoveTarget()
     const HWND owner = Window(kWndBrowser, 1)->m_hWnd;
     const std::u16string target = BrowseForFolder(owner, nullptr);
     SetFocus(focus);
-    // A folder cannot go into itself or below itself; into its own parent it stays where it is.
-    if (target.empty() || IsSameOrBelow(target, source)
-        || CZPFileUtil::ComparableFolderPath(target) == CZPFileUtil::ComparableFolderPath(ParentOf(source)))
+    if (target.empty())
         return;
+    // The operation itself refuses a folder into itself, below itself or onto its own name.
     CShellFileOp operation;
     operation.Setup(FO_MOVE, owner, false, false, false, false, true, false, false);
     operation.AddSource(source);
@@ -501,23 +493,20 @@ void CViewerControl::AddConvertedFilesToList(IBaseList& list, const std::vector<
     list.Refresh(0, 1);
 }
 
-void CViewerControl::ReloadAndSelectNewItems(IBaseList& list)
+void CViewerControl::ReloadAndSelectNewItems(IBaseList& list, CZPFolder& folder)
 {
-    auto folder = list.GetCurrentFolder();
-    if (!folder || !folder->GetPath())
-        return;
+    // Every item of a folder has a name.
     std::set<std::u16string> before;
-    for (int32_t i = 0; i < folder->GetCount(); ++i)
-        if (auto item = folder->GetAt(i); item && item->GetName())
-            before.insert(item->GetName());
+    for (int32_t i = 0; i < folder.GetCount(); ++i)
+        before.insert(folder.GetAt(i)->GetName());
     int32_t removeMissing = 1;
     int32_t resort = 0;
-    folder->Refresh(removeMissing, resort);
-    const std::u16string base = CZPFileUtil::ComparableFolderPath(folder->GetPath());
+    folder.Refresh(removeMissing, resort);
+    const std::u16string base = CZPFileUtil::ComparableFolderPath(folder.GetPath());
     std::vector<std::u16string> added;
-    for (int32_t i = 0; i < folder->GetCount(); ++i)
-        if (auto item = folder->GetAt(i); item && item->GetName() && !before.contains(item->GetName()))
-            added.push_back(base + (base.ends_with(u'/') ? u"" : u"/") + item->GetName());
+    for (int32_t i = 0; i < folder.GetCount(); ++i)
+        if (const char16_t* name = folder.GetAt(i)->GetName(); !before.contains(name))
+            added.push_back(base + (base.ends_with(u'/') ? u"" : u"/") + name);
     AddConvertedFilesToList(list, added);
 }
 

@@ -66,7 +66,7 @@ void FocusBack(CViewerWndBase* window)
     if (!window || !window->m_hWnd)
         return;
     const HWND page = window->DefaultFocus();
-    ::SetFocus(page && ::IsWindow(page) ? page : window->m_hWnd);
+    ::SetFocus(page ? page : window->m_hWnd);
 }
 
 } // namespace
