@@ -13,8 +13,11 @@
 #include "content/folders/CZPFolder.h"
 #include "content/folders/ContentManager.h"
 #include "core/control/SaveAsFormat.h"
+#include "core/files/CZPClipboardUtil.h"
+#include "core/login/LoginSharing.h"
 #include "core/commands/ViewerCommandIds.h"
 #include "ltfil.h"
+#include "shbrowse.h"
 #include "ltkrn.h"
 #include "synchapi.h"
 #include "winuser.h"
@@ -25,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
+#include <functional>
 #include <set>
 
 namespace {
@@ -457,6 +462,10 @@ protected:
     }
     void TearDown() override
     {
+        if (m_browser) {
+            m_factories.windows[kWndBrowser]->browser = nullptr;
+            DestroyWindow(m_browser->list.hwnd);
+        }
         SetPhotoRecordStore(nullptr);
         ControlTest::TearDown();
     }
@@ -469,11 +478,22 @@ protected:
         Content(kWndImageView).current = m_shown.Get();
     }
     std::string PathOf(const char* name) { return (tempDir() / "photos" / name).string(); }
+    // The browser in front, its list showing the folder; undone at the end of the test.
+    FakeBrowser& ListInFront()
+    {
+        EXPECT_EQ(m_view->ShowViewerWnd(kWndBrowser, 1, 0), 1);
+        m_browser = std::make_unique<FakeBrowser>();
+        m_browser->list.hwnd = MakeTestWindow();
+        m_browser->list.folder = m_folder;
+        m_factories.windows[kWndBrowser]->browser = m_browser.get();
+        return *m_browser;
+    }
 
     ContentManager m_contents;
     ContentRefPtr<CZPFolder> m_folder;
     ContentRefPtr<IZPContentBase> m_shown;
     std::shared_ptr<RecordingStore> m_store;
+    std::unique_ptr<FakeBrowser> m_browser;
 };
 
 } // namespace
@@ -552,7 +572,8 @@ TEST_F(ControlRecordsTest, TheHandOverReachesTheRunningEditorWithTheShownPhoto)
     wc.lpfnWndProc = FakeEditorProc;
     wc.lpszClassName = u"VeloraBrushwell";
     RegisterClassExW(&wc);
-    HWND editor = CreateWindowExW(0, u"VeloraBrushwell", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND editor
+        = CreateWindowExW(0, u"VeloraBrushwell", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(editor, nullptr);
     g_editorMessages.clear();
 
@@ -589,7 +610,8 @@ TEST_F(ControlRecordsTest, AShownPhotoTheEditorCannotOpenIsNotHandedOver)
     wc.lpfnWndProc = FakeEditorProc;
     wc.lpszClassName = u"VeloraBrushwell";
     RegisterClassExW(&wc);
-    HWND editor = CreateWindowExW(0, u"VeloraBrushwell", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND editor
+        = CreateWindowExW(0, u"VeloraBrushwell", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     g_editorMessages.clear();
     Make("photos/layers.psd");
     int32_t hidden = 0;
@@ -886,15 +908,12 @@ TEST_F(ControlRecordsTest, PhotoWindowsReadTheirFolderAgainAfterABatch)
 
 namespace {
 
-// The panes' current tree as the rename command asks for it.
-class TreePanes : public IBrowsePanes {
+// The panes' current tree as the rename and move commands ask for it.
+class TreePanes : public StubPanes {
 public:
-    void PrevAddresPath() override { }
-    void NextAddresPath() override { }
-    void PrevAddresMenu(HWND, int, int) override { }
-    void NextAddresMenu(HWND, int, int) override { }
     void BookmarkAdd() override { ++bookmarks; }
     HWND GetCurrentTreeWindow() const override { return tree; }
+    std::u16string GetCurrentTreeCaretPath() const override { return caret; }
     bool OpenFromCurrentTree() override { return treeOpens; }
     bool RenameCurrentTreeItem() override
     {
@@ -903,20 +922,14 @@ public:
     }
 
     HWND tree { nullptr };
+    std::u16string caret;
     int renames { 0 };
     int bookmarks { 0 };
     bool treeOpens { false };
 };
 
 // Panes that leave opening to the list.
-class PlainPanes : public IBrowsePanes {
-public:
-    void PrevAddresPath() override { }
-    void NextAddresPath() override { }
-    void PrevAddresMenu(HWND, int, int) override { }
-    void NextAddresMenu(HWND, int, int) override { }
-    void BookmarkAdd() override { }
-};
+using PlainPanes = StubPanes;
 
 } // namespace
 
@@ -1007,4 +1020,280 @@ TEST_F(ControlTest, UpAndDownStepTheTiffPageStripFromThePhotoWindowsOnly)
     CViewerControl::SetTiffStripStep(nullptr);
     ControlBaseBroadcast(m_control, kSelectDownImage);
     EXPECT_EQ(steps.size(), 3u);
+}
+
+namespace {
+
+// Runs the steps, one each time a modal dialog of `owner` waits for input; a dialog that finds
+// no step left is cancelled (and counted), so a test cannot hang on one. A child window's
+// dialogs belong to its top-level window, which is the one told.
+class DialogSteps {
+public:
+    DialogSteps(HWND owner, std::deque<std::function<void(HWND)>> steps)
+        : m_owner(GetAncestor(owner, GA_ROOT))
+        , m_steps(std::move(steps))
+    {
+        s_current = this;
+        m_previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(m_owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DialogSteps::Proc)));
+    }
+    ~DialogSteps()
+    {
+        SetWindowLongPtrW(m_owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previous));
+        s_current = nullptr;
+    }
+    size_t Left() const { return m_steps.size(); }
+    int cancelled { 0 };
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        DialogSteps* self = s_current;
+        if (message == WM_ENTERIDLE && self) {
+            const HWND dialog = reinterpret_cast<HWND>(lParam);
+            if (self->m_steps.empty()) {
+                ++self->cancelled;
+                EndDialog(dialog, IDCANCEL);
+            } else {
+                auto step = std::move(self->m_steps.front());
+                self->m_steps.pop_front();
+                step(dialog);
+            }
+            return 0;
+        }
+        return CallWindowProcW(self->m_previous, hwnd, message, wParam, lParam);
+    }
+    static inline DialogSteps* s_current { nullptr };
+    HWND m_owner;
+    WNDPROC m_previous { nullptr };
+    std::deque<std::function<void(HWND)>> m_steps;
+};
+
+// The folder chooser's answer: the folder typed into its edit box, then OK.
+std::function<void(HWND)> ChooseFolder(const std::filesystem::path& folder)
+{
+    return [folder](HWND dialog) {
+        SetDlgItemTextW(dialog, IDC_BROWSE_EDIT, win32::FromUtf8(folder.string()).c_str());
+        SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+    };
+}
+
+size_t FilesIn(const std::filesystem::path& folder)
+{
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++count;
+    return count;
+}
+
+int IndexOfName(CZPFolder& folder, const char16_t* name)
+{
+    for (int32_t i = 0; i < folder.GetCount(); ++i)
+        if (auto item = folder.GetAt(i); item && item->GetName() && std::u16string_view(item->GetName()) == name)
+            return i;
+    return -1;
+}
+
+// Counts the logins asked for and over which window.
+class CountingLogin : public SignedOutLoginManager {
+public:
+    void Logout(int) override { ++*logouts; }
+    int Login(HWND owner) override
+    {
+        owners->push_back(owner);
+        return 1;
+    }
+    std::vector<HWND>* owners { nullptr };
+    int* logouts { nullptr };
+};
+
+} // namespace
+
+// The copy to a chosen folder: from the image view into another folder (records carried), into
+// the photo's own folder (a copy under a new name), and cancelled (nothing).
+TEST_F(ControlRecordsTest, TheShownPhotoIsCopiedToTheChosenFolderAndIntoItsOwnUnderANewName)
+{
+    Show(u"a.jpg");
+    const auto other = tempDir() / "other";
+    std::filesystem::create_directories(other);
+    const HWND owner = m_factories.windows[kWndImageView]->m_hWnd;
+    {
+        DialogSteps steps(owner, { ChooseFolder(other) });
+        ControlBaseBroadcast(m_control, kCopyTarget);
+        EXPECT_EQ(steps.Left(), 0u);
+    }
+    EXPECT_TRUE(std::filesystem::exists(other / "a.jpg"));
+    EXPECT_EQ(m_store->calls,
+        std::vector<std::string> { "carry " + PathOf("a.jpg") + " " + (other / "a.jpg").string() + " copy" });
+    const size_t before = FilesIn(tempDir() / "photos");
+    {
+        DialogSteps steps(owner, { ChooseFolder(tempDir() / "photos") });
+        ControlBaseBroadcast(m_control, kCopyTarget);
+    }
+    EXPECT_EQ(FilesIn(tempDir() / "photos"), before + 1) << "a second file beside the photo";
+    m_store->calls.clear();
+    {
+        DialogSteps steps(owner, {});
+        ControlBaseBroadcast(m_control, kCopyTarget);
+        EXPECT_EQ(steps.cancelled, 1);
+    }
+    EXPECT_EQ(FilesIn(tempDir() / "photos"), before + 1);
+    EXPECT_TRUE(m_store->calls.empty());
+    Content(kWndImageView).current = nullptr;
+}
+
+// From the slideshow the photo it shows is copied while the show holds, and the show plays on
+// after, also when the choice is cancelled; a held show stays held.
+TEST_F(ControlRecordsTest, TheSlideshowHoldsWhileItsPhotoIsCopied)
+{
+    ASSERT_EQ(m_view->GetViewerWnd(kWndSlideShow, 1)->CreateWnd(m_view->GetMainFrameHwnd(), 0), 1);
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndSlideShow, 0, 0), 1);
+    FakeViewerWnd& show = *m_factories.windows[kWndSlideShow];
+    m_shown = m_folder->FindByNameRef(u"a.jpg");
+    show.content.current = m_shown.Get();
+    const auto other = tempDir() / "other";
+    std::filesystem::create_directories(other);
+    show.playing = 1;
+    bool heldWhileAsked = false;
+    {
+        DialogSteps steps(show.m_hWnd, { [&](HWND dialog) {
+            heldWhileAsked = show.playing == 0;
+            ChooseFolder(other)(dialog);
+        } });
+        ControlBaseBroadcast(m_control, kCopyTarget);
+    }
+    EXPECT_TRUE(heldWhileAsked);
+    EXPECT_TRUE(std::filesystem::exists(other / "a.jpg"));
+    EXPECT_EQ(show.showCalls, (std::vector<std::string> { "pause", "play" }));
+    show.showCalls.clear();
+    {
+        DialogSteps steps(show.m_hWnd, {});
+        ControlBaseBroadcast(m_control, kCopyTarget);
+        EXPECT_EQ(steps.cancelled, 1);
+    }
+    EXPECT_EQ(show.showCalls, (std::vector<std::string> { "pause", "play" }));
+    show.showCalls.clear();
+    show.playing = 0;
+    {
+        DialogSteps steps(show.m_hWnd, {});
+        ControlBaseBroadcast(m_control, kCopyTarget);
+    }
+    EXPECT_TRUE(show.showCalls.empty()) << "a held show is left held";
+    show.content.current = nullptr;
+}
+
+// The move to a chosen folder takes the folder tree's caret folder while the tree has the
+// focus; never into itself, below itself or its own parent, and nothing from the list.
+TEST_F(ControlRecordsTest, TheTreesFolderIsMovedToTheChosenFolder)
+{
+    FakeBrowser& browser = ListInFront();
+    TreePanes panes;
+    panes.tree = MakeTestWindow();
+    SetBrowsePanes(&panes);
+    const auto sub = tempDir() / "photos" / "sub";
+    Make("photos/sub/inner/x.jpg");
+    const auto other = tempDir() / "other";
+    std::filesystem::create_directories(other);
+    panes.caret = W(sub);
+    const HWND owner = m_factories.windows[kWndBrowser]->m_hWnd;
+
+    struct Case {
+        const char* name;
+        std::filesystem::path target;
+    };
+    for (const Case& c : { Case { "into itself", sub }, Case { "below itself", sub / "inner" },
+             Case { "into its own parent", tempDir() / "photos" } }) {
+        SCOPED_TRACE(c.name);
+        SetFocus(panes.tree);
+        DialogSteps steps(owner, { ChooseFolder(c.target) });
+        ControlBaseBroadcast(m_control, kMoveTarget);
+        EXPECT_EQ(steps.Left(), 0u);
+        EXPECT_TRUE(std::filesystem::exists(sub / "inner" / "x.jpg"));
+        EXPECT_EQ(GetFocus(), panes.tree) << "the keyboard goes back to the tree";
+    }
+    // The list has the focus: nothing to move, nothing asked.
+    SetFocus(browser.list.hwnd);
+    {
+        DialogSteps steps(owner, {});
+        ControlBaseBroadcast(m_control, kMoveTarget);
+        EXPECT_EQ(steps.cancelled, 0);
+    }
+    // No caret folder: nothing asked either.
+    SetFocus(panes.tree);
+    panes.caret.clear();
+    {
+        DialogSteps steps(owner, {});
+        ControlBaseBroadcast(m_control, kMoveTarget);
+        EXPECT_EQ(steps.cancelled, 0);
+    }
+    panes.caret = W(sub);
+    {
+        DialogSteps steps(owner, { ChooseFolder(other) });
+        ControlBaseBroadcast(m_control, kMoveTarget);
+    }
+    EXPECT_TRUE(std::filesystem::exists(other / "sub" / "inner" / "x.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(sub));
+
+    SetBrowsePanes(nullptr);
+    DestroyWindow(panes.tree);
+}
+
+// A paste reads the list's folder again with the pasted files selected, the first shown.
+TEST_F(ControlRecordsTest, APasteSelectsWhatItAdded)
+{
+    FakeBrowser& browser = ListInFront();
+    const auto elsewhere = Make("elsewhere/b.jpg");
+    CZPClipboardUtil::SetFiles({ W(elsewhere) }, false);
+
+    ControlBaseBroadcast(m_control, kPasteFiles);
+    ASSERT_TRUE(std::filesystem::exists(tempDir() / "photos" / "b.jpg"));
+    const int pasted = IndexOfName(*m_folder, u"b.jpg");
+    ASSERT_GE(pasted, 0);
+    const std::string select = "select " + std::to_string(pasted);
+    EXPECT_EQ(browser.list.calls, (std::vector<std::string> { select, select }));
+    EXPECT_EQ(
+        m_store->calls, std::vector<std::string> { "carry " + elsewhere.string() + " " + PathOf("b.jpg") + " copy" });
+}
+
+// The login command runs the login manager's login over the active window, then the frame lays
+// itself out again; the logout command only does the latter.
+TEST_F(ControlTest, TheLoginCommandLogsInOverTheActiveWindowAndTheFrameFollows)
+{
+    std::vector<HWND> owners;
+    int logouts = 0;
+    auto login = std::make_unique<CountingLogin>();
+    login->owners = &owners;
+    login->logouts = &logouts;
+    SetLoginManager(std::move(login));
+    const HWND frame = m_view->GetMainFrameHwnd();
+    ASSERT_NE(frame, nullptr);
+    const HWND active = MakeTestWindow();
+    ShowWindow(active, SW_SHOW);
+    SetActiveWindow(active);
+    const int layouts = m_factories.frame->layouts;
+
+    ControlBaseBroadcast(m_control, kAppLogin);
+    EXPECT_EQ(owners, std::vector<HWND> { GetActiveWindow() });
+    EXPECT_EQ(m_factories.frame->layouts, layouts + 1);
+    ControlBaseBroadcast(m_control, kAppLogout);
+    EXPECT_EQ(owners.size(), 1u);
+    EXPECT_EQ(logouts, 0) << "the command signs nobody out";
+    EXPECT_EQ(m_factories.frame->layouts, layouts + 2);
+
+    // Without the account part the viewer is signed out.
+    SetLoginManager(nullptr);
+    EXPECT_FALSE(GetLoginManager().IsSignedIn());
+    DestroyWindow(active);
+}
+
+// The slideshow's play command holds or runs the show, and the interval command hands the
+// bar's interval to the show.
+TEST_F(ControlTest, TheSlideshowCommandsReachTheShow)
+{
+    ControlBaseBroadcast(m_control, kStartSlideShowNow, 0);
+    ControlBaseBroadcast(m_control, kStartSlideShowNow, 1);
+    ControlBaseBroadcast(m_control, kStartSlideShowNow, 2);
+    ControlBaseBroadcast(m_control, kSlideChangeInterval);
+    EXPECT_EQ(m_factories.windows[kWndSlideShow]->showCalls,
+        (std::vector<std::string> { "pause", "play", "play", "interval" }));
 }

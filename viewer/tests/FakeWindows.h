@@ -5,9 +5,11 @@
 
 #include "core/view/CViewerView.h"
 #include "core/view/CViewerWndBase.h"
+#include "core/view/IBrowsePanes.h"
 #include "core/view/IBrowserWnd.h"
 #include "core/view/IImageViewContent.h"
 #include "core/view/IMainFrame.h"
+#include "core/view/ISlideShowWnd.h"
 #include "ViewerTestSupport.h"
 #include "content/folders/CZPFolder.h"
 
@@ -32,7 +34,7 @@ public:
     HWND GetHwnd() const override { return m_hwnd; }
     void SetCurrentWindow(CViewerWndBase* window) override { current = window; }
     void SetTitle(LPCWSTR fileName, const int*) override { titles.push_back(fileName); }
-    void Layout() override { }
+    void Layout() override { ++layouts; }
     void SetThumbMaximize(int on) override { thumbMaximize.push_back(on); }
     void EnterThumbMaximizeLayout() override { }
     void LeaveThumbMaximizeLayout() override { }
@@ -46,6 +48,7 @@ public:
     std::vector<std::u16string> titles;
     std::vector<int> thumbMaximize;
     int autoLogins { 0 };
+    int layouts { 0 };
 
 private:
     HWND m_hwnd { nullptr };
@@ -180,7 +183,10 @@ public:
     ContentRefPtr<CZPFolder> GetCurrentFolder() override { return folder; }
     void SelectAll() override { }
     void ClearSelection(int) override { }
-    void SelectIndexInFolder(CZPFolder*, int index, int) override { calls.push_back("select " + std::to_string(index)); }
+    void SelectIndexInFolder(CZPFolder*, int index, int) override
+    {
+        calls.push_back("select " + std::to_string(index));
+    }
     ContentRefPtr<IZPContentBase> GetContentAt(int index) override
     {
         return folder ? folder->GetAt(index) : ContentRefPtr<IZPContentBase>();
@@ -237,7 +243,7 @@ public:
     int style { 32935 };
 };
 
-class FakeViewerWnd : public CViewerWndBase {
+class FakeViewerWnd : public CViewerWndBase, public ISlideShowWnd {
 public:
     FakeViewerWnd(CViewerView* view, int type)
         : CViewerWndBase(view, type)
@@ -264,6 +270,14 @@ public:
     void AttachTiffStrip(int page) override { attachedPage = page; }
     IBrowserWnd* AsBrowser() override { return browser; }
     void ApplyThumbStripSetting() override { ++stripSettingsApplied; }
+    // As the slideshow window: its playing state and what it was told.
+    int IsPlaying() const override { return playing; }
+    void PauseShow(bool pause) override
+    {
+        playing = pause ? 0 : 1;
+        showCalls.push_back(pause ? "pause" : "play");
+    }
+    void ApplyInterval() override { showCalls.push_back("interval"); }
 
     FakeContent content;
     // Set by tests that need a browser with a list; the others have none.
@@ -274,6 +288,18 @@ public:
     int tiffPage { -1 };
     int attachedPage { -1 };
     int stripSettingsApplied { 0 };
+    int playing { 0 };
+    std::vector<std::string> showCalls;
+};
+
+// Browsing panes with no history or bookmarks of their own; tests add what they look at.
+class StubPanes : public IBrowsePanes {
+public:
+    void PrevAddresPath() override { }
+    void NextAddresPath() override { }
+    void PrevAddresMenu(HWND, int, int) override { }
+    void NextAddresMenu(HWND, int, int) override { }
+    void BookmarkAdd() override { }
 };
 
 // Installs factories that make fake frames and windows (and counts what they made).

@@ -4,6 +4,7 @@
 #include "FakeWindows.h"
 #include "common/controls/ICommandHandler.h"
 #include "core/input/ViewerInputHandlers.h"
+#include "core/view/IBrowsePanes.h"
 #include "usertest.h"
 #include "core/files/CShellFileOp.h"
 
@@ -155,7 +156,65 @@ TEST_F(InputHandlerTest, ImageViewKeys)
             { "/ shows the real size", 0xBF, 0, 1, { "75(1,0,0)" }, { 1113 } },
             { "Ctrl+4 starts a slideshow of the file", '4', kCtrl, 1, { "23(/p/a.jpg)" }, { 1110 } },
             { "Alt alone is swallowed", 0x12, 0, 1, {}, {} },
+            { "Ctrl+G sets the wallpaper", 'G', kCtrl, 1, { "9" }, {} },
+            { "Ctrl+W copies at the shown size", 'W', kCtrl, 1, { "89(1)" }, {} },
+            { "F8 opens the settings", 0x77, 0, 1, { "4" }, {} },
+            { "Page Up", 0x21, 0, 1, { "22" }, { 1102 } },
+            { "End", 0x23, 0, 1, { "38" }, {} },
+            { "Right without minimap cursor", 0x27, 0, 1, { "21" }, { 1101 } },
+            { "Down without scrolling is not consumed", 0x28, 0, 0, { "54" }, {} },
+            { "Ctrl and pad 3 copies", 0x63, kCtrl, 1, { "89" }, {} },
+            { "pad 3 zooms to 300 %", 0x63, 0, 1, { "75(-6,3,0)" }, {} },
+            { "Ctrl and pad 4 starts a slideshow", 0x64, kCtrl, 1, { "23(/p/a.jpg)" }, { 1110 } },
+            { "5 zooms to 500 %", '5', 0, 1, { "75(-6,5,0)" }, {} },
+            { "Ctrl and 2 on the pad is the list", 0x62, kCtrl, 1, { "19" }, {} },
         });
+    // Ctrl+E and Ctrl with pad 5 both turn the detailed information over, and back.
+    CZPRegData& settings = m_app->GetViewerModel()->GetSettings();
+    const int detailed = settings.GetShowPhotoDetailedInfo();
+    Run(handler, { { "Ctrl+E turns the detailed information over", 'E', kCtrl, 1, {}, {} } });
+    EXPECT_EQ(settings.GetShowPhotoDetailedInfo(), detailed ? 0 : 1);
+    Run(handler, { { "Ctrl and pad 5 turn it back", 0x65, kCtrl, 1, {}, {} } });
+    EXPECT_EQ(settings.GetShowPhotoDetailedInfo(), detailed);
+    Run(handler, { { "E alone", 'E', 0, 0, {}, {} } });
+    EXPECT_EQ(settings.GetShowPhotoDetailedInfo(), detailed);
+}
+
+// The cloud drive's mirror: panes that call every path under /cloud one of its copies.
+class CloudPanes : public StubPanes {
+public:
+    bool IsCloudDrivePath(const std::u16string& path) const override { return path.starts_with(u"/cloud/"); }
+};
+
+// Ctrl+4 on a photo of the cloud drive's mirror starts no slideshow, yet the key is taken; full
+// screen is still left.
+TEST_F(InputHandlerTest, CtrlFourStartsNoSlideshowOfACloudDrivePhoto)
+{
+    CloudPanes panes;
+    SetBrowsePanes(&panes);
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    ASSERT_EQ(m_view->GetViewerWnd(kWndFullScreen, 1)->CreateWnd(m_view->GetMainFrameHwnd(), 0), 1);
+    for (int type : { kWndImageView, kWndFullScreen }) {
+        m_factories.windows[type]->content.layer = &m_log;
+        m_factories.windows[type]->content.filePath = u"/cloud/Thumb/a.jpg";
+    }
+    CPhotoInputHandler photo(m_view);
+    CFullScreenInputHandler full(m_view);
+    Run(photo,
+        {
+            { "a cloud photo", '4', kCtrl, 1, {}, { 1110 } },
+            { "a cloud photo, pad 4", 0x64, kCtrl, 1, {}, { 1110 } },
+        });
+    Run(full, { { "full screen is left only", '4', kCtrl, 1, { "40" }, { 1110 } } });
+    // A photo beside the mirror is shown as ever.
+    m_factories.windows[kWndImageView]->content.filePath = u"/cloudy/a.jpg";
+    Run(photo, { { "a photo beside the mirror", '4', kCtrl, 1, { "23(/cloudy/a.jpg)" }, { 1110 } } });
+    // Without a layer: nothing sent; the image view leaves the key, full screen takes it.
+    m_factories.windows[kWndImageView]->content.layer = nullptr;
+    m_factories.windows[kWndFullScreen]->content.layer = nullptr;
+    Run(photo, { { "no layer", '4', kCtrl, 0, {}, { 1110 } } });
+    Run(full, { { "no layer in full screen", '4', kCtrl, 1, { "40" }, { 1110 } } });
+    SetBrowsePanes(nullptr);
 }
 
 // Shift or Ctrl let go over a photo larger than the view gives the panning tool back; a layer
@@ -306,7 +365,30 @@ TEST_F(InputHandlerTest, FullScreenKeys)
             { "Ctrl+4 leaves for a slideshow", '4', kCtrl, 1, { "40", "23(/p/b.jpg)" }, { 1110 } },
             { "Up always counts", 0x26, 0, 1, { "53" }, {} },
             { "Alt alone is not swallowed", 0x12, 0, 0, {}, {} },
+            { "Delete", 0x2E, 0, 1, { "29" }, {} },
+            { "Alt+C copies to a folder", 'C', kAlt, 1, { "35" }, {} },
+            { "Ctrl+G sets the wallpaper", 'G', kCtrl, 1, { "9" }, {} },
+            { "Alt+I picks a colour", 'I', kAlt, 1, { "3" }, { 1107 } },
+            { "Ctrl+L rotates left", 'L', kCtrl, 1, { "83(1)" }, { 1112 } },
+            { "Ctrl+R rotates right", 'R', kCtrl, 1, { "83(0)" }, { 1111 } },
+            { "Ctrl+S saves as", 'S', kCtrl, 1, { "88(1,1)", "10" }, {} },
+            { "pad * fits the photo", 0x6A, 0, 1, { "75(-2,0,0)" }, { 1114 } },
+            { "pad / shows the real size", 0x6F, 0, 1, { "75(1,0,0)" }, { 1113 } },
+            { "F2 renames", 0x71, 0, 1, { "45" }, {} },
+            { "Down always counts", 0x28, 0, 1, { "54" }, {} },
+            { "Ctrl+P is no key here", 'P', kCtrl, 0, {}, {} },
+            { "Ctrl+W is no key here", 'W', kCtrl, 0, {}, {} },
+            { "Shift is no key here", 0x10, 0, 0, {}, {} },
+            { "6 zooms to 600 %", '6', 0, 1, { "75(-6,6,0)" }, {} },
         });
+    // F8: the settings, then the keyboard back to the full-screen window (made again: the keys
+    // above left full screen).
+    CViewerWndBase* full = m_view->GetViewerWnd(kWndFullScreen, 1);
+    ASSERT_EQ(full->CreateWnd(m_view->GetMainFrameHwnd(), 0), 1);
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndFullScreen, 0, 0), 1);
+    SetFocus(m_focus);
+    Run(handler, { { "F8 opens the settings", 0x77, 0, 1, { "4" }, {} } });
+    EXPECT_EQ(GetFocus(), full->m_hWnd);
 }
 
 TEST_F(InputHandlerTest, SlideShowKeys)
@@ -323,7 +405,20 @@ TEST_F(InputHandlerTest, SlideShowKeys)
             { "Ctrl+3 ends for the photo", 0x63, kCtrl, 1, { "24", "59(/p/c.jpg)" }, { 1108 } },
             { "Alt+N is swallowed", 'N', kAlt, 1, {}, {} },
             { "Space is not ours", 0x20, 0, 0, {}, {} },
+            { "Alt+F4 ends the show", 0x73, kAlt, 1, { "24" }, {} },
+            { "F4 alone is not ours", 0x73, 0, 0, {}, {} },
+            { "Ctrl and pad 2 ends for the list", 0x62, kCtrl, 1, { "24", "19" }, {} },
+            { "F8 opens the settings", 0x77, 0, 1, { "4" }, {} },
+            { "N alone is not ours", 'N', 0, 0, {}, {} },
         });
+    EXPECT_EQ(handler.OnKeyUp(0x1B), 0);
+    // F8 gives the keyboard back to the show once the settings are done.
+    CViewerWndBase* show = m_view->GetViewerWnd(kWndSlideShow, 1);
+    ASSERT_EQ(show->CreateWnd(m_view->GetMainFrameHwnd(), 0), 1);
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndSlideShow, 0, 0), 1);
+    SetFocus(m_focus);
+    Run(handler, { { "F8 gives the keyboard back", 0x77, 0, 1, { "4" }, {} } });
+    EXPECT_EQ(GetFocus(), show->m_hWnd);
 }
 
 // "+" on the main row is typed with Shift: that Shift is no fine step there, only Ctrl is; on

@@ -18,8 +18,9 @@ std::vector<std::string> g_log;
 // Records what reaches it as "name event x,y" and paints itself in one colour.
 class LogLayer : public CVirtualBaseLayer {
 public:
-    LogLayer(std::string name, RECT rect, COLORREF colour, int consume = 1)
-        : m_name(std::move(name))
+    LogLayer(std::string name, RECT rect, COLORREF colour, int consume = 1, IVirtualBaseLayer* owner = nullptr)
+        : CVirtualBaseLayer(owner)
+        , m_name(std::move(name))
         , m_colour(colour)
         , m_consume(consume)
     {
@@ -29,6 +30,8 @@ public:
     int OnLButtonUp(UINT, int x, int y) override { return Log("up", x, y); }
     int OnMouseMove(UINT, int x, int y) override { return Log("move", x, y); }
     int OnRButtonUp(UINT, int x, int y) override { return Log("rup", x, y); }
+    int OnLButtonDblClk(UINT, int x, int y) override { return Log("dbl", x, y); }
+    int OnSetCursor(WPARAM, int hit, int mouse) override { return Log("cursor", hit, mouse); }
     int OnMouseEnter() override { return Log("enter"); }
     int OnMouseLeave() override { return Log("leave"); }
     void OnDraw(HDC dc) override
@@ -141,6 +144,128 @@ TEST_F(VirtualFrameTest, TheCaptureLayerAloneGetsMovesAndTheUpEvenOutside)
     EXPECT_EQ(m_frame.GetHoverLayer(), nullptr);
     EXPECT_EQ(m_frame.GetCaptureLayer(), nullptr);
     EXPECT_EQ(m_frame.LayerCount(), 2u);
+}
+
+// Double clicks, right-button ups and downs go newest first until a layer takes them; the
+// cursor goes to the layers under the pointer the same way; a layer let through passes on.
+TEST_F(VirtualFrameTest, ClicksAndTheCursorStopAtTheFirstLayerThatTakesThem)
+{
+    LogLayer glass { "glass", { 50, 50, 80, 80 }, 0, 0 };
+    m_frame.AddLayer(&glass);
+    struct Case {
+        const char* name;
+        UINT message;
+        int x, y;
+        int answer;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        { "double click through the glass", WM_LBUTTONDBLCLK, 60, 60, 1, { "glass dbl 10,10", "front dbl 10,10" } },
+        { "double click beside the front", WM_LBUTTONDBLCLK, 10, 90, 1, { "back dbl 10,90" } },
+        { "double click outside every layer", WM_LBUTTONDBLCLK, 150, 150, 0, {} },
+        { "right up at the front's edge", WM_RBUTTONUP, 50, 50, 1, { "glass rup 0,0", "front rup 0,0" } },
+        { "right up just past it", WM_RBUTTONUP, 80, 80, 1, { "back rup 80,80" } },
+        { "down through the glass", WM_LBUTTONDOWN, 79, 79, 0, { "glass down 29,29", "front down 29,29" } },
+        { "a right double click is no layer's", WM_RBUTTONDBLCLK, 60, 60, 0, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Send(c.message, c.x, c.y), c.answer);
+        EXPECT_EQ(Log(), c.log);
+    }
+    // The cursor: the pointer over the glass and the front; the hit code and the mouse message
+    // reach the layers.
+    POINT at { 60, 60 };
+    ClientToScreen(m_window, &at);
+    SetCursorPos(at.x, at.y);
+    EXPECT_EQ(m_frame.RouteMessage(
+                  m_window, WM_SETCURSOR, reinterpret_cast<WPARAM>(m_window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
+        1);
+    EXPECT_EQ(Log(), (std::vector<std::string> { "glass cursor 1,512", "front cursor 1,512" }));
+    // A hidden layer sets no cursor.
+    m_front.SetVisible(0);
+    EXPECT_EQ(m_frame.RouteMessage(m_window, WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)), 1);
+    EXPECT_EQ(Log(), (std::vector<std::string> { "glass cursor 1,512", "back cursor 1,512" }));
+    m_front.SetVisible(1);
+    m_frame.RemoveLayer(&glass);
+}
+
+// A control of a toolbar that is the hover layer hears the moves over its toolbar in client
+// coordinates; the toolbar itself hears nothing of them.
+TEST_F(VirtualFrameTest, TheHoveredControlOfALayerHearsTheMovesOverItsOwner)
+{
+    LogLayer button { "button", { 55, 55, 65, 65 }, 0, 1, &m_front };
+    m_frame.SetHoverLayer(&button);
+    Send(WM_MOUSEMOVE, 60, 62);
+    EXPECT_EQ(Log(), (std::vector<std::string> { "button move 60,62" }));
+    EXPECT_EQ(m_frame.GetHoverLayer(), &button);
+    m_frame.ClearHoverLayer();
+}
+
+// The base layer's own drawing: its cached picture is copied where it meets the asked rectangle,
+// to (0, 0) for its own surface and at the offset into another's; nothing while hidden.
+TEST(VirtualBaseLayer, DrawCopiesTheCachedPartThatMeetsTheRectangle)
+{
+    struct Cached : CVirtualBaseLayer {
+        void Fill()
+        {
+            m_surface.Create(nullptr, 20, 10);
+            for (int y = 0; y < 10; ++y)
+                for (int x = 0; x < 20; ++x)
+                    static_cast<DWORD*>(m_surface.Bits())[y * 20 + x] = static_cast<DWORD>(x << 8 | y);
+        }
+    } layer;
+    layer.SetRect(100, 50, 120, 60);
+    layer.Fill();
+    DibSurface target;
+    target.Create(nullptr, 30, 30);
+    const auto pixel = [&](int x, int y) { return target.Pixels()[y * 30 + x] & 0xFFFFFF; };
+    const auto clear = [&] {
+        DWORD* bits = static_cast<DWORD*>(target.Bits());
+        std::fill(bits, bits + 30 * 30, 0xABCDEFu);
+    };
+    clear();
+    // Another's surface: the rectangle (110, 55)-(140, 85) meets the layer at (110, 55)-(120, 60).
+    layer.Draw(nullptr, target.GetDC(), 110, 55, 140, 85, 1);
+    EXPECT_EQ(pixel(0, 0), static_cast<DWORD>(10 << 8 | 5));
+    EXPECT_EQ(pixel(9, 4), static_cast<DWORD>(19 << 8 | 9));
+    EXPECT_EQ(pixel(10, 4), 0xABCDEFu);
+    EXPECT_EQ(pixel(0, 5), 0xABCDEFu);
+    clear();
+    // A rectangle starting left of the layer: the part goes to its offset in the rectangle.
+    layer.Draw(nullptr, target.GetDC(), 95, 50, 125, 80, 1);
+    EXPECT_EQ(pixel(4, 0), 0xABCDEFu);
+    EXPECT_EQ(pixel(5, 0), 0u);
+    EXPECT_EQ(pixel(24, 9), static_cast<DWORD>(19 << 8 | 9));
+    clear();
+    // Its own surface: to (0, 0) whatever the rectangle.
+    layer.Draw(&layer, target.GetDC(), 95, 50, 125, 80, 1);
+    EXPECT_EQ(pixel(0, 0), 0u);
+    EXPECT_EQ(pixel(19, 9), static_cast<DWORD>(19 << 8 | 9));
+    clear();
+    layer.Draw(nullptr, target.GetDC(), 95, 50, 125, 80, 0);
+    layer.SetVisible(0);
+    layer.Draw(nullptr, target.GetDC(), 95, 50, 125, 80, 1);
+    EXPECT_EQ(pixel(5, 0), 0xABCDEFu) << "not enabled, then hidden: nothing drawn";
+}
+
+// Marking a layer for redraw marks its parents too, only when asked and only for 1.
+TEST(VirtualBaseLayer, RedrawMarksReachTheParentsOnlyWhenAsked)
+{
+    CVirtualBaseLayer top, middle, leaf;
+    middle.SetParentLayer(&top);
+    leaf.SetParentLayer(&middle);
+    for (IVirtualBaseLayer* layer : { &top, &middle, &leaf })
+        layer->SetRedrawFlag(0);
+    SetDirty(&leaf, 1, 0);
+    EXPECT_EQ(
+        std::vector<int>({ top.GetRedraw(), middle.GetRedraw(), leaf.GetRedraw() }), std::vector<int>({ 0, 0, 1 }));
+    SetDirty(&leaf, 1, 1);
+    EXPECT_EQ(
+        std::vector<int>({ top.GetRedraw(), middle.GetRedraw(), leaf.GetRedraw() }), std::vector<int>({ 1, 1, 1 }));
+    SetDirty(&leaf, 0, 1);
+    EXPECT_EQ(
+        std::vector<int>({ top.GetRedraw(), middle.GetRedraw(), leaf.GetRedraw() }), std::vector<int>({ 1, 1, 0 }));
 }
 
 TEST_F(VirtualFrameTest, PaintingComposesOldestFirstAtTheClientSize)

@@ -136,11 +136,21 @@ bool CBrowsePanes::OpenFromCurrentTree()
 void CBrowsePanes::MakeTreeCurrentFor(const std::u16string& path)
 {
     CPaneHub& hub = CPaneHub::GetInstance();
-    IStoviaPaneDrive* drive = GetStoviaDrive();
-    const bool cloud = drive && stovia::IsInCacheFolder(drive->GetDriveRootPath(), path);
-    CFolderTreeCtrl* tree = cloud ? hub.GetStoviaTree() : hub.GetFolderTree();
+    CFolderTreeCtrl* tree = IsCloudDrivePath(path) ? hub.GetStoviaTree() : hub.GetFolderTree();
     if (tree)
         hub.SetCurrentTree(tree);
+}
+
+bool CBrowsePanes::IsCloudDrivePath(const std::u16string& path) const
+{
+    IStoviaPaneDrive* drive = GetStoviaDrive();
+    return drive && stovia::IsInCacheFolder(drive->GetDriveRootPath(), path);
+}
+
+std::u16string CBrowsePanes::GetCurrentTreeCaretPath() const
+{
+    CFolderTreeCtrl* tree = CPaneHub::GetInstance().GetCurrentTree();
+    return tree ? tree->GetItemPath(tree->GetSelectedItem()) : std::u16string();
 }
 
 HWND CBrowsePanes::GetCurrentTreeWindow() const

@@ -41,6 +41,8 @@ public:
     void EditAddress() override;
     bool OpenFromCurrentTree() override;
     void MakeTreeCurrentFor(const std::u16string& path) override;
+    bool IsCloudDrivePath(const std::u16string& path) const override;
+    std::u16string GetCurrentTreeCaretPath() const override;
 
 private:
     // Shows a location taken from the history; `move` is the history's move flag.

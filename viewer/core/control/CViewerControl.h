@@ -228,6 +228,15 @@ private:
         bool hiddenAware, bool photosOnly);
     // The browser (made when missing) shown folder request for what a photo window showed.
     void RequestBrowserFolder(CZPFolder* folder, int index, bool post);
+    // The frame lays itself out and repaints, showing the login as it now stands.
+    void RefreshFrameLogin();
+    // The photo the slideshow shows, copied to a chosen folder while the show holds.
+    void CopySlideToTarget();
+    // `sources` copied into a folder the user chooses over `owner`; a copy into `ownFolder`
+    // (the photo's own) gets a new name.
+    void CopyToChosenFolder(HWND owner, const std::vector<std::u16string>& sources, const std::u16string& ownFolder);
+    // The list's folder read again with the items it did not hold before selected.
+    void ReloadAndSelectNewItems(IBaseList& list, CZPFolder& folder);
 
     CViewerCommandHandler m_handler { this };
 };

@@ -16,6 +16,7 @@
 #include "core/view/IBrowsePanes.h"
 #include "core/view/IBrowserWnd.h"
 #include "core/view/IImageViewContent.h"
+#include "core/view/ISlideShowWnd.h"
 #include "core/control/NewFolderName.h"
 #include "core/control/PhotoRecordStore.h"
 #include "content/folders/CSupportFileFormat.h"
@@ -30,6 +31,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -83,6 +85,18 @@ bool IsSameOrBelow(const std::u16string& path, const std::u16string& folder)
     if (f.empty() || p.compare(0, f.size(), f) != 0)
         return false;
     return p.size() == f.size() || p[f.size()] == u'/' || f == u"/";
+}
+
+// The photo a page content shows, as a copy's source, and its folder.
+bool ShownPhotoOf(IImageViewContent& content, std::vector<std::u16string>& sources, std::u16string& folder)
+{
+    IZPContentBase* shown = content.GetCurrentContent();
+    if (!shown)
+        return false;
+    ContentRefPtr<IZPContentBase> photo = ContentRefPtr<IZPContentBase>::Adopt(shown);
+    sources.push_back(ContentFullPath(photo.Get()));
+    folder = photo->GetParentPath();
+    return true;
 }
 
 bool IsFolderPath(const std::u16string& path)
@@ -149,9 +163,7 @@ void CViewerControl::PasteFiles()
     const int effect = CZPClipboardUtil::GetDropEffect(window->m_hWnd);
     if (CZPClipboardUtil::PasteFiles(window->m_hWnd, folder->GetPath()) == 1) {
         CarryPhotoRecords(files, folder->GetPath(), effect);
-        int32_t remove = 1;
-        int32_t resort = 0;
-        folder->Refresh(remove, resort);
+        ReloadAndSelectNewItems(*list, *folder);
     }
     list->ClearCutMarks();
     InvalidateRect(list->GetHwnd(), nullptr, TRUE);
@@ -299,6 +311,10 @@ void CViewerControl::MakeNewFolder()
 void CViewerControl::CopyTarget()
 {
     const int front = FrontType();
+    if (front == kWndSlideShow) {
+        CopySlideToTarget();
+        return;
+    }
     std::vector<std::u16string> sources;
     HWND owner = nullptr;
     std::u16string ownFolder;
@@ -311,21 +327,42 @@ void CViewerControl::CopyTarget()
             sources.push_back(ContentFullPath(content.Get()));
     } else if (IImageViewContent* content = ContentInFront()) {
         owner = Window(front, 1)->m_hWnd;
-        IZPContentBase* shown = content->GetCurrentContent();
-        if (!shown)
+        if (!ShownPhotoOf(*content, sources, ownFolder))
             return;
-        ContentRefPtr<IZPContentBase> photo = ContentRefPtr<IZPContentBase>::Adopt(shown);
-        sources.push_back(ContentFullPath(photo.Get()));
-        ownFolder = photo->GetParentPath();
     }
+    CopyToChosenFolder(owner, sources, ownFolder);
+}
+
+void CViewerControl::CopySlideToTarget()
+{
+    CViewerWndBase* window = Window(kWndSlideShow, 1);
+    IImageViewContent* content = window ? window->GetImageViewContent() : nullptr;
+    auto* show = dynamic_cast<ISlideShowWnd*>(window);
+    // The show holds while the user chooses, so the photo chosen is the one copied.
+    const bool playing = show && show->IsPlaying();
+    if (playing)
+        show->PauseShow(true);
+    std::vector<std::u16string> sources;
+    std::u16string ownFolder;
+    if (content && ShownPhotoOf(*content, sources, ownFolder))
+        CopyToChosenFolder(window->m_hWnd, sources, ownFolder);
+    if (playing)
+        show->PauseShow(false);
+}
+
+void CViewerControl::CopyToChosenFolder(
+    HWND owner, const std::vector<std::u16string>& sources, const std::u16string& ownFolder)
+{
     if (sources.empty())
         return;
     const std::u16string target = BrowseForFolder(owner, nullptr);
     if (target.empty())
         return;
+    // The content model joins its paths with backslashes; the chooser answers with slashes.
+    const bool intoOwnFolder = !ownFolder.empty()
+        && CZPFileUtil::ComparableFolderPath(ownFolder) == CZPFileUtil::ComparableFolderPath(target);
     CShellFileOp operation;
-    operation.Setup(FO_COPY, owner, false, false, false, false, true,
-        !ownFolder.empty() && lstrcmpiW(ownFolder.c_str(), target.c_str()) == 0, false);
+    operation.Setup(FO_COPY, owner, false, false, false, false, true, intoOwnFolder, false);
     for (const auto& source : sources)
         operation.AddSource(source);
     operation.AddTarget(target);
@@ -333,9 +370,32 @@ void CViewerControl::CopyTarget()
         CarryPhotoRecords(sources, target, CZPClipboardUtil::kEffectCopy);
 }
 
-// Moving the folder tree's item belongs to the browsing panes.
+// The folder tree's caret folder goes into a folder the user chooses. With the focus elsewhere
+// there is nothing to move, and nothing is asked.
 void CViewerControl::MoveTarget()
 {
+    IBaseList* list = nullptr;
+    if (!BrowserInFront(&list))
+        return;
+    IBrowsePanes* panes = GetBrowsePanes();
+    const HWND tree = panes ? panes->GetCurrentTreeWindow() : nullptr;
+    const HWND focus = GetFocus();
+    if (!tree || focus != tree)
+        return;
+    const std::u16string source = panes->GetCurrentTreeCaretPath();
+    if (source.empty())
+        return;
+    const HWND owner = Window(kWndBrowser, 1)->m_hWnd;
+    const std::u16string target = BrowseForFolder(owner, nullptr);
+    SetFocus(focus);
+    if (target.empty())
+        return;
+    // The operation itself refuses a folder into itself, below itself or onto its own name.
+    CShellFileOp operation;
+    operation.Setup(FO_MOVE, owner, false, false, false, false, true, false, false);
+    operation.AddSource(source);
+    operation.AddTarget(target);
+    operation.Execute();
 }
 // The mark is written into the photo's favourite record, so its tag and memo stay.
 void CViewerControl::SetImportant(int important)
@@ -431,6 +491,23 @@ void CViewerControl::AddConvertedFilesToList(IBaseList& list, const std::vector<
     if (first >= 0)
         list.SelectIndexInFolder(folder.Get(), first, 1);
     list.Refresh(0, 1);
+}
+
+void CViewerControl::ReloadAndSelectNewItems(IBaseList& list, CZPFolder& folder)
+{
+    // Every item of a folder has a name.
+    std::set<std::u16string> before;
+    for (int32_t i = 0; i < folder.GetCount(); ++i)
+        before.insert(folder.GetAt(i)->GetName());
+    int32_t removeMissing = 1;
+    int32_t resort = 0;
+    folder.Refresh(removeMissing, resort);
+    const std::u16string base = CZPFileUtil::ComparableFolderPath(folder.GetPath());
+    std::vector<std::u16string> added;
+    for (int32_t i = 0; i < folder.GetCount(); ++i)
+        if (const char16_t* name = folder.GetAt(i)->GetName(); !before.contains(name))
+            added.push_back(base + (base.ends_with(u'/') ? u"" : u"/") + name);
+    AddConvertedFilesToList(list, added);
 }
 
 void CViewerControl::RefreshPhotoWindowFolder()

@@ -9,6 +9,8 @@
 #include "core/view/IBrowsePanes.h"
 #include "core/view/IBrowserWnd.h"
 #include "core/view/IImageViewContent.h"
+#include "core/view/IMainFrame.h"
+#include "core/login/LoginSharing.h"
 #include "core/control/PhotoRecordStore.h"
 #include "common/windows/SuiteWindows.h"
 #include "content/folders/IZPContentBase.h"
@@ -79,13 +81,30 @@ void CViewerControl::StartPixelPicker(const std::u16string& program, const std::
     }
 }
 
-// The login dialog and the login manager belong to the account part of the viewer; without
-// them the viewer stays signed out and nothing is shown.
+// The login dialog runs through the login manager of the account part (without it nothing is
+// shown), over the active window; the frame then shows the login as it now stands.
 void CViewerControl::Login()
 {
+    CViewerView* view = GetViewerView();
+    const HWND active = GetActiveWindow();
+    GetLoginManager().Login(active ? active : view ? view->GetMainFrameHwnd() : nullptr);
+    RefreshFrameLogin();
 }
+// The command only refreshes the frame; signing out is the login manager's (LogoutShared).
 void CViewerControl::Logout()
 {
+    RefreshFrameLogin();
+}
+
+void CViewerControl::RefreshFrameLogin()
+{
+    CViewerView* view = GetViewerView();
+    IMainFrame* frame = view ? view->GetMainFrame() : nullptr;
+    if (!frame)
+        return;
+    frame->Layout();
+    if (const HWND window = frame->GetHwnd())
+        InvalidateRect(window, nullptr, TRUE);
 }
 // The import dialog belongs to the import part, which installs it.
 void CViewerControl::ImportPhoto()

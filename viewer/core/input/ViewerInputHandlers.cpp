@@ -5,6 +5,7 @@
 #include "core/view/CViewerView.h"
 #include "core/view/CViewerWndBase.h"
 #include "common/controls/CommandArgs.h"
+#include "core/view/IBrowsePanes.h"
 #include "core/view/IBrowserWnd.h"
 #include "core/view/IImageViewContent.h"
 #include "core/files/CShellFileOp.h"
@@ -57,6 +58,15 @@ CZPRegData* SettingsOf(CViewerView* view)
 {
     CViewerModel* model = view ? view->GetViewerModel() : nullptr;
     return model ? &model->GetSettings() : nullptr;
+}
+
+// After a dialog the keys go to the photo window's page again (the window itself without one).
+void FocusBack(CViewerWndBase* window)
+{
+    if (!window || !window->m_hWnd)
+        return;
+    const HWND page = window->DefaultFocus();
+    ::SetFocus(page ? page : window->m_hWnd);
 }
 
 } // namespace
@@ -175,13 +185,16 @@ int CPhotoInputHandler::RunRow(const KeyRow& row)
         SendClick(row.clickCode);
         const bool layer = content && content->GetSelectedLayer();
         const std::u16string path = layer ? content->GetCurrentFilePath() : std::u16string();
+        // The cloud drive's mirror holds thumbnails of the photos only: no show of those.
+        const IBrowsePanes* panes = GetBrowsePanes();
+        const bool showable = layer && !(panes && panes->IsCloudDrivePath(path));
         if (row.secondCommand) {
             send(row.command, {});
-            if (layer)
+            if (showable)
                 send(row.secondCommand, CommandArgs::Of(path));
             return 1;
         }
-        if (layer)
+        if (showable)
             send(row.command, CommandArgs::Of(path));
         return layer ? 1 : 0;
     }
@@ -216,6 +229,8 @@ int CPhotoInputHandler::RunRow(const KeyRow& row)
             = content && content->GetSelectedLayer() ? content->GetCurrentFilePath() : std::u16string();
         send(row.secondCommand, row.secondCommand == kImageView ? CommandArgs::Of(path) : CommandArgs {});
     }
+    if (row.special == KeySpecial::FocusBackAfter)
+        FocusBack(m_view->GetViewerWnd(m_type, 0));
     return 1;
 }
 
@@ -274,6 +289,8 @@ int CSlideShowInputHandler::OnKeyDown(int key)
     if (row->secondCommand)
         ControlBaseBroadcast(control, row->secondCommand,
             row->special == KeySpecial::SlidePath ? CommandArgs::Of(path) : CommandArgs {});
+    if (row->special == KeySpecial::FocusBackAfter)
+        FocusBack(window);
     return 1;
 }
 

@@ -34,17 +34,6 @@ std::vector<HWND> SuiteWindows(bool editorOnly)
 
 std::unique_ptr<ILoginManager>& Manager();
 
-// No account part: never signed in, nothing can be taken over.
-class SignedOutLoginManager : public ILoginManager {
-public:
-    bool IsSignedIn() override { return false; }
-    std::u16string GetSharedLoginText() override { return {}; }
-    std::u16string GetUserId() override { return {}; }
-    int ApplySharedLogin(const std::u16string&) override { return 0; }
-    void NotifyListeners(int) override { }
-    void Logout(int) override { }
-};
-
 std::unique_ptr<ILoginManager>& Manager()
 {
     static std::unique_ptr<ILoginManager> manager = std::make_unique<SignedOutLoginManager>();

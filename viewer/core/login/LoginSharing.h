@@ -60,6 +60,17 @@ public:
     // sign-in events do not reach the listeners.
     virtual void SetOwnerWindow(HWND owner) { (void)owner; }
 };
+// No account part: never signed in, nothing can be taken over.
+class SignedOutLoginManager : public ILoginManager {
+public:
+    bool IsSignedIn() override { return false; }
+    std::u16string GetSharedLoginText() override { return {}; }
+    std::u16string GetUserId() override { return {}; }
+    int ApplySharedLogin(const std::u16string&) override { return 0; }
+    void NotifyListeners(int) override { }
+    void Logout(int) override { }
+};
+
 ILoginManager& GetLoginManager();
 // Signs out; while an editor window runs, asks the editors first: each answers whether it
 // holds photos being edited, and the frame asks the user before signing out when one does.

@@ -47,6 +47,10 @@ public:
     // A path typed or chosen for the browser: the cloud drive's tree becomes the current one
     // for a path in its mirror, the local tree for any other.
     virtual void MakeTreeCurrentFor(const std::u16string& /*path*/) { }
+    // The path lies in the cloud drive's local mirror; false without a drive.
+    virtual bool IsCloudDrivePath(const std::u16string& /*path*/) const { return false; }
+    // The path of the current tree's caret folder, "" without a tree, a caret or a path.
+    virtual std::u16string GetCurrentTreeCaretPath() const { return {}; }
 };
 
 IBrowsePanes* GetBrowsePanes();

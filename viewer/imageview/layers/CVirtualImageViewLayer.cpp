@@ -26,8 +26,8 @@ void DrawSizeLabel(HDC dc, const RECT& selection, bool drawing, POINT mouse, con
     const std::u16string text(digits.begin(), digits.end());
     RECT measure {};
     DrawTextW(dc, text.c_str(), -1, &measure, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-    const RECT box = SizeLabelRect(selection, { measure.right - measure.left, measure.bottom - measure.top }, drawing,
-        mouse, layer);
+    const RECT box = SizeLabelRect(
+        selection, { measure.right - measure.left, measure.bottom - measure.top }, drawing, mouse, layer);
     const int width = box.right - box.left;
     const int height = box.bottom - box.top;
     HDC memory = CreateCompatibleDC(dc);
@@ -226,12 +226,14 @@ int CVirtualImageViewLayer::OnSetCursor(WPARAM, int hitCode, int mouseMessage)
     return 1;
 }
 
+// The frame asks with the page's point; the tool works in the layer's own (the right layer of
+// two photos starts at the middle).
 int CVirtualImageViewLayer::HitTest(int x, int y)
 {
-    if (!ContainsPoint(x + m_rect.left, y + m_rect.top))
+    if (!ContainsPoint(x, y))
         return 0;
     CZPVTool* tool = m_tools ? m_tools->GetCurrentTool() : nullptr;
-    return tool ? tool->HitTest(this, x, y) : 1;
+    return tool ? tool->HitTest(this, x - m_rect.left, y - m_rect.top) : 1;
 }
 
 int CVirtualImageViewLayer::IsAvailable()

@@ -91,8 +91,9 @@ void CZPVFullScreenImagePageView::OnTimerId(UINT_PTR id)
     CZPVImagePageView::OnTimerId(id);
 }
 
+// Full screen is left straight for the list, as Enter does.
 void CZPVFullScreenImagePageView::OnLayerDoubleClick()
 {
     if (CViewerControl* control = GetAppViewerControl())
-        ControlBaseBroadcast(control, kCloseFullScreenImageView);
+        ControlBaseBroadcast(control, kCloseFullScreenShowListView);
 }

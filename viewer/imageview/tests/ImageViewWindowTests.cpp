@@ -23,6 +23,7 @@
 #include "imageview/tools/CZPVToolManager.h"
 #include "imageview/tools/ToolCursors.h"
 #include "core/commands/ViewerCommandIds.h"
+#include "common/controls/ICommandHandler.h"
 #include "common/controls/CZPControlBase.h"
 #include "imageview/toolwnd/CImageViewToolWnd.h"
 #include "imageview/layers/CVirtualViewLayer.h"
@@ -437,11 +438,62 @@ TEST_F(ImageViewWindowTest, TwoPhotosSideBySide)
     EXPECT_TRUE(Near(PagePixel(page, 499 + small.left + 10, small.top + 45), kRed));
     EXPECT_TRUE(Near(PagePixel(page, 499 + small.left + 100, small.top + 45), kGreen));
     EXPECT_TRUE(Near(PagePixel(page, 499 + 5, 300), kBackground, 2));
+    // The frame asks for the pointer's hit with the page's point: over the right photo the right
+    // layer answers, over the left half it does not; the left layer answers for its own photo.
+    const int midX = 499 + (small.left + small.right) / 2;
+    const int midY = (small.top + small.bottom) / 2;
+    EXPECT_NE(page.SecondLayer()->HitTest(midX, midY), 0);
+    EXPECT_EQ(page.SecondLayer()->HitTest(249, midY), 0);
+    EXPECT_EQ(page.SecondLayer()->HitTest(499 + 5, 300), 0) << "beside the small photo";
+    EXPECT_NE(page.MainLayer()->HitTest(249, 300), 0);
+    EXPECT_EQ(page.MainLayer()->HitTest(midX, midY), 0);
     // Back to one photo.
     page.SetMode(0);
     Flush();
     EXPECT_EQ(page.GetRightIndex(), -1);
     EXPECT_TRUE(Near(PagePixel(page, 499, 100), kRed));
+}
+
+namespace {
+
+// The ids of the commands sent to the control.
+class SentCommands : public ICommandHandler {
+public:
+    BOOL Handle(int id, const CommandArgs&) override
+    {
+        ids.push_back(id);
+        return FALSE;
+    }
+    std::vector<int> ids;
+};
+
+} // namespace
+
+// A double click on the photo goes back to the list: from the image view by the list command,
+// from full screen straight to the list, not to the image view.
+TEST_F(ImageViewWindowTest, ADoubleClickOnThePhotoGoesBackToTheList)
+{
+    Shown shown = ShowTurnedPhoto();
+    ASSERT_TRUE(shown.layer);
+    SentCommands sent;
+    m_app->GetViewerControl()->GetCommandCenter().AddHandler(&sent);
+    SendMessageW(shown.page->m_hWnd, WM_LBUTTONDBLCLK, 0, MAKELPARAM(500, 300));
+    Flush();
+    EXPECT_EQ(sent.ids, std::vector<int> { kListView });
+
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndFullScreen, 1, 0), 1);
+    auto* full = static_cast<CFullScreenImageViewWnd*>(m_view->GetViewerWnd(kWndFullScreen, 0));
+    ASSERT_TRUE(full && full->m_hWnd);
+    CZPVFullScreenImagePageView& fullPage = *full->GetPageView();
+    fullPage.SetFolder(shown.page->GetFirstFolder(), 0);
+    fullPage.ShowContent(0, 1, 1);
+    ASSERT_TRUE(WaitForPhoto(fullPage, 0));
+    RECT client {};
+    GetClientRect(fullPage.m_hWnd, &client);
+    sent.ids.clear();
+    SendMessageW(fullPage.m_hWnd, WM_LBUTTONDBLCLK, 0, MAKELPARAM(client.right / 2, client.bottom / 2));
+    Flush();
+    EXPECT_EQ(sent.ids, std::vector<int> { kCloseFullScreenShowListView });
 }
 
 TEST_F(ImageViewWindowTest, SelectToolbarSitsBesideAFinishedSelection)
@@ -610,7 +662,8 @@ TEST_F(ImageViewWindowTest, ZoomingToASelectionFillsTheLayerWithIt)
         layer->OnLButtonUp(0, inside.left, inside.top);
         EXPECT_EQ(page.GetZoomPercent(), c.percent);
         const RECT image = layer->GetImageRect();
-        EXPECT_TRUE(Same(image, c.image)) << image.left << "," << image.top << "," << image.right << "," << image.bottom;
+        EXPECT_TRUE(Same(image, c.image))
+            << image.left << "," << image.top << "," << image.right << "," << image.bottom;
         EXPECT_FALSE(tools.HasSelection());
         EXPECT_EQ(settings.GetZoomModeLeftPhoto(), -6);
         EXPECT_EQ(settings.GetZoomLeftPhoto(), c.percent);
@@ -1099,7 +1152,8 @@ TEST_F(ImageViewWindowTest, ShowableIndexesSkipFoldersAndWrap)
     CZPVImagePageView& page = *window->GetPageView();
     ContentManager& contents = m_app->GetViewerModel()->GetContentManager();
     auto open = [&](const std::filesystem::path& dir) {
-        auto folder = ContentRefPtr<CZPFolder>::Adopt(contents.CreateFolderForPath(win32::FromUtf8(dir.string()).c_str()));
+        auto folder
+            = ContentRefPtr<CZPFolder>::Adopt(contents.CreateFolderForPath(win32::FromUtf8(dir.string()).c_str()));
         int32_t hidden = 0;
         EXPECT_TRUE(folder && folder->Load(hidden));
         folder->Sort(CZPFolder::kSortByName, 1);
@@ -1241,7 +1295,8 @@ TEST_F(ImageViewWindowTest, PairsStepAndWrapAndTheSwapPutsTheEarlierPhotoRight)
 // items that need a shown photo.
 TEST_F(ImageViewWindowTest, FullScreenMenuItemsFollowTheSettingsAndTheShownPhoto)
 {
-    m_app->GetViewerModel()->GetContentManager().OpenFolder(win32::FromUtf8(m_turned.parent_path().string()).c_str(), 0, 1);
+    m_app->GetViewerModel()->GetContentManager().OpenFolder(
+        win32::FromUtf8(m_turned.parent_path().string()).c_str(), 0, 1);
     ASSERT_EQ(m_view->ShowViewerWnd(kWndFullScreen, 1, 0), 1);
     auto* full = static_cast<CFullScreenImageViewWnd*>(m_view->GetViewerWnd(kWndFullScreen, 0));
     ASSERT_TRUE(full && full->m_hWnd);
@@ -1259,9 +1314,19 @@ TEST_F(ImageViewWindowTest, FullScreenMenuItemsFollowTheSettingsAndTheShownPhoto
         UINT state;
     };
     const Case fixed[] = {
-        { 32775, greyed }, { 32776, greyed }, { 32785, greyed }, { 32786, greyed }, { 32787, greyed },
-        { 32789, greyed }, { 32855, greyed }, { 32845, checked }, { 32857, enabled }, { 32861, checked },
-        { 32891, 32845 }, { 32892, enabled }, { 32890, 32873 },
+        { 32775, greyed },
+        { 32776, greyed },
+        { 32785, greyed },
+        { 32786, greyed },
+        { 32787, greyed },
+        { 32789, greyed },
+        { 32855, greyed },
+        { 32845, checked },
+        { 32857, enabled },
+        { 32861, checked },
+        { 32891, 32845 },
+        { 32892, enabled },
+        { 32890, 32873 },
     };
     for (const Case& c : fixed)
         EXPECT_EQ(full->GetMenuItemState(c.id), c.state) << c.id;
@@ -1271,7 +1336,8 @@ TEST_F(ImageViewWindowTest, FullScreenMenuItemsFollowTheSettingsAndTheShownPhoto
     for (int id : fileItems)
         EXPECT_EQ(full->GetMenuItemState(id), greyed) << id;
     ContentManager& contents = m_app->GetViewerModel()->GetContentManager();
-    auto folder = ContentRefPtr<CZPFolder>::Adopt(contents.CreateFolderForPath(win32::FromUtf8(m_turned.parent_path().string()).c_str()));
+    auto folder = ContentRefPtr<CZPFolder>::Adopt(
+        contents.CreateFolderForPath(win32::FromUtf8(m_turned.parent_path().string()).c_str()));
     int32_t hidden = 0;
     ASSERT_TRUE(folder && folder->Load(hidden));
     page.SetFolder(folder.Get(), 0);
