@@ -1,4 +1,5 @@
 #include "DialogFixture.h"
+#include "FakeXdgOpen.h"
 #include "RunningViewer.h"
 
 #include "dialogs/pages/SettingsServices.h"
@@ -479,6 +480,88 @@ TEST_F(SettingsDialog, LoginFlagsOnTheirEdges)
         auto stored = Stored();
         EXPECT_EQ(stored->GetOptLoginInfo(), c.savedFlags);
         EXPECT_EQ(stored->GetOptLoginId(), c.savedFlags ? login.Scramble(u"사진가") : u"");
+    }
+}
+
+// Each login label toggles its own box and enables Apply; typing the password does not; the
+// page's help button opens the portal's question page.
+TEST_F(SettingsDialog, LoginLabelsEnableApplyTypingDoesNotAndHelpOpensItsPage)
+{
+    FakeXdgOpen browser(tempDir());
+    auto store = Running();
+    CDlgEnv dialog(store.get());
+    steps = { [&](HWND) {
+        Click(Main(dialog, u"RbMenuLogin"));
+        clicks.clear();
+        PageDocument& page = dialog.Login().Document();
+        ASSERT_FALSE(Enabled(Main(dialog, u"BtnApply")));
+        for (char16_t c : std::u16string(u"pw1"))
+            SendMessageW(dialog.Login().GetPasswordEdit(), WM_CHAR, c, 0);
+        EXPECT_EQ(glimmora::test::WindowText(dialog.Login().GetPasswordEdit()), u"pw1");
+        EXPECT_FALSE(Enabled(Main(dialog, u"BtnApply"))) << "typing runs no handler";
+
+        const std::pair<const char16_t*, const char16_t*> rows[] = {
+            { u"TbSaveId", u"CbSaveId" },
+            { u"TbSavePw", u"CbSavePw" },
+            { u"TbAutoLogin", u"CbAutoLogin" },
+            { u"TbKeepOtp", u"CbKeepOtp" },
+        };
+        for (const auto& [label, box] : rows) {
+            SCOPED_TRACE(std::string(label, label + std::char_traits<char16_t>::length(label)));
+            std::vector<int> before;
+            for (const auto& row : rows)
+                before.push_back(Checked(In<CheckBoxEx>(page, row.second)));
+            Click(In(page, label));
+            for (size_t i = 0; i < std::size(rows); ++i)
+                EXPECT_EQ(
+                    Checked(In<CheckBoxEx>(page, rows[i].second)), rows[i].second == box ? 1 - before[i] : before[i])
+                    << i;
+            EXPECT_TRUE(Enabled(Main(dialog, u"BtnApply")));
+            Click(Main(dialog, u"BtnApply"));
+            EXPECT_FALSE(Enabled(Main(dialog, u"BtnApply")));
+        }
+        EXPECT_TRUE(clicks.empty()) << "the page sends no click codes";
+        Click(In(page, u"BtnAllCancel"));
+        EXPECT_EQ(browser.Opened(), "https://member.tessaly.com/ops/step2/faq.tessaly?faqId=21140\n");
+        Click(Main(dialog, u"BtnCancel"));
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+}
+
+// Restoring the defaults ticks every file type and the default-viewer box; only types not
+// registered yet count as a change, and only then does OK register them.
+TEST_F(SettingsDialog, RestoringTheDefaultsTicksEveryFileType)
+{
+    struct Case {
+        const char* name;
+        bool allRegistered; // else JPG only
+        int changed;
+        int applied;
+    };
+    const Case cases[] = {
+        { "JPG only registered", false, 1, 1 },
+        { "all registered already", true, 0, 0 },
+    };
+    constexpr int kJpg = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        types.registered.fill(c.allRegistered ? 1 : 0);
+        types.registered[kJpg] = 1;
+        types.applied = 0;
+        auto store = Running();
+        CDlgEnv dialog(store.get());
+        steps = { [&](HWND) {
+            Click(Main(dialog, u"BtnInitialization"));
+            for (int i = 0; i < CDlgEnvFiles::kTypeCount; ++i)
+                EXPECT_EQ(Checked(dialog.Files().BoxAt(i)), 1) << i;
+            EXPECT_EQ(Checked(In<CheckBoxEx>(dialog.General().Document(), u"CbDefaultViewer")), 1);
+            EXPECT_EQ(dialog.GetFileTypesChanged(), c.changed);
+            EXPECT_TRUE(Enabled(Main(dialog, u"BtnApply")));
+            Click(Main(dialog, u"BtnOk"));
+        } };
+        EXPECT_EQ(dialog.DoModal(owner), IDOK);
+        EXPECT_EQ(types.applied, c.applied);
+        EXPECT_EQ(std::count(types.registered.begin(), types.registered.end(), 1), 26);
     }
 }
 
