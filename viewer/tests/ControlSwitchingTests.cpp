@@ -318,6 +318,13 @@ TEST_F(ControlSwitchingTest, ImageViewWithoutAPathOpensWhatTheBrowserPoints)
         }
         EXPECT_EQ(Wnd(kWndImageView).m_hWnd ? PostedShowIndex() : -1, c.posted);
     }
+    // With the image view in front the browser's folder is not handed over again.
+    ImageViewShows(2);
+    Content(kWndImageView).calls.clear();
+    Content(kWndImageView).shownFolder = nullptr;
+    m_control->ImageView(u"");
+    EXPECT_EQ(Content(kWndImageView).shownFolder, nullptr);
+    EXPECT_EQ(PostedShowIndex(), -1);
 }
 
 TEST_F(ControlSwitchingTest, APathOpensItsOwnPhotoAndAFolderPathGoesToTheList)
