@@ -50,6 +50,19 @@ protected:
         SetStoviaDrive(std::move(drive));
         return ref;
     }
+    // The pane with its drive tree made, the drive open and holding one folder.
+    FakeDrive& OpenDrivePane()
+    {
+        FakeDrive& drive = Install();
+        drive.state = IStoviaPaneDrive::kOpen;
+        drive.root = (m_env->dataHome() / "Thumb" / "Stovia").u16string();
+        drive.listing = { { u"여행", true } };
+        RECT area { 0, 0, 240, 300 };
+        m_pane.SetContext(&m_manager, true);
+        EXPECT_TRUE(m_pane.Create(m_host, area, nullptr, WS_CHILD | WS_VISIBLE));
+        m_pane.ShowLoginPane(false);
+        return drive;
+    }
     void CreateLogin(int height)
     {
         RECT area { 0, 0, 240, height };
@@ -195,14 +208,7 @@ TEST_F(StoviaPaneTest, SigningInSelectsTheRootOnlyWhileTheTreeShows)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeDrive& drive = Install();
-        drive.state = IStoviaPaneDrive::kOpen;
-        drive.root = (m_env->dataHome() / "Thumb" / "Stovia").u16string();
-        drive.listing = { { u"여행", true } };
-        RECT area { 0, 0, 240, 300 };
-        m_pane.SetContext(&m_manager, true);
-        ASSERT_TRUE(m_pane.Create(m_host, area, nullptr, WS_CHILD | WS_VISIBLE));
-        m_pane.ShowLoginPane(false); // the tree is made
+        FakeDrive& drive = OpenDrivePane();
         m_pane.ShowLoginPane(!c.treeShown);
         m_pane.OnLoginEvent(c.code);
         Pump();
@@ -217,14 +223,7 @@ TEST_F(StoviaPaneTest, SigningInSelectsTheRootOnlyWhileTheTreeShows)
 
 TEST_F(StoviaPaneTest, DriveTreeHasNoMenuNoCommandKeysAndTakesNoDrops)
 {
-    FakeDrive& drive = Install();
-    drive.state = IStoviaPaneDrive::kOpen;
-    drive.root = (m_env->dataHome() / "Thumb" / "Stovia").u16string();
-    drive.listing = { { u"여행", true } };
-    RECT area { 0, 0, 240, 300 };
-    m_pane.SetContext(&m_manager, true);
-    ASSERT_TRUE(m_pane.Create(m_host, area, nullptr, WS_CHILD | WS_VISIBLE));
-    m_pane.ShowLoginPane(false);
+    FakeDrive& drive = OpenDrivePane();
     m_pane.OnLoginEvent(1);
     Pump();
     CFolderTreeCtrl& tree = m_pane.Tree();

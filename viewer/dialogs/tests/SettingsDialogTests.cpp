@@ -528,43 +528,6 @@ TEST_F(SettingsDialog, LoginLabelsEnableApplyTypingDoesNotAndHelpOpensItsPage)
     EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
 }
 
-// Restoring the defaults ticks every file type and the default-viewer box; only types not
-// registered yet count as a change, and only then does OK register them.
-TEST_F(SettingsDialog, RestoringTheDefaultsTicksEveryFileType)
-{
-    struct Case {
-        const char* name;
-        bool allRegistered; // else JPG only
-        int changed;
-        int applied;
-    };
-    const Case cases[] = {
-        { "JPG only registered", false, 1, 1 },
-        { "all registered already", true, 0, 0 },
-    };
-    constexpr int kJpg = 1;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        types.registered.fill(c.allRegistered ? 1 : 0);
-        types.registered[kJpg] = 1;
-        types.applied = 0;
-        auto store = Running();
-        CDlgEnv dialog(store.get());
-        steps = { [&](HWND) {
-            Click(Main(dialog, u"BtnInitialization"));
-            for (int i = 0; i < CDlgEnvFiles::kTypeCount; ++i)
-                EXPECT_EQ(Checked(dialog.Files().BoxAt(i)), 1) << i;
-            EXPECT_EQ(Checked(In<CheckBoxEx>(dialog.General().Document(), u"CbDefaultViewer")), 1);
-            EXPECT_EQ(dialog.GetFileTypesChanged(), c.changed);
-            EXPECT_TRUE(Enabled(Main(dialog, u"BtnApply")));
-            Click(Main(dialog, u"BtnOk"));
-        } };
-        EXPECT_EQ(dialog.DoModal(owner), IDOK);
-        EXPECT_EQ(types.applied, c.applied);
-        EXPECT_EQ(std::count(types.registered.begin(), types.registered.end(), 1), 26);
-    }
-}
-
 TEST_F(SettingsDialog, AnEmptyMusicFolderKeepsTheStoredMusicName)
 {
     WriteText(RegSection::Environ, u"MusicNameInternal", u"Sunrise");
@@ -896,8 +859,9 @@ TEST_F(SettingsDialog, EachFileTypeLabelTogglesItsOwnBox)
     dialog.DoModal(owner);
 }
 
-// "All" ticks every box and the default-viewer box and enables Apply; only boxes it really
-// changed count as a change of the file types, and only such a change gives them to OK.
+// "All", and restoring the defaults, tick every box and the default-viewer box and enable
+// Apply; only boxes they really changed count as a change of the file types, and only such a
+// change gives them to OK.
 TEST_F(SettingsDialog, SelectingAllFileTypesChangesOnlyWhatWasNotRegistered)
 {
     struct Case {
@@ -905,10 +869,13 @@ TEST_F(SettingsDialog, SelectingAllFileTypesChangesOnlyWhatWasNotRegistered)
         bool allRegistered; // else JPG only
         int changed;
         int applied;
+        bool restore; // the defaults button rather than "all"
     };
     const Case cases[] = {
-        { "all registered already", true, 0, 0 },
-        { "JPG only registered", false, 1, 1 },
+        { "all registered already", true, 0, 0, false },
+        { "JPG only registered", false, 1, 1, false },
+        { "defaults, all registered already", true, 0, 0, true },
+        { "defaults, JPG only registered", false, 1, 1, true },
     };
     constexpr int kJpg = 1;
     for (const Case& c : cases) {
@@ -921,7 +888,10 @@ TEST_F(SettingsDialog, SelectingAllFileTypesChangesOnlyWhatWasNotRegistered)
         steps = { [&](HWND) {
             Click(Main(dialog, u"RbMenuFile"));
             EXPECT_FALSE(Enabled(Main(dialog, u"BtnApply")));
-            Click(In(dialog.Files().Document(), u"BtnAllSelect"));
+            if (c.restore)
+                Click(Main(dialog, u"BtnInitialization"));
+            else
+                Click(In(dialog.Files().Document(), u"BtnAllSelect"));
             EXPECT_TRUE(dialog.Files().AreAllChecked());
             EXPECT_EQ(Checked(In<CheckBoxEx>(dialog.General().Document(), u"CbDefaultViewer")), 1);
             EXPECT_TRUE(Enabled(Main(dialog, u"BtnApply")));
