@@ -33,7 +33,8 @@ protected:
         m_view = m_app->GetViewerView();
         m_control = m_app->GetViewerControl();
         // photos: the folder "sub" (with a photo), then a.jpg, b.jpg, c.jpg; bare: only a folder.
-        for (const char* name : { "photos/a.jpg", "photos/b.jpg", "photos/c.jpg", "photos/sub/s.jpg", "bare/inner/x.txt" })
+        for (const char* name :
+            { "photos/a.jpg", "photos/b.jpg", "photos/c.jpg", "photos/sub/s.jpg", "bare/inner/x.txt" })
             Make(name);
         // The photos' folder is the content manager's current one.
         m_bare = Open("bare");
@@ -214,8 +215,9 @@ TEST_F(ControlSwitchingTest, FullScreenFromTheImageViewCarriesThePhotoTheLayersA
         ASSERT_EQ(m_view->GetCurrentWndType(), kWndFullScreen);
         FakeContent& full = Content(kWndFullScreen);
         EXPECT_EQ(full.shownFolder, m_photos.Get());
-        EXPECT_EQ(full.calls, (std::vector<std::string> { "source 0", "folder", c.shown,
-                                  "layer 0 fit -6 zoom 250 at 30,40", "layer 1 fit -1 zoom 50 at 0,0" }));
+        EXPECT_EQ(full.calls,
+            (std::vector<std::string> {
+                "source 0", "folder", c.shown, "layer 0 fit -6 zoom 250 at 30,40", "layer 1 fit -1 zoom 50 at 0,0" }));
         EXPECT_EQ(full.lastNotify, c.notify);
         EXPECT_EQ(Wnd(kWndFullScreen).attachedPage, c.tiffPage);
 
@@ -231,8 +233,9 @@ TEST_F(ControlSwitchingTest, FullScreenFromTheImageViewCarriesThePhotoTheLayersA
         m_control->CloseFullScreenImageView();
         EXPECT_EQ(m_view->GetCurrentWndType(), kWndImageView);
         EXPECT_TRUE(FrameShown());
-        EXPECT_EQ(docked.calls, (std::vector<std::string> { "mode 0", "source 0", "folder",
-                                    c.tiffPage >= 0 ? c.shown : "show 1", "layer 0 fit -6 zoom 300 at 7,9" }));
+        EXPECT_EQ(docked.calls,
+            (std::vector<std::string> { "mode 0", "source 0", "folder", c.tiffPage >= 0 ? c.shown : "show 1",
+                "layer 0 fit -6 zoom 300 at 7,9" }));
         EXPECT_EQ(Wnd(kWndImageView).attachedPage, c.tiffPage);
         full.calls.clear();
         full.left = -100;
@@ -315,6 +318,13 @@ TEST_F(ControlSwitchingTest, ImageViewWithoutAPathOpensWhatTheBrowserPoints)
         }
         EXPECT_EQ(Wnd(kWndImageView).m_hWnd ? PostedShowIndex() : -1, c.posted);
     }
+    // With the image view in front the browser's folder is not handed over again.
+    ImageViewShows(2);
+    Content(kWndImageView).calls.clear();
+    Content(kWndImageView).shownFolder = nullptr;
+    m_control->ImageView(u"");
+    EXPECT_EQ(Content(kWndImageView).shownFolder, nullptr);
+    EXPECT_EQ(PostedShowIndex(), -1);
 }
 
 TEST_F(ControlSwitchingTest, APathOpensItsOwnPhotoAndAFolderPathGoesToTheList)
@@ -473,6 +483,95 @@ TEST_F(ControlSwitchingTest, LeavingFullScreenForTheListRequestsTheFolderShownTh
     EXPECT_TRUE(FrameShown());
     EXPECT_EQ(m_browser.requests, (std::vector<std::string> { "photos tree 0 index 2 sent" }));
     EXPECT_EQ(m_view->BackStack(), std::deque<int> { kWndNone });
+}
+
+// A folder chosen in the list (not the one it shows) is played from its own first photo, read
+// first when it was not; a folder without a photo, or no browser in front, changes nothing.
+TEST_F(ControlSwitchingTest, AFolderChosenInTheListIsShownFromItsFirstPhoto)
+{
+    Make("nested/inner/deeper/y.jpg");
+    Make("nested/inner/x.jpg");
+    ContentRefPtr<CZPFolder> nested = Open("nested");
+    auto Child = [](CZPFolder* parent, const char16_t* name) {
+        auto item = parent ? parent->GetAt(parent->IndexOfName(name)) : ContentRefPtr<IZPContentBase>();
+        return ContentRefPtr<CZPFolder>(item ? dynamic_cast<CZPFolder*>(item.Get()) : nullptr);
+    };
+    ContentRefPtr<CZPFolder> inner = Child(nested.Get(), u"inner");
+    ContentRefPtr<CZPFolder> empty = Child(m_bare.Get(), u"inner");
+    ASSERT_TRUE(inner);
+    ASSERT_TRUE(empty);
+    ASSERT_FALSE(inner->IsLoaded()) << "the list has not read it";
+
+    enum Entry { Image, Full, Slide };
+    struct Case {
+        const char* name;
+        Entry entry;
+        int window;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        { "the image view", Image, kWndImageView, { "cancel 0", "folder" } },
+        { "full screen", Full, kWndFullScreen, { "source 0", "folder", "show 1" } },
+        { "the slideshow", Slide, kWndSlideShow, { "folder", "show 1" } },
+    };
+    auto Run = [this](Entry entry, CZPFolder* folder) {
+        if (entry == Image)
+            m_control->ImageViewFolder(folder);
+        else if (entry == Full)
+            m_control->ShowFullScreenFolder(folder);
+        else
+            m_control->SlideShowFolder(folder);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BrowserShows(m_photos.Get(), 2);
+        // Nothing to play, or nothing named: the browser stays.
+        for (CZPFolder* none : { empty.Get(), static_cast<CZPFolder*>(nullptr) }) {
+            Run(c.entry, none);
+            EXPECT_EQ(m_view->GetCurrentWndType(), kWndBrowser);
+            EXPECT_TRUE(FrameShown());
+            EXPECT_TRUE(IsWindowVisible(Wnd(kWndBrowser).m_hWnd));
+        }
+        if (m_factories.windows[c.window])
+            Content(c.window).calls.clear();
+        Run(c.entry, inner.Get());
+        ASSERT_EQ(m_view->GetCurrentWndType(), c.window);
+        FakeContent& shown = Content(c.window);
+        EXPECT_EQ(shown.shownFolder, inner.Get()) << "the chosen folder, not the list's";
+        EXPECT_EQ(shown.calls, c.calls);
+        // The first photo comes after the folder inside it.
+        if (c.entry == Image) {
+            EXPECT_EQ(PostedShowIndex(), 1);
+        } else {
+            EXPECT_FALSE(FrameShown());
+            EXPECT_EQ(m_view->PeekBackType(), kWndBrowser);
+        }
+
+        // Leaving comes back to the list as it was: it shows another folder.
+        m_browser.requests.clear();
+        shown.firstFolder = inner.Get();
+        shown.selected = 1;
+        if (c.entry == Image)
+            m_control->ListView();
+        else if (c.entry == Full)
+            m_control->CloseFullScreenImageView();
+        else
+            m_control->SlideClose();
+        EXPECT_EQ(m_view->GetCurrentWndType(), kWndBrowser);
+        EXPECT_TRUE(FrameShown());
+        shown.calls.clear();
+        shown.firstFolder = nullptr;
+        shown.shownFolder = nullptr;
+    }
+
+    // From the image view there is no list to choose from.
+    ImageViewShows(2);
+    Content(kWndImageView).calls.clear();
+    m_control->SlideShowFolder(inner.Get());
+    m_control->ShowFullScreenFolder(inner.Get());
+    m_control->ImageViewFolder(inner.Get());
+    EXPECT_EQ(m_view->GetCurrentWndType(), kWndImageView);
+    EXPECT_EQ(Content(kWndImageView).shownFolder, nullptr);
 }
 
 } // namespace

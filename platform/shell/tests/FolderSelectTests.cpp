@@ -3,7 +3,7 @@
 
 #include "shlobj.h"
 
-#include "BusObject.h"
+#include "FakeFileManager.h"
 #include "FakeXdgOpen.h"
 #include "PrivateSessionBus.h"
 #include "TempEnv.h"
@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,52 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A file manager on the bus that records what ShowItems was asked, or refuses it.
-class FakeFileManager {
-public:
-    FakeFileManager(const std::string& address, bool refuse)
-        : m_refuse(refuse)
-        , m_object(address,
-              "<node><interface name='org.freedesktop.FileManager1'><method name='ShowItems'>"
-              "<arg type='as' direction='in'/><arg type='s' direction='in'/></method></interface></node>",
-              "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
-              [this](GDBusConnection*, const char*, const char* method, GVariant* parameters,
-                  GDBusMethodInvocation* invocation) { OnCall(method, parameters, invocation); })
-    {
-    }
-
-    std::vector<std::vector<std::string>> Calls()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_calls;
-    }
-
-private:
-    void OnCall(const char* method, GVariant* parameters, GDBusMethodInvocation* invocation)
-    {
-        std::vector<std::string> uris;
-        GVariantIter* list = nullptr;
-        const gchar* startup = nullptr;
-        g_variant_get(parameters, "(as&s)", &list, &startup);
-        const gchar* uri = nullptr;
-        while (g_variant_iter_next(list, "&s", &uri))
-            uris.emplace_back(uri);
-        g_variant_iter_free(list);
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_calls.push_back(uris);
-        }
-        if (m_refuse || std::string(method) != "ShowItems")
-            g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.Failed", "no");
-        else
-            g_dbus_method_invocation_return_value(invocation, nullptr);
-    }
-
-    bool m_refuse;
-    std::mutex m_mutex;
-    std::vector<std::vector<std::string>> m_calls;
-    glimmora::test::BusObject m_object; // last: its thread stops before the rest goes
-};
+using glimmora::test::FakeFileManager;
 
 class FolderSelect : public glimmora::test::TempEnvTest {
 protected:
@@ -129,8 +83,8 @@ TEST_F(FolderSelect, AFileIsShownSelectedByTheFileManagerWithItsNameEscaped)
     EXPECT_EQ(SHOpenFolderAndSelectItems(folder.Get(), 2, items, 0), S_OK);
     const auto after = manager.Calls();
     ASSERT_EQ(after.size(), 2u);
-    EXPECT_EQ(after[1],
-        (std::vector<std::string> { FolderUri() + "/a%20b%231%25.jpg", FolderUri() + "/%EB%91%98.jpg" }));
+    EXPECT_EQ(
+        after[1], (std::vector<std::string> { FolderUri() + "/a%20b%231%25.jpg", FolderUri() + "/%EB%91%98.jpg" }));
     EXPECT_EQ(m_xdgOpen->Opened(), "") << "the folder is not opened besides";
 }
 

@@ -390,6 +390,7 @@ ListMenuState CProgramMenus::GetListMenuState(bool cloud)
     state.showNames = list->IsNameShown() != 0;
     if (auto folder = list->GetCurrentFolder())
         state.sortKind = static_cast<int>(folder->GetSortKey());
+    state.selectedFolderHasPhotos = CViewerControl::FirstPhotoOfFolder(SelectedOneFolder(cloud).Get()) >= 0;
     const auto selected = list->GetSelectedContents();
     if (const std::shared_ptr<PhotoRecords> records = SharePhotoRecords()) {
         for (const auto& item : selected) {
@@ -479,8 +480,49 @@ bool CProgramMenus::GetListSort(bool cloud, int& kind, int& ascending)
     return true;
 }
 
+ContentRefPtr<CZPFolder> CProgramMenus::SelectedOneFolder(bool cloud)
+{
+    IBaseList* list = !cloud || IsCloudListShown() ? List() : nullptr;
+    if (!list || GetSelectionClass(cloud) != SelectionClass::OneFolder)
+        return {};
+    for (const auto& item : list->GetSelectedContents()) {
+        if (item && item->GetKind() == kKindFolder)
+            return ContentRefPtr<CZPFolder>(dynamic_cast<CZPFolder*>(item.Get()));
+    }
+    return {};
+}
+
+void CProgramMenus::ShowListItemInFileManager()
+{
+    IBaseList* list = List();
+    auto folder = list ? list->GetCurrentFolder() : ContentRefPtr<CZPFolder> {};
+    if (!folder)
+        return;
+    // Nothing selected: the list's folder itself, selected in its parent.
+    std::u16string path = folder->GetPath() ? folder->GetPath() : u"";
+    if (const auto selected = list->GetSelectedContents(); !selected.empty() && selected.front())
+        path = ContentFullPath(selected.front().Get());
+    // An entry of an archive has no place in the file system to show.
+    if (!path.empty() && PathFileExistsW(path.c_str()))
+        OpenInExplorer(path.c_str(), TRUE);
+}
+
 void CProgramMenus::RunInPlace(int menuId, bool fromTree)
 {
+    CViewerApplication* app = CViewerApplication::GetInstance();
+    CViewerControl* control = app ? app->GetViewerControl() : nullptr;
+    // One folder selected: its own photos are shown, not the list's.
+    if (menuId == ImageView || menuId == FullScreen || menuId == SlideShow) {
+        if (ContentRefPtr<CZPFolder> folder = SelectedOneFolder(IsCloudListShown()); folder && control) {
+            if (menuId == ImageView)
+                control->ImageViewFolder(folder.Get());
+            else if (menuId == FullScreen)
+                control->ShowFullScreenFolder(folder.Get());
+            else
+                control->SlideShowFolder(folder.Get());
+            return;
+        }
+    }
     switch (menuId) {
     case ImageView: Raise(kOpenSelectedContent, {}); return;
     case SlideShow: Raise(kSlideShow, {}); return;
@@ -488,10 +530,9 @@ void CProgramMenus::RunInPlace(int menuId, bool fromTree)
     case ShowInExplorer:
         if (fromTree && m_tree) {
             if (const FolderTreeItem* item = m_tree->GetSelectedItem(); item && !item->path.empty())
-                OpenInExplorer(item->path.c_str(), FALSE);
-        } else if (IBaseList* list = List()) {
-            if (auto folder = list->GetCurrentFolder(); folder && folder->GetPath())
-                OpenInExplorer(folder->GetPath(), FALSE);
+                OpenInExplorer(item->path.c_str(), TRUE);
+        } else {
+            ShowListItemInFileManager();
         }
         return;
     case EmptyImageView:

@@ -11,10 +11,12 @@
 #include "dialogs/menus/HeaderMenus.h"
 #include "dialogs/menus/IViewerMenuHost.h"
 #include "dialogs/menus/ViewerAccelerators.h"
+#include "content/folders/ContentRefPtr.h"
 
 #include <vector>
 
 class CFolderTreeCtrl;
+class CZPFolder;
 class IBaseList;
 class IBrowserWnd;
 struct FolderTreeItem;
@@ -75,6 +77,10 @@ private:
     IBaseList* List() const;
     // Selects the first photo of the list's folder (nothing without one).
     void FocusFirstPhoto();
+    // The one folder selected in the list and nothing else (class 0), or null.
+    ContentRefPtr<CZPFolder> SelectedOneFolder(bool cloud);
+    // The list's photo or folder shown in the file manager, selected in its own folder.
+    void ShowListItemInFileManager();
     // The browser shows the cloud-drive list.
     bool IsCloudListShown() const;
     // The key to an accelerator when its row maps it to something this build does.

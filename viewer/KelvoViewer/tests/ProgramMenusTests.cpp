@@ -2,7 +2,9 @@
 // opens them with the mouse and chooses with a key, and the tree's keys.
 
 #include "ViewerAppDriver.h"
+#include "FakeFileManager.h"
 #include "FakeXdgOpen.h"
+#include "PrivateSessionBus.h"
 #include "PhotoRecords.h"
 #include "ProgramMenus.h"
 #include "winutf.h"
@@ -10,7 +12,9 @@
 #include "browse/basket/BasketStore.h"
 #include "common/registry/CRegistry.h"
 #include "core/frame/CMainFrame.h"
+#include "core/control/CViewerControl.h"
 #include "core/view/CViewerView.h"
+#include "core/view/IImageViewContent.h"
 #include "core/files/CZPClipboardUtil.h"
 #include "core/view/IBrowserWnd.h"
 #include "TempEnv.h"
@@ -110,6 +114,29 @@ protected:
     bool Clicked(int kind, int entry) const
     {
         return std::find(m_clicks.begin(), m_clicks.end(), std::make_pair(kind, entry)) != m_clicks.end();
+    }
+
+    IBaseList* Items() const
+    {
+        CViewerWndBase* window = CViewerApplication::GetInstance()->GetViewerView()->GetViewerWnd(kWndBrowser, 0);
+        IBrowserWnd* browser = window ? window->AsBrowser() : nullptr;
+        return browser ? browser->GetListObject() : nullptr;
+    }
+    // The list's menu at a point of its client area; `key` chooses in it.
+    bool ListMenu(POINT at, int key, std::vector<UINT>* states = nullptr, std::vector<UINT> ids = {})
+    {
+        IBaseList* items = Items();
+        if (!items)
+            return false;
+        // The list's menu belongs to the frame, which hands the choice back to it.
+        return RunMenu(
+            m_driver.FrameHwnd(), [&] { RightClickAt(items->GetHwnd(), at); },
+            [&](HMENU menu) {
+                for (UINT id : ids)
+                    if (states)
+                        states->push_back(GetMenuState(menu, id, MF_BYCOMMAND));
+            },
+            key, "list-menu.png");
     }
 
     viewertest::ViewerAppDriver m_driver;
@@ -526,6 +553,127 @@ TEST_F(ProgramTreeMenuTest, BackspaceAndEscapeActOnTheCurrentTreeThroughTheFrame
     EXPECT_EQ(selected(), win32::FromUtf8(root.string()));
     // Other keys stay with their windows (Tab is the frame's: it moves between the panes).
     EXPECT_FALSE(press(tree->m_hWnd, VK_HOME));
+}
+
+// With one folder selected in the list, "개별사진 보기", "전체화면으로 보기" and "슬라이드 쇼로 보기"
+// show that folder's photos, from its first one; the list's own photo is not shown.
+TEST_F(ProgramMenusTest, EachPhotoViewOfTheListMenuShowsTheSelectedFolder)
+{
+    const fs::path root = tempDir() / "상위";
+    ASSERT_TRUE(thumbstest::WritePhoto(root / "바깥.jpg", 120, 90, 220, 40, 40));
+    ASSERT_TRUE(thumbstest::WritePhoto(root / "가 안쪽" / "안.jpg", 200, 100, 40, 60, 220));
+    fs::create_directories(root / "가 안쪽" / "더 안");
+    fs::create_directories(root / "나 빈 폴더");
+    ASSERT_TRUE(m_driver.StartOn(root));
+    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
+    CViewerControl* control = CViewerApplication::GetInstance()->GetViewerControl();
+    IBaseList* items = Items();
+    ASSERT_NE(items, nullptr);
+    ASSERT_TRUE(m_driver.PumpUntil([&] { return items->GetItemCount() >= 3; }));
+
+    struct Case {
+        const char* name;
+        int key;
+        int window;
+    };
+    const Case cases[] = {
+        { "개별사진 보기", 'I', kWndImageView },
+        { "전체화면으로 보기", 'X', kWndFullScreen },
+        { "슬라이드 쇼로 보기", 'S', kWndSlideShow },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(view->GetCurrentWndType(), kWndBrowser);
+        items->ClearSelection(1);
+        m_driver.PumpUntilIdle();
+        // The first cell is the folder; the right click selects it.
+        std::vector<UINT> states;
+        // The running show paints without end: its item is run once the menu has closed, and
+        // the show is looked at before anything is pumped.
+        const bool show = c.window == kWndSlideShow;
+        ASSERT_TRUE(ListMenu({ 100, 80 }, show ? 0 : c.key, &states, { 32776u, 32818u, 32819u }));
+        ASSERT_EQ(states.size(), 3u);
+        for (UINT state : states)
+            EXPECT_EQ(state & MF_GRAYED, 0u) << "the folder holds a photo";
+        ASSERT_EQ(items->GetSelectedContents().size(), 1u);
+        if (show)
+            CProgramMenus::Installed()->RunInPlace(32819, false);
+        else
+            ASSERT_TRUE(m_driver.PumpUntil([&] { return view->GetCurrentWndType() == c.window; }));
+        ASSERT_EQ(view->GetCurrentWndType(), c.window);
+        CViewerWndBase* window = view->GetViewerWnd(c.window, 0);
+        IImageViewContent* content = window ? window->GetImageViewContent() : nullptr;
+        ASSERT_NE(content, nullptr);
+        ASSERT_NE(content->GetFirstFolder(), nullptr);
+        EXPECT_EQ(win32::NativePath(content->GetFirstFolder()->GetPath()), (root / "가 안쪽").string());
+        if (!show) {
+            ASSERT_TRUE(m_driver.PumpUntil([&] { return content->GetCurrentFilePath().size() > 0; }));
+            EXPECT_EQ(win32::NativePath(content->GetCurrentFilePath()), (root / "가 안쪽" / "안.jpg").string())
+                << "its first photo, past the folder inside it";
+        }
+
+        if (c.window == kWndImageView)
+            control->ListView();
+        else if (c.window == kWndFullScreen)
+            control->CloseFullScreenImageView();
+        else
+            control->SlideClose();
+        ASSERT_TRUE(m_driver.PumpUntil([&] { return view->GetCurrentWndType() == kWndBrowser; }));
+    }
+
+    // A folder without a photo: the three are grayed.
+    items->ClearSelection(1);
+    auto folder = items->GetCurrentFolder();
+    ASSERT_TRUE(folder);
+    const int empty = folder->IndexOfName(u"나 빈 폴더");
+    ASSERT_GE(empty, 0);
+    items->SelectIndexInFolder(folder.Get(), empty, 1);
+    m_driver.PumpUntilIdle();
+    ASSERT_EQ(items->GetSelectedContents().size(), 1u);
+    const ListMenuState state = CProgramMenus::Installed()->GetListMenuState(false);
+    EXPECT_FALSE(state.selectedFolderHasPhotos);
+    items->ClearSelection(1);
+    items->SelectIndexInFolder(folder.Get(), folder->IndexOfName(u"가 안쪽"), 1);
+    EXPECT_TRUE(CProgramMenus::Installed()->GetListMenuState(false).selectedFolderHasPhotos);
+}
+
+// "탐색기로 보기" shows the selected photo selected in its folder, or with nothing selected the
+// list's folder selected in its parent; from the tree, the tree's folder selected.
+TEST_F(ProgramTreeMenuTest, ShowInTheFileManagerSelectsTheItemOrTheFolder)
+{
+    glimmora::test::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.Started());
+    glimmora::test::FakeFileManager manager(bus.Address(), false);
+    FakeXdgOpen opener(tempDir()); // never reached while the file manager answers
+    const fs::path root = tempDir() / "show it";
+    ASSERT_TRUE(thumbstest::WritePhoto(root / "a b.jpg", 120, 90, 220, 40, 40));
+    ASSERT_TRUE(thumbstest::WritePhoto(root / "c.jpg", 120, 90, 40, 220, 40));
+    ASSERT_EQ(root.string().find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/-_. "),
+        std::string::npos)
+        << "the expected URIs escape only the blank";
+    const std::string escaped = "file://" + root.parent_path().string() + "/show%20it";
+    ASSERT_TRUE(m_driver.StartOn(root));
+    IBaseList* items = Items();
+    ASSERT_NE(items, nullptr);
+    ASSERT_TRUE(m_driver.PumpUntil([&] { return items->GetItemCount() >= 2; }));
+
+    // The first cell's photo, right-clicked.
+    items->ClearSelection(1);
+    ASSERT_TRUE(ListMenu({ 100, 80 }, 'Z'));
+    // Nothing selected: the empty space's menu.
+    items->ClearSelection(1);
+    m_driver.PumpUntilIdle();
+    RECT client {};
+    GetClientRect(items->GetHwnd(), &client);
+    ASSERT_TRUE(ListMenu({ client.right - 30, client.bottom - 30 }, 'Z'));
+    // The tree's folder.
+    ASSERT_TRUE(TreeMenu(root, 'Z'));
+
+    const auto calls = manager.Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0], std::vector<std::string> { escaped + "/a%20b.jpg" });
+    EXPECT_EQ(calls[1], std::vector<std::string> { escaped });
+    EXPECT_EQ(calls[2], std::vector<std::string> { escaped });
 }
 
 } // namespace

@@ -50,6 +50,19 @@ protected:
         SetStoviaDrive(std::move(drive));
         return ref;
     }
+    // The pane with its drive tree made, the drive open and holding one folder.
+    FakeDrive& OpenDrivePane()
+    {
+        FakeDrive& drive = Install();
+        drive.state = IStoviaPaneDrive::kOpen;
+        drive.root = (m_env->dataHome() / "Thumb" / "Stovia").u16string();
+        drive.listing = { { u"여행", true } };
+        RECT area { 0, 0, 240, 300 };
+        m_pane.SetContext(&m_manager, true);
+        EXPECT_TRUE(m_pane.Create(m_host, area, nullptr, WS_CHILD | WS_VISIBLE));
+        m_pane.ShowLoginPane(false);
+        return drive;
+    }
     void CreateLogin(int height)
     {
         RECT area { 0, 0, 240, height };
@@ -176,16 +189,41 @@ TEST_F(StoviaPaneTest, OpenDriveShowsTheMirrorAsATree)
     hub.SetFolderTree(nullptr);
 }
 
+// A sign-in while the invitation covers the tree builds the drive's root without selecting it
+// (nothing is opened behind the user's back); with the tree shown the root is selected and
+// opened. A sign-in event of another kind builds nothing.
+TEST_F(StoviaPaneTest, SigningInSelectsTheRootOnlyWhileTheTreeShows)
+{
+    struct Case {
+        const char* name;
+        bool treeShown;
+        int code;
+        bool built;
+        bool selected;
+    };
+    const Case cases[] = {
+        { "tree shown", true, 1, true, true },
+        { "invitation shown", false, 1, true, false },
+        { "another event", true, 2, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDrive& drive = OpenDrivePane();
+        m_pane.ShowLoginPane(!c.treeShown);
+        m_pane.OnLoginEvent(c.code);
+        Pump();
+        const auto& roots = m_pane.Tree().Roots();
+        const bool built = roots.size() == 1 && roots.front()->path == drive.root;
+        EXPECT_EQ(built, c.built);
+        if (c.built)
+            EXPECT_EQ(m_pane.Tree().GetSelectedItem() == roots.front().get(), c.selected);
+        m_pane.DestroyWindow();
+    }
+}
+
 TEST_F(StoviaPaneTest, DriveTreeHasNoMenuNoCommandKeysAndTakesNoDrops)
 {
-    FakeDrive& drive = Install();
-    drive.state = IStoviaPaneDrive::kOpen;
-    drive.root = (m_env->dataHome() / "Thumb" / "Stovia").u16string();
-    drive.listing = { { u"여행", true } };
-    RECT area { 0, 0, 240, 300 };
-    m_pane.SetContext(&m_manager, true);
-    ASSERT_TRUE(m_pane.Create(m_host, area, nullptr, WS_CHILD | WS_VISIBLE));
-    m_pane.ShowLoginPane(false);
+    FakeDrive& drive = OpenDrivePane();
     m_pane.OnLoginEvent(1);
     Pump();
     CFolderTreeCtrl& tree = m_pane.Tree();
@@ -234,6 +272,43 @@ TEST_F(StoviaPaneTest, DriveTreeHasNoMenuNoCommandKeysAndTakesNoDrops)
     ::SendMessageW(tree, WM_KEYDOWN, VK_DOWN, 0);
     ASSERT_NE(tree.GetSelectedItem(), nullptr);
     EXPECT_EQ(tree.GetSelectedItem()->text, u"여행");
+    SetClickCodeSender(nullptr);
+}
+
+// With the drive open the window paints white paper only; the button of the state shown before
+// stays as it was and a click does nothing.
+TEST_F(StoviaPaneTest, WithTheDriveOpenOnlyWhiteIsPaintedAndTheButtonDoesNothing)
+{
+    FakeDrive& drive = Install();
+    drive.state = IStoviaPaneDrive::kNotUsed;
+    drive.signedIn = true;
+    CreateLogin(200);
+    // Dark text pixels in the text block, counted along its rows.
+    auto darkInText = [&] {
+        int dark = 0;
+        for (int y = m_login.TextTop(); y < m_login.TextTop() + 40; ++y)
+            for (int x = 0; x < 240; ++x)
+                if ((user::test::SurfacePixel(m_login, x, y) & 0xFF) < 0x80)
+                    ++dark;
+        return dark;
+    };
+    ASSERT_EQ(m_login.CurrentIndex(), 1);
+    EXPECT_GT(darkInText(), 20) << "the notice is written";
+
+    std::vector<std::pair<int, int>> clicks;
+    SetClickCodeSender([&](int kind, int entry) { clicks.emplace_back(kind, entry); });
+    drive.state = IStoviaPaneDrive::kOpen;
+    m_login.Invalidate();
+    Pump();
+    EXPECT_EQ(darkInText(), 0);
+    EXPECT_EQ(m_login.CurrentIndex(), 1);
+    EXPECT_TRUE(::IsWindowVisible(m_login.Button(1)));
+    EXPECT_FALSE(::IsWindowVisible(m_login.Button(2)));
+    ::SendMessageW(m_login, WM_COMMAND, MAKEWPARAM(CStoviaLoginWnd::kButtonId, BN_CLICKED), 0);
+    EXPECT_EQ(drive.pages, 0);
+    EXPECT_EQ(drive.logins, 0);
+    EXPECT_EQ(drive.logouts, 0);
+    EXPECT_TRUE(clicks.empty());
     SetClickCodeSender(nullptr);
 }
 

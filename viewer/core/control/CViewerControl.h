@@ -54,6 +54,14 @@ public:
     void CloseFullScreenShowListView();
     void SlideShow();
     void SlideClose();
+    // A folder of the browser's list (in front) shown in the image view, full screen or the
+    // slideshow from its first photo, rather than the list's own folder. Nothing happens
+    // without a photo in it.
+    void ImageViewFolder(CZPFolder* folder);
+    void ShowFullScreenFolder(CZPFolder* folder);
+    void SlideShowFolder(CZPFolder* folder);
+    // The index of the folder's first photo, -1 for none; a folder not read yet is read first.
+    static int FirstPhotoOfFolder(CZPFolder* folder);
     // Shows an archive named by `path` in the image view; 1 when it took the path.
     int OpenArchiveInImageView(const std::u16string& path);
     // What the browser would open (browser window): the focused list index, -2 when a folder or
@@ -226,6 +234,10 @@ private:
     // names no photo of its folder leads to the browser.
     void OpenPathInImageView(CViewerWndBase& imageView, IImageViewContent& content, const std::u16string& path,
         bool hiddenAware, bool photosOnly);
+    // With `chosen`, the browser's list hands that folder over instead of its own.
+    void ShowImageView(const std::u16string& text, CZPFolder* chosen);
+    void ShowFullScreen(CZPFolder* chosen);
+    void StartSlideShow(CZPFolder* chosen);
     // The browser (made when missing) shown folder request for what a photo window showed.
     void RequestBrowserFolder(CZPFolder* folder, int index, bool post);
     // The frame lays itself out and repaints, showing the login as it now stands.

@@ -264,8 +264,8 @@ void CViewerControl::OpenPathInImageView(CViewerWndBase& imageView, IImageViewCo
     const std::u16string& path, bool hiddenAware, bool photosOnly)
 {
     CViewerModel* model = GetViewerModel();
-    auto folder = model ? model->GetContentManager().OpenFolder(FolderOf(path).c_str(), 0, 1)
-                        : ContentManager::FolderHolder();
+    auto folder
+        = model ? model->GetContentManager().OpenFolder(FolderOf(path).c_str(), 0, 1) : ContentManager::FolderHolder();
     if (!folder)
         return;
     if (!folder->IsLoaded()) {
@@ -284,7 +284,30 @@ void CViewerControl::OpenPathInImageView(CViewerWndBase& imageView, IImageViewCo
     PostMessageW(imageView.m_hWnd, kImageViewShowIndex, static_cast<WPARAM>(index), 0);
 }
 
+int CViewerControl::FirstPhotoOfFolder(CZPFolder* folder)
+{
+    if (!folder)
+        return -1;
+    if (!folder->IsLoaded()) {
+        int32_t hidden = 0;
+        folder->Load(hidden);
+        folder->Sort(0, 1);
+    }
+    return FirstPhotoIndex(*folder);
+}
+
 void CViewerControl::ImageView(const std::u16string& text)
+{
+    ShowImageView(text, nullptr);
+}
+
+void CViewerControl::ImageViewFolder(CZPFolder* folder)
+{
+    if (folder)
+        ShowImageView(u"", folder);
+}
+
+void CViewerControl::ShowImageView(const std::u16string& text, CZPFolder* chosen)
 {
     const std::u16string path = text.empty() ? text : PathFromCommandText(text, GetStartFolder());
     if (OpenArchiveInImageView(path))
@@ -305,7 +328,11 @@ void CViewerControl::ImageView(const std::u16string& text)
     // Without a path the browser's photo is opened: none, and the browser stays. A path names
     // its own photo, whatever the browser's list holds.
     int folderIndex = -1;
-    if (path.empty() && front == kWndBrowser) {
+    if (chosen) {
+        folderIndex = front == kWndBrowser ? FirstPhotoOfFolder(chosen) : -1;
+        if (folderIndex < 0)
+            return;
+    } else if (path.empty() && front == kWndBrowser) {
         if (GetPhotoIndexToOpen(browser) == -1)
             return;
         folderIndex = PhotoFolderIndexToOpen(browser);
@@ -321,9 +348,11 @@ void CViewerControl::ImageView(const std::u16string& text)
         OpenPathInImageView(*imageView, *content, path, true, true);
         return;
     }
-    IBaseList* list = front == kWndBrowser && browser && browser->AsBrowser() ? browser->AsBrowser()->GetListObject()
-                                                                               : nullptr;
-    auto folder = list ? list->GetCurrentFolder() : ContentRefPtr<CZPFolder>();
+    IBaseList* list
+        = front == kWndBrowser && browser && browser->AsBrowser() ? browser->AsBrowser()->GetListObject() : nullptr;
+    ContentRefPtr<CZPFolder> folder = chosen;
+    if (!folder && list)
+        folder = list->GetCurrentFolder();
     if (!folder)
         return;
     content->SetFolder(folder.Get(), 0);
@@ -369,16 +398,30 @@ void CViewerControl::ZipImageView(const std::u16string& text)
 
 void CViewerControl::ShowFullScreenImageView()
 {
+    ShowFullScreen(nullptr);
+}
+
+void CViewerControl::ShowFullScreenFolder(CZPFolder* folder)
+{
+    if (folder)
+        ShowFullScreen(folder);
+}
+
+void CViewerControl::ShowFullScreen(CZPFolder* chosen)
+{
     DeactivateCurrentWnd();
     CViewerView* view = GetViewerView();
     const int front = FrontType();
     if (!view || front == kWndFullScreen)
         return;
+    const int chosenFirst = front == kWndBrowser ? FirstPhotoOfFolder(chosen) : -1;
+    if (chosen && chosenFirst < 0)
+        return;
     CViewerWndBase* fullScreen = Window(kWndFullScreen, 1);
     CViewerWndBase* from = nullptr;
     if (front == kWndImageView)
         from = Window(kWndImageView, 0);
-    else if (front == kWndBrowser && GetPhotoIndexToOpen(Window(kWndBrowser, 0)) != -1)
+    else if (front == kWndBrowser && (chosen || GetPhotoIndexToOpen(Window(kWndBrowser, 0)) != -1))
         from = Window(kWndBrowser, 0);
     if (!fullScreen || !from || !from->m_hWnd)
         return;
@@ -407,6 +450,12 @@ void CViewerControl::ShowFullScreenImageView()
             fullScreen->AttachTiffStrip(tiffPage);
         RestoreLayerViewStates(*target, SaveLayerViewStates(*source));
         target->RaiseLayerChanged();
+        return;
+    }
+    if (chosen) {
+        target->SetCurrentSource(0);
+        target->SetFolder(chosen, 0);
+        target->ShowContent(chosenFirst, 1, 1);
         return;
     }
     IBrowserWnd* browser = from->AsBrowser();
@@ -514,16 +563,30 @@ void CViewerControl::CloseFullScreenShowListView()
 
 void CViewerControl::SlideShow()
 {
+    StartSlideShow(nullptr);
+}
+
+void CViewerControl::SlideShowFolder(CZPFolder* folder)
+{
+    if (folder)
+        StartSlideShow(folder);
+}
+
+void CViewerControl::StartSlideShow(CZPFolder* chosen)
+{
     DeactivateCurrentWnd();
     CViewerView* view = GetViewerView();
     const int front = FrontType();
     if (!view || front == kWndSlideShow)
         return;
+    const int chosenFirst = front == kWndBrowser ? FirstPhotoOfFolder(chosen) : -1;
+    if (chosen && chosenFirst < 0)
+        return;
     CViewerWndBase* slideShow = Window(kWndSlideShow, 1);
     CViewerWndBase* from = nullptr;
     if (front == kWndImageView)
         from = Window(kWndImageView, 0);
-    else if (front == kWndBrowser && GetPhotoIndexToOpen(Window(kWndBrowser, 0)) != -1)
+    else if (front == kWndBrowser && (chosen || GetPhotoIndexToOpen(Window(kWndBrowser, 0)) != -1))
         from = Window(kWndBrowser, 0);
     if (!slideShow || !from || !from->m_hWnd)
         return;
@@ -532,7 +595,10 @@ void CViewerControl::SlideShow()
     ::ShowWindow(from->m_hWnd, SW_HIDE);
     IImageViewContent* target = slideShow->GetImageViewContent();
     if (target && GetViewerModel()) {
-        if (front == kWndBrowser) {
+        if (chosen) {
+            target->SetFolder(chosen, 0);
+            target->ShowContent(chosenFirst, 1, 1);
+        } else if (front == kWndBrowser) {
             IBrowserWnd* browser = from->AsBrowser();
             IBaseList* list = browser ? browser->GetListObject() : nullptr;
             ContentRefPtr<CZPFolder> folder = browser ? browser->GetFocusedTreeFolder() : nullptr;
@@ -548,16 +614,9 @@ void CViewerControl::SlideShow()
                     if (item && item->GetKind() == kKindArchive) {
                         if (FirstPhotoIndex(*folder) >= 0)
                             target->ShowContent(0, 1, 1);
-                    } else if (sub) {
-                        if (!sub->IsLoaded()) {
-                            int32_t hidden = 0;
-                            sub->Load(hidden);
-                            sub->Sort(0, 1);
-                        }
-                        if (FirstPhotoIndex(*sub) >= 0) {
-                            target->SetFolder(sub, 0);
-                            target->ShowContent(0, 1, 1);
-                        }
+                    } else if (const int first = FirstPhotoOfFolder(sub); first >= 0) {
+                        target->SetFolder(sub, 0);
+                        target->ShowContent(first, 1, 1);
                     }
                 } else if (index >= 0) {
                     target->ShowContent(list->ListToFolderIndex(index), 1, 1);

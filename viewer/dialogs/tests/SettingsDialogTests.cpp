@@ -1,4 +1,5 @@
 #include "DialogFixture.h"
+#include "FakeXdgOpen.h"
 #include "RunningViewer.h"
 
 #include "dialogs/pages/SettingsServices.h"
@@ -482,6 +483,51 @@ TEST_F(SettingsDialog, LoginFlagsOnTheirEdges)
     }
 }
 
+// Each login label toggles its own box and enables Apply; typing the password does not; the
+// page's help button opens the portal's question page.
+TEST_F(SettingsDialog, LoginLabelsEnableApplyTypingDoesNotAndHelpOpensItsPage)
+{
+    FakeXdgOpen browser(tempDir());
+    auto store = Running();
+    CDlgEnv dialog(store.get());
+    steps = { [&](HWND) {
+        Click(Main(dialog, u"RbMenuLogin"));
+        clicks.clear();
+        PageDocument& page = dialog.Login().Document();
+        ASSERT_FALSE(Enabled(Main(dialog, u"BtnApply")));
+        for (char16_t c : std::u16string(u"pw1"))
+            SendMessageW(dialog.Login().GetPasswordEdit(), WM_CHAR, c, 0);
+        EXPECT_EQ(glimmora::test::WindowText(dialog.Login().GetPasswordEdit()), u"pw1");
+        EXPECT_FALSE(Enabled(Main(dialog, u"BtnApply"))) << "typing runs no handler";
+
+        const std::pair<const char16_t*, const char16_t*> rows[] = {
+            { u"TbSaveId", u"CbSaveId" },
+            { u"TbSavePw", u"CbSavePw" },
+            { u"TbAutoLogin", u"CbAutoLogin" },
+            { u"TbKeepOtp", u"CbKeepOtp" },
+        };
+        for (const auto& [label, box] : rows) {
+            SCOPED_TRACE(std::string(label, label + std::char_traits<char16_t>::length(label)));
+            std::vector<int> before;
+            for (const auto& row : rows)
+                before.push_back(Checked(In<CheckBoxEx>(page, row.second)));
+            Click(In(page, label));
+            for (size_t i = 0; i < std::size(rows); ++i)
+                EXPECT_EQ(
+                    Checked(In<CheckBoxEx>(page, rows[i].second)), rows[i].second == box ? 1 - before[i] : before[i])
+                    << i;
+            EXPECT_TRUE(Enabled(Main(dialog, u"BtnApply")));
+            Click(Main(dialog, u"BtnApply"));
+            EXPECT_FALSE(Enabled(Main(dialog, u"BtnApply")));
+        }
+        EXPECT_TRUE(clicks.empty()) << "the page sends no click codes";
+        Click(In(page, u"BtnAllCancel"));
+        EXPECT_EQ(browser.Opened(), "https://member.tessaly.com/ops/step2/faq.tessaly?faqId=21140\n");
+        Click(Main(dialog, u"BtnCancel"));
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+}
+
 TEST_F(SettingsDialog, AnEmptyMusicFolderKeepsTheStoredMusicName)
 {
     WriteText(RegSection::Environ, u"MusicNameInternal", u"Sunrise");
@@ -813,8 +859,9 @@ TEST_F(SettingsDialog, EachFileTypeLabelTogglesItsOwnBox)
     dialog.DoModal(owner);
 }
 
-// "All" ticks every box and the default-viewer box and enables Apply; only boxes it really
-// changed count as a change of the file types, and only such a change gives them to OK.
+// "All", and restoring the defaults, tick every box and the default-viewer box and enable
+// Apply; only boxes they really changed count as a change of the file types, and only such a
+// change gives them to OK.
 TEST_F(SettingsDialog, SelectingAllFileTypesChangesOnlyWhatWasNotRegistered)
 {
     struct Case {
@@ -822,10 +869,13 @@ TEST_F(SettingsDialog, SelectingAllFileTypesChangesOnlyWhatWasNotRegistered)
         bool allRegistered; // else JPG only
         int changed;
         int applied;
+        bool restore; // the defaults button rather than "all"
     };
     const Case cases[] = {
-        { "all registered already", true, 0, 0 },
-        { "JPG only registered", false, 1, 1 },
+        { "all registered already", true, 0, 0, false },
+        { "JPG only registered", false, 1, 1, false },
+        { "defaults, all registered already", true, 0, 0, true },
+        { "defaults, JPG only registered", false, 1, 1, true },
     };
     constexpr int kJpg = 1;
     for (const Case& c : cases) {
@@ -838,7 +888,10 @@ TEST_F(SettingsDialog, SelectingAllFileTypesChangesOnlyWhatWasNotRegistered)
         steps = { [&](HWND) {
             Click(Main(dialog, u"RbMenuFile"));
             EXPECT_FALSE(Enabled(Main(dialog, u"BtnApply")));
-            Click(In(dialog.Files().Document(), u"BtnAllSelect"));
+            if (c.restore)
+                Click(Main(dialog, u"BtnInitialization"));
+            else
+                Click(In(dialog.Files().Document(), u"BtnAllSelect"));
             EXPECT_TRUE(dialog.Files().AreAllChecked());
             EXPECT_EQ(Checked(In<CheckBoxEx>(dialog.General().Document(), u"CbDefaultViewer")), 1);
             EXPECT_TRUE(Enabled(Main(dialog, u"BtnApply")));
