@@ -234,13 +234,7 @@ TEST_F(MyPCTest, TheCloudSectionFollowsTheLoginMessage)
 
 namespace {
 HWND g_loginOwner = nullptr;
-struct OwnerRecorder : ILoginManager {
-    bool IsSignedIn() override { return false; }
-    std::u16string GetSharedLoginText() override { return {}; }
-    std::u16string GetUserId() override { return {}; }
-    int ApplySharedLogin(const std::u16string&) override { return 0; }
-    void NotifyListeners(int) override { }
-    void Logout(int) override { }
+struct OwnerRecorder : SignedOutLoginManager {
     void SetOwnerWindow(HWND o) override { g_loginOwner = o; }
 };
 struct LoginManagerRestorer {
