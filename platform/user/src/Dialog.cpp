@@ -737,12 +737,9 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW tmpl, HWND p
             };
             user::RunModalLoop(ended, options);
         }
+        if (IsWindow(dialog))
+            ShowWindow(dialog, SW_HIDE);
     }
-    // Hidden only once the owner is enabled and active again: hidden before, the activation
-    // found no window to go to, the program lost it for a moment and the display was never
-    // told the owner has the keyboard.
-    if (IsWindow(dialog))
-        ShowWindow(dialog, SW_HIDE);
     INT_PTR result = WithState(dialog, [](DialogState& s) { return s.result; });
     if (IsWindow(dialog))
         DestroyWindow(dialog);

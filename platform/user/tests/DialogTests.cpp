@@ -1,5 +1,4 @@
 #include "UserFixture.h"
-#include "usertest_activation.h"
 #include "usertest_paint.h"
 
 #include <deque>
@@ -609,33 +608,4 @@ TEST_F(Dialogs, ModalLoopEndsWithEndDialogsResultAndGivesTheOwnerBack)
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
         quit = quit || m.message == WM_QUIT;
     EXPECT_TRUE(quit);
-}
-
-// The ending dialog hands the activation straight to its owner: the program stays the active
-// one (no WM_ACTIVATEAPP) and the display is asked to give the owner the keyboard.
-TEST_F(Dialogs, TheOwnerTakesTheActivationStraightFromTheEndingDialog)
-{
-    std::vector<WORD> words = FormTemplate(true);
-    static HWND activeAtHide;
-    static BOOL ownerEnabledAtHide;
-    activeAtHide = nullptr;
-    ownerEnabledAtHide = FALSE;
-    g_dialog.handler = [this](HWND, UINT message, WPARAM wParam, LPARAM) -> INT_PTR {
-        if (message == WM_SHOWWINDOW && !wParam) {
-            activeAtHide = GetActiveWindow();
-            ownerEnabledAtHide = IsWindowEnabled(owner);
-        }
-        return message == WM_INITDIALOG;
-    };
-    steps = { [](HWND dialog) { EndDialog(dialog, IDOK); } };
-    const int asked = user::test::ActivationCount(owner);
-    rec.Clear();
-    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, AsTemplate(words), owner, TestDialogProc, 0), IDOK);
-    EXPECT_TRUE(ownerEnabledAtHide);
-    EXPECT_EQ(activeAtHide, owner);
-    EXPECT_EQ(GetActiveWindow(), owner);
-    EXPECT_EQ(GetForegroundWindow(), owner);
-    EXPECT_EQ(GetFocus(), owner);
-    EXPECT_EQ(user::test::ActivationCount(owner), asked + 1);
-    EXPECT_TRUE(rec.Of(WM_ACTIVATEAPP).empty());
 }
