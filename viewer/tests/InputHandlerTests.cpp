@@ -5,7 +5,7 @@
 #include "common/controls/ICommandHandler.h"
 #include "core/input/ViewerInputHandlers.h"
 #include "usertest.h"
-#include "core/files/CShellFileOp.h"
+#include "suitelists/CShellFileOp.h"
 
 #include <future>
 #include <thread>

@@ -11,7 +11,7 @@
 #include "common/registry/CRegistry.h"
 #include "core/frame/CMainFrame.h"
 #include "core/view/CViewerView.h"
-#include "core/files/CZPClipboardUtil.h"
+#include "suitelists/CZPClipboardUtil.h"
 #include "core/view/IBrowserWnd.h"
 #include "TempEnv.h"
 #include "core/input/ViewerInputHandlers.h"

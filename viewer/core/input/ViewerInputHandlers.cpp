@@ -7,7 +7,7 @@
 #include "common/controls/CommandArgs.h"
 #include "core/view/IBrowserWnd.h"
 #include "core/view/IImageViewContent.h"
-#include "core/files/CShellFileOp.h"
+#include "suitelists/CShellFileOp.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "api/config/CloudSettings.h"
 #include "api/util/CloudStrings.h"
-#include "dialogs/net/CVeloraWebLauncher.h"
+#include "core/net/CVeloraWebLauncher.h"
 #include "importsend/engine/IBackupDrive.h"
 
 #include "winutf.h"
