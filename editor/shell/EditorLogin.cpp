@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <filesystem>
 
+using namespace cloud;
+
 namespace editor {
 
 // The given dialog and drive, with the editor's broadcast: after a login the login goes to the
@@ -198,7 +200,7 @@ bool IsInCloudCache(const std::u16string& path)
 {
     const std::u16string cache = GetUserDataFolder() + u"/Stovia";
     // Each inside the other only when they are the same folder, which is no photo of the drive.
-    return ::IsInCacheFolder(cache, path) && !::IsInCacheFolder(path, cache);
+    return cloud::IsInCacheFolder(cache, path) && !cloud::IsInCacheFolder(path, cache);
 }
 
 void ForgetCloudPhotos()

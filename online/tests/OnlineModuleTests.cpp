@@ -22,6 +22,8 @@
 #include <mutex>
 #include <string>
 
+using namespace cloud;
+
 using namespace glimmora::test;
 
 namespace {

@@ -5,6 +5,8 @@
 #include "common/files/AppFolders.h"
 #include "content/folders/CSupportFileFormat.h"
 
+using namespace cloud;
+
 namespace editorlists {
 
 namespace {
@@ -93,7 +95,7 @@ std::u16string BuildOpenFilter(const std::vector<std::u16string>& extensions)
 bool IsInCloudDriveCache(const std::u16string& path)
 {
     const std::u16string data = GetUserDataFolder();
-    return !data.empty() && !path.empty() && ::IsInCacheFolder(data + u"Stovia", path);
+    return !data.empty() && !path.empty() && cloud::IsInCacheFolder(data + u"Stovia", path);
 }
 
 void SendBasketClick(int kind, int entry)

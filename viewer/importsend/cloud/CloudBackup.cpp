@@ -7,6 +7,8 @@
 
 #include "winutf.h"
 
+using namespace cloud;
+
 namespace importsend {
 
 std::unique_ptr<IBackupDrive> MakeSessionBackupDrive();

@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <vector>
 
+using namespace cloud;
+
 namespace {
 
 HWND MakeOwner(int width = 500, int height = 300)
