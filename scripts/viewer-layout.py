@@ -266,41 +266,7 @@ def move_folders(root, folders, dry, no_git):
     to viewer/core/<d>. Safe to repeat: a folder already moved is left as it is."""
     tracked = None if no_git else git_tracked(root)
     for d in folders:
-        old = os.path.join(root, "viewer", d)
-        new = os.path.join(root, "viewer/core", d)
-        if not os.path.isdir(old):
-            continue
-        if not os.path.exists(new):
-            if not dry:
-                os.makedirs(os.path.dirname(new), exist_ok=True)
-            if no_git:
-                print("+ mv viewer/%s viewer/core/%s" % (d, d))
-                if not dry:
-                    os.rename(old, new)
-            else:
-                sh(["git", "mv", "viewer/" + d, "viewer/core/" + d], root, dry)
-            continue
-        # Stragglers: files that arrived in the old folder after the move.
-        for top, dirs, files in os.walk(old):
-            dirs[:] = [x for x in dirs if x not in SKIP_DIRS]
-            for f in files:
-                src = os.path.relpath(os.path.join(top, f), root)
-                dst = "viewer/core/" + d + src[len("viewer/" + d):]
-                if os.path.exists(os.path.join(root, dst)):
-                    print("  both %s and %s exist: left for a hand merge" % (src, dst))
-                    continue
-                if not dry:
-                    os.makedirs(os.path.dirname(os.path.join(root, dst)), exist_ok=True)
-                if no_git or tracked is None or src not in tracked:
-                    print("+ mv %s %s" % (src, dst))
-                    if not dry:
-                        os.rename(os.path.join(root, src), os.path.join(root, dst))
-                else:
-                    sh(["git", "mv", src, dst], root, dry)
-        if not dry:
-            for top, dirs, files in os.walk(old, topdown=False):
-                if not os.listdir(top):
-                    os.rmdir(top)
+        move_tree(root, "viewer/" + d, "viewer/core/" + d, tracked, dry, no_git)
 
 
 # Folders that were not where they belong: (old, new), paths from the top of the repository.
@@ -372,6 +338,8 @@ def move_tree(root, old_rel, new_rel, tracked, dry, no_git):
     if not os.path.isdir(old):
         return
     if not os.path.exists(new):
+        if not dry:
+            os.makedirs(os.path.dirname(new), exist_ok=True)
         if no_git:
             print("+ mv %s %s" % (old_rel, new_rel))
             if not dry:
