@@ -4,11 +4,11 @@
 // shown, 150-pixel cells, so large thumbnails are cut to the cells' picture area as they are
 // set), and the requests the list makes when it opens a folder.
 
-#include "core/cache/CZPCacheManager.h"
+#include "suitelists/CZPCacheManager.h"
 #include "content/folders/CZPFolder.h"
 #include "cells/CThumbCellLayout.h"
 #include "thumbs/ThumbsModule.h"
-#include "thumbs/views/ListRequests.h"
+#include "suitelists/ListRequests.h"
 
 #include <algorithm>
 

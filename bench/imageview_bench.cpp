@@ -3,7 +3,7 @@
 // stepping to the next photo of a folder whose neighbours were prefetched, and the resident
 // memory an open photo costs. IMAGEVIEW_BENCH_SIZE ("6000x4000") and IMAGEVIEW_BENCH_PHOTOS
 // (8) change the folder.
-#include "core/cache/CZPCacheManager.h"
+#include "suitelists/CZPCacheManager.h"
 #include "common/settings/CZPRegData.h"
 #include "content/bitmap/CZPLeadBitmap.h"
 #include "content/folders/CSupportFileFormat.h"

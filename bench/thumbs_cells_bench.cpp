@@ -6,11 +6,11 @@
 // THUMBS_BENCH_PHOTOS (default 5000) sets the folder's size.
 // The sort rows list a folder of THUMBS_BENCH_FILES (default 20000) files and sort it by name
 // (the shell's order), by date and by size, against `ls -l | sort` over the same folder.
-#include "thumbs/cells/CCellSnapshotCache.h"
+#include "suitelists/CCellSnapshotCache.h"
 #include "cells/CThumbCellLayout.h"
-#include "thumbs/cells/CThumbImageCache.h"
+#include "suitelists/CThumbImageCache.h"
 #include "scroll/ListScroll.h"
-#include "thumbs/views/CFolderView.h"
+#include "suitelists/CFolderView.h"
 
 #include "content/bitmap/BitmapThumbnailOps.h"
 #include "content/bitmap/CZPLeadBitmap.h"

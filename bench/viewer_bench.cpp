@@ -6,7 +6,7 @@
 // from its start to its first frame painted with thumbnails, on the same folder with a warm
 // cache.
 #include "content/folders/CSupportFileFormat.h"
-#include "core/cache/CZPCacheManager.h"
+#include "suitelists/CZPCacheManager.h"
 #include "ThumbListSetup.h"
 #include "content/folders/CZPFolder.h"
 #include "content/bitmap/CZPLeadBitmap.h"

@@ -5,7 +5,7 @@
 // screenful visible.
 // viewer_bench times it from spawn to exit; it takes the folder as its argument and the data
 // folders (XDG_DATA_HOME) from the environment it is given.
-#include "core/cache/CZPCacheManager.h"
+#include "suitelists/CZPCacheManager.h"
 #include "ThumbListSetup.h"
 #include "content/folders/CSupportFileFormat.h"
 #include "content/folders/CZPFolder.h"

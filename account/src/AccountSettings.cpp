@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cctype>
 
+using namespace cloud;
+
 namespace account::settings {
 
 namespace {

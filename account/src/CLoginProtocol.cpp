@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <vector>
 
+using namespace cloud;
+
 namespace account {
 
 namespace {

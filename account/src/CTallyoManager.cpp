@@ -7,6 +7,8 @@
 
 #include <iterator>
 
+using namespace cloud;
+
 namespace account {
 
 namespace {

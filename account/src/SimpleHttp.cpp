@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cctype>
 
+using namespace cloud;
+
 namespace account {
 
 namespace {

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <filesystem>
 
+using namespace cloud;
+
 namespace editor {
 
 // The given dialog and drive, with the editor's broadcast: after a login the login goes to the

@@ -8,6 +8,8 @@
 
 #include <string>
 
+using namespace cloud;
+
 namespace {
 
 std::string g_moduleFileForTests;

@@ -18,6 +18,8 @@
 #include <map>
 #include <memory>
 
+using namespace cloud;
+
 namespace {
 
 std::atomic<bool> g_open { false };

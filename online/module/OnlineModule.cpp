@@ -16,6 +16,8 @@
 #include <istream>
 #include <memory>
 
+using namespace cloud;
+
 namespace online::module {
 online::ICloudDrive* OpenCloudDrive(online::NoticeRelay relay, void* context);
 void ResetForTests();

@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+using namespace cloud;
+
 using namespace glimmora::test;
 
 namespace {

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+using namespace cloud;
+
 namespace {
 
 int Width(const RECT& r)

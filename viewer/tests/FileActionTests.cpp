@@ -1,5 +1,5 @@
-#include "core/files/CShellFileOp.h"
-#include "core/files/CZPClipboardUtil.h"
+#include "suitelists/CShellFileOp.h"
+#include "suitelists/CZPClipboardUtil.h"
 #include "ViewerTestSupport.h"
 #include "userdropfiles.h"
 #include "winuserclip.h"

@@ -6,7 +6,7 @@
 #include "core/input/ViewerInputHandlers.h"
 #include "core/view/IBrowsePanes.h"
 #include "usertest.h"
-#include "core/files/CShellFileOp.h"
+#include "suitelists/CShellFileOp.h"
 
 #include <future>
 #include <thread>

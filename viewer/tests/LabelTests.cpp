@@ -1,4 +1,4 @@
-#include "core/controls/CLabel.h"
+#include "core/control/CLabel.h"
 #include "ViewerTestSupport.h"
 #include "winuserctl.h"
 #include "commctrl.h"

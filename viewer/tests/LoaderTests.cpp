@@ -1,5 +1,5 @@
-#include "core/loaders/BitmapLoaders.h"
-#include "core/loaders/CTifFolder.h"
+#include "suitelists/BitmapLoaders.h"
+#include "suitelists/CTifFolder.h"
 #include "content/folders/CZPFolder.h"
 #include "content/bitmap/CZPLeadBitmap.h"
 #include "content/folders/ContentManager.h"

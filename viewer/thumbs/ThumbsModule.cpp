@@ -6,7 +6,7 @@
 #include "cells/CThumbCellLayout.h"
 
 #include "core/model/CViewerModel.h"
-#include "core/cache/CZPCacheManager.h"
+#include "suitelists/CZPCacheManager.h"
 #include "core/view/CViewerView.h"
 
 std::unique_ptr<CViewerWndBase> CreateThumbBrowserWindow(CViewerView& view)

@@ -18,6 +18,8 @@
 
 #include <memory>
 
+namespace cloud {
+
 namespace {
 
 constexpr int kDecimal = 10;
@@ -274,3 +276,5 @@ bool AlbumApi::GetImageList(RequestMultiEditImageList* request, ResponseMultiEdi
         return false;
     return ReadReply(http.GetResponseBody(), [reply](const Json::Value& value) { return reply->Read(value); });
 }
+
+} // namespace cloud

@@ -19,6 +19,8 @@ namespace Json {
 class Value;
 }
 
+namespace cloud {
+
 class CPocoHttp;
 struct RequestStoviaList;
 struct ResponseStoviaList;
@@ -74,3 +76,5 @@ private:
     std::string m_userIdHeader;
     int m_lastResultCode { 0 };
 };
+
+} // namespace cloud

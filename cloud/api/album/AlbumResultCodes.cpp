@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+namespace cloud {
+
 int AlbumResultCodeFromText(const char* text)
 {
     if (!text || !*text)
@@ -20,3 +22,5 @@ std::u16string_view AlbumResultMessage(int code)
         return kAlbumResultCodes[kAlbumResultUnknown].message;
     return kAlbumResultCodes[static_cast<size_t>(code)].message;
 }
+
+} // namespace cloud

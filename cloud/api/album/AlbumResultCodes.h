@@ -6,6 +6,8 @@
 #include <array>
 #include <string_view>
 
+namespace cloud {
+
 struct AlbumResultCode {
     std::string_view text;
     std::u16string_view message;
@@ -64,3 +66,5 @@ inline constexpr std::array<AlbumResultCode, 40> kAlbumResultCodes { {
 int AlbumResultCodeFromText(const char* text);
 // The message of a position; outside 0..38 the "unknown" message.
 std::u16string_view AlbumResultMessage(int code);
+
+} // namespace cloud

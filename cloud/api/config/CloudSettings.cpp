@@ -11,6 +11,8 @@
 #include <fstream>
 #include <mutex>
 
+namespace cloud {
+
 namespace CloudSettings {
 
 namespace {
@@ -114,3 +116,5 @@ void SetConfigFileForTests(const std::string& path)
 }
 
 } // namespace CloudSettings
+
+} // namespace cloud

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace cloud {
+
 namespace CloudSettings {
 
 constexpr const char16_t* kSettingsKey = u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Cloud";
@@ -42,3 +44,5 @@ std::string SigningKey();
 void SetConfigFileForTests(const std::string& path);
 
 } // namespace CloudSettings
+
+} // namespace cloud

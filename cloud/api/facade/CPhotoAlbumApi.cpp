@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace cloud {
+
 namespace {
 
 constexpr const char16_t* kCollection = u"collection";
@@ -57,7 +59,7 @@ bool CPhotoAlbumApi::Login(const std::u16string& userId, const std::u16string& c
 
 void CPhotoAlbumApi::RequestDataConfigInfo()
 {
-    ::RequestDataConfigInfo request;
+    cloud::RequestDataConfigInfo request;
     request.SetOwner(this);
     ResponseDataConfigInfo reply;
     reply.SetOwner(this);
@@ -87,28 +89,28 @@ int CPhotoAlbumApi::IsModified(
 
 bool CPhotoAlbumApi::RequestPathExist(const std::u16string& path, ResponsePathExist* reply)
 {
-    ::RequestPathExist request;
+    cloud::RequestPathExist request;
     request.path = path;
     return Communicator::GetInstance()->Send(&request, reply);
 }
 
 bool CPhotoAlbumApi::RequestImageIdToStoviaPath(const std::u16string& imageId, ResponseImageIdToStoviaPath* reply)
 {
-    ::RequestImageIdToStoviaPath request;
+    cloud::RequestImageIdToStoviaPath request;
     request.imageId = imageId;
     return Communicator::GetInstance()->Send(&request, reply);
 }
 
 bool CPhotoAlbumApi::RequestEventPossible(ResponseEventPossible* reply)
 {
-    ::RequestEventPossible request;
+    cloud::RequestEventPossible request;
     return Communicator::GetInstance()->Send(&request, reply);
 }
 
 bool CPhotoAlbumApi::RequestMultiEditImageList(
     const std::u16string& userId, const std::u16string& editId, ResponseMultiEditImageList* reply)
 {
-    ::RequestMultiEditImageList request;
+    cloud::RequestMultiEditImageList request;
     request.userId = userId;
     request.editId = editId;
     return Communicator::GetInstance()->Send(&request, reply);
@@ -224,3 +226,5 @@ bool CPhotoAlbumApi::OnResponse(int kind, DataObject* reply)
     (void)reply;
     return kind == RequestKind::DataConfigInfo || kind == RequestKind::StoviaList;
 }
+
+} // namespace cloud

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+namespace cloud {
+
 struct RequestStoviaList;
 struct SVListResponse;
 struct SVLoginResponse;
@@ -78,3 +80,5 @@ private:
     int m_resultCode { 0 };
     ResponseEventImpl m_responseEvent;
 };
+
+} // namespace cloud

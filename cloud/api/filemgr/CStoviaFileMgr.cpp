@@ -25,6 +25,8 @@
 
 namespace fs = std::filesystem;
 
+namespace cloud {
+
 namespace {
 
 constexpr const char16_t* kThumbFolder = u"Thumb";
@@ -256,7 +258,7 @@ std::u16string CStoviaFileMgr::OrgPathToThumbPath(const std::u16string& localPat
 
 bool CStoviaFileMgr::IsInCacheFolder(const std::u16string& path) const
 {
-    return ::IsInCacheFolder(m_cacheRoot, path);
+    return cloud::IsInCacheFolder(m_cacheRoot, path);
 }
 
 bool CStoviaFileMgr::IsInThumbFolder(const std::u16string& path) const
@@ -676,3 +678,5 @@ void CStoviaFileMgr::OnStoviaDownloaded(bool, StoviaDownloadItem* item)
     if (!orgPath.empty() && Exists(orgPath))
         SetFileTimeFromText(orgPath, item->itemInfo.lastModified);
 }
+
+} // namespace cloud

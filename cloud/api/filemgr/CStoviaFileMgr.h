@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace cloud {
+
 class IFileTransferSendListener;
 
 struct StoviaSyncEntry {
@@ -129,3 +131,5 @@ private:
     int m_listSort { 7 };
     int m_listOrder { 0 };
 };
+
+} // namespace cloud

@@ -11,6 +11,8 @@
 #include <Poco/Exception.h>
 #include <Poco/Net/NameValueCollection.h>
 
+namespace cloud {
+
 namespace {
 
 constexpr int kStopId = 0;
@@ -230,3 +232,5 @@ std::string Communicator::GetSetidc() const
     std::lock_guard lock(m_lock);
     return m_setidc;
 }
+
+} // namespace cloud

@@ -20,6 +20,8 @@ namespace Poco::Net {
 class NameValueCollection;
 }
 
+namespace cloud {
+
 class AlbumApi;
 class StoviaApi;
 
@@ -101,3 +103,5 @@ private:
     std::u16string m_userId;
     std::string m_setidc;
 };
+
+} // namespace cloud

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace cloud {
+
 // Outcome of a request: 0 success, -1 failure (handlers), -3 no network (queued road only).
 struct RequestResult {
     int32_t code { 0 };
@@ -104,3 +106,5 @@ public:
     virtual ~INetworkEventListener() = default;
     virtual void OnNetworkStateChanged(bool /*available*/) { }
 };
+
+} // namespace cloud

@@ -5,6 +5,8 @@
 #include <Poco/Exception.h>
 #include <Poco/Net/NetworkInterface.h>
 
+namespace cloud {
+
 NetworkStateMonitor& NetworkStateMonitor::Instance()
 {
     static NetworkStateMonitor monitor;
@@ -62,3 +64,5 @@ void NetworkStateMonitor::SetProbeForTests(std::function<bool()> probe)
     std::lock_guard lock(m_lock);
     m_probe = std::move(probe);
 }
+
+} // namespace cloud

@@ -5,6 +5,8 @@
 #include <functional>
 #include <mutex>
 
+namespace cloud {
+
 class INetworkEventListener;
 
 class NetworkStateMonitor {
@@ -29,3 +31,5 @@ private:
     INetworkEventListener* m_listener { nullptr };
     std::function<bool()> m_probe;
 };
+
+} // namespace cloud

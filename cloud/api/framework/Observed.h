@@ -9,6 +9,8 @@
 #include <mutex>
 #include <vector>
 
+namespace cloud {
+
 template <class T> class Observed {
 public:
     virtual ~Observed() = default;
@@ -53,3 +55,5 @@ public:
 private:
     std::list<T*> m_listeners;
 };
+
+} // namespace cloud

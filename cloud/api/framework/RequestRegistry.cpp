@@ -2,6 +2,8 @@
 
 #include "api/framework/DataObject.h"
 
+namespace cloud {
+
 namespace {
 
 std::mutex g_instanceLock;
@@ -60,3 +62,5 @@ void RequestRegistry::Clear()
     std::lock_guard lock(m_lock);
     gone.swap(m_entries);
 }
+
+} // namespace cloud

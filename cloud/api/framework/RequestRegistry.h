@@ -8,6 +8,8 @@
 #include <mutex>
 #include <utility>
 
+namespace cloud {
+
 class DataObject;
 
 class RequestRegistry {
@@ -40,3 +42,5 @@ private:
     };
     std::map<int, Entry> m_entries;
 };
+
+} // namespace cloud

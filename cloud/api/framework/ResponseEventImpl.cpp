@@ -5,6 +5,8 @@
 #include "api/framework/TransferRegistry.h"
 #include "api/transfer/TransferItems.h"
 
+namespace cloud {
+
 namespace {
 
 template <class Item, class Method> void NotifyTransfer(ResponseEventImpl& hub, int transferId, Method method)
@@ -48,3 +50,5 @@ void ResponseEventImpl::NotifyStoviaUploaded(int transferId)
 {
     NotifyTransfer<StoviaUploadItem>(*this, transferId, &IResponseEventListener::OnStoviaUploaded);
 }
+
+} // namespace cloud

@@ -6,6 +6,8 @@
 #include "api/framework/DataObject.h"
 #include "api/framework/Observed.h"
 
+namespace cloud {
+
 class ResponseEventImpl : public IResponseEvent, public Observed<IResponseEventListener> {
 public:
     void AddListener(IResponseEventListener* listener) override { Add(listener); }
@@ -20,3 +22,5 @@ public:
     void NotifyStoviaDownloaded(int transferId);
     void NotifyStoviaUploaded(int transferId);
 };
+
+} // namespace cloud

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <string>
 
+namespace cloud {
+
 namespace {
 
 // The one window of the process; posts from any thread read it.
@@ -154,3 +156,5 @@ bool ResponseNotifier::PostUploadProgress(TransferProgress* record)
 {
     return Post(NotifierMessage::UploadProgress, reinterpret_cast<uintptr_t>(record));
 }
+
+} // namespace cloud

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace cloud {
+
 struct TransferProgress;
 
 namespace NotifierMessage {
@@ -48,3 +50,5 @@ public:
 private:
     bool Post(unsigned message, uintptr_t argument);
 };
+
+} // namespace cloud

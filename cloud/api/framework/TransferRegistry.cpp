@@ -2,6 +2,8 @@
 
 #include "api/transfer/TransferItems.h"
 
+namespace cloud {
+
 namespace {
 
 std::mutex g_instanceLock;
@@ -67,3 +69,5 @@ void TransferRegistry::Clear()
     std::lock_guard lock(m_lock);
     gone.swap(m_entries);
 }
+
+} // namespace cloud

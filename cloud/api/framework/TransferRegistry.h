@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 
+namespace cloud {
+
 class FileDownloadItem;
 
 class TransferRegistry {
@@ -36,3 +38,5 @@ private:
     int m_lastId { 0 };
     std::map<int, std::unique_ptr<FileDownloadItem>> m_entries;
 };
+
+} // namespace cloud

@@ -17,6 +17,8 @@
 #include <fstream>
 #include <iostream>
 
+namespace cloud {
+
 namespace {
 
 constexpr const char* kFormContentType = "application/x-www-form-urlencoded";
@@ -264,3 +266,5 @@ void CPocoHttp::Disconnect()
         }
     }
 }
+
+} // namespace cloud

@@ -26,6 +26,8 @@ class HTTPClientSession;
 class HTTPRequest;
 } // namespace Poco::Net
 
+namespace cloud {
+
 class CPocoHttp {
 public:
     // A reply body larger than this fails the exchange instead of filling memory.
@@ -87,3 +89,5 @@ private:
     std::mutex m_lock; // guards m_session against Cancel from another thread
     std::atomic<bool> m_cancelled { false };
 };
+
+} // namespace cloud

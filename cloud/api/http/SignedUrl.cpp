@@ -10,6 +10,8 @@
 #include <ctime>
 #include <sstream>
 
+namespace cloud {
+
 namespace {
 
 constexpr size_t kSignedUrlBytes = 255;
@@ -55,3 +57,5 @@ std::string MakeUrlDigest(const std::string& message, const std::string& key)
     }
     return UrlEncode(base64.str());
 }
+
+} // namespace cloud

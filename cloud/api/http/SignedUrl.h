@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace cloud {
+
 // The signed URL, or "" when no signing key is configured (the request must then fail).
 std::string SignUrl(const std::string& url);
 
@@ -13,3 +15,5 @@ std::string MakeSignatureQuery(const std::string& url, const std::string& key);
 std::string MakeSignatureQueryAt(const std::string& url, const std::string& key, int64_t timeStamp);
 std::string MakeUrlDigest(const std::string& message, const std::string& key);
 std::string MakeSignedMessage(const std::string& url, int64_t timeStamp);
+
+} // namespace cloud

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace cloud {
+
 struct PALimitation : PhotoAlbumDataObject {
     std::u16string tag;
     std::u16string tagNameLength;
@@ -72,3 +74,5 @@ struct PAEditImage {
     int64_t fileSize { 0 };
     std::u16string modifyDate;
 };
+
+} // namespace cloud

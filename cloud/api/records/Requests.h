@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace cloud {
+
 struct SVLoginRequest : StoviaDataObject {
     SVLoginRequest() { m_kind = RequestKind::SVLogin; }
     std::u16string userId;
@@ -76,3 +78,5 @@ struct RequestMultiEditImageList : PhotoAlbumDataObject {
     std::u16string userId;
     std::u16string editId;
 };
+
+} // namespace cloud

@@ -6,6 +6,8 @@
 
 #include <json/json.h>
 
+namespace cloud {
+
 namespace {
 
 bool IsObjectOrNull(const Json::Value& value)
@@ -269,3 +271,5 @@ bool ResponseMultiEditImageList::Read(const Json::Value& value)
     }
     return true;
 }
+
+} // namespace cloud

@@ -18,6 +18,8 @@ namespace Json {
 class Value;
 }
 
+namespace cloud {
+
 struct SVLoginResponse : StoviaDataObject {
     uint8_t success { 0 };
 };
@@ -106,3 +108,5 @@ struct ResponseMultiEditImageList : PhotoAlbumDataObject {
     std::map<std::u16string, PAEditImage*> imageIndex;
     bool Read(const Json::Value& value);
 };
+
+} // namespace cloud

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace cloud {
+
 struct StoviaItemInfo {
     int32_t uploadStatus { 0 };
     int32_t ownership { 0 };
@@ -39,3 +41,5 @@ struct StoviaItemInfo {
     std::string coverId;
     int32_t imageCount { 0 };
 };
+
+} // namespace cloud

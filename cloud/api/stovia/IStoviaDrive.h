@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace cloud {
+
 // How one request ended: the client's answer (0 a reply arrived, -995 the wait ran out, other
 // values: not sent), the reply's HTTP status and the reply record's own code and message.
 struct DriveCall {
@@ -68,3 +70,5 @@ public:
     virtual DriveCall DiskSpace(int32_t word, DiskSpaceInfo& space) = 0;
     virtual DriveCall CreateFolder(const std::u16string& folderPath) = 0;
 };
+
+} // namespace cloud

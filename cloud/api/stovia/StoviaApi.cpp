@@ -9,6 +9,8 @@
 
 #include <chrono>
 
+namespace cloud {
+
 namespace {
 
 constexpr int kHttpOk = 200;
@@ -311,3 +313,5 @@ bool StoviaApi::OnRequest(int kind, DataObject* request, DataObject* reply)
     default: return false;
     }
 }
+
+} // namespace cloud

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <string>
 
+namespace cloud {
+
 struct StoviaItemInfo;
 
 class StoviaApi : public IRequestEventListener {
@@ -75,3 +77,5 @@ private:
     std::u16string m_cookieText;
     std::mutex m_driveLock; // one drive request at a time
 };
+
+} // namespace cloud

@@ -4,6 +4,8 @@
 #include "webdav/transport/CDnsQuery.h"
 #include "webdav/util/TextRoutines.h"
 
+namespace cloud {
+
 namespace {
 
 using namespace webdav;
@@ -154,3 +156,5 @@ DriveItemProperty WebDavDrive::Convert(const WebDAVItem& item)
     out.lastModifiedUser = item.lastModifiedBy;
     return out;
 }
+
+} // namespace cloud

@@ -8,6 +8,8 @@
 
 #include "webdav/controller/CWebDAVController.h"
 
+namespace cloud {
+
 class WebDavDrive final : public IStoviaDrive, private webdav::IWebDAVCallback {
 public:
     WebDavDrive() = default;
@@ -31,3 +33,5 @@ public:
 private:
     webdav::CWebDAVController m_controller;
 };
+
+} // namespace cloud

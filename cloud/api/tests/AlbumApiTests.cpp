@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+using namespace cloud;
+
 using namespace glimmora::test;
 
 namespace {

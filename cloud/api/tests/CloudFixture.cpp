@@ -17,6 +17,8 @@
 #include <fstream>
 #include <mutex>
 
+using namespace cloud;
+
 namespace glimmora::test {
 
 namespace {

@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 
+using namespace cloud;
+
 using namespace glimmora::test;
 namespace fs = std::filesystem;
 

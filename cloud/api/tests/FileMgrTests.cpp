@@ -26,6 +26,8 @@
 #include <ctime>
 #include <filesystem>
 
+using namespace cloud;
+
 using namespace glimmora::test;
 namespace fs = std::filesystem;
 
@@ -190,8 +192,8 @@ TEST_F(FileMgrTest, TheCacheFolderTestFollowsLinks)
         EXPECT_EQ(m_mgr->IsInCacheFolder(c.path), c.inside);
     }
     // Without a root nothing is inside.
-    EXPECT_FALSE(::IsInCacheFolder(u"", wide(cache / "kim")));
-    EXPECT_FALSE(::IsInCacheFolder(u"", u"/"));
+    EXPECT_FALSE(cloud::IsInCacheFolder(u"", wide(cache / "kim")));
+    EXPECT_FALSE(cloud::IsInCacheFolder(u"", u"/"));
 }
 
 TEST_F(FileMgrTest, SynchronisingKeepsListedFilesAndRemovesTheRest)

@@ -19,6 +19,8 @@
 
 #include <vector>
 
+using namespace cloud;
+
 using namespace glimmora::test;
 
 namespace {

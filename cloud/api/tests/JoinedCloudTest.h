@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-class CPhotoAlbumApi;
+namespace cloud { class CPhotoAlbumApi; }
 
 namespace glimmora::test {
 
@@ -20,7 +20,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    static CPhotoAlbumApi& api();
+    static cloud::CPhotoAlbumApi& api();
     static std::filesystem::path Native(const std::u16string& path);
 
     FakeAlbumServer m_album;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace cloud;
+
 namespace glimmora::test {
 
 void JoinedCloudTest::SetUp()

@@ -18,6 +18,8 @@
 
 #include <Poco/NotificationQueue.h>
 
+using namespace cloud;
+
 using namespace glimmora::test;
 
 namespace {

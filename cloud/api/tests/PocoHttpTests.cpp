@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
+using namespace cloud;
+
 using namespace glimmora::test;
 
 namespace {

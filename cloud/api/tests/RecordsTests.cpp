@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace cloud;
+
 namespace {
 
 Json::Value Parse(const std::string& text)

@@ -13,6 +13,8 @@
 
 #include <thread>
 
+using namespace cloud;
+
 using namespace glimmora::test;
 
 namespace {

@@ -8,6 +8,8 @@
 #include <ctime>
 #include <string>
 
+using namespace cloud;
+
 namespace {
 
 TEST(CloudStrings, IntToStringFollowsBaseAndSign)

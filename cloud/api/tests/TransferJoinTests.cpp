@@ -21,6 +21,8 @@
 #include <optional>
 #include <thread>
 
+using namespace cloud;
+
 using namespace glimmora::test;
 namespace fs = std::filesystem;
 

@@ -26,6 +26,8 @@
 #include <fstream>
 #include <thread>
 
+using namespace cloud;
+
 using namespace glimmora::test;
 
 namespace {

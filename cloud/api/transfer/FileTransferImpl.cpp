@@ -2,6 +2,8 @@
 #include "api/transfer/FileTransferMgr.h"
 #include "api/transfer/IFileTransfer.h"
 
+namespace cloud {
+
 bool FileTransferImpl::Init(IResponseEvent* responseEvent)
 {
     return FileTransferMgr::GetInstance()->Init(responseEvent, &Communicator::GetInstance()->GetNotifier());
@@ -41,3 +43,5 @@ int FileTransferImpl::ClearThumbnails()
 {
     return FileTransferMgr::GetInstance()->ClearThumbnails();
 }
+
+} // namespace cloud

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+namespace cloud {
+
 namespace {
 
 constexpr int kStopId = 0;
@@ -450,3 +452,5 @@ void HttpFileWorker::OnProgress(TransferRecord& record, int64_t chunkBytes, uint
     else
         FileTransferMgr::GetInstance()->PostUploadProgress(progress);
 }
+
+} // namespace cloud

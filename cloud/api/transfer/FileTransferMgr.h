@@ -17,6 +17,8 @@
 #include <memory>
 #include <mutex>
 
+namespace cloud {
+
 class IResponseEvent;
 class ResponseNotifier;
 
@@ -105,3 +107,5 @@ private:
     IResponseEvent* m_responseEvent { nullptr };
     std::shared_ptr<ITransferSession> m_session;
 };
+
+} // namespace cloud

@@ -15,6 +15,8 @@
 #include <cctype>
 #include <filesystem>
 
+namespace cloud {
+
 namespace {
 
 constexpr DWORD kDataFolderCapacity = 260;
@@ -286,3 +288,5 @@ void HttpImageCacheLoader::OnStoviaDownloaded(bool ok, StoviaDownloadItem* item)
     if (item)
         m_downloadIds.erase(item->itemInfo.fileKey);
 }
+
+} // namespace cloud

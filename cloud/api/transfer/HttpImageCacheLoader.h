@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+namespace cloud {
+
 class IFileTransfer;
 class IFileTransferSendListener;
 
@@ -124,3 +126,5 @@ private:
     std::map<std::string, int> m_downloadIds;
     IResponseEvent* m_responseEvent { nullptr };
 };
+
+} // namespace cloud

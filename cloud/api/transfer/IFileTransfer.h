@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace cloud {
+
 class IResponseEvent;
 
 class IFileTransfer {
@@ -33,3 +35,5 @@ public:
     TransferTicket AddThumbnail(std::unique_ptr<ThumbnailDownloadItem> item) override;
     int ClearThumbnails() override;
 };
+
+} // namespace cloud

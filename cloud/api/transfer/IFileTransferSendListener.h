@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace cloud {
+
 class IFileTransferSendListener {
 public:
     virtual ~IFileTransferSendListener() = default;
@@ -14,3 +16,5 @@ public:
     {
     }
 };
+
+} // namespace cloud

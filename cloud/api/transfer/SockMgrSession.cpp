@@ -6,6 +6,8 @@
 #include "webdav/tree/CTransItemTree.h"
 #include "webdav/util/TextRoutines.h"
 
+namespace cloud {
+
 using webdav::CTransItem;
 
 namespace {
@@ -197,3 +199,5 @@ void SockMgrSession::OnSessionClosed(int32_t sockType)
             sink->OnConnectionClosed(sockType);
     }
 }
+
+} // namespace cloud

@@ -13,6 +13,8 @@
 #include <functional>
 #include <mutex>
 
+namespace cloud {
+
 class SockMgrSession final : public ITransferSession, private webdav::CFileTransCallback {
 public:
     // The mirror's root, asked before every transfer (the user may change between them);
@@ -57,3 +59,5 @@ private:
     Running m_running[2];
     webdav::CSockMgr m_manager;
 };
+
+} // namespace cloud

@@ -15,6 +15,8 @@
 
 #include <thread>
 
+namespace cloud {
+
 namespace {
 
 constexpr int kStopId = 0;
@@ -132,3 +134,5 @@ void ThumbnailDownloadPool::Stop()
     } catch (const Poco::Exception&) {
     }
 }
+
+} // namespace cloud

@@ -15,6 +15,8 @@ namespace Poco {
 class ThreadPool;
 }
 
+namespace cloud {
+
 class HttpThumbnailDownloaderThread : public Poco::Runnable {
 public:
     HttpThumbnailDownloaderThread(std::u16string name, Poco::RWLock& lock, Poco::NotificationQueue& queue)
@@ -55,3 +57,5 @@ private:
     int m_threadCount { 2 };
     std::vector<std::unique_ptr<HttpThumbnailDownloaderThread>> m_runnables;
 };
+
+} // namespace cloud

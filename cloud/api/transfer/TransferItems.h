@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+namespace cloud {
+
 class IFileTransferSendListener;
 
 class FileDownloadItem {
@@ -72,3 +74,5 @@ struct TransferTicket {
     int failure { 0 }; // the session's login code when the login failed, else 0
     bool Queued() const { return id > 0; }
 };
+
+} // namespace cloud

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+namespace cloud {
+
 // One transfer as the session sees it.
 struct TransferRecord {
     static constexpr int kStopped = 3;
@@ -53,3 +55,5 @@ public:
     virtual int AddLocalPath(const std::u16string& localPath, const std::u16string& remoteFolder, int64_t size) = 0;
     virtual int CloseConnection() = 0;
 };
+
+} // namespace cloud

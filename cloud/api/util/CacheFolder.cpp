@@ -8,6 +8,8 @@
 
 namespace fs = std::filesystem;
 
+namespace cloud {
+
 namespace {
 
 fs::path Resolved(std::u16string path)
@@ -39,3 +41,5 @@ bool IsInCacheFolder(const std::u16string& root, const std::u16string& path)
     }
     return true;
 }
+
+} // namespace cloud

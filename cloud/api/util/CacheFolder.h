@@ -7,4 +7,8 @@
 
 #include <string>
 
+namespace cloud {
+
 bool IsInCacheFolder(const std::u16string& root, const std::u16string& path);
+
+} // namespace cloud

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+namespace cloud {
+
 namespace {
 
 constexpr int kMaxDigits = 30;
@@ -112,3 +114,5 @@ std::string UrlEncode(std::string_view bytes)
     }
     return out;
 }
+
+} // namespace cloud

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace cloud {
+
 // Digits "0123456789abcdef", a "-" for negative values, at most 30 digits; base 0 or above 16
 // gives "".
 std::string IntToString(int32_t value, int base);
@@ -23,3 +25,5 @@ void LastPathComponent(const std::u16string& path, std::u16string& output);
 // any other printable character outside "%<>{}|\\\"^`#" and the reserved set "$&+,/:;=?@";
 // every other byte becomes %XX (upper-case hexadecimal).
 std::string UrlEncode(std::string_view bytes);
+
+} // namespace cloud

@@ -5,6 +5,8 @@
 #include "common/files/AppFolders.h"
 #include "content/folders/CSupportFileFormat.h"
 
+using namespace cloud;
+
 namespace editorlists {
 
 namespace {
@@ -97,7 +99,7 @@ bool IsInCloudDriveCache(const std::u16string& path)
         return false;
     const std::u16string cache = data + u"/Stovia";
     // Each inside the other only when they are the same folder, which is no photo of the drive.
-    return ::IsInCacheFolder(cache, path) && !::IsInCacheFolder(path, cache);
+    return cloud::IsInCacheFolder(cache, path) && !cloud::IsInCacheFolder(path, cache);
 }
 
 void SendBasketClick(int kind, int entry)

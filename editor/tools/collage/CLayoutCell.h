@@ -46,7 +46,7 @@ struct CLayoutCellProperty {
     static CLayoutCellProperty& Default();
 };
 
-class CLayoutCell : public CShapeTool, public IFileTransferSendListener {
+class CLayoutCell : public CShapeTool, public cloud::IFileTransferSendListener {
 public:
     // The longer side of the copy a large photo is shown from.
     static constexpr int kReducedSide = 860;

@@ -25,8 +25,8 @@ public:
     // Asks for the full-size file of a thumbnail and returns at once; the progress (state 2 with
     // every byte done: complete, state 1: stopped) reaches the listener on the user-interface
     // thread until the listener is forgotten. False when nothing was asked for.
-    virtual bool RequestFullSize(const std::u16string& thumbnail, IFileTransferSendListener* listener) = 0;
-    virtual void Forget(IFileTransferSendListener* listener) = 0;
+    virtual bool RequestFullSize(const std::u16string& thumbnail, cloud::IFileTransferSendListener* listener) = 0;
+    virtual void Forget(cloud::IFileTransferSendListener* listener) = 0;
 };
 
 // The program's drive, or null (the default): user-interface thread only.

@@ -3,6 +3,8 @@
 #include "account/CloudDriveLogin.h"
 #include "online/OnlineModule.h"
 
+using namespace cloud;
+
 namespace editor::tools {
 
 // Hands the drive's progress to a cell until the cell is forgotten.

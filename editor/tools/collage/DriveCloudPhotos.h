@@ -31,8 +31,8 @@ public:
     bool IsFullSize(const std::u16string& path) override;
     std::u16string FullSizeOf(const std::u16string& thumbnail) override;
     std::u16string ThumbnailOf(const std::u16string& fullSize) override;
-    bool RequestFullSize(const std::u16string& thumbnail, IFileTransferSendListener* listener) override;
-    void Forget(IFileTransferSendListener* listener) override;
+    bool RequestFullSize(const std::u16string& thumbnail, cloud::IFileTransferSendListener* listener) override;
+    void Forget(cloud::IFileTransferSendListener* listener) override;
 
 private:
     class Relay;
@@ -41,7 +41,7 @@ private:
     bool Roots(std::u16string& thumbs, std::u16string& fullSizes);
 
     DriveGetter m_drive;
-    std::map<IFileTransferSendListener*, std::unique_ptr<Relay>> m_relays;
+    std::map<cloud::IFileTransferSendListener*, std::unique_ptr<Relay>> m_relays;
     // Relays forgotten while no drive could be told: kept, as the drive may still call them.
     std::vector<std::unique_ptr<Relay>> m_orphans;
 };

@@ -36,6 +36,8 @@
 
 #include <SDL.h>
 
+using namespace cloud;
+
 namespace editor::tools::test {
 namespace {
 

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+using namespace cloud;
+
 namespace editor::tools::test {
 namespace {
 

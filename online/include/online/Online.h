@@ -20,7 +20,7 @@ bool ParseUrl(const std::string& url, UrlParts& parts);
 // `reference` (absolute or relative) read against `base`; "" when either cannot be read.
 std::string ResolveUrl(const std::string& base, const std::string& reference);
 // Null without the module.
-std::unique_ptr<IStoviaDrive> CreateStoviaDrive();
+std::unique_ptr<cloud::IStoviaDrive> CreateStoviaDrive();
 
 // The process's cloud drive (OnlineModule.h), made on the user-interface thread: its notices
 // come back to that thread through a message-only window of the program's. Null without the

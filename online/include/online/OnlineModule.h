@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-class IStoviaDrive;
+namespace cloud { class IStoviaDrive; }
 
 #define GLIMMORA_ONLINE_EXPORT __attribute__((visibility("default")))
 
@@ -233,7 +233,7 @@ struct GlimmoraOnlineTable {
     bool (*ParseUrl)(const std::string& url, online::UrlParts& parts);
     bool (*ResolveUrl)(const std::string& base, const std::string& reference, std::string& resolved);
     // The cloud drive's client behind the cloud API's drive interface; the caller owns it.
-    IStoviaDrive* (*CreateStoviaDrive)();
+    cloud::IStoviaDrive* (*CreateStoviaDrive)();
     // Adds a certificate authority to the module's TLS context (tests' loopback servers).
     void (*TrustCertificateAuthorityForTests)(const char* pemFile);
     // The process's cloud drive, its notices going through `relay`; the caller owns it, and

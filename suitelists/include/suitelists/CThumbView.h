@@ -14,7 +14,7 @@
 #include <string>
 
 class CBaseNameView;
-struct StoviaItemInfo;
+namespace cloud { struct StoviaItemInfo; }
 namespace Gdiplus {
 class Image;
 }
@@ -133,8 +133,8 @@ public:
     // the thumbnail is scaled at every draw.
     void SetScaledCache(CScaledThumbCache* cache) { m_scaledCache = cache; }
     IZPContentBase* GetContent() const { return m_content.Get(); }
-    void SetCloudItem(StoviaItemInfo* item) { m_cloudItem = item; }
-    StoviaItemInfo* GetCloudItem() const { return m_cloudItem; }
+    void SetCloudItem(cloud::StoviaItemInfo* item) { m_cloudItem = item; }
+    cloud::StoviaItemInfo* GetCloudItem() const { return m_cloudItem; }
     // The content's full path; empty without a content.
     std::u16string GetPath() const;
     bool HasLargeThumbnail() const;
@@ -171,7 +171,7 @@ protected:
 
     HWND m_window { nullptr };
     ContentRefPtr<IZPContentBase> m_content;
-    StoviaItemInfo* m_cloudItem { nullptr };
+    cloud::StoviaItemInfo* m_cloudItem { nullptr };
     CScaledThumbCache* m_scaledCache { nullptr };
 };
 

@@ -44,6 +44,8 @@
 #include <tuple>
 #include <vector>
 
+using namespace cloud;
+
 using namespace glimmora::test;
 
 namespace {

@@ -1,6 +1,6 @@
 #include "ArchivePasswordPrompt.h"
 
-#include "core/cache/CZPCacheManager.h"
+#include "suitelists/CZPCacheManager.h"
 #include "browse/tree/CFolderTreeCtrl.h"
 #include "content/folders/CZPFolder.h"
 #include "content/folders/ContentManager.h"

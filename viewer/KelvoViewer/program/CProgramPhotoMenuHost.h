@@ -4,7 +4,7 @@
 // view, settings and menu status), the program counts the menus' clicks, hands folders to the
 // file manager, names the current item of the folder, and grays what this build cannot do.
 
-#include "dialogs/menus/ImageViewPopupMenus.h"
+#include "core/menus/ImageViewPopupMenus.h"
 
 class CProgramPhotoMenuHost final : public IPhotoMenuHost {
 public:

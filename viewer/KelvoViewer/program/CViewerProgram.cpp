@@ -14,7 +14,7 @@
 #include "ViewerWindows.h"
 #include "common/files/AppFolders.h"
 #include "common/settings/CZPRegData.h"
-#include "dialogs/menus/ViewerMenuResources.h"
+#include "core/menus/ViewerMenuResources.h"
 #include "commctrl.h"
 #include "fileapi.h"
 #include "gdiplus.h"

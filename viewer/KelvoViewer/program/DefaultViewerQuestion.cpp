@@ -1,8 +1,8 @@
 #include "DefaultViewerQuestion.h"
 
 #include "CViewerProgram.h"
-#include "dialogs/formats/CImageFormatList.h"
-#include "dialogs/formats/DesktopAssociations.h"
+#include "core/formats/CImageFormatList.h"
+#include "core/formats/DesktopAssociations.h"
 #include "dialogs/xaml/CDlgSetDefaultViewer.h"
 #include "user/UserBackend.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/app/CViewerApplication.h"
 #include "core/model/CViewerModel.h"
-#include "core/cache/CZPCacheManager.h"
+#include "suitelists/CZPCacheManager.h"
 #include "core/view/IImageViewContent.h"
 #include "browse/navigator/CThumbNailNavi.h"
 #include "browse/tree/CFolderTreeCtrl.h"

@@ -7,10 +7,10 @@
 
 #include "CProgramPhotoMenuHost.h"
 #include "core/view/IViewerMenus.h"
-#include "dialogs/menus/BrowserMenus.h"
-#include "dialogs/menus/HeaderMenus.h"
-#include "dialogs/menus/IViewerMenuHost.h"
-#include "dialogs/menus/ViewerAccelerators.h"
+#include "core/menus/BrowserMenus.h"
+#include "core/menus/HeaderMenus.h"
+#include "core/menus/IViewerMenuHost.h"
+#include "core/menus/ViewerAccelerators.h"
 #include "content/folders/ContentRefPtr.h"
 
 #include <vector>

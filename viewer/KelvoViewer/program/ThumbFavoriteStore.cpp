@@ -2,7 +2,7 @@
 
 #include "PhotoRecords.h"
 
-#include "thumbs/cells/ThumbCellServices.h"
+#include "suitelists/ThumbCellServices.h"
 
 namespace {
 

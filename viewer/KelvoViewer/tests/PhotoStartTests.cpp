@@ -13,7 +13,7 @@
 #include "common/files/AppFolders.h"
 #include "fileapi.h"
 #include "core/control/CViewerControl.h"
-#include "core/cache/CZPCacheManager.h"
+#include "suitelists/CZPCacheManager.h"
 #include "imageview/layers/CVirtualViewLayer.h"
 #include "imageview/page/CZPVImageObj.h"
 #include "imageview/page/CZPVImagePageView.h"

@@ -15,7 +15,7 @@
 #include "core/control/CViewerControl.h"
 #include "core/view/CViewerView.h"
 #include "core/view/IImageViewContent.h"
-#include "core/files/CZPClipboardUtil.h"
+#include "suitelists/CZPClipboardUtil.h"
 #include "core/view/IBrowserWnd.h"
 #include "TempEnv.h"
 #include "core/input/ViewerInputHandlers.h"

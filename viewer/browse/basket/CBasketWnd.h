@@ -7,7 +7,7 @@
 #include "browse/basket/BasketStore.h"
 #include "browse/panes/FolderDrag.h"
 
-#include "core/controls/CThumbCellButton.h"
+#include "suitelists/CThumbCellButton.h"
 
 #include "SkinFont.h"
 #include "atlwin.h"

@@ -23,7 +23,7 @@ std::u16string JoinUnderRoot(const std::u16string& root, const std::u16string& f
 
 // Whether a path lies under the mirror's root (the root itself included), links resolved;
 // either separator joins the names of a path of the content model.
-using ::IsInCacheFolder;
+using cloud::IsInCacheFolder;
 
 struct SyncResult {
     int created { 0 };

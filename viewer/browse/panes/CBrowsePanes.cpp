@@ -7,7 +7,7 @@
 #include "browse/tree/CFolderTreeCtrl.h"
 #include "browse/cloud/IStoviaPaneDrive.h"
 #include "browse/cloud/StoviaCache.h"
-#include "core/model/ContentPath.h"
+#include "suitelists/ContentPath.h"
 #include "content/folders/CZPFolder.h"
 #include "content/folders/IZPContentBase.h"
 

@@ -12,7 +12,7 @@
 #include "browse/bookmarks/CBookMarkView.h"
 #include "browse/panes/CPaneHub.h"
 
-#include "core/files/CShellFileOp.h"
+#include "suitelists/CShellFileOp.h"
 
 #include "core/control/NewFolderName.h"
 #include "common/files/FileNameRules.h"

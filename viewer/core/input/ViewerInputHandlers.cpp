@@ -8,7 +8,7 @@
 #include "core/view/IBrowsePanes.h"
 #include "core/view/IBrowserWnd.h"
 #include "core/view/IImageViewContent.h"
-#include "core/files/CShellFileOp.h"
+#include "suitelists/CShellFileOp.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // drive is not in use for this account (CDlgNotiStovia), or the account may not use it
 // (CDlgNotUseStovia, with the account masked).
 
-#include "core/controls/CLabel.h"
+#include "core/control/CLabel.h"
 #include "atldialog.h"
 
 #include <functional>

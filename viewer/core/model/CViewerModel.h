@@ -4,7 +4,7 @@
 // through the application object: the settings holder, the thumbnail and bitmap cache
 // manager, the content manager with the current folder, and the file monitor.
 
-#include "core/cache/CZPCacheManager.h"
+#include "suitelists/CZPCacheManager.h"
 #include "core/files/CZPFileMonitor.h"
 #include "core/model/CZPRegDataChangeFormatDlg.h"
 #include "common/settings/CZPRegData.h"

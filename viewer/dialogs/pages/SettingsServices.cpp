@@ -1,6 +1,6 @@
 #include "dialogs/pages/SettingsServices.h"
 
-#include "dialogs/formats/CImageFormatList.h"
+#include "core/formats/CImageFormatList.h"
 
 #include "core/input/ViewerInputHandlers.h"
 

@@ -1,8 +1,8 @@
 #include "MenuTestSupport.h"
 
-#include "dialogs/menus/BrowserMenus.h"
-#include "dialogs/menus/MenuIds.h"
-#include "dialogs/menus/ViewerAccelerators.h"
+#include "core/menus/BrowserMenus.h"
+#include "core/menus/MenuIds.h"
+#include "core/menus/ViewerAccelerators.h"
 
 #include "core/commands/ViewerCommandIds.h"
 #include "usertest.h"

@@ -1,7 +1,7 @@
 #include "DialogsTestSupport.h"
 
-#include "dialogs/formats/CImageFormatList.h"
-#include "dialogs/formats/DesktopAssociations.h"
+#include "core/formats/CImageFormatList.h"
+#include "core/formats/DesktopAssociations.h"
 
 #include "common/registry/CRegValue.h"
 #include "common/registry/CRegistry.h"

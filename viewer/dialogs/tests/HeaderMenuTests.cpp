@@ -2,9 +2,9 @@
 
 #include "MenuTestSupport.h"
 
-#include "dialogs/menus/HeaderMenus.h"
-#include "dialogs/menus/MenuIds.h"
-#include "dialogs/menus/ViewerMenuResources.h"
+#include "core/menus/HeaderMenus.h"
+#include "core/menus/MenuIds.h"
+#include "core/menus/ViewerMenuResources.h"
 
 #include "core/commands/ViewerCommandIds.h"
 #include "libloaderapi.h"

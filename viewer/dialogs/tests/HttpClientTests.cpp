@@ -1,6 +1,6 @@
 #include "DialogsTestSupport.h"
 
-#include "dialogs/net/GenericHTTPClient.h"
+#include "core/net/GenericHTTPClient.h"
 
 #include "LoopbackServer.h"
 #include "common/registry/CRegistry.h"

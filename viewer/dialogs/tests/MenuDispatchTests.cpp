@@ -1,10 +1,10 @@
 #include "DialogsTestSupport.h"
 #include "MenuTestSupport.h"
 
-#include "dialogs/menus/BrowserMenus.h"
-#include "dialogs/menus/ImageViewPopupMenus.h"
-#include "dialogs/menus/MenuIds.h"
-#include "dialogs/menus/ViewerMenuResources.h"
+#include "core/menus/BrowserMenus.h"
+#include "core/menus/ImageViewPopupMenus.h"
+#include "core/menus/MenuIds.h"
+#include "core/menus/ViewerMenuResources.h"
 
 #include "core/commands/ViewerCommandIds.h"
 #include "libloaderapi.h"

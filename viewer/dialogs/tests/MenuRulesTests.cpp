@@ -1,6 +1,6 @@
-#include "dialogs/menus/MenuIds.h"
-#include "dialogs/menus/MenuRules.h"
-#include "dialogs/menus/ViewerMenuResources.h"
+#include "core/menus/MenuIds.h"
+#include "core/menus/MenuRules.h"
+#include "core/menus/ViewerMenuResources.h"
 
 #include "libloaderapi.h"
 #include "winuser.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dialogs/menus/IViewerMenuHost.h"
-#include "dialogs/menus/ImageViewPopupMenus.h"
+#include "core/menus/IViewerMenuHost.h"
+#include "core/menus/ImageViewPopupMenus.h"
 
 #include "common/settings/CZPRegData.h"
 #include "winuser.h"

@@ -1,4 +1,4 @@
-#include "dialogs/util/CQueueTimer.h"
+#include "core/util/CQueueTimer.h"
 
 #include <gtest/gtest.h>
 

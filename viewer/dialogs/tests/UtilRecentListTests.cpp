@@ -1,6 +1,6 @@
 #include "DialogsTestSupport.h"
 
-#include "dialogs/util/CZPRecentList.h"
+#include "core/util/CZPRecentList.h"
 
 #include "common/registry/CRegistry.h"
 

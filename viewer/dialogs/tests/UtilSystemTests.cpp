@@ -1,8 +1,8 @@
 #include "DialogsTestSupport.h"
 
-#include "dialogs/util/MonitorInfo.h"
-#include "dialogs/util/TcpReachable.h"
-#include "dialogs/util/UpdateCheck.h"
+#include "core/util/MonitorInfo.h"
+#include "core/util/TcpReachable.h"
+#include "core/util/UpdateCheck.h"
 #include "account/CUpdateCheck.h"
 
 #include "common/registry/CRegistry.h"

@@ -1,6 +1,6 @@
 #include "DialogsTestSupport.h"
 
-#include "dialogs/net/CVeloraWebLauncher.h"
+#include "core/net/CVeloraWebLauncher.h"
 
 #include "common/web/WebUtil.h"
 

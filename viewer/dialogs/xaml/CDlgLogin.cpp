@@ -1,7 +1,7 @@
 #include "dialogs/xaml/CDlgLogin.h"
 
-#include "dialogs/util/CZPRecentList.h"
-#include "dialogs/util/TcpReachable.h"
+#include "core/util/CZPRecentList.h"
+#include "core/util/TcpReachable.h"
 #include "dialogs/xaml/ControlText.h"
 #include "dialogs/xaml/DialogMessages.h"
 

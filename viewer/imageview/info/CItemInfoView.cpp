@@ -10,7 +10,7 @@
 #include "content/folders/ContentManager.h"
 #include "gdiplus.h"
 #include "imageview/info/ExifReader.h"
-#include "core/model/ContentPath.h"
+#include "suitelists/ContentPath.h"
 #include "xamlui/ZipManager.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "imageview/listeners/CZPVPageViewEvent.h"
 
-#include "core/cache/CZPCacheManager.h"
+#include "suitelists/CZPCacheManager.h"
 #include "common/settings/CZPRegData.h"
 #include "content/folders/CZPFolder.h"
 #include "content/folders/IZPContentBase.h"
@@ -8,7 +8,7 @@
 #include "imageview/listeners/CZPFileChangeImageEvent.h"
 #include "imageview/page/CZPVImageObj.h"
 #include "imageview/page/CZPVPageView.h"
-#include "core/model/ContentPath.h"
+#include "suitelists/ContentPath.h"
 
 void CZPVPageViewEvent::Hook()
 {

@@ -1,12 +1,12 @@
 #include "imageview/page/CZPVImageObj.h"
 
-#include "core/cache/CZPCacheManager.h"
+#include "suitelists/CZPCacheManager.h"
 #include "content/bitmap/IZPBitmap.h"
 #include "content/folders/IZPContentBase.h"
 #include "content/processing/CLTImageProcessor.h"
 #include "imageview/layers/CVirtualViewLayer.h"
 #include "imageview/page/CZPVPageView.h"
-#include "core/model/ContentPath.h"
+#include "suitelists/ContentPath.h"
 #include "winuser.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "imageview/page/CZPVImagePageView.h"
 
-#include "core/cache/CZPCacheManager.h"
+#include "suitelists/CZPCacheManager.h"
 #include "core/commands/ViewerCommandIds.h"
 #include "common/controls/CZPControlBase.h"
 #include "common/settings/CZPRegData.h"
@@ -24,7 +24,7 @@
 #include "imageview/tools/CZPVToolManager.h"
 #include "imageview/window/IPageView.h"
 #include "fileapi.h"
-#include "core/model/ContentPath.h"
+#include "suitelists/ContentPath.h"
 #include "shlwapi.h"
 #include "atlimage.h"
 #include "winuser.h"

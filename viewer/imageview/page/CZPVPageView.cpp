@@ -2,7 +2,7 @@
 
 #include "core/app/CViewerApplication.h"
 #include "core/app/UiTextTable.h"
-#include "core/cache/CZPCacheManager.h"
+#include "suitelists/CZPCacheManager.h"
 #include "core/commands/ViewerCommandIds.h"
 #include "common/controls/CZPControlBase.h"
 #include "core/control/CViewerControl.h"

@@ -4,7 +4,7 @@
 // menus ask of the viewer, answered from the application's view, control and settings. The
 // image view window and its page run their popup-menu commands through it.
 
-#include "dialogs/menus/ImageViewPopupMenus.h"
+#include "core/menus/ImageViewPopupMenus.h"
 
 // The host the photo windows use; the program may install its own (null restores this one).
 IPhotoMenuHost* GetPhotoMenuHost();

@@ -16,7 +16,7 @@
 #include "imageview/window/CImageViewWnd.h"
 #include "imageview/window/ITiffPageStrip.h"
 #include "imageview/window/PhotoMenuHost.h"
-#include "core/model/ContentPath.h"
+#include "suitelists/ContentPath.h"
 #include "core/model/IMenuStatus.h"
 
 #include <iterator>

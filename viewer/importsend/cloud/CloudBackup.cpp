@@ -2,10 +2,12 @@
 
 #include "api/config/CloudSettings.h"
 #include "api/util/CloudStrings.h"
-#include "dialogs/net/CVeloraWebLauncher.h"
+#include "core/net/CVeloraWebLauncher.h"
 #include "importsend/engine/IBackupDrive.h"
 
 #include "winutf.h"
+
+using namespace cloud;
 
 namespace importsend {
 

@@ -9,7 +9,7 @@
 #include "atldialog.h"
 #include "atlwin.h"
 
-#include "core/controls/CLabel.h"
+#include "core/control/CLabel.h"
 #include "importsend/dialogs/ImportDialogKit.h"
 
 #include <string>

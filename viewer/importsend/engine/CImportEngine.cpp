@@ -1,6 +1,6 @@
 #include "importsend/engine/CImportEngine.h"
 
-#include "core/files/CShellFileOp.h"
+#include "suitelists/CShellFileOp.h"
 #include "core/login/LoginSharing.h"
 #include "common/windows/WindowUtil.h"
 #include "content/folders/CSupportFileFormat.h"

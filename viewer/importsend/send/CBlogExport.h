@@ -7,7 +7,7 @@
 
 #include "importsend/send/IExporterBase.h"
 
-#include "dialogs/net/GenericHTTPClient.h"
+#include "core/net/GenericHTTPClient.h"
 
 #include <cstdint>
 #include <filesystem>

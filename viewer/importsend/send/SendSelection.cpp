@@ -5,7 +5,7 @@
 #include "core/model/CViewerModel.h"
 #include "core/view/CViewerView.h"
 #include "core/view/CViewerWndBase.h"
-#include "core/model/ContentPath.h"
+#include "suitelists/ContentPath.h"
 #include "core/view/IBrowsePanes.h"
 #include "core/view/IBrowserWnd.h"
 #include "core/view/IImageViewContent.h"

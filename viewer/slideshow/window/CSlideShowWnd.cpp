@@ -3,7 +3,7 @@
 #include "slideshow/page/CSlidePageView.h"
 
 #include "core/app/UiTextTable.h"
-#include "core/cache/CZPCacheManager.h"
+#include "suitelists/CZPCacheManager.h"
 #include "core/files/CZPFileMonitor.h"
 #include "common/settings/CZPRegData.h"
 #include "core/frame/ProgramIcon.h"

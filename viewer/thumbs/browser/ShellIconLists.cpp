@@ -2,7 +2,7 @@
 
 #include "shell/IconTheme.h"
 #include "shlobj.h"
-#include "thumbs/cells/CThumbImageCache.h"
+#include "suitelists/CThumbImageCache.h"
 
 namespace {
 

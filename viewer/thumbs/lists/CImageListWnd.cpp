@@ -1,8 +1,8 @@
 #include "thumbs/lists/CImageListWnd.h"
 
 #include "browse/panes/CPaneHub.h"
-#include "thumbs/cells/CThumbImageCache.h"
-#include "thumbs/cells/CThumbShadowDrawer.h"
+#include "suitelists/CThumbImageCache.h"
+#include "suitelists/CThumbShadowDrawer.h"
 #include "thumbs/lists/CLocalSearchThumbList.h"
 #include "thumbs/lists/CStoviaThumbList.h"
 #include "thumbs/lists/CThumbList.h"

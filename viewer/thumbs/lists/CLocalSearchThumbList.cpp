@@ -1,15 +1,15 @@
 #include "thumbs/lists/CLocalSearchThumbList.h"
 
-#include "core/model/ContentPath.h"
+#include "suitelists/ContentPath.h"
 
 #include "content/folders/CSupportFileFormat.h"
 #include "content/folders/CZPContentBase.h"
 #include "content/folders/ContentManager.h"
 #include "content/folders/PidlUtil.h"
 #include "shlobj.h"
-#include "thumbs/cells/CThumbImageCache.h"
+#include "suitelists/CThumbImageCache.h"
 #include "thumbs/lists/ListPaths.h"
-#include "thumbs/views/CFolderView.h"
+#include "suitelists/CFolderView.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -7,9 +7,9 @@
 #include "browse/cloud/StoviaCache.h"
 #include "common/controls/CZPControlBase.h"
 #include "content/folders/CZPFolder.h"
-#include "thumbs/cells/CThumbView.h"
+#include "suitelists/CThumbView.h"
 #include "thumbs/lists/ListPaths.h"
-#include "thumbs/views/CFolderView.h"
+#include "suitelists/CFolderView.h"
 
 #include <filesystem>
 

@@ -2,8 +2,8 @@
 
 #include "core/commands/ViewerCommandIds.h"
 #include "common/controls/CZPControlBase.h"
-#include "thumbs/cells/CThumbView.h"
-#include "thumbs/views/CFolderView.h"
+#include "suitelists/CThumbView.h"
+#include "suitelists/CFolderView.h"
 #include "core/control/CViewerControl.h"
 #include "gdiplus.h"
 #include "winuser.h"

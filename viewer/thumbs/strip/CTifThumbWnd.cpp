@@ -1,7 +1,7 @@
 #include "thumbs/strip/CTifThumbWnd.h"
 
-#include "core/loaders/CTifFolder.h"
-#include "core/cache/CZPCacheManager.h"
+#include "suitelists/CTifFolder.h"
+#include "suitelists/CZPCacheManager.h"
 #include "content/bitmap/BitmapThumbnailOps.h"
 #include "content/folders/ContentRefPtr.h"
 #include "fileapi.h"

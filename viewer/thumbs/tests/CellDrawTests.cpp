@@ -2,9 +2,9 @@
 #include "ltfil.h"
 #include "ltkrn.h"
 
-#include "thumbs/cells/CBaseNameView.h"
-#include "thumbs/cells/CFolderThumbViews.h"
-#include "thumbs/cells/ThumbCellServices.h"
+#include "suitelists/CBaseNameView.h"
+#include "suitelists/CFolderThumbViews.h"
+#include "suitelists/ThumbCellServices.h"
 
 #include "content/folders/ContentId.h"
 

@@ -1,10 +1,10 @@
 #include "CellTestSupport.h"
 
-#include "thumbs/cells/CBaseNameView.h"
-#include "thumbs/cells/CFolderThumbViews.h"
-#include "thumbs/cells/ThumbCellServices.h"
+#include "suitelists/CBaseNameView.h"
+#include "suitelists/CFolderThumbViews.h"
+#include "suitelists/ThumbCellServices.h"
 
-#include "core/cache/CZPCacheManager.h"
+#include "suitelists/CZPCacheManager.h"
 #include "thumbs/ThumbsModule.h"
 
 using namespace celltest;

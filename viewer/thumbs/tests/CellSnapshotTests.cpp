@@ -1,6 +1,6 @@
 #include "CellTestSupport.h"
 
-#include "thumbs/cells/CCellSnapshotCache.h"
+#include "suitelists/CCellSnapshotCache.h"
 
 #include <cstring>
 #include <functional>

@@ -7,9 +7,9 @@
 #include "../../../xamlui/tests/ZipFixture.h"
 
 #include "cells/CThumbCellLayout.h"
-#include "thumbs/cells/CThumbImageCache.h"
-#include "thumbs/cells/CThumbShadowDrawer.h"
-#include "thumbs/views/CFolderView.h"
+#include "suitelists/CThumbImageCache.h"
+#include "suitelists/CThumbShadowDrawer.h"
+#include "suitelists/CFolderView.h"
 
 #include "core/app/ViewerStartup.h"
 #include "TempEnv.h"

@@ -1,10 +1,10 @@
-#include "thumbs/views/CFolderView.h"
-#include "thumbs/cells/ThumbCellServices.h"
+#include "suitelists/CFolderView.h"
+#include "suitelists/ThumbCellServices.h"
 
 #include "CellTestSupport.h"
 #include "gdiplus.h"
 
-#include "core/cache/CZPCacheManager.h"
+#include "suitelists/CZPCacheManager.h"
 #include "content/folders/CSupportFileFormat.h"
 #include "content/folders/CZPFolder.h"
 #include "content/folders/ContentId.h"
@@ -19,6 +19,8 @@
 
 #include <filesystem>
 #include <vector>
+
+using namespace cloud;
 
 namespace {
 

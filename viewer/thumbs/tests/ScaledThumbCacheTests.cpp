@@ -1,7 +1,7 @@
 // The cells' scaled thumbnails: found only for the size they were made for, the least recently
 // drawn dropped first, forgotten when a new thumbnail arrives.
 
-#include "thumbs/cells/CScaledThumbCache.h"
+#include "suitelists/CScaledThumbCache.h"
 
 #include "wingdi.h"
 #include "winuser.h"

@@ -1,7 +1,7 @@
 // The page strip of a multi-page TIFF: its pages as cells in their colours, page choices sent
 // to the window it stands in, the same TIFF kept, another one opened afresh.
 
-#include "core/cache/CZPCacheManager.h"
+#include "suitelists/CZPCacheManager.h"
 #include "ViewerTestSupport.h"
 #include "content/folders/CZPFolder.h"
 #include "thumbs/lists/CTifThumbList.h"

@@ -1,6 +1,6 @@
 #include "CellTestSupport.h"
 
-#include "thumbs/cells/ThumbCellServices.h"
+#include "suitelists/ThumbCellServices.h"
 #include "thumbs/widgets/CThumbViewToolbar.h"
 
 #include "core/app/UiTextTable.h"

@@ -1,6 +1,6 @@
 #include "thumbs/widgets/CThumbViewToolWnd.h"
 
-#include "thumbs/cells/ThumbCellServices.h"
+#include "suitelists/ThumbCellServices.h"
 #include "thumbs/widgets/StripControls.h"
 
 #include "core/app/UiTextTable.h"

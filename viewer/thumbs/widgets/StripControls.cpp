@@ -1,6 +1,6 @@
 #include "thumbs/widgets/StripControls.h"
 
-#include "thumbs/cells/ThumbCellServices.h"
+#include "suitelists/ThumbCellServices.h"
 
 #include "atlimage.h"
 #include "xamlui/ZipManager.h"

@@ -1,5 +1,7 @@
 #include "FakeDrive.h"
 
+using namespace cloud;
+
 namespace glimmora::test {
 
 void FakeDriveState::Release()

@@ -18,12 +18,12 @@ struct FakeDriveState {
     bool initOk { true };
     int lookupCode { 0 };
     bool connectOk { true };
-    DriveCall loginCall { 0, 200, 0, {} };
-    DriveCall call { 0, 200, 0, {} };
-    std::vector<DriveItemProperty> items;
-    DriveItemProperty property;
-    DriveUserInfo userInfo;
-    DiskSpaceInfo space;
+    cloud::DriveCall loginCall { 0, 200, 0, {} };
+    cloud::DriveCall call { 0, 200, 0, {} };
+    std::vector<cloud::DriveItemProperty> items;
+    cloud::DriveItemProperty property;
+    cloud::DriveUserInfo userInfo;
+    cloud::DiskSpaceInfo space;
 
     int lookups { 0 };
     int logins { 0 };
@@ -41,7 +41,7 @@ struct FakeDriveState {
     void WaitUntilLoginEntered();
 };
 
-class FakeDrive : public IStoviaDrive {
+class FakeDrive : public cloud::IStoviaDrive {
 public:
     explicit FakeDrive(std::shared_ptr<FakeDriveState> state)
         : m_state(std::move(state))
@@ -53,12 +53,12 @@ public:
     bool IsConnected() override { return m_connected; }
     bool Connect(const std::u16string&, uint16_t) override { return m_connected = m_state->connectOk; }
     void Disconnect() override;
-    DriveCall Login(const std::u16string& userId, const std::u16string& cookie) override;
-    DriveCall UserInfo(const std::u16string& userId, DriveUserInfo& info) override;
-    DriveCall List(const std::u16string& folderPath, std::vector<DriveItemProperty>& items) override;
-    DriveCall Property(const std::u16string& path, DriveItemProperty& item) override;
-    DriveCall DiskSpace(int32_t word, DiskSpaceInfo& space) override;
-    DriveCall CreateFolder(const std::u16string& folderPath) override;
+    cloud::DriveCall Login(const std::u16string& userId, const std::u16string& cookie) override;
+    cloud::DriveCall UserInfo(const std::u16string& userId, cloud::DriveUserInfo& info) override;
+    cloud::DriveCall List(const std::u16string& folderPath, std::vector<cloud::DriveItemProperty>& items) override;
+    cloud::DriveCall Property(const std::u16string& path, cloud::DriveItemProperty& item) override;
+    cloud::DriveCall DiskSpace(int32_t word, cloud::DiskSpaceInfo& space) override;
+    cloud::DriveCall CreateFolder(const std::u16string& folderPath) override;
 
 private:
     std::shared_ptr<FakeDriveState> m_state;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+using namespace cloud;
+
 namespace glimmora::test {
 
 int FakeTransferSession::GetLoginState()

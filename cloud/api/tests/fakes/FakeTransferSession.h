@@ -13,16 +13,16 @@
 
 namespace glimmora::test {
 
-class FakeTransferSession : public ITransferSession {
+class FakeTransferSession : public cloud::ITransferSession {
 public:
     static constexpr int64_t kChunk = 327680;
 
     void Init(int) override { }
     int GetLoginState() override;
     int Login(const std::u16string& userId, const std::u16string& cookie, int userIndex) override;
-    void SetTransCallback(ITransferProgressSink* sink, int direction) override;
-    int DownloadFile(TransferRecord& record, int& serverCode) override;
-    int UploadFile(TransferRecord& record, bool overwrite, int& serverCode) override;
+    void SetTransCallback(cloud::ITransferProgressSink* sink, int direction) override;
+    int DownloadFile(cloud::TransferRecord& record, int& serverCode) override;
+    int UploadFile(cloud::TransferRecord& record, bool overwrite, int& serverCode) override;
     int CreateFolder(const std::u16string& remoteFolder, int& serverCode) override;
     int AddLocalPath(const std::u16string& localPath, const std::u16string& remoteFolder, int64_t size) override;
     int CloseConnection() override { return 1; }
@@ -56,10 +56,10 @@ public:
     std::vector<int> uploadModes;
 
 private:
-    int Move(TransferRecord& record, int direction);
+    int Move(cloud::TransferRecord& record, int direction);
 
     std::condition_variable m_changed;
-    ITransferProgressSink* m_sinks[2] {};
+    cloud::ITransferProgressSink* m_sinks[2] {};
     bool m_hold { false };
     bool m_held { false };
 };

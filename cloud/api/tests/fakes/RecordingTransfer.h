@@ -14,23 +14,23 @@
 
 namespace glimmora::test {
 
-struct RecordingTransfer : IFileTransfer {
-    bool Init(IResponseEvent*) override { return true; }
+struct RecordingTransfer : cloud::IFileTransfer {
+    bool Init(cloud::IResponseEvent*) override { return true; }
     int Uninit() override { return 0; }
-    TransferTicket AddUpload(std::unique_ptr<StoviaUploadItem> item) override
+    cloud::TransferTicket AddUpload(std::unique_ptr<cloud::StoviaUploadItem> item) override
     {
         uploads.push_back(win32::ToUtf8(item->cloudPath));
         return { static_cast<int>(uploads.size()), 0 };
     }
     void CancelUpload(int) override { }
-    TransferTicket AddDownload(std::unique_ptr<StoviaDownloadItem> item) override
+    cloud::TransferTicket AddDownload(std::unique_ptr<cloud::StoviaDownloadItem> item) override
     {
         downloads.push_back(item->itemInfo.fileKey);
         downloadPaths.push_back(win32::ToUtf8(item->cloudPath));
         return { static_cast<int>(downloads.size()), 0 };
     }
     void CancelDownload(int id) override { cancelled.push_back(id); }
-    TransferTicket AddThumbnail(std::unique_ptr<ThumbnailDownloadItem> item) override
+    cloud::TransferTicket AddThumbnail(std::unique_ptr<cloud::ThumbnailDownloadItem> item) override
     {
         thumbnails.push_back(win32::ToUtf8(item->localPath));
         keys.push_back(item->key);

@@ -3,7 +3,7 @@
 
 #include "DesktopSession.h"
 
-#include "dialogs/formats/DesktopAssociations.h"
+#include "core/formats/DesktopAssociations.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

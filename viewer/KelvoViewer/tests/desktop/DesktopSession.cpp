@@ -2,9 +2,9 @@
 
 #include "PngFiles.h"
 #include "common/registry/CRegistry.h"
-#include "dialogs/formats/CImageFormat.h"
-#include "dialogs/formats/CImageFormatList.h"
-#include "dialogs/formats/DesktopAssociations.h"
+#include "core/formats/CImageFormat.h"
+#include "core/formats/CImageFormatList.h"
+#include "core/formats/DesktopAssociations.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -1,0 +1,244 @@
+#!/usr/bin/env python3
+"""Puts a module's declarations into its namespace, and lets its users name them.
+
+  scripts/module-namespace.py --dir cloud/api --ns cloud --include-prefix api/ [--root REPO] [--dry-run]
+
+Safe to repeat (a file that already opens `namespace <ns> {` at its top level is left), so the
+same command is run again after merging branches that added files. Steps:
+  1. every .h/.cpp under --dir (its tests/ aside) gets `namespace <ns> {` after its preamble
+     (comments, preprocessor lines, `namespace X { class Y; }` declarations of other
+     namespaces, namespace aliases) and `} // namespace <ns>` at its end;
+  2. every .cpp that includes a header of the module (by --include-prefix) outside the module,
+     and every test source of the module, gets `using namespace <ns>;` after its includes;
+  3. forward declarations `class X;` of the module's types in other files become
+     `namespace <ns> { class X; }`.
+A file it cannot wrap safely (an #include after code, an include guard, a specialisation in
+namespace std) and every header outside the module that includes the module are printed for a
+hand edit.
+"""
+import argparse
+import os
+import re
+import sys
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+SOURCE_EXT = (".cpp", ".h", ".hpp", ".cc")
+SKIP_DIRS = {".git", "node_modules"}
+TYPE_DECL = re.compile(r"^(?:class|struct|enum class|enum struct|enum|union)\s+(\w+)\b(?!\s*;)", re.M)
+FOREIGN_FWD = re.compile(r"^namespace\s+[\w:]+\s*\{(\s*(class|struct|enum class|enum)\s+\w+(\s*:\s*\w+)?\s*;)*\s*\}\s*(//.*)?$")
+ALIAS = re.compile(r"^namespace\s+\w+\s*=.*;\s*$")
+
+
+def tree_files(root, ext):
+    for top, dirs, files in os.walk(root):
+        dirs[:] = sorted(d for d in dirs if d not in SKIP_DIRS and not d.startswith("build"))
+        for f in sorted(files):
+            if f.endswith(ext):
+                yield os.path.join(top, f)
+
+
+def read(path):
+    return open(path, encoding="utf-8", errors="surrogateescape").read()
+
+
+def write(path, text, dry):
+    if not dry:
+        open(path, "w", encoding="utf-8", errors="surrogateescape").write(text)
+
+
+def opens_namespace(text, ns):
+    return re.search(r"^namespace %s\s*\{" % re.escape(ns), text, re.M) is not None
+
+
+FUNC_DECL = re.compile(r"^(?!return\b|using\b|typedef\b|#)[A-Za-z_][\w:<>,*& ]*?[\s*&>](\w+)\s*\(", re.M)
+FWD_LINE = re.compile(r"^(class|struct|enum class|enum)\s+\w+(\s*:\s*\w+)?\s*;\s*(//.*)?$")
+
+
+def foreign_block_end(lines, i):
+    """The last line of a `namespace X {` block at i that holds only forward declarations
+    (of another library's types), or None."""
+    if not re.match(r"^namespace\s+[\w:]+\s*\{\s*$", lines[i].strip()):
+        return None
+    j = i + 1
+    while j < len(lines):
+        s = lines[j].strip()
+        if s.startswith("}"):
+            return j if j > i + 1 else None
+        if s and not s.startswith("//") and not FWD_LINE.match(s):
+            return None
+        j += 1
+    return None
+
+
+def wrap(path, rel, ns, dry):
+    """Wraps the file's body in the namespace; False (with a reason printed) when it cannot."""
+    text = read(path)
+    if opens_namespace(text, ns):
+        return True
+    lines = text.split("\n")
+    i = 0
+    in_comment = False
+    start = None
+    while i < len(lines):
+        s = lines[i].strip()
+        if in_comment:
+            if "*/" in s:
+                in_comment = False
+        elif s.startswith("/*"):
+            in_comment = "*/" not in s
+        elif s == "" or s.startswith("//") or ALIAS.match(s) or FOREIGN_FWD.match(s):
+            pass
+        elif s.startswith("#"):
+            while lines[i].rstrip().endswith("\\") and i + 1 < len(lines):
+                i += 1
+        elif foreign_block_end(lines, i) is not None:
+            i = foreign_block_end(lines, i)
+        else:
+            start = i
+            break
+        i += 1
+    if start is None:
+        return True  # nothing to wrap
+    # Comments right above the body belong to it.
+    while start > 0 and lines[start - 1].strip().startswith("//"):
+        start -= 1
+    body = "\n".join(lines[start:])
+    if re.search(r"^\s*#\s*include", body, re.M):
+        print("  %s: #include after code: left for a hand edit" % rel)
+        return False
+    if re.search(r"^\s*#\s*ifndef\s+\w+_H\w*\s*$", "\n".join(lines[:start]), re.M):
+        print("  %s: include guard: left for a hand edit" % rel)
+        return False
+    if re.search(r"\bnamespace std\b|template\s*<>\s*struct\s+std::|extern \"C\"", body):
+        print("  %s: declares into std or C: left for a hand edit" % rel)
+        return False
+    end = len(lines)
+    while end > start and lines[end - 1].strip() == "":
+        end -= 1
+    out = lines[:start] + ["namespace %s {" % ns, ""] + lines[start:end] + ["", "} // namespace %s" % ns, ""]
+    print("  wrapped", rel)
+    write(path, "\n".join(out), dry)
+    return True
+
+
+def add_using(path, rel, ns, dry):
+    text = read(path)
+    if re.search(r"^using namespace %s;" % re.escape(ns), text, re.M) or opens_namespace(text, ns):
+        return
+    lines = text.split("\n")
+    last = max((i for i, l in enumerate(lines) if INCLUDE.match(l) or l.startswith("#include <")), default=-1)
+    if last < 0:
+        return
+    lines[last + 1:last + 1] = ["", "using namespace %s;" % ns]
+    print("  using in", rel)
+    write(path, "\n".join(lines), dry)
+
+
+def qualify(path, rel, ns, names, dry):
+    """In a header outside the module: the module's type names, written bare, get `ns::`.
+    Lines of preprocessor directives, comments and the namespace's own declarations are left."""
+    text = read(path)
+    used = sorted(n for n in names if re.search(r"\b%s\b" % n, text))
+    if not used:
+        return
+    bare = re.compile(r"(?<![\w:.>])\b(%s)\b" % "|".join(used))
+    out = []
+    for line in text.split("\n"):
+        s = line.lstrip()
+        if s.startswith(("#", "//", "*", "/*", "namespace %s " % ns)):
+            out.append(line)
+        else:
+            out.append(bare.sub(r"%s::\1" % ns, line))
+    new = "\n".join(out)
+    if new != text:
+        print("  qualified in", rel)
+        write(path, new, dry)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--root", default=".")
+    ap.add_argument("--dir", required=True, help="the module's folder, from the root")
+    ap.add_argument("--ns", required=True)
+    ap.add_argument("--include-prefix", required=True, help='how users include it, e.g. "api/"')
+    ap.add_argument("--dry-run", action="store_true")
+    a = ap.parse_args()
+    root = os.path.abspath(a.root)
+    mod = os.path.join(root, a.dir)
+    if not os.path.isdir(mod):
+        sys.exit("no folder " + a.dir)
+    tests = os.path.join(mod, "tests") + os.sep
+    names = set()
+    functions = set()
+    left = 0
+    for path in tree_files(mod, SOURCE_EXT):
+        rel = os.path.relpath(path, root)
+        if path.startswith(tests):
+            continue
+        if path.endswith((".h", ".hpp")):
+            names.update(TYPE_DECL.findall(read(path)))
+            functions.update(FUNC_DECL.findall(read(path)))
+        if not wrap(path, rel, a.ns, a.dry_run):
+            left += 1
+    fwd = re.compile(r"^(class|struct)\s+(%s)\s*;[ \t]*$" % "|".join(sorted(names)), re.M) if names else None
+    sources = []
+    headers = []
+    handed = set()  # module types that headers outside the module name
+    globals_ = re.compile(r"(?<![\w:>])::(%s)\b" % "|".join(sorted(names | functions)))
+    for path in tree_files(root, SOURCE_EXT):
+        rel = os.path.relpath(path, root)
+        text = read(path)
+        # `::Name` meant the global name; it is the namespace's now.
+        new = "\n".join(l if l.lstrip().startswith("#") else globals_.sub(r"%s::\1" % a.ns, l)
+                        for l in text.split("\n"))
+        if new != text:
+            print("  global names in", rel)
+            write(path, new, a.dry_run)
+            text = new
+        if path.startswith(mod + os.sep) and not path.startswith(tests):
+            continue
+        if fwd is not None:
+            new = fwd.sub(lambda m: "namespace %s { %s %s; }" % (a.ns, m.group(1), m.group(2)), text)
+            if new != text:
+                print("  forward declarations in", rel)
+                write(path, new, a.dry_run)
+                text = new
+        if path.endswith((".cpp", ".cc")):
+            sources.append((path, rel))
+            continue
+        headers.append((path, rel))
+    # Headers that include the module or name a type another header hands on; repeated until
+    # no header is added (a header hands on what it names).
+    done = set()
+    while True:
+        bare = re.compile(r"(?<![\w:])\b(%s)\b" % "|".join(sorted(handed))) if handed else None
+        added = False
+        for path, rel in headers:
+            if rel in done:
+                continue
+            text = read(path)
+            uses = any(INCLUDE.match(l) and INCLUDE.match(l).group(1).startswith(a.include_prefix)
+                       for l in text.split("\n"))
+            code = "\n".join(l for l in text.split("\n") if not l.lstrip().startswith(("//", "#")))
+            if uses or "namespace %s { " % a.ns in text or (bare is not None and bare.search(code)):
+                done.add(rel)
+                added = True
+                qualify(path, rel, a.ns, names, a.dry_run)
+                after = read(path)
+                handed.update(n for n in names if re.search(r"\b%s::%s\b" % (a.ns, n), after))
+        if not added:
+            break
+    # Sources that include the module, or name a type a header of theirs hands on.
+    bare = re.compile(r"(?<![\w:])\b(%s)\b" % "|".join(sorted(handed))) if handed else None
+    for path, rel in sources:
+        text = read(path)
+        uses = any(INCLUDE.match(l) and INCLUDE.match(l).group(1).startswith(a.include_prefix)
+                   for l in text.split("\n"))
+        code = "\n".join(l for l in text.split("\n") if not l.lstrip().startswith(("//", "#")))
+        if uses or (bare is not None and bare.search(code)):
+            add_using(path, rel, a.ns, a.dry_run)
+    print("done (%d files of the module left for a hand edit)" % left)
+
+
+if __name__ == "__main__":
+    main()

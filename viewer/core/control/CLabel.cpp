@@ -1,0 +1,286 @@
+#include "core/control/CLabel.h"
+
+#include "processthreadsapi.h"
+#include "winstring.h"
+#include "winuserctl.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kGradientBands = 100;
+constexpr int kTextChars = 2000;
+
+} // namespace
+
+CLabel::~CLabel()
+{
+    // A control that outlives its label goes back to its own procedure.
+    if (m_hWnd && ::IsWindow(m_hWnd))
+        UnsubclassWindow(TRUE);
+    if (m_font)
+        DeleteObject(m_font);
+    if (m_defaultBrush)
+        DeleteObject(m_defaultBrush);
+    if (m_background)
+        DeleteObject(m_background);
+}
+
+int CLabel::BindToControl(HWND control)
+{
+    if (!SubclassWindow(control))
+        return 0;
+    WCHAR className[64] {};
+    GetClassNameW(m_hWnd, className, 64);
+    if (lstrcmpiW(className, u"static") == 0) {
+        const LONG_PTR style = GetWindowLongPtrW(m_hWnd, GWL_STYLE);
+        SetWindowLongPtrW(m_hWnd, GWL_STYLE, style | SS_NOTIFY);
+        const DWORD kind = static_cast<DWORD>(style & 0xFF);
+        if ((kind >= 3 && kind <= 9) || (kind >= 13 && kind <= 15))
+            m_selfPaint = 0;
+    }
+    if (m_selfPaint) {
+        const HWND parent = GetParent();
+        const HFONT parentFont = parent ? reinterpret_cast<HFONT>(::SendMessageW(parent, WM_GETFONT, 0, 0)) : nullptr;
+        if (parentFont && GetObjectW(parentFont, sizeof m_logFont, &m_logFont))
+            RebuildFont();
+    }
+    return 1;
+}
+
+void CLabel::RebuildFont()
+{
+    if (m_font)
+        DeleteObject(m_font);
+    m_font = CreateFontIndirectW(&m_logFont);
+}
+
+void CLabel::Refresh()
+{
+    if (!m_hWnd)
+        return;
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+    const HWND parent = GetParent();
+    if (!parent)
+        return;
+    RECT rect {};
+    GetWindowRect(&rect);
+    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+    ::InvalidateRect(parent, &rect, TRUE);
+    ::UpdateWindow(parent);
+}
+
+CLabel& CLabel::SetBackground(COLORREF colour, COLORREF endColour, int gradient)
+{
+    m_gradientStart = colour;
+    m_gradientEnd = endColour;
+    m_gradient = gradient;
+    m_backgroundColour = colour;
+    if (m_background)
+        DeleteObject(m_background);
+    m_background = gradient ? nullptr : CreateSolidBrush(colour);
+    Refresh();
+    return *this;
+}
+
+CLabel& CLabel::SetForeground(COLORREF colour)
+{
+    m_text = colour;
+    Refresh();
+    return *this;
+}
+
+CLabel& CLabel::SetLabelText(LPCWSTR text)
+{
+    if (m_hWnd)
+        SetWindowTextW(m_hWnd, text);
+    Refresh();
+    return *this;
+}
+
+CLabel& CLabel::SetBold(int bold)
+{
+    m_logFont.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    RebuildFont();
+    Refresh();
+    return *this;
+}
+
+CLabel& CLabel::SetUnderline(int on)
+{
+    m_logFont.lfUnderline = static_cast<BYTE>(on ? 1 : 0);
+    RebuildFont();
+    Refresh();
+    return *this;
+}
+
+CLabel& CLabel::SetItalic(int on)
+{
+    m_logFont.lfItalic = static_cast<BYTE>(on ? 1 : 0);
+    RebuildFont();
+    Refresh();
+    return *this;
+}
+
+CLabel& CLabel::SetTransparentMode(int on)
+{
+    m_transparent = on;
+    if (m_hWnd)
+        SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
+    Refresh();
+    return *this;
+}
+
+CLabel& CLabel::SetClickMode(int link, int notify)
+{
+    m_link = link;
+    m_notify = notify;
+    if (m_hWnd) {
+        const LONG_PTR style = GetWindowLongPtrW(m_hWnd, GWL_STYLE);
+        SetWindowLongPtrW(m_hWnd, GWL_STYLE, link ? style | SS_NOTIFY : style & ~static_cast<LONG_PTR>(SS_NOTIFY));
+    }
+    return *this;
+}
+
+CLabel& CLabel::SetShadowText(int on, int direction)
+{
+    m_secondPass = on;
+    m_secondDirection = direction;
+    Refresh();
+    return *this;
+}
+
+CLabel& CLabel::SetShadowColor(COLORREF colour)
+{
+    m_highlight = colour;
+    Refresh();
+    return *this;
+}
+
+CLabel& CLabel::SetLinkTarget(const std::u16string& target)
+{
+    m_linkTarget = target;
+    return *this;
+}
+
+void CLabel::PaintGradient(HDC dc, const RECT& rect, COLORREF start, COLORREF end, int bands)
+{
+    const int width = rect.right - rect.left;
+    bands = std::max(1, std::min(bands, width));
+    const int bandWidth = width / bands;
+    // Colours step in 8.8 fixed point.
+    int r = GetRValue(start) << 8, g = GetGValue(start) << 8, b = GetBValue(start) << 8;
+    const int dr = ((GetRValue(end) - GetRValue(start)) << 8) / bands;
+    const int dg = ((GetGValue(end) - GetGValue(start)) << 8) / bands;
+    const int db = ((GetBValue(end) - GetBValue(start)) << 8) / bands;
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    for (int i = 0; i < bands; ++i) {
+        const int left = rect.left + i * bandWidth;
+        const int right = i == bands - 1 ? rect.right : left + bandWidth;
+        HBRUSH brush = CreateSolidBrush(RGB(r >> 8, g >> 8, b >> 8));
+        HGDIOBJ oldBrush = SelectObject(dc, brush);
+        Rectangle(dc, left, rect.top, right + 1, rect.bottom + 1);
+        SelectObject(dc, oldBrush);
+        DeleteObject(brush);
+        r += dr;
+        g += dg;
+        b += db;
+    }
+    SelectObject(dc, oldPen);
+}
+
+void CLabel::Draw(HDC dc, const RECT& rect)
+{
+    WCHAR text[kTextChars] {};
+    GetWindowTextW(m_hWnd, text, kTextChars);
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    COLORREF colour = m_text;
+    HGDIOBJ oldFont = m_font ? SelectObject(dc, m_font) : nullptr;
+    if (!m_transparent) {
+        if (m_gradient)
+            PaintGradient(dc, rect, m_gradientStart, m_gradientEnd, kGradientBands);
+        else
+            FillRect(dc, &rect, m_background ? m_background : m_defaultBrush);
+    }
+    const LONG_PTR style = GetWindowLongPtrW(m_hWnd, GWL_STYLE);
+    UINT format = DT_WORDBREAK;
+    switch (style & 0x1F) {
+    case SS_CENTER: format = DT_WORDBREAK | DT_CENTER; break;
+    case SS_RIGHT: format = DT_WORDBREAK | DT_RIGHT; break;
+    case SS_LEFTNOWORDWRAP: format = DT_LEFT; break;
+    default: break;
+    }
+    if (style & SS_CENTERIMAGE)
+        format = std::u16string_view(text).find(u"\r\n") != std::u16string_view::npos
+            ? DT_CENTER
+            : DT_SINGLELINE | DT_VCENTER | DT_CENTER;
+    const COLORREF oldColour = SetTextColor(dc, colour);
+    RECT area = rect;
+    DrawTextW(dc, text, -1, &area, format);
+    if (m_secondPass) {
+        SetTextColor(dc, m_highlight);
+        RECT shifted = rect;
+        OffsetRect(&shifted, m_secondDirection ? 1 : -1, m_secondDirection ? 1 : -1);
+        DrawTextW(dc, text, -1, &shifted, format);
+    }
+    SetTextColor(dc, oldColour);
+    if (oldFont)
+        SelectObject(dc, oldFont);
+    SetBkMode(dc, oldMode);
+}
+
+LRESULT CLabel::OnPaint(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    if (!m_selfPaint) {
+        handled = FALSE;
+        return 0;
+    }
+    PAINTSTRUCT paint {};
+    HDC dc = BeginPaint(&paint);
+    RECT rect {};
+    GetClientRect(&rect);
+    if (m_transparent) {
+        Draw(dc, rect);
+    } else {
+        HDC memory = CreateCompatibleDC(dc);
+        HBITMAP bitmap = CreateCompatibleBitmap(dc, rect.right, rect.bottom);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        Draw(memory, rect);
+        BitBlt(dc, 0, 0, rect.right, rect.bottom, memory, 0, 0, SRCCOPY);
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+    }
+    EndPaint(&paint);
+    return 0;
+}
+
+LRESULT CLabel::OnSysColorChange(UINT, WPARAM, LPARAM, BOOL&)
+{
+    if (m_defaultBrush)
+        DeleteObject(m_defaultBrush);
+    m_defaultBrush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    Refresh();
+    return 0;
+}
+
+LRESULT CLabel::OnTimer(UINT, WPARAM, LPARAM, BOOL&)
+{
+    m_flashState = !m_flashState;
+    Refresh();
+    return 0;
+}
+
+LRESULT CLabel::OnLButtonDown(UINT, WPARAM, LPARAM, BOOL&)
+{
+    if (m_notify) {
+        NMHDR header {};
+        header.hwndFrom = m_hWnd;
+        header.idFrom = static_cast<UINT_PTR>(::GetDlgCtrlID(m_hWnd));
+        header.code = kLabelClickNotify;
+        ::SendMessageW(GetParent(), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+    } else if (!m_linkTarget.empty()) {
+        ShellExecuteW(nullptr, u"open", m_linkTarget.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    }
+    return 0;
+}

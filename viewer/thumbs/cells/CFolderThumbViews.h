@@ -1,4 +1,0 @@
-#pragma once
-
-// Shared with the editor; it lives in the suitelists module.
-#include "suitelists/CFolderThumbViews.h"

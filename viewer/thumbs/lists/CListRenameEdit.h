@@ -1,2 +1,0 @@
-#pragma once
-#include "suitelists/CListRenameEdit.h"
