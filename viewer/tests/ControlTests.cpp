@@ -13,7 +13,7 @@
 #include "content/folders/CZPFolder.h"
 #include "content/folders/ContentManager.h"
 #include "core/control/SaveAsFormat.h"
-#include "core/files/CZPClipboardUtil.h"
+#include "suitelists/CZPClipboardUtil.h"
 #include "core/login/LoginSharing.h"
 #include "core/commands/ViewerCommandIds.h"
 #include "ltfil.h"

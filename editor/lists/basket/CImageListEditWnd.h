@@ -226,7 +226,7 @@ private:
 // is the main area's screen.
 class CImageListEditWnd : public CWindowImpl<CImageListEditWnd>,
                           public editor::IBasketWindow,
-                          public IFileTransferSendListener {
+                          public cloud::IFileTransferSendListener {
 public:
     DECLARE_WND_CLASS_EX(u"KelvoEditorBasket", 0, COLOR_WINDOW)
 
