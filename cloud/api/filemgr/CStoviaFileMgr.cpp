@@ -546,21 +546,27 @@ void CStoviaFileMgr::ContinueOrgDownload(const std::u16string& localThumbPath, b
     }
 
     StoviaItemInfo item;
-    if (CheckCachedOrgFile(localThumbPath, cloudPath, orgPath, listener, item))
-        return;
-    SVListResponse refreshed;
-    if (RequestFolderList(ParentOf(Lexical(localThumbPath)), &refreshed) && refreshed.GetResult().code == 0
-        && CheckCachedOrgFile(localThumbPath, cloudPath, orgPath, listener, item))
-        return;
+    bool current = CheckCachedOrgFile(localThumbPath, cloudPath, orgPath, listener, item);
+    if (!current) {
+        SVListResponse refreshed;
+        current = RequestFolderList(ParentOf(Lexical(localThumbPath)), &refreshed)
+            && refreshed.GetResult().code == 0 && CheckCachedOrgFile(localThumbPath, cloudPath, orgPath, listener, item);
+    }
 
     HttpImageCacheLoader& loader = *HttpImageCacheLoader::GetInstance();
     if (exclusive) {
-        if ((item.path.empty() || item.fileKey.empty()) && listener)
-            listener->OnTransferProgress(kStoppedState, orgPath, kUnknownItemProgress, kUnknownItemProgress);
+        // The photo now wanted replaces the ones asked for before, even when its own file is
+        // already here: the user has moved on from them.
         for (const std::string& key : m_pendingDownloads)
             loader.CancelDownload(key);
+        if (current)
+            return;
+        if ((item.path.empty() || item.fileKey.empty()) && listener)
+            listener->OnTransferProgress(kStoppedState, orgPath, kUnknownItemProgress, kUnknownItemProgress);
         m_pendingDownloads.push_back(item.fileKey);
     }
+    if (current)
+        return; // the loader would skip a file that is already here
     loader.DownloadStoviaFile(item, orgPath, listener, true);
 }
 

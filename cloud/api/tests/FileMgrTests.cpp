@@ -334,6 +334,17 @@ TEST_F(FileMgrTest, TheListingAsksInTheSortAndOrderSet)
     }
 }
 
+// What a download's listener hears.
+struct HeardStates : IFileTransferSendListener {
+    void OnTransferProgress(int32_t state, std::u16string path, int64_t, int64_t) override
+    {
+        states.push_back(state);
+        paths.push_back(path);
+    }
+    std::vector<int32_t> states;
+    std::vector<std::u16string> paths;
+};
+
 // In exclusive mode a full-size download stops the ones asked for before it that have not
 // ended; an ended one is not stopped again.
 TEST_F(FileMgrTest, AnExclusiveDownloadStopsTheOnesBeforeIt)
@@ -369,6 +380,25 @@ TEST_F(FileMgrTest, AnExclusiveDownloadStopsTheOnesBeforeIt)
     EXPECT_TRUE(transfer->cancelled.empty());
     EXPECT_EQ(transfer->downloads,
         (std::vector<std::string> { "key-a.jpg", "key-b.jpg", "key-c.jpg", "key-a.jpg" }));
+
+    // A photo whose full-size file is already here still stops the ones before it in exclusive
+    // mode, and queues nothing of its own.
+    const std::u16string org = m_mgr->GetDriveRoot(CStoviaFileMgr::kOrg) + u"/c.jpg";
+    WriteFile(Native(org), "full");
+    const StoviaItemInfo* item = m_mgr->FindCachedItem(m_root, u"c.jpg");
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(CStoviaFileMgr::SetFileTimeFromText(org, item->lastModified));
+    for (const bool exclusive : { false, true }) {
+        SCOPED_TRACE(exclusive ? "exclusive" : "not exclusive");
+        transfer->cancelled.clear();
+        HeardStates heard;
+        EXPECT_EQ(m_mgr->DownloadOrgFile(m_root + u"/c.jpg", &heard, exclusive), 1);
+        ASSERT_TRUE(PumpUntil([&] { return !heard.states.empty(); }));
+        EXPECT_EQ(heard.states, std::vector<int32_t> { 2 }) << "complete";
+        EXPECT_EQ(transfer->cancelled, exclusive ? (std::vector<int> { 4, 3 }) : std::vector<int> {})
+            << "a's second transfer and c's";
+        EXPECT_EQ(transfer->downloads.size(), 4u) << "nothing new queued";
+    }
 }
 
 // A saved full-size file asks for a fresh thumbnail of its item, once the folder's listing
@@ -444,17 +474,6 @@ TEST_F(FileMgrTest, AnUnchangedFolderIsServedFromTheCache)
     SVListResponse none;
     EXPECT_EQ(m_mgr->RequestFolderList(m_root, &none), 0);
 }
-
-// What a download's listener hears.
-struct HeardStates : IFileTransferSendListener {
-    void OnTransferProgress(int32_t state, std::u16string path, int64_t, int64_t) override
-    {
-        states.push_back(state);
-        paths.push_back(path);
-    }
-    std::vector<int32_t> states;
-    std::vector<std::u16string> paths;
-};
 
 TEST_F(FileMgrTest, OnlyADefiniteAnswerRemovesAThumbnailBeforeADownload)
 {

@@ -101,10 +101,15 @@ int64_t RowsTheDataCanHold(const jpeg_decompress_struct& c, uint64_t bytes)
 constexpr int64_t kPixelsWithoutData = int64_t(1) << 22;
 constexpr int64_t kRowsWithoutDataPerRow = 8;
 
+bool MayDecodeTheRestWithoutData(int64_t width, int64_t height, int64_t rows)
+{
+    const int64_t left = height - rows;
+    return left <= kRowsWithoutDataPerRow * rows || left * width <= kPixelsWithoutData;
+}
+
 bool MayDecodeTheRestWithoutData(const jpeg_decompress_struct& c, int64_t rows)
 {
-    const int64_t left = int64_t(c.image_height) - rows;
-    return left <= kRowsWithoutDataPerRow * rows || left * int64_t(c.image_width) <= kPixelsWithoutData;
+    return MayDecodeTheRestWithoutData(int64_t(c.image_width), int64_t(c.image_height), rows);
 }
 
 // The decoder met a marker other than a restart: the scan's data has ended.
@@ -378,6 +383,51 @@ void SkipInput(j_decompress_ptr cinfo, long count)
         ERREXIT(cinfo, JERR_FILE_READ);
 }
 
+// Cuts the picture the decoder will build down to its top `rows`, between reading the header
+// and starting: a multi-scan decoder keeps the coefficients of the whole picture, and a probe
+// needs those of its first rows only.
+void ShortenPicture(jpeg_decompress_struct& c, JDIMENSION rows)
+{
+    if (rows >= c.image_height)
+        return;
+    const auto roundUp = [](uint64_t a, uint64_t b) { return JDIMENSION((a + b - 1) / b); };
+    const uint64_t mcuRows = uint64_t(c.max_v_samp_factor) * DCTSIZE;
+    c.image_height = rows;
+    c.total_iMCU_rows = roundUp(rows, mcuRows);
+    for (int i = 0; i < c.num_components; ++i) {
+        jpeg_component_info& comp = c.comp_info[i];
+        comp.height_in_blocks = roundUp(uint64_t(rows) * uint64_t(comp.v_samp_factor), mcuRows);
+        comp.downsampled_height = roundUp(uint64_t(rows) * uint64_t(comp.v_samp_factor), uint64_t(c.max_v_samp_factor));
+    }
+}
+
+// For a multi-scan picture: reads its first scan (which gives every block something) until its
+// data ends or the rest may be decoded without it; the rows reached, or INT64_MAX. Only the rows
+// that can decide it are kept: a ninth of the picture and one row of MCUs.
+int64_t FirstScanRowsBeforeEnd(jpeg_decompress_struct& c)
+{
+    const int64_t width = int64_t(c.image_width), height = int64_t(c.image_height);
+    const int64_t mcuRows = int64_t(c.max_v_samp_factor) * DCTSIZE;
+    ShortenPicture(c, JDIMENSION(std::min(height, (height + kRowsWithoutDataPerRow) / (kRowsWithoutDataPerRow + 1) + mcuRows)));
+    c.buffered_image = TRUE;
+    c.scale_num = 1;
+    c.scale_denom = 8;
+    jpeg_start_decompress(&c);
+    for (;;) {
+        const int got = jpeg_consume_input(&c);
+        if (got == JPEG_SUSPENDED)
+            return 0;
+        if (got != JPEG_ROW_COMPLETED)
+            return INT64_MAX; // the first scan ended with its data
+        CountDecodedRows(1);
+        const int64_t rows = std::min<int64_t>(int64_t(c.input_iMCU_row) * mcuRows, height);
+        if (MayDecodeTheRestWithoutData(width, height, rows))
+            return INT64_MAX;
+        if (DataEnded(c))
+            return rows;
+    }
+}
+
 // Decodes at 1/8 until the data ends or the rest may be decoded without it; the rows reached,
 // or INT64_MAX. Nothing here needs unwinding after a jump back from the library.
 int64_t ProbeRowsBeforeEnd(jpeg_decompress_struct& c, ErrorManager& err, std::vector<uint8_t>& row)
@@ -386,8 +436,10 @@ int64_t ProbeRowsBeforeEnd(jpeg_decompress_struct& c, ErrorManager& err, std::ve
         return 0;
     if (jpeg_read_header(&c, TRUE) != JPEG_HEADER_OK)
         return 0;
-    if (jpeg_has_multiple_scans(&c) || MayDecodeTheRestWithoutData(c, 0))
+    if (MayDecodeTheRestWithoutData(c, 0))
         return INT64_MAX;
+    if (jpeg_has_multiple_scans(&c))
+        return FirstScanRowsBeforeEnd(c);
     c.scale_num = 1;
     c.scale_denom = 8;
     c.do_fancy_upsampling = FALSE;
@@ -407,9 +459,10 @@ int64_t ProbeRowsBeforeEnd(jpeg_decompress_struct& c, ErrorManager& err, std::ve
     return INT64_MAX;
 }
 
-// For an arithmetic-coded single-scan picture (from memory, or else the file from its start): the
-// rows (at full size) decoded before its data ended, when more is left than may be decoded
-// without data; INT64_MAX otherwise. Its entropy decode runs up to a ninth of the picture twice.
+// For an arithmetic-coded picture (from memory, or else the file from its start): the rows (at
+// full size) decoded before its data ended, when more is left than may be decoded without data;
+// INT64_MAX otherwise. Its entropy decode (of the first scan, when it has several) runs up to a
+// ninth of the picture twice.
 int64_t ArithmeticRowsBeforeEnd(const uint8_t* data, size_t size, int fd)
 {
     Decompressor probe;
@@ -680,7 +733,9 @@ int JpegReader::Decode(int32_t bits, int order, int32_t minWidth, int32_t minHei
     const bool dataShort = held < int64_t(c.image_height);
     if (dataShort) {
         const int64_t heldOut = held * int64_t(c.output_height) / int64_t(c.image_height);
-        if (!s.allowPartial || heldOut < std::min<int64_t>(kGroup, c.output_height))
+        // A multi-scan picture is read whole before its first row: its break would cost the
+        // memory of the whole declared picture.
+        if (!s.allowPartial || jpeg_has_multiple_scans(&c) || heldOut < std::min<int64_t>(kGroup, c.output_height))
             return LTERR_BAD_DATA;
     }
     const int vp = viewPerspective >= TOP_LEFT && viewPerspective <= LEFT_BOTTOM ? viewPerspective : TOP_LEFT;

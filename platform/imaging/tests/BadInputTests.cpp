@@ -271,6 +271,14 @@ Bytes ProgressiveJpeg(int32_t w, int32_t h)
     return out;
 }
 
+Bytes ProgressiveArithmeticJpeg(int32_t w, int32_t h, const Bytes& bgr)
+{
+    return LibjpegEncode(w, h, 3, JCS_EXT_BGR, bgr, [](jpeg_compress_struct& c) {
+        c.arith_code = TRUE;
+        jpeg_simple_progression(&c);
+    });
+}
+
 TEST_F(BadInputTest, JpegsDeclaringMoreThanTheirScanHoldsStopAtOnce)
 {
     const uint16_t huge = uint16_t(kHuge);
@@ -285,6 +293,8 @@ TEST_F(BadInputTest, JpegsDeclaringMoreThanTheirScanHoldsStopAtOnce)
         { "grey of 64 x 48 declaring 16384 x 16384", JpegDeclaring(grey, huge, huge), "jpg", LTERR_BAD_DATA },
         { "progressive of 64 x 48 declaring 16384 x 16384", JpegDeclaring(ProgressiveJpeg(64, 48), huge, huge), "jpg",
             LTERR_BAD_DATA },
+        { "progressive arithmetic-coded of 64 x 48 declaring 16384 x 16384",
+            JpegDeclaring(ProgressiveArithmeticJpeg(64, 48, NoisyBgr(64, 48)), huge, huge), "jpg", LTERR_BAD_DATA },
         { "4:2:0 of 64 x 48 declaring 16384 x 48", JpegDeclaring(Encoded(FILE_JPEG_411, 64, 48), huge, 48), "jpg",
             LTERR_BAD_DATA },
     };
@@ -416,14 +426,8 @@ TEST_F(BadInputTest, AFlatArithmeticJpegIsCutOnlyPastTheBound)
         { "4096 x 2048 in one interval", ArithmeticJpeg(4096, 2048, flat), LTERR_BAD_DATA, 1 },
         // Found to hold its picture once 232 of its rows (29 at 1/8) leave 8 times as many.
         { "4096 x 2048, a restart each row of MCUs", ArithmeticJpeg(4096, 2048, flat, 1), LT_SUCCESS, 29 + 2048 },
-        // Its scans are all read before any row: not looked into.
-        { "4096 x 2048 progressive",
-            LibjpegEncode(4096, 2048, 3, JCS_EXT_BGR, flat,
-                [](jpeg_compress_struct& c) {
-                    c.arith_code = TRUE;
-                    jpeg_simple_progression(&c);
-                }),
-            LT_SUCCESS, 2048 },
+        // Its first scan is read as far as it decides: a flat one ends as soon.
+        { "4096 x 2048 progressive", ProgressiveArithmeticJpeg(4096, 2048, flat), LTERR_BAD_DATA, 1 },
         // 4 MP past the 8 rows reached.
         { "4096 x 1032 in one interval", ArithmeticJpeg(4096, 1032, flat), LT_SUCCESS, 1 + 1032 },
         { "4096 x 1033 in one interval", ArithmeticJpeg(4096, 1033, flat), LTERR_BAD_DATA, 1 },
@@ -447,6 +451,78 @@ TEST_F(BadInputTest, AFlatArithmeticJpegIsCutOnlyPastTheBound)
                 EXPECT_NEAR(p[1], 90, 1);
                 EXPECT_NEAR(p[2], 90, 1);
             }
+    }
+}
+
+// A progressive picture's first scan holds something of every block: its data must reach a ninth
+// of the picture (228 of 2048 rows, read in rows of 16), or 4 MP must be all that is left.
+TEST_F(BadInputTest, AProgressiveArithmeticJpegIsCutWhereItsFirstScanEndsTooEarly)
+{
+    struct Row {
+        int32_t width, height, noisyRows;
+        int expected;
+        uint64_t rows; // decoded, the first scan's rows of MCUs that look for the data's end included
+    } rows[] = {
+        { 4096, 2048, 192, LTERR_BAD_DATA, 13 },
+        { 4096, 2048, 208, LTERR_BAD_DATA, 14 },
+        { 4096, 2048, 224, LT_SUCCESS, 15 + 2048 },
+        { 2048, 2048, 16, LT_SUCCESS, 2048 }, // 4 MP at most: not looked into
+        // The data ends in the second row of MCUs: 2048 rows of 2048 (4 MP) may follow it.
+        { 2048, 2080, 16, LT_SUCCESS, 2 + 2080 },
+        { 2048, 2081, 16, LTERR_BAD_DATA, 2 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height) + ", noisy rows "
+            + std::to_string(row.noisyRows));
+        Bytes pixels(size_t(row.width) * size_t(row.height) * 3, 90);
+        const Bytes noise = NoisyBgr(row.width, row.noisyRows);
+        std::copy(noise.begin(), noise.end(), pixels.begin());
+        const Bytes file = ProgressiveArithmeticJpeg(row.width, row.height, pixels);
+        LTBITMAP b;
+        const imaging::DecodeWork before = imaging::DecodeWorkDone();
+        ASSERT_EQ(LtLoadMemory(file.data(), &b, 24, ORDER_BGR, 0, nullptr, nullptr, file.size(), nullptr, nullptr),
+            row.expected);
+        EXPECT_EQ(imaging::DecodeWorkDone().rows - before.rows, row.rows);
+        if (row.expected != LT_SUCCESS)
+            continue;
+        ASSERT_EQ(b.Height, row.height);
+        const uint8_t* bottom = b.Data + size_t(b.BytesPerLine) * size_t(b.Height - 1);
+        EXPECT_NEAR(bottom[0], 90, 1);
+    }
+}
+
+// A multi-scan picture is decoded whole before its first row: one whose first scan stops early is
+// refused even where partial pictures are shown, as its break would cost the whole picture's
+// memory; a single-scan one gives its rows.
+TEST_F(BadInputTest, AProgressiveJpegCutInItsFirstScanIsRefusedEvenAsAPartialPicture)
+{
+    const uint16_t huge = uint16_t(kHuge); // 16 M pixels past the data: looked into
+    LTLOADOPTIONS options;
+    LtGetDefaultLoadOptions(&options);
+    options.Flags |= ELO_ALLOW_PARTIAL;
+    struct Case {
+        const char* name;
+        Bytes file;
+        int expected;
+    } cases[] = {
+        { "progressive", JpegDeclaring(ProgressiveArithmeticJpeg(1024, 48, NoisyBgr(1024, 48)), 1024, huge),
+            LTERR_BAD_DATA },
+        { "single scan", JpegDeclaring(ArithmeticJpeg(1024, 48), 1024, huge), LT_SUCCESS },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LTBITMAP b;
+        int result = 0;
+        const int64_t growth = glimmora::test::PeakGrowth([&] {
+            result = LtLoadMemory(c.file.data(), &b, 24, ORDER_BGR, 0, nullptr, nullptr, c.file.size(), &options, nullptr);
+        });
+        ASSERT_EQ(result, c.expected);
+        if (result == LT_SUCCESS) {
+            EXPECT_TRUE(b.Flags & BITMAP_PARTIAL);
+            EXPECT_EQ(b.Height, int32_t(kHuge));
+        } else {
+            EXPECT_LT(growth, kMaxPeakGrowth);
+        }
     }
 }
 
