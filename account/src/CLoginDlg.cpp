@@ -678,6 +678,25 @@ int DialogLoginServices::RunLoginDialog(HWND parent, const std::u16string& id, i
     return result == IDOK ? 1 : 0;
 }
 
+std::u16string DialogLoginServices::DriveRefusalText(int detail)
+{
+    switch (detail) {
+    case kDriveCodeNotUsed: return u"Stovia 서비스를 사용하고 있지 않습니다.";
+    case kDriveCodeRefused: return u"현재 로그인한 아이디로는\r\nStovia를 사용할 수 없습니다.";
+    default: return {};
+    }
+}
+
+void DialogLoginServices::ShowDriveRefusal(int detail, const std::u16string& userId, HWND owner)
+{
+    (void)userId;
+    // Signed in to the portal but not to the drive: without a word the user would only find
+    // the drive's photos missing.
+    const std::u16string text = DriveRefusalText(detail);
+    if (!text.empty())
+        ::MessageBoxW(owner, text.c_str(), u"로그인", MB_OK | MB_ICONINFORMATION);
+}
+
 bool DialogLoginServices::RaiseOpenDialog(const std::u16string& id)
 {
     if (!m_open || !m_open->IsWindow())

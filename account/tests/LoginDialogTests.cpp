@@ -846,6 +846,59 @@ TEST_F(LoginDialogTest, ADormantIdIsToldAndEndsTheDialog)
     }
 }
 
+// A window standing in for the editor's main window: the boxes it owns are kept and answered.
+LRESULT CALLBACK BoxOwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_ENTERIDLE && wParam == MSGF_DIALOGBOX) {
+        HWND box = reinterpret_cast<HWND>(lParam);
+        g_boxes.push_back({ glimmora::test::WindowText(box), glimmora::test::WindowText(GetDlgItem(box, 0xFFFF)),
+            GetDlgItem(box, 20) != nullptr });
+        glimmora::test::Press(VK_RETURN);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// The default services (the editor's) tell a refused drive sign-in in a box over the owner:
+// not in use (5) and not allowed (1); a code that is no refusal shows nothing.
+TEST_F(LoginDialogTest, ARefusedDriveSignInIsToldInABoxOverTheOwner)
+{
+    WNDCLASSW wc {};
+    wc.lpfnWndProc = BoxOwnerProc;
+    wc.lpszClassName = u"RefusalOwnerTest";
+    RegisterClassW(&wc);
+    HWND owner = CreateWindowExW(0, wc.lpszClassName, u"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300,
+        200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(owner);
+    DialogLoginServices services(m_settings, kDialogFolder, &m_store);
+    const struct {
+        int detail;
+        const char16_t* text;
+    } cases[] = {
+        { kDriveCodeNotUsed, u"Stovia 서비스를 사용하고 있지 않습니다." },
+        { kDriveCodeRefused, u"현재 로그인한 아이디로는\r\nStovia를 사용할 수 없습니다." },
+        { 0, nullptr },
+        { 2, nullptr },
+        { 4, nullptr },
+        { 6, nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.detail);
+        g_boxes.clear();
+        services.ShowDriveRefusal(c.detail, u"velorauser", owner);
+        if (!c.text) {
+            EXPECT_TRUE(g_boxes.empty());
+            EXPECT_EQ(DialogLoginServices::DriveRefusalText(c.detail), u"");
+            continue;
+        }
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(g_boxes[0].caption, u"로그인");
+        EXPECT_EQ(g_boxes[0].text, c.text);
+        EXPECT_TRUE(g_boxes[0].icon);
+    }
+    DestroyWindow(owner);
+}
+
 // The corners are cut: each corner pixel shows what lies behind the dialog, its neighbours
 // along the edge show the dialog.
 TEST_F(LoginDialogTest, TheDialogsCornersAreCut)

@@ -26,6 +26,11 @@ int GaugeFill(int percentage, int width);
 
 class UpgraderWindows final : public UpgraderView {
 public:
+    UpgraderWindows() = default;
+    UpgraderWindows(const UpgraderWindows&) = delete;
+    UpgraderWindows& operator=(const UpgraderWindows&) = delete;
+    ~UpgraderWindows() override;
+
     // The owner is the hidden main window; set before a window opens.
     void SetOwner(HWND owner) { m_owner = owner; }
     void SetController(MainController* controller) { m_controller = controller; }
@@ -43,8 +48,13 @@ public:
     // Window procedures' work.
     void Paint(HWND hwnd, HDC dc);
     void Command(HWND hwnd, int id);
+    void Destroyed(HWND hwnd);
 
 private:
+    void MakeFonts();
+
+    HFONT m_font { nullptr };
+    HFONT m_boldFont { nullptr };
     HWND m_owner { nullptr };
     MainController* m_controller { nullptr };
     HWND m_download { nullptr };
