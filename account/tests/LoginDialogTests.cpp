@@ -608,6 +608,14 @@ TEST_F(LoginDialogTest, ASignInThroughTheCaptchaAndTheOneTimePassword)
         AnswerForm(FakeReply { 200, "35", { { "Redirect_url", m_id->Base() + "/second?key=K%2B1&otp=" } }, {} });
         Type(dialog.CaptchaEdit(), u"x7&k");
         shots.push_back(Shot(dlg, "login-3-captcha"));
+        // The find-id and join buttons are text links on the panel's paper, not button faces.
+        for (int link : { loginid::kFindId, loginid::kJoin }) {
+            HWND button = GetDlgItem(dlg, link);
+            RECT r {};
+            GetClientRect(button, &r);
+            EXPECT_GT(Count(button, [](uint32_t c) { return c == 0xF4F6F8; }), r.right * r.bottom / 2) << link;
+            EXPECT_GT(Count(button, Dark), 10) << "its text";
+        }
         // The refresh button shows its circling arrow in the accent colour.
         EXPECT_GT(Count(GetDlgItem(dlg, loginid::kCaptchaRefresh), Accent), 20);
         // Enter is left to the dialog's own loop, which turns it into the login button.
