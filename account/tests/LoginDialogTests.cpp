@@ -807,16 +807,21 @@ struct SeenBox {
 std::vector<SeenBox> g_boxes;
 WNDPROC g_dialogProc = nullptr;
 
+// True when the message was a box's idle report: its texts are kept and it is answered.
+bool KeptAndAnswered(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_ENTERIDLE || wParam != MSGF_DIALOGBOX)
+        return false;
+    HWND box = reinterpret_cast<HWND>(lParam);
+    g_boxes.push_back({ glimmora::test::WindowText(box), glimmora::test::WindowText(GetDlgItem(box, 0xFFFF)),
+        GetDlgItem(box, 20) != nullptr });
+    glimmora::test::Press(VK_RETURN);
+    return true;
+}
+
 LRESULT CALLBACK AnswerBoxes(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_ENTERIDLE && wParam == MSGF_DIALOGBOX) {
-        HWND box = reinterpret_cast<HWND>(lParam);
-        g_boxes.push_back({ glimmora::test::WindowText(box), glimmora::test::WindowText(GetDlgItem(box, 0xFFFF)),
-            GetDlgItem(box, 20) != nullptr });
-        glimmora::test::Press(VK_RETURN);
-        return 0;
-    }
-    return CallWindowProcW(g_dialogProc, hwnd, message, wParam, lParam);
+    return KeptAndAnswered(message, wParam, lParam) ? 0 : CallWindowProcW(g_dialogProc, hwnd, message, wParam, lParam);
 }
 
 // Codes 32 and 33 (a dormant id): the generic message, then the dormant notice in a message box
@@ -857,14 +862,7 @@ TEST_F(LoginDialogTest, ADormantIdIsToldAndEndsTheDialog)
 // A window standing in for the editor's main window: the boxes it owns are kept and answered.
 LRESULT CALLBACK BoxOwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_ENTERIDLE && wParam == MSGF_DIALOGBOX) {
-        HWND box = reinterpret_cast<HWND>(lParam);
-        g_boxes.push_back({ glimmora::test::WindowText(box), glimmora::test::WindowText(GetDlgItem(box, 0xFFFF)),
-            GetDlgItem(box, 20) != nullptr });
-        glimmora::test::Press(VK_RETURN);
-        return 0;
-    }
-    return DefWindowProcW(hwnd, message, wParam, lParam);
+    return KeptAndAnswered(message, wParam, lParam) ? 0 : DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 // The default services (the editor's) tell a refused drive sign-in in a box over the owner:

@@ -1,6 +1,5 @@
 #include "upgrader/UpgraderWindows.h"
 
-#include "upgrader/MainController.h"
 #include "upgrader/UpgraderTexts.h"
 
 #include "winuser.h"
@@ -293,17 +292,17 @@ void UpgraderWindows::Command(HWND hwnd, int id)
     if (id == kCancelButtonId && hwnd == m_inform && m_percentage < 90) {
         // The notes window goes at once; the controller ends the run.
         PostMessageW(hwnd, WM_CLOSE, 0, 0);
-        if (m_controller)
-            m_controller->OnViewEvent(2);
+        if (m_listener)
+            m_listener->OnViewEvent(2);
         return;
     }
-    if (!m_controller)
+    if (!m_listener)
         return;
     switch (id) {
-    case kCloseButtonId: m_controller->OnViewEvent(2); break;
+    case kCloseButtonId: m_listener->OnViewEvent(2); break;
     case kUpdateButtonId:
         EnableWindow(GetDlgItem(hwnd, kUpdateButtonId), FALSE);
-        m_controller->StartDownload();
+        m_listener->StartDownload();
         break;
     }
 }

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 using namespace upgrader;
 using glimmora::test::PumpAndPaint;
@@ -52,38 +54,67 @@ void KeepShot(HWND hwnd, const std::string& name)
     }
 }
 
-// How many pixels a text takes in the menu font of the given weight.
-int InkOfMenuText(const std::u16string& text, LONG weight)
+// A shown 0xRRGGBB colour as a COLORREF.
+COLORREF RGB_OF(uint32_t shown)
 {
-    NONCLIENTMETRICSW metrics {};
-    metrics.cbSize = sizeof metrics;
-    EXPECT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
-    metrics.lfMenuFont.lfWeight = weight;
-    HFONT font = CreateFontIndirectW(&metrics.lfMenuFont);
+    return RGB((shown >> 16) & 0xFF, (shown >> 8) & 0xFF, shown & 0xFF);
+}
+
+// A label as the window should draw it: the text in the menu font (bold or not) in its box with
+// its format, on the window's ground. Counts the pixels of `area` where the window shows
+// anything else.
+struct Expected {
+    RECT box;
+    std::u16string text;
+    COLORREF colour;
+    UINT format;
+    bool bold;
+};
+
+int PixelsOtherThanDrawn(HWND hwnd, RECT area, const std::vector<Expected>& labels)
+{
+    RECT client {};
+    GetClientRect(hwnd, &client);
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, 80, 40);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
     HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-    HGDIOBJ oldFont = SelectObject(dc, font);
-    RECT all { 0, 0, 80, 40 };
-    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-    FillRect(dc, &all, white);
-    DeleteObject(white);
+    HBRUSH ground = CreateSolidBrush(RGB(0xF6, 0xF6, 0xF7));
+    FillRect(dc, &client, ground);
+    DeleteObject(ground);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(0, 0, 0));
-    DrawTextW(dc, text.c_str(), -1, &all, DT_LEFT | DT_TOP | DT_SINGLELINE);
-    int count = 0;
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 80; ++x)
-            count += (GetPixel(dc, x, y) & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
-    SelectObject(dc, oldFont);
+    for (const Expected& label : labels) {
+        NONCLIENTMETRICSW metrics {};
+        metrics.cbSize = sizeof metrics;
+        EXPECT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+        if (label.bold)
+            metrics.lfMenuFont.lfWeight = FW_BOLD;
+        HFONT font = CreateFontIndirectW(&metrics.lfMenuFont);
+        HGDIOBJ oldFont = SelectObject(dc, font);
+        SetTextColor(dc, label.colour);
+        RECT box = label.box;
+        DrawTextW(dc, label.text.c_str(), -1, &box, label.format);
+        SelectObject(dc, oldFont);
+        DeleteObject(font);
+    }
+    int differ = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            differ += (GetPixel(dc, x, y) & 0xFFFFFF) != (RGB_OF(ShownColour(hwnd, x, y))) ? 1 : 0;
     SelectObject(dc, oldBitmap);
     DeleteObject(bitmap);
-    DeleteObject(font);
     DeleteDC(dc);
     ReleaseDC(nullptr, screen);
-    return count;
+    return differ;
 }
+
+// What the windows told the run.
+struct RecordingListener final : ViewEventListener {
+    std::vector<int> events;
+    int downloads { 0 };
+    void OnViewEvent(int type) override { events.push_back(type); }
+    void StartDownload() override { ++downloads; }
+};
 
 class Windows : public glimmora::test::TempEnvTest {
 protected:
@@ -159,18 +190,19 @@ TEST_F(Windows, TheDownloadWindowsTitleAndPercentageSitInTheirBoxes)
     EXPECT_GE(title.top, 11);
     EXPECT_LE(title.bottom, 26);
 
-    // The percentage's box is (197, 108) to (230, 120): the text ends at its right edge and sits
-    // on its bottom; nothing is drawn right of it or below it.
-    const Ink percent = InkOf(hwnd, RECT { 196, 95, kDownloadWidth, kDownloadHeight }, kBackground);
-    ASSERT_FALSE(percent.Empty());
-    EXPECT_GE(percent.left, 197);
-    EXPECT_GE(percent.top, 108);
-    EXPECT_LE(percent.right, 229);
-    EXPECT_GE(percent.right, 227) << "right-aligned in its box";
-    EXPECT_LE(percent.bottom, 119);
-    EXPECT_GE(percent.bottom, 116) << "on the bottom of its box";
-    EXPECT_EQ(percent.count, InkOf(hwnd, RECT { 197, 108, 230, 120 }, kBackground).count);
-    EXPECT_GT(percent.count, InkOfMenuText(u"100%", FW_NORMAL)) << "the percentage is bold";
+    // The messages centred on the bottoms of their boxes, the percentage bold on the bottom right
+    // of (197, 108) to (230, 120); nothing else right of the gauge.
+    constexpr COLORREF kMessageText = RGB(115, 124, 136), kPercentText = RGB(56, 183, 13);
+    const std::vector<Expected> labels {
+        { { 60, 63, 210, 77 }, u"업데이트가 진행중입니다.", kMessageText, DT_CENTER | DT_BOTTOM | DT_SINGLELINE, false },
+        { { 67, 79, 217, 93 }, u"잠시만 기다려주세요.", kMessageText, DT_CENTER | DT_BOTTOM | DT_SINGLELINE, false },
+        { { 197, 108, 230, 120 }, u"100%", kPercentText, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE, true },
+    };
+    EXPECT_EQ(PixelsOtherThanDrawn(hwnd, RECT { 20, 45, 240, 105 }, labels), 0) << "the messages";
+    EXPECT_EQ(PixelsOtherThanDrawn(hwnd, RECT { 196, 100, kDownloadWidth, 130 }, labels), 0) << "the percentage";
+    std::vector<Expected> regular = labels;
+    regular[2].bold = false;
+    EXPECT_GT(PixelsOtherThanDrawn(hwnd, RECT { 196, 100, kDownloadWidth, 130 }, regular), 0) << "bold, not regular";
 
     // The close button is 16 pixels square, 3 from the top and right edges.
     RECT close {};
@@ -208,28 +240,61 @@ TEST_F(Windows, TheNotesWindowFramesTheNotesAndFillsItsGauge)
     EXPECT_EQ(ShownColour(hwnd, 303, 266), kGaugeBack);
     EXPECT_EQ(ShownColour(hwnd, 304, 266), kBackground);
 
-    const Ink percent = InkOf(hwnd, RECT { 305, 250, kInformWidth, 290 }, kBackground);
-    ASSERT_FALSE(percent.Empty());
-    EXPECT_GE(percent.left, 306);
-    EXPECT_GE(percent.top, 259);
-    EXPECT_LE(percent.right, 335);
-    EXPECT_LE(percent.bottom, 270);
+    const std::vector<Expected> labels {
+        { { 20, 60, 330, 100 }, u"업데이트가 진행중입니다.", RGB(115, 124, 136), DT_CENTER | DT_SINGLELINE, false },
+        { { 306, 259, 336, 271 }, u"50%", RGB(56, 183, 13), DT_RIGHT | DT_BOTTOM | DT_SINGLELINE, true },
+    };
+    EXPECT_EQ(PixelsOtherThanDrawn(hwnd, RECT { 15, 50, 335, 108 }, labels), 0) << "the message";
+    EXPECT_EQ(PixelsOtherThanDrawn(hwnd, RECT { 305, 250, kInformWidth, 290 }, labels), 0) << "the percentage";
 }
 
-// Cancel closes the notes window below 90 %; from 90 % the installation runs on and it stays.
-TEST_F(Windows, CancelClosesTheNotesWindowOnlyBeforeNinety)
+// Cancel (button or Escape) closes the notes window and stops the run below 90 %; from 90 %
+// the installation runs on and the window stays.
+TEST_F(Windows, CancelClosesTheNotesWindowAndStopsTheRunOnlyBeforeNinety)
 {
-    for (const auto& [percentage, closes] : { std::pair { 89, true }, { 90, false } }) {
-        ASSERT_TRUE(windows.OpenInformWindow(u"", "1.2.3"));
-        HWND hwnd = windows.InformWindow();
-        windows.SetProgress(percentage);
+    const auto pressCancel = [](HWND hwnd) {
         SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(kCancelButtonId, BN_CLICKED), 0);
-        PumpAndPaint();
-        EXPECT_EQ(!IsWindow(hwnd), closes) << percentage;
-        EXPECT_EQ(windows.InformWindow() == nullptr, closes) << percentage;
-        windows.CloseWindows();
-        windows.SetProgress(0);
-    }
+    };
+    const auto pressEscape = [](HWND hwnd) { SendMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0); };
+    for (const auto& press : { std::function<void(HWND)>(pressCancel), std::function<void(HWND)>(pressEscape) })
+        for (const auto& [percentage, closes] : { std::pair { 89, true }, { 90, false } }) {
+            RecordingListener listener;
+            windows.SetListener(&listener);
+            ASSERT_TRUE(windows.OpenInformWindow(u"", "1.2.3"));
+            HWND hwnd = windows.InformWindow();
+            windows.SetProgress(percentage);
+            press(hwnd);
+            PumpAndPaint();
+            EXPECT_EQ(!IsWindow(hwnd), closes) << percentage;
+            EXPECT_EQ(windows.InformWindow() == nullptr, closes) << percentage;
+            EXPECT_EQ(listener.events, closes ? std::vector<int> { 2 } : std::vector<int> {}) << percentage;
+            windows.CloseWindows();
+            windows.SetProgress(0);
+            windows.SetListener(nullptr);
+        }
+}
+
+// The download window's close button stops the run (the window stays until the run ends); the
+// notes window's update button starts the download once and is disabled.
+TEST_F(Windows, TheButtonsTellTheRun)
+{
+    RecordingListener listener;
+    windows.SetListener(&listener);
+    ASSERT_TRUE(windows.OpenDownloadWindow());
+    SendMessageW(windows.DownloadWindow(), WM_COMMAND, MAKEWPARAM(kCloseButtonId, BN_CLICKED), 0);
+    SendMessageW(windows.DownloadWindow(), WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(listener.events, std::vector<int> { 2 }) << "Escape is the notes window's only";
+    EXPECT_TRUE(IsWindow(windows.DownloadWindow()));
+    windows.CloseWindows();
+
+    listener.events.clear();
+    ASSERT_TRUE(windows.OpenInformWindow(u"", "1.2.3"));
+    HWND update = GetDlgItem(windows.InformWindow(), kUpdateButtonId);
+    SendMessageW(windows.InformWindow(), WM_COMMAND, MAKEWPARAM(kUpdateButtonId, BN_CLICKED), 0);
+    EXPECT_EQ(listener.downloads, 1);
+    EXPECT_FALSE(IsWindowEnabled(update));
+    EXPECT_TRUE(listener.events.empty());
+    windows.SetListener(nullptr);
 }
 
 } // namespace
