@@ -82,6 +82,11 @@ int PixelsOtherThanDrawn(HWND hwnd, RECT area, const std::vector<Expected>& labe
     HBRUSH ground = CreateSolidBrush(RGB(0xF6, 0xF6, 0xF7));
     FillRect(dc, &client, ground);
     DeleteObject(ground);
+    // The title strip, 38 pixels high.
+    HBRUSH strip = CreateSolidBrush(RGB(0xB9, 0xBE, 0xC6));
+    const RECT title { 0, 0, client.right, 38 };
+    FillRect(dc, &title, strip);
+    DeleteObject(strip);
     SetBkMode(dc, TRANSPARENT);
     for (const Expected& label : labels) {
         NONCLIENTMETRICSW metrics {};
@@ -199,6 +204,9 @@ TEST_F(Windows, TheDownloadWindowsTitleAndPercentageSitInTheirBoxes)
         { { 197, 108, 230, 120 }, u"100%", kPercentText, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE, true },
     };
     EXPECT_EQ(PixelsOtherThanDrawn(hwnd, RECT { 20, 45, 240, 105 }, labels), 0) << "the messages";
+    const std::vector<Expected> titleText { { { 12, 11, kDownloadWidth - 12, 27 }, u"Velora Glimmora 업데이트", RGB(0, 0, 0),
+        DT_LEFT | DT_VCENTER | DT_SINGLELINE, false } };
+    EXPECT_EQ(PixelsOtherThanDrawn(hwnd, RECT { 0, 0, kDownloadWidth - 20, 38 }, titleText), 0) << "the title";
     EXPECT_EQ(PixelsOtherThanDrawn(hwnd, RECT { 196, 100, kDownloadWidth, 130 }, labels), 0) << "the percentage";
     std::vector<Expected> regular = labels;
     regular[2].bold = false;
