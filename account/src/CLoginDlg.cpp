@@ -87,6 +87,17 @@ RECT ClientRectOf(HWND parent, HWND control)
     return r;
 }
 
+// The colour of a panel picture under a control, so that a box painting its own ground matches
+// the picture around it; the dialog's colour without the picture.
+COLORREF PaperUnder(const char16_t* panel, HWND dialog, HWND control)
+{
+    ATL::CImage* picture = LoginPicture(panel);
+    const RECT r = ClientRectOf(dialog, control);
+    if (!picture || r.left < 0 || r.top < 0 || r.left >= picture->GetWidth() || r.top >= picture->GetHeight())
+        return kBack;
+    return picture->GetPixel(r.left, r.top);
+}
+
 // The captcha picture, stretched over the whole control.
 LRESULT CALLBACK CaptchaViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -203,7 +214,7 @@ LRESULT CLoginDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
     CSkinCheckbox* boxes[] = { &m_chkSaveId, &m_chkSavePw, &m_chkAutoLogin };
     for (CSkinCheckbox* box : boxes) {
         box->SetFont(nullptr);
-        box->SetBkColor(kBack);
+        box->SetBkColor(PaperUnder(kLoginBox, m_hWnd, box->m_hWnd));
     }
     // The strips carry no lettering: the buttons draw their captions over them.
     ::SetWindowTextW(m_btnLogin.m_hWnd, u"로그인");
@@ -282,7 +293,7 @@ void CLoginDlg::CreateStepControls()
     m_otpEdit = make(u"EDIT", u"", hidden | ES_NUMBER | ES_AUTOHSCROLL, 0, 21, 191, 166, 14);
     m_otpField.SubclassWindow(m_otpEdit);
     m_chkKeepOtp.SubclassWindow(make(u"BUTTON", u"OTP 인증 유지", hidden | BS_AUTOCHECKBOX, loginid::kKeepOtp, 16, 219, 114, 12));
-    m_chkKeepOtp.SetBkColor(kBack);
+    m_chkKeepOtp.SetBkColor(PaperUnder(kOtpBack, m_hWnd, m_chkKeepOtp.m_hWnd));
     m_chkKeepOtp.SetFont(nullptr);
     SetStrip(m_btnHint, make(u"BUTTON", u"?", hidden, loginid::kOtpHint, 135, 219, 14, 14),
         u"/Assets/Images/Login/btn_shelp.bmp", Gdiplus::ImageFormatBMP);

@@ -584,6 +584,9 @@ TEST_F(LoginDialogTest, ASignInThroughTheCaptchaAndTheOneTimePassword)
         Type(GetDlgItem(dlg, loginid::kPassword), u"pw1234");
         ClickWindow(GetDlgItem(dlg, loginid::kSaveId));
         shots.push_back(Shot(dlg, "login-1-typed"));
+        // The boxes paint their ground in the panel's own paper: no strip of another grey.
+        for (int box : { loginid::kSaveId, loginid::kSavePassword, loginid::kAutoLogin })
+            EXPECT_EQ(Count(GetDlgItem(dlg, box), [](uint32_t c) { return c == 0xF1F3F6; }), 0) << box;
         ClickWindow(GetDlgItem(dlg, loginid::kLogin));
         Pump();
         ASSERT_NE(dialog.MessageWindow(), nullptr);
@@ -628,6 +631,7 @@ TEST_F(LoginDialogTest, ASignInThroughTheCaptchaAndTheOneTimePassword)
         EXPECT_EQ(frameAt(dlg, dialog.OtpEdit()), kFrame);
         Type(dialog.OtpEdit(), u"482915");
         shots.push_back(Shot(dlg, "login-4-one-time-password"));
+        EXPECT_EQ(Count(GetDlgItem(dlg, loginid::kKeepOtp), [](uint32_t c) { return c == 0xF1F3F6; }), 0);
         // The help and other-login buttons are text links on the panel's paper.
         for (int link : { loginid::kOtpHelp, loginid::kOtherAuth }) {
             HWND button = GetDlgItem(dlg, link);
