@@ -909,6 +909,23 @@ TEST_F(LoginDialogTest, ARefusedDriveSignInIsToldInABoxOverTheOwner)
     DestroyWindow(owner);
 }
 
+// Without the panel pictures (a package that lacks them) the boxes keep the dialog's own colour.
+TEST_F(LoginDialogTest, WithoutThePanelPicturesTheBoxesKeepTheDialogsColour)
+{
+    UninitXamlUiEx();
+    // An empty zip archive: the end of its central directory and nothing else.
+    static const char kEmptyPackage[22] = { 'P', 'K', 5, 6 };
+    ASSERT_EQ(InitXamlUiExFromMemory(nullptr, &fonts, kEmptyPackage, sizeof kEmptyPackage), 1);
+    CLoginDlg dialog(m_settings, kDialogFolder, m_protocol, &m_store);
+    steps.push_back([&](HWND dlg) {
+        for (int box : { loginid::kSaveId, loginid::kSavePassword, loginid::kAutoLogin })
+            EXPECT_GT(Count(GetDlgItem(dlg, box), [](uint32_t c) { return c == 0xF1F3F6; }), 0) << box;
+        glimmora::test::Press(VK_ESCAPE);
+    });
+    EXPECT_EQ(Run(dialog), 0);
+    EXPECT_TRUE(steps.empty());
+}
+
 // The corners are cut: each corner pixel shows what lies behind the dialog, its neighbours
 // along the edge show the dialog.
 TEST_F(LoginDialogTest, TheDialogsCornersAreCut)
