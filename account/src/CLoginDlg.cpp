@@ -87,6 +87,17 @@ RECT ClientRectOf(HWND parent, HWND control)
     return r;
 }
 
+// The colour of a panel picture under a control, so that a box painting its own ground matches
+// the picture around it; the dialog's colour without the picture.
+COLORREF PaperUnder(const char16_t* panel, HWND dialog, HWND control)
+{
+    ATL::CImage* picture = LoginPicture(panel);
+    const RECT r = ClientRectOf(dialog, control);
+    if (!picture || r.left < 0 || r.top < 0 || r.left >= picture->GetWidth() || r.top >= picture->GetHeight())
+        return kBack;
+    return picture->GetPixel(r.left, r.top);
+}
+
 // The captcha picture, stretched over the whole control.
 LRESULT CALLBACK CaptchaViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -203,7 +214,7 @@ LRESULT CLoginDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
     CSkinCheckbox* boxes[] = { &m_chkSaveId, &m_chkSavePw, &m_chkAutoLogin };
     for (CSkinCheckbox* box : boxes) {
         box->SetFont(nullptr);
-        box->SetBkColor(kBack);
+        box->SetBkColor(PaperUnder(kLoginBox, m_hWnd, box->m_hWnd));
     }
     // The strips carry no lettering: the buttons draw their captions over them.
     ::SetWindowTextW(m_btnLogin.m_hWnd, u"로그인");
@@ -282,7 +293,7 @@ void CLoginDlg::CreateStepControls()
     m_otpEdit = make(u"EDIT", u"", hidden | ES_NUMBER | ES_AUTOHSCROLL, 0, 21, 191, 166, 14);
     m_otpField.SubclassWindow(m_otpEdit);
     m_chkKeepOtp.SubclassWindow(make(u"BUTTON", u"OTP 인증 유지", hidden | BS_AUTOCHECKBOX, loginid::kKeepOtp, 16, 219, 114, 12));
-    m_chkKeepOtp.SetBkColor(kBack);
+    m_chkKeepOtp.SetBkColor(PaperUnder(kOtpBack, m_hWnd, m_chkKeepOtp.m_hWnd));
     m_chkKeepOtp.SetFont(nullptr);
     SetStrip(m_btnHint, make(u"BUTTON", u"?", hidden, loginid::kOtpHint, 135, 219, 14, 14),
         u"/Assets/Images/Login/btn_shelp.bmp", Gdiplus::ImageFormatBMP);
@@ -676,6 +687,25 @@ int DialogLoginServices::RunLoginDialog(HWND parent, const std::u16string& id, i
     const INT_PTR result = dialog.DoModal(parent);
     m_open = nullptr;
     return result == IDOK ? 1 : 0;
+}
+
+std::u16string DialogLoginServices::DriveRefusalText(int detail)
+{
+    switch (detail) {
+    case kDriveCodeNotUsed: return u"Stovia 서비스를 사용하고 있지 않습니다.";
+    case kDriveCodeRefused: return u"현재 로그인한 아이디로는\r\nStovia를 사용할 수 없습니다.";
+    default: return {};
+    }
+}
+
+void DialogLoginServices::ShowDriveRefusal(int detail, const std::u16string& userId, HWND owner)
+{
+    (void)userId;
+    // Signed in to the portal but not to the drive: without a word the user would only find
+    // the drive's photos missing.
+    const std::u16string text = DriveRefusalText(detail);
+    if (!text.empty())
+        ::MessageBoxW(owner, text.c_str(), u"로그인", MB_OK | MB_ICONINFORMATION);
 }
 
 bool DialogLoginServices::RaiseOpenDialog(const std::u16string& id)

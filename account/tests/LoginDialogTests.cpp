@@ -584,6 +584,9 @@ TEST_F(LoginDialogTest, ASignInThroughTheCaptchaAndTheOneTimePassword)
         Type(GetDlgItem(dlg, loginid::kPassword), u"pw1234");
         ClickWindow(GetDlgItem(dlg, loginid::kSaveId));
         shots.push_back(Shot(dlg, "login-1-typed"));
+        // The boxes paint their ground in the panel's own paper: no strip of another grey.
+        for (int box : { loginid::kSaveId, loginid::kSavePassword, loginid::kAutoLogin })
+            EXPECT_EQ(Count(GetDlgItem(dlg, box), [](uint32_t c) { return c == 0xF1F3F6; }), 0) << box;
         ClickWindow(GetDlgItem(dlg, loginid::kLogin));
         Pump();
         ASSERT_NE(dialog.MessageWindow(), nullptr);
@@ -608,6 +611,14 @@ TEST_F(LoginDialogTest, ASignInThroughTheCaptchaAndTheOneTimePassword)
         AnswerForm(FakeReply { 200, "35", { { "Redirect_url", m_id->Base() + "/second?key=K%2B1&otp=" } }, {} });
         Type(dialog.CaptchaEdit(), u"x7&k");
         shots.push_back(Shot(dlg, "login-3-captcha"));
+        // The find-id and join buttons are text links on the panel's paper, not button faces.
+        for (int link : { loginid::kFindId, loginid::kJoin }) {
+            HWND button = GetDlgItem(dlg, link);
+            RECT r {};
+            GetClientRect(button, &r);
+            EXPECT_GT(Count(button, [](uint32_t c) { return c == 0xF4F6F8; }), r.right * r.bottom / 2) << link;
+            EXPECT_GT(Count(button, Dark), 10) << "its text";
+        }
         // The refresh button shows its circling arrow in the accent colour.
         EXPECT_GT(Count(GetDlgItem(dlg, loginid::kCaptchaRefresh), Accent), 20);
         // Enter is left to the dialog's own loop, which turns it into the login button.
@@ -620,6 +631,7 @@ TEST_F(LoginDialogTest, ASignInThroughTheCaptchaAndTheOneTimePassword)
         EXPECT_EQ(frameAt(dlg, dialog.OtpEdit()), kFrame);
         Type(dialog.OtpEdit(), u"482915");
         shots.push_back(Shot(dlg, "login-4-one-time-password"));
+        EXPECT_EQ(Count(GetDlgItem(dlg, loginid::kKeepOtp), [](uint32_t c) { return c == 0xF1F3F6; }), 0);
         // The help and other-login buttons are text links on the panel's paper.
         for (int link : { loginid::kOtpHelp, loginid::kOtherAuth }) {
             HWND button = GetDlgItem(dlg, link);
@@ -799,16 +811,21 @@ struct SeenBox {
 std::vector<SeenBox> g_boxes;
 WNDPROC g_dialogProc = nullptr;
 
+// True when the message was a box's idle report: its texts are kept and it is answered.
+bool KeptAndAnswered(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_ENTERIDLE || wParam != MSGF_DIALOGBOX)
+        return false;
+    HWND box = reinterpret_cast<HWND>(lParam);
+    g_boxes.push_back({ glimmora::test::WindowText(box), glimmora::test::WindowText(GetDlgItem(box, 0xFFFF)),
+        GetDlgItem(box, 20) != nullptr });
+    glimmora::test::Press(VK_RETURN);
+    return true;
+}
+
 LRESULT CALLBACK AnswerBoxes(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_ENTERIDLE && wParam == MSGF_DIALOGBOX) {
-        HWND box = reinterpret_cast<HWND>(lParam);
-        g_boxes.push_back({ glimmora::test::WindowText(box), glimmora::test::WindowText(GetDlgItem(box, 0xFFFF)),
-            GetDlgItem(box, 20) != nullptr });
-        glimmora::test::Press(VK_RETURN);
-        return 0;
-    }
-    return CallWindowProcW(g_dialogProc, hwnd, message, wParam, lParam);
+    return KeptAndAnswered(message, wParam, lParam) ? 0 : CallWindowProcW(g_dialogProc, hwnd, message, wParam, lParam);
 }
 
 // Codes 32 and 33 (a dormant id): the generic message, then the dormant notice in a message box
@@ -844,6 +861,69 @@ TEST_F(LoginDialogTest, ADormantIdIsToldAndEndsTheDialog)
         EXPECT_EQ(m_settings.GetOptLoginInfo(), 1) << "the choices are saved";
         EXPECT_EQ(SavedLogin::DecodeId(m_settings.GetOptLoginId()), u"sleeper");
     }
+}
+
+// A window standing in for the editor's main window: the boxes it owns are kept and answered.
+LRESULT CALLBACK BoxOwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return KeptAndAnswered(message, wParam, lParam) ? 0 : DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// The default services (the editor's) tell a refused drive sign-in in a box over the owner:
+// not in use (5) and not allowed (1); a code that is no refusal shows nothing.
+TEST_F(LoginDialogTest, ARefusedDriveSignInIsToldInABoxOverTheOwner)
+{
+    WNDCLASSW wc {};
+    wc.lpfnWndProc = BoxOwnerProc;
+    wc.lpszClassName = u"RefusalOwnerTest";
+    RegisterClassW(&wc);
+    HWND owner = CreateWindowExW(0, wc.lpszClassName, u"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300,
+        200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(owner);
+    DialogLoginServices services(m_settings, kDialogFolder, &m_store);
+    const struct {
+        int detail;
+        const char16_t* text;
+    } cases[] = {
+        { kDriveCodeNotUsed, u"Stovia 서비스를 사용하고 있지 않습니다." },
+        { kDriveCodeRefused, u"현재 로그인한 아이디로는\r\nStovia를 사용할 수 없습니다." },
+        { 0, nullptr },
+        { 2, nullptr },
+        { 4, nullptr },
+        { 6, nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.detail);
+        g_boxes.clear();
+        services.ShowDriveRefusal(c.detail, u"velorauser", owner);
+        if (!c.text) {
+            EXPECT_TRUE(g_boxes.empty());
+            EXPECT_EQ(DialogLoginServices::DriveRefusalText(c.detail), u"");
+            continue;
+        }
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(g_boxes[0].caption, u"로그인");
+        EXPECT_EQ(g_boxes[0].text, c.text);
+        EXPECT_TRUE(g_boxes[0].icon);
+    }
+    DestroyWindow(owner);
+}
+
+// Without the panel pictures (a package that lacks them) the boxes keep the dialog's own colour.
+TEST_F(LoginDialogTest, WithoutThePanelPicturesTheBoxesKeepTheDialogsColour)
+{
+    UninitXamlUiEx();
+    // An empty zip archive: the end of its central directory and nothing else.
+    static const char kEmptyPackage[22] = { 'P', 'K', 5, 6 };
+    ASSERT_EQ(InitXamlUiExFromMemory(nullptr, &fonts, kEmptyPackage, sizeof kEmptyPackage), 1);
+    CLoginDlg dialog(m_settings, kDialogFolder, m_protocol, &m_store);
+    steps.push_back([&](HWND dlg) {
+        for (int box : { loginid::kSaveId, loginid::kSavePassword, loginid::kAutoLogin })
+            EXPECT_GT(Count(GetDlgItem(dlg, box), [](uint32_t c) { return c == 0xF1F3F6; }), 0) << box;
+        glimmora::test::Press(VK_ESCAPE);
+    });
+    EXPECT_EQ(Run(dialog), 0);
+    EXPECT_TRUE(steps.empty());
 }
 
 // The corners are cut: each corner pixel shows what lies behind the dialog, its neighbours

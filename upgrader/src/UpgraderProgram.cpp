@@ -68,7 +68,7 @@ int RunUpgrader(int argc, char** argv)
     int code = 0;
     {
         MainController controller(server, installation, windows, options);
-        windows.SetController(&controller);
+        windows.SetListener(&controller);
         code = controller.Run(mode);
     }
     CloseHandle(instance);

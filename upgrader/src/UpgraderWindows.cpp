@@ -1,6 +1,5 @@
 #include "upgrader/UpgraderWindows.h"
 
-#include "upgrader/MainController.h"
 #include "upgrader/UpgraderTexts.h"
 
 #include "winuser.h"
@@ -25,6 +24,13 @@ struct Box {
 };
 constexpr Box kDownloadGauge { 43, 111, 195, 119 };
 constexpr Box kInformGauge { 122, 262, 304, 270 };
+constexpr RECT kDownloadMessage { 60, 63, 210, 77 };
+constexpr RECT kDownloadMessageSub { 67, 79, 217, 93 };
+constexpr RECT kDownloadPercent { 197, 108, 230, 120 };
+constexpr RECT kInformMessage { 20, 60, 330, 100 };
+constexpr RECT kInformPercent { 306, 259, 336, 271 };
+constexpr RECT kNotesFrame { 19, 112, 331, 241 };
+constexpr int kCloseButtonSize = 16;
 
 void Fill(HDC dc, const RECT& r, COLORREF colour)
 {
@@ -33,11 +39,30 @@ void Fill(HDC dc, const RECT& r, COLORREF colour)
     DeleteObject(brush);
 }
 
-void Label(HDC dc, const std::u16string& text, RECT r, COLORREF colour, UINT format)
+void Label(HDC dc, const std::u16string& text, RECT r, COLORREF colour, UINT format, HFONT font)
 {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, colour);
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
     DrawTextW(dc, text.c_str(), -1, &r, format);
+    if (old)
+        SelectObject(dc, old);
+}
+
+// The labels sit on the bottom of their boxes, one line each, clipped to them.
+constexpr UINT kLabelFormat = DT_SINGLELINE | DT_BOTTOM;
+
+// The windows' text is the system's menu font; the percentages take a bold copy of it.
+HFONT MenuFont(bool bold)
+{
+    NONCLIENTMETRICSW metrics {};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+        return nullptr;
+    LOGFONTW font = metrics.lfMenuFont;
+    if (bold)
+        font.lfWeight = FW_BOLD;
+    return CreateFontIndirectW(&font);
 }
 
 void Gauge(HDC dc, const Box& b, int percentage)
@@ -64,8 +89,23 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
-        if (windows)
+        // Drawn whole in memory first, so the screen never shows a half-drawn window.
+        RECT client {};
+        GetClientRect(hwnd, &client);
+        HDC memory = CreateCompatibleDC(dc);
+        HBITMAP bitmap = memory ? CreateCompatibleBitmap(dc, client.right, client.bottom) : nullptr;
+        if (bitmap) {
+            HGDIOBJ old = SelectObject(memory, bitmap);
+            if (windows)
+                windows->Paint(hwnd, memory);
+            BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+            SelectObject(memory, old);
+            DeleteObject(bitmap);
+        } else if (windows) {
             windows->Paint(hwnd, dc);
+        }
+        if (memory)
+            DeleteDC(memory);
         EndPaint(hwnd, &ps);
         return 0;
     }
@@ -75,6 +115,10 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         ScreenToClient(hwnd, &pt);
         return pt.y < kTitleHeight ? HTCAPTION : HTCLIENT;
     }
+    case WM_DESTROY:
+        if (windows)
+            windows->Destroyed(hwnd);
+        return 0;
     case WM_COMMAND:
         if (windows)
             windows->Command(hwnd, LOWORD(wParam));
@@ -129,12 +173,30 @@ int GaugeFill(int percentage, int width)
     return percentage < 100 ? percentage * (width - 6) / 100 : width - 6;
 }
 
+void UpgraderWindows::MakeFonts()
+{
+    if (!m_font)
+        m_font = MenuFont(false);
+    if (!m_boldFont)
+        m_boldFont = MenuFont(true);
+}
+
+UpgraderWindows::~UpgraderWindows()
+{
+    CloseWindows();
+    for (HFONT font : { m_font, m_boldFont })
+        if (font)
+            DeleteObject(font);
+}
+
 bool UpgraderWindows::OpenDownloadWindow()
 {
+    MakeFonts();
     m_download = MakeWindow(kDownloadClass, kDownloadWidth, kDownloadHeight, m_owner, this);
     if (!m_download)
         return false;
-    Button(m_download, kCloseButtonId, u"×", kDownloadWidth - 22, 3, 19, 19);
+    Button(m_download, kCloseButtonId, u"×", kDownloadWidth - 3 - kCloseButtonSize, 3, kCloseButtonSize,
+        kCloseButtonSize);
     Show(m_download);
     return true;
 }
@@ -142,6 +204,7 @@ bool UpgraderWindows::OpenDownloadWindow()
 bool UpgraderWindows::OpenInformWindow(const std::u16string& notes, const std::string& version)
 {
     (void)version;
+    MakeFonts();
     m_inform = MakeWindow(kInformClass, kInformWidth, kInformHeight, m_owner, this);
     if (!m_inform)
         return false;
@@ -199,40 +262,47 @@ void UpgraderWindows::Paint(HWND hwnd, HDC dc)
     GetClientRect(hwnd, &client);
     Fill(dc, client, kBackground);
     Fill(dc, RECT { 0, 0, client.right, kTitleHeight }, kFrame);
-    Label(dc, Text("app.title"), RECT { 12, 11, client.right - 24, 27 }, RGB(0, 0, 0),
-        DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-    char16_t percent[8];
+    Label(dc, Text("app.title"), RECT { 12, 11, client.right - 12, 27 }, RGB(0, 0, 0),
+        DT_LEFT | DT_VCENTER | DT_SINGLELINE, m_font);
     const std::string digits = std::to_string(m_percentage) + "%";
-    std::copy(digits.begin(), digits.end() + 1, percent);
+    const std::u16string percent(digits.begin(), digits.end());
     if (hwnd == m_download) {
-        Label(dc, Text("dialog.download.message"), RECT { 30, 55, 230, 77 }, kMessageText,
-            DT_CENTER | DT_SINGLELINE);
-        Label(dc, Text("dialog.download.messagesub"), RECT { 30, 79, 230, 97 }, kMessageText,
-            DT_CENTER | DT_SINGLELINE);
+        Label(dc, Text("dialog.download.message"), kDownloadMessage, kMessageText, kLabelFormat | DT_CENTER, m_font);
+        Label(dc, Text("dialog.download.messagesub"), kDownloadMessageSub, kMessageText, kLabelFormat | DT_CENTER,
+            m_font);
         Gauge(dc, kDownloadGauge, m_percentage);
-        Label(dc, percent, RECT { 197, 106, 245, 124 }, kPercentText, DT_RIGHT | DT_SINGLELINE);
+        Label(dc, percent, kDownloadPercent, kPercentText, kLabelFormat | DT_RIGHT, m_boldFont);
     } else {
-        Label(dc, Text("dialog.download.message"), RECT { 20, 60, 330, 100 }, kMessageText,
-            DT_CENTER | DT_SINGLELINE);
-        Fill(dc, RECT { 19, 112, 331, 241 }, kFrame);
+        Label(dc, Text("dialog.download.message"), kInformMessage, kMessageText, DT_CENTER | DT_SINGLELINE, m_font);
+        Fill(dc, kNotesFrame, kFrame);
         Gauge(dc, kInformGauge, m_percentage);
-        Label(dc, percent, RECT { 306, 257, 346, 273 }, kPercentText, DT_RIGHT | DT_SINGLELINE);
+        Label(dc, percent, kInformPercent, kPercentText, kLabelFormat | DT_RIGHT, m_boldFont);
     }
+}
+
+void UpgraderWindows::Destroyed(HWND hwnd)
+{
+    for (HWND* window : { &m_download, &m_inform })
+        if (*window == hwnd)
+            *window = nullptr;
 }
 
 void UpgraderWindows::Command(HWND hwnd, int id)
 {
-    if (!m_controller)
+    if (id == kCancelButtonId && hwnd == m_inform && m_percentage < 90) {
+        // The notes window goes at once; the controller ends the run.
+        PostMessageW(hwnd, WM_CLOSE, 0, 0);
+        if (m_listener)
+            m_listener->OnViewEvent(2);
+        return;
+    }
+    if (!m_listener)
         return;
     switch (id) {
-    case kCloseButtonId: m_controller->OnViewEvent(2); break;
+    case kCloseButtonId: m_listener->OnViewEvent(2); break;
     case kUpdateButtonId:
         EnableWindow(GetDlgItem(hwnd, kUpdateButtonId), FALSE);
-        m_controller->StartDownload();
-        break;
-    case kCancelButtonId:
-        if (hwnd == m_inform && m_percentage < 90)
-            m_controller->OnViewEvent(2);
+        m_listener->StartDownload();
         break;
     }
 }

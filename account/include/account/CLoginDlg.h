@@ -139,6 +139,12 @@ public:
     // The process's cloud drive (CloudDriveLogin.h); without the online module it stays refused.
     DriveLoginResult DriveLogin(const std::u16string& userId, const std::string& cookie) override;
     void DriveLogout() override;
+    // A message box over `owner`: the drive is not in use for this id, or this id may not use
+    // it. The portal login stands either way; other codes show nothing.
+    void ShowDriveRefusal(int detail, const std::u16string& userId, HWND owner) override;
+
+    // The message of a refusal code; empty for a code that is no refusal.
+    static std::u16string DriveRefusalText(int detail);
 
 private:
     CZPRegData& m_settings;

@@ -47,7 +47,7 @@ struct ControllerOptions {
     unsigned installTickMs { 500 }; // one gauge step per tick while installing
 };
 
-class MainController {
+class MainController final : public ViewEventListener {
 public:
     MainController(UpdateServer& server, Installation& installation, UpgraderView& view, ControllerOptions options);
     ~MainController();
@@ -58,9 +58,9 @@ public:
     int Run(int mode);
 
     // From the windows, on the UI thread: 1 go on, 2 stop.
-    void OnViewEvent(int type);
+    void OnViewEvent(int type) override;
     // InformWnd's update button.
-    void StartDownload();
+    void StartDownload() override;
 
     int State() const { return m_state; }
     int Mode() const { return m_mode; }

@@ -44,6 +44,15 @@ public:
     virtual bool StartViewer() = 0;
 };
 
+// What the windows tell the run: 1 go on, 2 stop (OnViewEvent); the notes window's update
+// button (StartDownload).
+class ViewEventListener {
+public:
+    virtual ~ViewEventListener() = default;
+    virtual void OnViewEvent(int type) = 0;
+    virtual void StartDownload() = 0;
+};
+
 // The windows of a run (DownloadWnd, InformWnd) and its message box.
 class UpgraderView {
 public:

@@ -12,8 +12,6 @@
 
 namespace upgrader {
 
-class MainController;
-
 constexpr int kDownloadWidth = 260, kDownloadHeight = 144;
 constexpr int kInformWidth = 350, kInformHeight = 343;
 constexpr int kCloseButtonId = 500;
@@ -26,9 +24,14 @@ int GaugeFill(int percentage, int width);
 
 class UpgraderWindows final : public UpgraderView {
 public:
+    UpgraderWindows() = default;
+    UpgraderWindows(const UpgraderWindows&) = delete;
+    UpgraderWindows& operator=(const UpgraderWindows&) = delete;
+    ~UpgraderWindows() override;
+
     // The owner is the hidden main window; set before a window opens.
     void SetOwner(HWND owner) { m_owner = owner; }
-    void SetController(MainController* controller) { m_controller = controller; }
+    void SetListener(ViewEventListener* listener) { m_listener = listener; }
 
     bool OpenDownloadWindow() override;
     bool OpenInformWindow(const std::u16string& notes, const std::string& version) override;
@@ -43,10 +46,15 @@ public:
     // Window procedures' work.
     void Paint(HWND hwnd, HDC dc);
     void Command(HWND hwnd, int id);
+    void Destroyed(HWND hwnd);
 
 private:
+    void MakeFonts();
+
+    HFONT m_font { nullptr };
+    HFONT m_boldFont { nullptr };
     HWND m_owner { nullptr };
-    MainController* m_controller { nullptr };
+    ViewEventListener* m_listener { nullptr };
     HWND m_download { nullptr };
     HWND m_inform { nullptr };
     int m_percentage { 0 };

@@ -24,6 +24,7 @@
 #include "gdiplus.h"
 #include "imaging/GdiplusCodecs.h"
 #include "core/login/LoginSharing.h"
+#include "thumbs/widgets/CThumbViewToolWnd.h"
 #include "secret/MemorySecretStore.h"
 #include "secretstore.h"
 #include "upgrader/UpdateInfo.h"
@@ -240,6 +241,11 @@ TEST_F(ViewerCloudDriveTest, ALoginOpensTheDriveAndThePanesBrowseItsMirror)
     EXPECT_FALSE(fs::exists(rootPath / "photos" / "b.jpg"));
     const fs::path photo = rootPath / "photos" / "a.jpg";
     ASSERT_TRUE(fs::exists(photo));
+    // The list's toolbar knows the mirror's folders and photos as the drive's, nothing else.
+    EXPECT_TRUE(IsInCloudCacheFolder(root + u"/photos"));
+    EXPECT_TRUE(IsInCloudCacheFolder(win32::FromUtf8(photo.string())));
+    EXPECT_FALSE(IsInCloudCacheFolder(win32::FromUtf8(m_env.dataHome().string())));
+    EXPECT_FALSE(IsInCloudCacheFolder(root + u"/../../../../outside"));
     // The thumbnail's end comes back to this thread, which stamps the drive's time on it.
     constexpr time_t kDriveTime = 1330561800; // 2012-03-01 09:30 in Seoul
     const auto stamped = [&] {
@@ -262,6 +268,7 @@ TEST_F(ViewerCloudDriveTest, ALoginOpensTheDriveAndThePanesBrowseItsMirror)
     EXPECT_EQ(drive->GetDriveRootPath(), u"");
     EXPECT_FALSE(drive->RequestList(root, entries));
     EXPECT_TRUE(fs::exists(photo)) << "the mirror stays on disk";
+    EXPECT_FALSE(IsInCloudCacheFolder(win32::FromUtf8(photo.string()))) << "no drive is open";
     RemoveProgramServices();
 }
 

@@ -16,7 +16,9 @@
 #include "core/login/LoginSharing.h"
 #include "core/app/ViewerStartup.h"
 #include "browse/cloud/IStoviaPaneDrive.h"
+#include "imageview/info/CItemInfoView.h"
 #include "imageview/layers/CloudPhotoSource.h"
+#include "thumbs/widgets/CThumbViewToolWnd.h"
 #include "core/login/StoviaNotices.h"
 #include "winuser.h"
 #include "winutf.h"
@@ -272,6 +274,25 @@ CloudPhotoSource ImageViewCloudSource()
     return source;
 }
 
+// Whether a path lies in the open drive's mirror: the module's one rule, for every window that
+// asks (the list's toolbar, the information view).
+bool IsOnOpenDrive(const std::u16string& path)
+{
+    online::ICloudDrive* drive = OpenDriveForPhotos();
+    return drive && drive->IsInCacheFolder(path);
+}
+
+CloudPathRules InfoViewCloudRules()
+{
+    CloudPathRules rules;
+    rules.isInCacheFolder = IsOnOpenDrive;
+    rules.toDisplayPath = [](const std::u16string& path) {
+        online::ICloudDrive* drive = OpenDriveForPhotos();
+        return drive ? drive->ToDisplayPath(path) : path;
+    };
+    return rules;
+}
+
 AccountSavedLoginStore& SavedStore()
 {
     static AccountSavedLoginStore store;
@@ -295,10 +316,14 @@ void InstallAccountServices()
     SetClickCodeSender([](int kind, int entry) { account::CTallyoManager::GetInstance().Send(kind, entry); });
     importsend::InstallCloudBackup();
     SetCloudPhotoSource(ImageViewCloudSource());
+    SetCloudCacheFolderTest(IsOnOpenDrive);
+    SetCloudPathRules(InfoViewCloudRules());
 }
 
 void RemoveAccountServices()
 {
+    SetCloudPathRules({});
+    SetCloudCacheFolderTest({});
     SetCloudPhotoSource({});
     importsend::RemoveCloudBackup();
     SetClickCodeSender({});
