@@ -392,6 +392,23 @@ TEST_F(CollageTest, TheViewFillsTheCellAndZoomsWithinItsRange)
     CLayoutCell tiny(canvas.get(), nullptr, { 0, 0, 300, 200 }, Photo("tiny.png", 10, 10, kBlue));
     EXPECT_FALSE(tiny.GetProperty().IsZoomRangeValid());
     EXPECT_EQ(tiny.GetProperty().zoomMin, 3000);
+    // Photos of a pixel or two, cut to the cell's shape, keep a pixel on the cut side.
+    struct Case {
+        const char* name;
+        RECT cell;
+        int w, h;
+        const char* source;
+    } small[] = {
+        { "a dot in a wide cell: 200 / 300 of a row", { 0, 0, 300, 200 }, 1, 1, "0,0,1,1" },
+        { "a dot in a tall cell: 200 / 300 of a column", { 0, 0, 200, 300 }, 1, 1, "0,0,1,1" },
+        { "two rows cut to one", { 0, 0, 300, 200 }, 2, 2, "0,0,2,1" },
+        { "three columns cut to the middle one", { 0, 0, 300, 200 }, 3, 1, "1,0,2,1" },
+    };
+    for (const Case& c : small) {
+        SCOPED_TRACE(c.name);
+        CLayoutCell dot(canvas.get(), nullptr, c.cell, Photo("dot.png", c.w, c.h, kBlue));
+        EXPECT_EQ(RectText(dot.GetSource()), c.source);
+    }
 }
 
 TEST_F(CollageTest, TheCurrentCellPansItsPhotoByMouseAndKeys)
