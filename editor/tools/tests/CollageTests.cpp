@@ -14,6 +14,7 @@
 #include "tools/collage/DriveCloudPhotos.h"
 #include "tools/collage/LayoutTemplate.h"
 #include "DragScript.h"
+#include "fileapi.h"
 #include "XdndSource.h"
 #include "common/dragdrop/CIDataObject.h"
 #include "common/dragdrop/CIDropSource.h"
@@ -924,10 +925,10 @@ TEST_F(CollageSdlTest, FilesDraggedInByAnotherXProgramFillTheCellUnderThePointer
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        std::vector<std::string> files;
+        std::vector<std::string> uris;
         for (const auto& f : k.files)
-            files.push_back(win32::ToUtf8(f));
-        other.Offer(files, k.types);
+            uris.push_back(win32::FileUri(win32::ToUtf8(f)));
+        other.Offer(uris, k.types);
         const int requestsBefore = other.SelectionRequests();
         for (POINT p : k.path) {
             const int before = other.StatusCount();

@@ -148,29 +148,11 @@ XdndSource::~XdndSource()
 
 bool XdndSource::Connected() const { return m->display != nullptr; }
 
-std::string XdndSource::FileUri(const std::string& path)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out = "file://";
-    for (unsigned char c : path) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'
-            || c == '_' || c == '.' || c == '~' || c == '/';
-        if (plain) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-        }
-    }
-    return out;
-}
-
-void XdndSource::Offer(const std::vector<std::string>& files, int types)
+void XdndSource::Offer(const std::vector<std::string>& uris, int types)
 {
     m->uriList.clear();
-    for (const std::string& f : files)
-        m->uriList += FileUri(f) + "\r\n";
+    for (const std::string& uri : uris)
+        m->uriList += uri + "\r\n";
     // The list first; the others are what file managers offer beside it.
     const Atom all[] = { m->atoms[AtUriList], m->atoms[AtTextPlain], m->atoms[AtUtf8String], m->atoms[AtString] };
     m->types.assign(all, all + std::clamp(types, 1, 4));

@@ -21,9 +21,9 @@ public:
     XdndSource& operator=(const XdndSource&) = delete;
 
     bool Connected() const;
-    // The files offered from now on, as UTF-8 paths; they go over as a text/uri-list of
-    // escaped file URIs. `types` more than three puts them in the type-list property.
-    void Offer(const std::vector<std::string>& files, int types = 1);
+    // What is offered from now on: a text/uri-list of these URIs, among `types` types (more
+    // than three go in the type-list property, as file managers offer them).
+    void Offer(const std::vector<std::string>& uris, int types = 1);
     // Moves the pointer to a screen point and tells the XDND-aware window under it: enter the
     // first time over it, position every time. False when no such window is there.
     bool MoveTo(int x, int y);
@@ -39,9 +39,6 @@ public:
     bool FinishedAccepted() const;
     // The colour the screen shows at a point (0xRRGGBB); 0xFFFFFFFF when it cannot be read.
     uint32_t ScreenColour(int x, int y) const;
-
-    // "file://" and the path with every byte outside the unreserved set and '/' escaped.
-    static std::string FileUri(const std::string& path);
 
 private:
     struct Impl;
