@@ -330,12 +330,158 @@ int CStoviaFileMgr::RequestFolderList(const std::u16string& localFolder, SVListR
 
     RequestStoviaList request;
     request.folderPath = cloudPath;
-    request.SetSort(m_listSort == 6 ? 0 : m_listSort == 7 ? 1 : 2);
-    request.SetOrder(m_listOrder == 1 ? 1 : 0);
+    SetListOrder(request);
     if (!api.RequestListWithAlbum(&request, response))
         return 0;
     m_listingCache[folder] = *response;
     return 1;
+}
+
+void CStoviaFileMgr::SetListOrder(RequestStoviaList& request) const
+{
+    request.SetSort(m_listSort == 6 ? 0 : m_listSort == 7 ? 1 : 2);
+    request.SetOrder(m_listOrder == 1 ? 1 : 0);
+}
+
+namespace {
+
+// What a posted listing carries from step to step: the folder's property (is the cached
+// listing still good?), the drive's listing, then the album listing merged into it.
+struct PostedListing {
+    std::u16string folder;
+    std::u16string cloudPath;
+    std::function<void(bool listed)> done;
+};
+
+struct ListingPropertyAnswer final : SVPropertyResponse {
+    PostedListing job;
+};
+
+struct ListingDriveAnswer final : SVListResponse {
+    PostedListing job;
+};
+
+struct ListingAlbumAnswer final : ResponseStoviaList {
+    PostedListing job;
+    SVListResponse listing;
+};
+
+} // namespace
+
+// The steps of posted listings, answered on the user-interface thread. Registered with the
+// facade until exit, so a step answered after the file manager was remade still finds one.
+class PostedListingAnswers final : public IResponseEventListener {
+public:
+    static PostedListingAnswers& Get()
+    {
+        static auto* answers = new PostedListingAnswers;
+        return *answers;
+    }
+
+    // The first step: the folder's property.
+    static bool Start(PostedListing job)
+    {
+        auto request = std::make_unique<SVPropertyRequest>();
+        request->path = job.cloudPath;
+        request->isFolder = 1;
+        auto reply = std::make_unique<ListingPropertyAnswer>();
+        reply->job = std::move(job);
+        return Queue(std::move(request), std::move(reply)) != 0;
+    }
+
+    bool OnResponse(int, DataObject* reply) override
+    {
+        if (auto* answer = dynamic_cast<ListingPropertyAnswer*>(reply))
+            OnProperty(*answer);
+        else if (auto* answer = dynamic_cast<ListingDriveAnswer*>(reply))
+            OnDriveList(*answer);
+        else if (auto* answer = dynamic_cast<ListingAlbumAnswer*>(reply))
+            OnAlbumList(*answer);
+        else
+            return false;
+        return true;
+    }
+
+private:
+    // A step whose reply comes back here; 0 when it could not be queued.
+    static int Queue(std::unique_ptr<DataObject> request, std::unique_ptr<DataObject> reply)
+    {
+        ResponseEventImpl& hub = CPhotoAlbumApi::GetInstance()->ResponseEvent();
+        if (!hub.Contains(&Get()))
+            hub.AddListener(&Get());
+        reply->SetOwner(&Get());
+        return Communicator::GetInstance()->PostRequest(std::move(request), std::move(reply));
+    }
+
+    // A later step; one that cannot be queued ends the listing unlisted.
+    static void Next(std::unique_ptr<DataObject> request, std::unique_ptr<DataObject> reply, const PostedListing& job)
+    {
+        if (Queue(std::move(request), std::move(reply)) == 0)
+            End(job, false);
+    }
+
+    static void End(const PostedListing& job, bool listed)
+    {
+        if (job.done)
+            job.done(listed);
+    }
+
+    // As RequestFolderList: an unchanged folder with a cached listing needs no listing.
+    static void OnProperty(ListingPropertyAnswer& answer)
+    {
+        CStoviaFileMgr& files = *CStoviaFileMgr::GetInstance();
+        const bool ok = answer.GetResult().code == 0;
+        const auto known = files.m_folderTimes.find(answer.job.cloudPath);
+        const bool unchanged
+            = ok && answer.item.lastModified == (known == files.m_folderTimes.end() ? u"" : known->second);
+        if (unchanged && files.m_listingCache.count(answer.job.folder)) {
+            End(answer.job, true);
+            return;
+        }
+        files.m_folderTimes[answer.job.cloudPath] = ok ? answer.item.lastModified : std::u16string();
+        auto request = std::make_unique<SVListRequest>();
+        request->folderPath = answer.job.cloudPath;
+        auto reply = std::make_unique<ListingDriveAnswer>();
+        reply->job = answer.job;
+        Next(std::move(request), std::move(reply), answer.job);
+    }
+
+    static void OnDriveList(ListingDriveAnswer& answer)
+    {
+        if (answer.GetResult().code != 0) {
+            End(answer.job, false);
+            return;
+        }
+        auto request = std::make_unique<RequestStoviaList>();
+        request->folderPath = answer.job.cloudPath;
+        CStoviaFileMgr::GetInstance()->SetListOrder(*request);
+        auto reply = std::make_unique<ListingAlbumAnswer>();
+        reply->job = answer.job;
+        reply->listing = static_cast<const SVListResponse&>(answer);
+        Next(std::move(request), std::move(reply), answer.job);
+    }
+
+    static void OnAlbumList(ListingAlbumAnswer& answer)
+    {
+        if (answer.GetResult().code != 0) {
+            End(answer.job, false);
+            return;
+        }
+        CPhotoAlbumApi::MergeAlbumList(answer.listing, answer);
+        CStoviaFileMgr::GetInstance()->m_listingCache[answer.job.folder] = std::move(answer.listing);
+        End(answer.job, true);
+    }
+};
+
+bool CStoviaFileMgr::PostFolderList(const std::u16string& localFolder, std::function<void(bool listed)> done)
+{
+    if (!IsLoggedIn())
+        return false;
+    const std::u16string folder = Lexical(localFolder);
+    const std::u16string cloudPath = GetCloudPath(folder, kThumb);
+    if (cloudPath.empty())
+        return false;
+    return PostedListingAnswers::Start({ folder, cloudPath, std::move(done) });
 }
 
 bool CStoviaFileMgr::BuildSyncList(
@@ -546,12 +692,29 @@ void CStoviaFileMgr::ContinueOrgDownload(const std::u16string& localThumbPath, b
     }
 
     StoviaItemInfo item;
-    bool current = CheckCachedOrgFile(localThumbPath, cloudPath, orgPath, listener, item);
-    if (!current) {
-        SVListResponse refreshed;
-        current = RequestFolderList(ParentOf(Lexical(localThumbPath)), &refreshed)
-            && refreshed.GetResult().code == 0 && CheckCachedOrgFile(localThumbPath, cloudPath, orgPath, listener, item);
+    if (CheckCachedOrgFile(localThumbPath, cloudPath, orgPath, nullptr, item)) {
+        FinishOrgDownload(localThumbPath, listener, exclusive);
+        return;
     }
+    // The folder is listed on the communicator's worker; a listing that fails leaves the
+    // cache as it was, and the download goes on with what that holds.
+    const bool posted = PostFolderList(ParentOf(Lexical(localThumbPath)),
+        [localThumbPath, listener, exclusive](bool) {
+            CStoviaFileMgr::GetInstance()->FinishOrgDownload(localThumbPath, listener, exclusive);
+        });
+    if (!posted)
+        FinishOrgDownload(localThumbPath, listener, exclusive);
+}
+
+void CStoviaFileMgr::FinishOrgDownload(
+    const std::u16string& localThumbPath, IFileTransferSendListener* listener, bool exclusive)
+{
+    const std::u16string cloudPath = GetCloudPath(localThumbPath, kThumb);
+    const std::u16string orgPath = ThumbPathToOrgPath(localThumbPath);
+    if (cloudPath.empty() || orgPath.empty())
+        return;
+    StoviaItemInfo item;
+    const bool current = CheckCachedOrgFile(localThumbPath, cloudPath, orgPath, listener, item);
 
     HttpImageCacheLoader& loader = *HttpImageCacheLoader::GetInstance();
     if (exclusive) {
@@ -559,14 +722,17 @@ void CStoviaFileMgr::ContinueOrgDownload(const std::u16string& localThumbPath, b
         // already here: the user has moved on from them.
         for (const std::string& key : m_pendingDownloads)
             loader.CancelDownload(key);
-        if (current)
-            return;
-        if ((item.path.empty() || item.fileKey.empty()) && listener)
-            listener->OnTransferProgress(kStoppedState, orgPath, kUnknownItemProgress, kUnknownItemProgress);
-        m_pendingDownloads.push_back(item.fileKey);
     }
     if (current)
         return; // the loader would skip a file that is already here
+    // No listing names the photo (none could be had): there is nothing to download.
+    if (item.path.empty() || item.fileKey.empty()) {
+        if (listener)
+            listener->OnTransferProgress(kStoppedState, orgPath, kUnknownItemProgress, kUnknownItemProgress);
+        return;
+    }
+    if (exclusive)
+        m_pendingDownloads.push_back(item.fileKey);
     loader.DownloadStoviaFile(item, orgPath, listener, true);
 }
 

@@ -25,6 +25,7 @@
 namespace cloud {
 
 class IFileTransferSendListener;
+struct RequestStoviaList;
 
 struct StoviaSyncEntry {
     // Refresh: a file's thumbnail again; Create: a folder, or a file's placeholder and thumbnail.
@@ -71,6 +72,10 @@ public:
     bool IsInThumbFolder(const std::u16string& path) const;
 
     int RequestFolderList(const std::u16string& localFolder, SVListResponse* response);
+    // The same listing asked on the communicator's worker, cached the same way: `done` runs on
+    // the user-interface thread with whether the listing is in hand. False, and `done` never
+    // runs, when nothing was asked (signed out, or a folder outside the drive).
+    bool PostFolderList(const std::u16string& localFolder, std::function<void(bool listed)> done);
     // True when the folder's listing was in hand (fetched or cached) and the mirror follows it.
     bool RequestList(const std::u16string& localFolder, bool pump);
     // The folder's last listing, or null when it was never listed.
@@ -83,6 +88,8 @@ public:
     // whether the photo still exists. The question runs on the communicator's worker; its
     // answer comes on the user-interface thread (ContinueOrgDownload): the download is queued,
     // or the listener hears that it stopped (a definite "no" also removes the thumbnail).
+    // A folder not listed yet, or a full-size file older than the listing says, has its folder
+    // listed on the worker first (PostFolderList); the download goes on when that answers.
     int DownloadOrgFile(const std::u16string& localThumbPath, IFileTransferSendListener* listener, bool exclusive);
     void ContinueOrgDownload(const std::u16string& localThumbPath, bool exists, bool definite,
         IFileTransferSendListener* listener, bool exclusive);
@@ -117,7 +124,13 @@ public:
     const std::list<std::string>& PendingDownloads() const { return m_pendingDownloads; }
 
 private:
+    friend class PostedListingAnswers;
+
     CStoviaFileMgr();
+    // With the folder's listing as cached: hands over a current full-size file, or queues the
+    // download of the item it lists, or tells the listener it stopped when it lists none.
+    void FinishOrgDownload(const std::u16string& localThumbPath, IFileTransferSendListener* listener, bool exclusive);
+    void SetListOrder(RequestStoviaList& request) const;
     bool IsBelowDriveRoot(const std::u16string& path) const;
     bool CheckCachedOrgFile(const std::u16string& thumbPath, const std::u16string& cloudPath,
         const std::u16string& orgPath, IFileTransferSendListener* listener, StoviaItemInfo& item) const;

@@ -475,6 +475,87 @@ TEST_F(FileMgrTest, AnUnchangedFolderIsServedFromTheCache)
     EXPECT_EQ(m_mgr->RequestFolderList(m_root, &none), 0);
 }
 
+// A listing posted to the communicator's worker answers later on this thread and is cached as
+// a listing asked on this thread is; a folder not changed since is served from the cache. A
+// listing that fails, at the drive or at the album, is not cached and answers once; signed
+// out, or for a folder outside the drive, nothing is asked.
+TEST_F(FileMgrTest, APostedListingAnswersOnThisThreadAndIsCached)
+{
+    m_drive->items = { File(u"/a.jpg") };
+    AlbumLists("/", { "a.jpg" });
+    // A listing's answers once it has answered, and then a listing of the root: the worker
+    // takes requests in order, so once that one answers, any step the first queued has too.
+    const auto listed = [&](const std::u16string& folder) {
+        auto heard = std::make_shared<std::vector<bool>>();
+        auto flushed = std::make_shared<std::vector<bool>>();
+        EXPECT_TRUE(m_mgr->PostFolderList(folder, [heard](bool ok) { heard->push_back(ok); }));
+        EXPECT_TRUE(PumpUntil([&] { return !heard->empty(); }));
+        EXPECT_TRUE(m_mgr->PostFolderList(m_root, [flushed](bool ok) { flushed->push_back(ok); }));
+        EXPECT_TRUE(PumpUntil([&] { return !flushed->empty(); }));
+        return *heard;
+    };
+
+    std::vector<bool> first;
+    ASSERT_TRUE(m_mgr->PostFolderList(m_root, [&](bool ok) { first.push_back(ok); }));
+    EXPECT_TRUE(first.empty()) << "answered later";
+    EXPECT_EQ(m_mgr->CachedListing(m_root), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !first.empty(); }));
+    EXPECT_EQ(first, std::vector<bool> { true });
+    const StoviaItemInfo* item = m_mgr->FindCachedItem(m_root, u"a.jpg");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->fileKey, "key-a.jpg");
+
+    // Unchanged: the property alone is asked.
+    const size_t albumRequests = m_server.Requests().size();
+    const size_t driveRequests = m_drive->askedPaths.size();
+    std::vector<bool> again;
+    ASSERT_TRUE(m_mgr->PostFolderList(m_root, [&](bool ok) { again.push_back(ok); }));
+    ASSERT_TRUE(PumpUntil([&] { return !again.empty(); }));
+    EXPECT_EQ(again, std::vector<bool> { true });
+    EXPECT_EQ(m_server.Requests().size(), albumRequests);
+    EXPECT_EQ(m_drive->askedPaths.size(), driveRequests + 1);
+    // Changed since: listed again, with what it holds now.
+    m_drive->property = File(u"/", 2000);
+    m_drive->items = { File(u"/a.jpg"), File(u"/b.jpg") };
+    AlbumLists("/", { "a.jpg", "b.jpg" });
+    std::vector<bool> changed;
+    ASSERT_TRUE(m_mgr->PostFolderList(m_root, [&](bool ok) { changed.push_back(ok); }));
+    ASSERT_TRUE(PumpUntil([&] { return !changed.empty(); }));
+    EXPECT_EQ(changed, std::vector<bool> { true });
+    EXPECT_NE(m_mgr->FindCachedItem(m_root, u"b.jpg"), nullptr);
+
+    const std::u16string sub = m_root + u"/sub";
+    fs::create_directories(Native(sub));
+    struct Case {
+        const char* name;
+        DriveCall drive;
+        FakeReply album;
+    } failures[] = {
+        { "the drive's listing failed", { DriveCall::kTimedOut, 0, 0, {} },
+            FakeReply { 200, R"({"resultcode":"000","resultvalue":{"folderPath":"/sub","list":[]}})", {}, {} } },
+        { "the album listing failed", { 0, 200, 0, {} }, FakeReply { 500, "", {}, {} } },
+    };
+    for (const Case& c : failures) {
+        SCOPED_TRACE(c.name);
+        m_drive->call = c.drive;
+        m_server.Answer("/api/stoviaFolder/getList", c.album);
+        EXPECT_EQ(listed(sub), std::vector<bool> { false });
+        EXPECT_EQ(m_mgr->CachedListing(sub), nullptr);
+    }
+
+    // Nothing is asked signed out or outside the drive, and nothing answers.
+    m_drive->call = { 0, 200, 0, {} };
+    const size_t asked = m_drive->askedPaths.size();
+    bool called = false;
+    CStoviaFileMgr::SetLoginQuery([] { return false; });
+    EXPECT_FALSE(m_mgr->PostFolderList(m_root, [&](bool) { called = true; }));
+    CStoviaFileMgr::SetLoginQuery([] { return true; });
+    EXPECT_FALSE(m_mgr->PostFolderList(win32::FromUtf8(tempDir().string()), [&](bool) { called = true; }));
+    PumpOnce();
+    EXPECT_FALSE(called);
+    EXPECT_EQ(m_drive->askedPaths.size(), asked);
+}
+
 TEST_F(FileMgrTest, OnlyADefiniteAnswerRemovesAThumbnailBeforeADownload)
 {
     const fs::path thumb = Native(m_root) / "a.jpg";

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -168,6 +169,71 @@ TEST_F(TransferJoinTest, FiveMegabytesComeDownIntoTheMirror)
     ExpectSteps(static_cast<int64_t>(data.size()), 2);
     EXPECT_EQ(m_progress.steps.back().transferred, static_cast<int64_t>(data.size()));
     EXPECT_EQ(m_progress.steps.back().path, local);
+}
+
+// A photo whose folder this run never listed: whether it still exists and the folder's listing
+// are asked on the communicator's worker. While the drive holds the listing this thread goes
+// on with its messages; once the listing answers, the full-size file comes down into the
+// mirror. A listing that fails tells the listener the download stopped and leaves the
+// thumbnail.
+TEST_F(TransferJoinTest, AFullSizeDownloadWaitsForItsFolderListingOffThisThread)
+{
+    const std::string data = Pattern(kChunk + 5);
+    m_drive.PutFile("/photos/a.jpg", data);
+    m_album.Answer("/api/member/pathExists",
+        FakeReply { 200, R"({"resultcode":"000","resultvalue":{"existsYN":"Y"}})", {}, {} });
+    m_album.Answer("/api/stoviaFolder/getList",
+        FakeReply { 200,
+            R"({"resultcode":"000","resultvalue":{"folderPath":"/photos","totalCount":1,"list":[)"
+            R"({"catalogType":"file","fileId":"key-a","fileName":"a.jpg"}]}})",
+            {}, {} });
+    CStoviaFileMgr& files = *CStoviaFileMgr::GetInstance();
+    const std::u16string thumbs = files.GetDriveRoot(CStoviaFileMgr::kThumb);
+    for (const char* name : { "/photos/a.jpg", "/photos/gone/b.jpg" }) {
+        fs::create_directories(Native(thumbs + win32::FromUtf8(name)).parent_path());
+        std::ofstream(Native(thumbs + win32::FromUtf8(name))) << "t";
+    }
+    ASSERT_EQ(files.CachedListing(thumbs + u"/photos"), nullptr);
+
+    // Should the listing be asked on this thread, the drive would hold it: a watchdog lets it
+    // go after a while, so the case ends (and fails) instead of hanging.
+    m_drive.holdListings = true;
+    std::promise<void> letGo;
+    std::atomic<bool> rescued { false };
+    std::thread watchdog([this, done = letGo.get_future(), &rescued] {
+        if (done.wait_for(std::chrono::seconds(15)) == std::future_status::timeout) {
+            rescued = true;
+            m_drive.drive().Release();
+        }
+    });
+    EXPECT_EQ(files.DownloadOrgFile(thumbs + u"/photos/a.jpg", &m_progress, false), 1);
+    EXPECT_TRUE(PumpUntil([&] { return m_drive.listingsHeld > 0; }));
+    EXPECT_FALSE(rescued) << "this thread waited for the listing";
+    EXPECT_TRUE(m_progress.steps.empty());
+    EXPECT_TRUE(m_ends.downloads.empty());
+    letGo.set_value();
+    watchdog.join();
+    m_drive.drive().Release();
+    ASSERT_TRUE(PumpUntil([&] { return m_ends.downloads.size() == 1; }));
+    EXPECT_TRUE(m_ends.downloads[0].ok);
+    const std::u16string org = m_org + u"/photos/a.jpg";
+    EXPECT_EQ(Read(org), data);
+    ASSERT_FALSE(m_progress.steps.empty());
+    EXPECT_EQ(m_progress.steps.back().state, 2);
+    EXPECT_EQ(m_progress.steps.back().path, org);
+    ASSERT_NE(files.CachedListing(thumbs + u"/photos"), nullptr);
+
+    // The drive lists no such folder: stopped, nothing downloaded, the thumbnail kept.
+    Progress heard;
+    EXPECT_EQ(files.DownloadOrgFile(thumbs + u"/photos/gone/b.jpg", &heard, false), 1);
+    ASSERT_TRUE(PumpUntil([&] { return !heard.steps.empty(); }));
+    EXPECT_EQ(heard.steps.size(), 1u);
+    EXPECT_EQ(heard.steps[0].state, 1);
+    EXPECT_EQ(heard.steps[0].path, m_org + u"/photos/gone/b.jpg");
+    EXPECT_EQ(heard.steps[0].thread, std::this_thread::get_id());
+    EXPECT_TRUE(fs::exists(Native(thumbs + u"/photos/gone/b.jpg")));
+    EXPECT_EQ(files.CachedListing(thumbs + u"/photos/gone"), nullptr);
+    EXPECT_EQ(m_ends.downloads.size(), 1u);
 }
 
 TEST_F(TransferJoinTest, FiveMegabytesGoUpFromTheMirror)

@@ -336,15 +336,16 @@ void CLayoutCell::SetZoom(int percent)
 
 void CLayoutCell::FillCrop(int W, int H, int w, int h)
 {
+    // A photo of a pixel or two still shows a pixel: the cut side never rounds down to none.
     if (int64_t(H) >= int64_t(W) * h / w) {
         const int d = int(int64_t(w) * H / h);
-        m_srcW = d > 0 ? int(int64_t(w) * W / d) : w;
+        m_srcW = d > 0 ? std::max(1, int(int64_t(w) * W / d)) : w;
         m_srcH = h;
         m_property.zoomMin = int(int64_t(H) * 100 / h);
     } else {
         const int d = int(int64_t(h) * W / w);
         m_srcW = w;
-        m_srcH = d > 0 ? int(int64_t(h) * H / d) : h;
+        m_srcH = d > 0 ? std::max(1, int(int64_t(h) * H / d)) : h;
         m_property.zoomMin = int(int64_t(W) * 100 / w);
     }
     m_property.fitMode = 1;

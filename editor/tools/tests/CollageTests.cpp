@@ -14,6 +14,8 @@
 #include "tools/collage/DriveCloudPhotos.h"
 #include "tools/collage/LayoutTemplate.h"
 #include "DragScript.h"
+#include "fileapi.h"
+#include "XdndSource.h"
 #include "common/dragdrop/CIDataObject.h"
 #include "common/dragdrop/CIDropSource.h"
 #include "suitelists/DragOut.h"
@@ -391,6 +393,23 @@ TEST_F(CollageTest, TheViewFillsTheCellAndZoomsWithinItsRange)
     CLayoutCell tiny(canvas.get(), nullptr, { 0, 0, 300, 200 }, Photo("tiny.png", 10, 10, kBlue));
     EXPECT_FALSE(tiny.GetProperty().IsZoomRangeValid());
     EXPECT_EQ(tiny.GetProperty().zoomMin, 3000);
+    // Photos of a pixel or two, cut to the cell's shape, keep a pixel on the cut side.
+    struct Case {
+        const char* name;
+        RECT cell;
+        int w, h;
+        const char* source;
+    } small[] = {
+        { "a dot in a wide cell: 200 / 300 of a row", { 0, 0, 300, 200 }, 1, 1, "0,0,1,1" },
+        { "a dot in a tall cell: 200 / 300 of a column", { 0, 0, 200, 300 }, 1, 1, "0,0,1,1" },
+        { "two rows cut to one", { 0, 0, 300, 200 }, 2, 2, "0,0,2,1" },
+        { "three columns cut to the middle one", { 0, 0, 300, 200 }, 3, 1, "1,0,2,1" },
+    };
+    for (const Case& c : small) {
+        SCOPED_TRACE(c.name);
+        CLayoutCell dot(canvas.get(), nullptr, c.cell, Photo("dot.png", c.w, c.h, kBlue));
+        EXPECT_EQ(RectText(dot.GetSource()), c.source);
+    }
 }
 
 TEST_F(CollageTest, TheCurrentCellPansItsPhotoByMouseAndKeys)
@@ -841,6 +860,96 @@ TEST_F(CollageSdlTest, DropsAndDragsReachTheCellsOnADisplay)
     EXPECT_TRUE(near(over, 0xBB0000)) << std::hex << over;
     EXPECT_TRUE(near(beside, 0x0000CD)) << std::hex << beside;
     EXPECT_EQ(Paths(*tool), (std::vector<std::string> { "B.png", "A.png" }));
+    manager.reset();
+    canvas.reset();
+}
+
+// Files dragged in by another X client over XDND, as a file manager drags them: the cell under
+// the pointer when they are let go takes the first of them, read back from the screen. A list
+// whose first file is missing, or a drag taken away again, changes nothing.
+TEST_F(CollageSdlTest, FilesDraggedInByAnotherXProgramFillTheCellUnderThePointer)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display || std::string(user::Backend().Name()) != "sdl")
+        GTEST_SKIP() << "no sdl display";
+    XdndSource other;
+    ASSERT_TRUE(other.Connected());
+    auto canvas = Collage(400, 300);
+    const std::u16string a = Photo("A.png", 30, 20, kRed), b = Photo("사진 폴더/B#1.png", 30, 20, kBlue);
+    const std::u16string c = Photo("C.png", 30, 20, 0xFF00FF00);
+    DropHost host;
+    CLayoutTool* tool = new CLayoutTool(canvas.get(), u"2\\layout_0.json", { a });
+    auto manager = std::make_unique<ToolManager>(*canvas, host.window);
+    manager->AddTool(tool);
+    DropHost::painted = manager.get();
+    InvalidateRect(host.window, nullptr, FALSE);
+    RECT place {};
+    GetWindowRect(host.window, &place);
+    const auto waitFor = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            other.Step();
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            Pump();
+        }
+        return done();
+    };
+    // The colour's strongest channel on the screen at a client point: 'r', 'g' or 'b'.
+    const auto shown = [&](POINT p) {
+        const uint32_t rgb = other.ScreenColour(place.left + p.x, place.top + p.y);
+        const int r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, bl = rgb & 0xFF;
+        return r > 2 * std::max(g, bl) ? 'r' : g > 2 * std::max(r, bl) ? 'g' : bl > 2 * std::max(r, g) ? 'b' : '?';
+    };
+    const POINT left { 300, 300 }, right { 500, 300 };
+    ASSERT_TRUE(waitFor([&] { return shown(left) == 'r'; }));
+    EXPECT_NE(shown(right), 'b');
+
+    // One drag of a list ends over the left cell, passing the right one on the way.
+    struct Case {
+        const char* name;
+        std::vector<std::u16string> files;
+        int types; // more than three goes through the type list
+        std::vector<POINT> path;
+        bool drop;
+        std::vector<std::string> after;
+        std::vector<char> screen; // left, right
+    } cases[] = {
+        { "two photos let go over the right cell: the first goes in", { b, c }, 1, { left, right }, true,
+            { "A.png", "B#1.png" }, { 'r', 'b' } },
+        { "the same two the other way round over the left cell, offered among four types", { c, b }, 4,
+            { right, left }, true, { "C.png", "B#1.png" }, { 'g', 'b' } },
+        { "a list whose first file is missing", { u"/nowhere/gone.png", a }, 1, { right }, true,
+            { "C.png", "B#1.png" }, { 'g', 'b' } },
+        { "taken away again over the right cell", { a }, 1, { left, right }, false, { "C.png", "B#1.png" },
+            { 'g', 'b' } },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<std::string> uris;
+        for (const auto& f : k.files)
+            uris.push_back(win32::FileUri(win32::ToUtf8(f)));
+        other.Offer(uris, k.types);
+        const int requestsBefore = other.SelectionRequests();
+        for (POINT p : k.path) {
+            const int before = other.StatusCount();
+            ASSERT_TRUE(other.MoveTo(place.left + p.x, place.top + p.y));
+            ASSERT_TRUE(waitFor([&] { return other.StatusCount() > before; }));
+            EXPECT_TRUE(other.LastStatusAccepted());
+        }
+        other.LetGo(k.drop);
+        if (k.drop) {
+            ASSERT_TRUE(waitFor([&] { return other.Finished(); }));
+            EXPECT_TRUE(other.FinishedAccepted());
+            EXPECT_EQ(other.SelectionRequests(), requestsBefore + 1);
+        }
+        // The program's canvas window repaints on the tool's word; this host is told here.
+        InvalidateRect(host.window, nullptr, FALSE);
+        EXPECT_TRUE(waitFor([&] { return std::vector<char> { shown(left), shown(right) } == k.screen; }))
+            << shown(left) << shown(right);
+        EXPECT_EQ(Paths(*tool), k.after);
+    }
+    if (const char* shots = std::getenv("GLIMMORA_PANEL_SHOTS"))
+        user::WriteWindowPng(host.window, std::string(shots) + "/collage-xdnd-drop.png");
     manager.reset();
     canvas.reset();
 }

@@ -109,6 +109,21 @@ TEST_F(LayoutBackgroundTest, SkinTilesFromTheTopLeftAndCutsTheLastColumn)
         }
         EXPECT_EQ(*surface.GetPixel(c.width, 5), kGrey);
     }
+    // A picture of no width or no height is a tile that would never advance: nothing is drawn.
+    for (const SIZE size : { SIZE { 0, 10 }, SIZE { 10, 0 } }) {
+        SCOPED_TRACE(size.cx);
+        DrawBackgroundSkin skin(u"none.png");
+        skin.SetPicture(std::make_unique<Gdiplus::Bitmap>(INT(size.cx), INT(size.cy), Gdiplus::PixelFormat32bppARGB));
+        CSurface surface(40, 10);
+        surface.Fill(kGrey);
+        {
+            Gdiplus::Graphics graphics(surface.GetDC());
+            const RECT r { 0, 0, 40, 10 };
+            const bool final = true;
+            skin.Draw(&graphics, &r, &final, canvas.get());
+        }
+        EXPECT_EQ(*surface.GetPixel(0, 5), kGrey);
+    }
 }
 
 TEST_F(LayoutBackgroundTest, APictureFileIsStretchedOverTheCollage)

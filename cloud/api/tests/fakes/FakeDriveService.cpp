@@ -174,8 +174,12 @@ void FakeDriveService::Handle(const DriveRequest& r, DriveConnection& c)
         const bool gone = m_files.erase(path) + m_folders.erase(Folder(path)) > 0;
         c.Send(FakeDriveServer::Reply(200, FakeDriveServer::ResultXml(gone ? 0 : kNoSuchItem, "delete")));
     } else if (r.method == "PROPFIND") {
-        std::lock_guard lock(m_lock);
         const bool list = r.body.find("<allprop/>") != std::string::npos;
+        if (list && holdListings) {
+            ++listingsHeld;
+            c.Hold();
+        }
+        std::lock_guard lock(m_lock);
         if (m_folders.count(Folder(path))) {
             const std::string self = Entry(Folder(path), true, 0);
             c.Send(

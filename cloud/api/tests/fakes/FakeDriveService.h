@@ -51,6 +51,9 @@ public:
     std::atomic<int> rangesServed { 0 };
     // Hold the n-th range request until drive().Release() (0: never).
     std::atomic<int> holdOnRange { 0 };
+    // Hold every folder listing until drive().Release(); counts those held.
+    std::atomic<bool> holdListings { false };
+    std::atomic<int> listingsHeld { 0 };
     // The status of range replies and of the reply to an upload's body.
     std::atomic<int> rangeStatus { 206 };
     std::atomic<int> uploadStatus { 200 };
