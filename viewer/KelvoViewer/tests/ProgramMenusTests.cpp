@@ -19,6 +19,7 @@
 #include "core/view/IBrowserWnd.h"
 #include "TempEnv.h"
 #include "core/input/ViewerInputHandlers.h"
+#include "core/menus/MenuIds.h"
 #include "core/app/ViewerStartup.h"
 #include "core/view/ViewerWindowTypes.h"
 #include "ViewerWindows.h"
@@ -532,6 +533,16 @@ TEST_F(ProgramTreeMenuTest, MoveToAChosenFolderMovesTheTreesFolder)
     ASSERT_TRUE(m_driver.StartOn(root / "옮길"));
     CFolderTreeCtrl* tree = Tree();
     ASSERT_NE(tree, nullptr);
+    // The tree's commands, with an item of its menu or without one; others are not its own.
+    struct Case {
+        int id;
+        bool dispatched;
+    };
+    for (const Case& c : { Case { 32778, true }, Case { 32788, true }, Case { MenuId::Login, true },
+             Case { MenuId::Logout, true }, Case { MenuId::Print, false }, Case { 0, false } }) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(CFolderTreeMenu::Dispatches(c.id), c.dispatched);
+    }
     EXPECT_TRUE(CProgramMenus::IsAvailable(32778));
     const std::vector<int> missing = CProgramMenus::MissingIds();
     EXPECT_EQ(std::count(missing.begin(), missing.end(), 32778), 0);
@@ -622,6 +633,7 @@ TEST_F(ProgramMenusTest, EachPhotoViewOfTheListMenuShowsTheSelectedFolder)
     const fs::path root = tempDir() / "상위";
     ASSERT_TRUE(thumbstest::WritePhoto(root / "바깥.jpg", 120, 90, 220, 40, 40));
     ASSERT_TRUE(thumbstest::WritePhoto(root / "가 안쪽" / "안.jpg", 200, 100, 40, 60, 220));
+    ASSERT_TRUE(thumbstest::WritePhoto(root / "가 안쪽" / "안2.jpg", 200, 100, 60, 220, 40));
     fs::create_directories(root / "가 안쪽" / "더 안");
     fs::create_directories(root / "나 빈 폴더");
     ASSERT_TRUE(m_driver.StartOn(root));
@@ -670,6 +682,15 @@ TEST_F(ProgramMenusTest, EachPhotoViewOfTheListMenuShowsTheSelectedFolder)
             ASSERT_TRUE(m_driver.PumpUntil([&] { return content->GetCurrentFilePath().size() > 0; }));
             EXPECT_EQ(win32::NativePath(content->GetCurrentFilePath()), (root / "가 안쪽" / "안.jpg").string())
                 << "its first photo, past the folder inside it";
+        }
+        if (c.window == kWndImageView) {
+            // On to the chosen folder's second photo: its place there is past every item of
+            // the list's folder but the chosen one.
+            content->ShowNext(1);
+            ASSERT_TRUE(m_driver.PumpUntil([&] {
+                return win32::NativePath(content->GetCurrentFilePath()) == (root / "가 안쪽" / "안2.jpg").string();
+            }));
+            ASSERT_GE(window->GetStripIndex(), 1);
         }
 
         if (c.window == kWndImageView)

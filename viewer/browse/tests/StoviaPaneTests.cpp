@@ -328,6 +328,7 @@ TEST_F(StoviaPaneTest, TheDriveTreeListsAFolderWhenClickedRefreshedOrMovedUpTo)
     EXPECT_EQ(drive.asked, (std::vector<std::u16string> { trip, trip }));
     EXPECT_FALSE(tree.IsRenaming());
     EXPECT_NE(tree.FindItemByPath(trip + u"/숲"), nullptr) << "an expanded folder takes its new folder";
+    EXPECT_TRUE(tree.FindItemByPath(trip)->HasChildren());
 
     // The trip went from the drive; Backspace lists the root and the trip's item goes.
     drive.folders[root] = { { u"산", true } };
@@ -357,6 +358,15 @@ TEST_F(StoviaPaneTest, TheDriveTreeListsAFolderWhenClickedRefreshedOrMovedUpTo)
     ASSERT_TRUE(click(root + u"/강"));
     EXPECT_EQ(tree.FindItemByPath(root + u"/강"), nullptr);
     EXPECT_EQ(tree.GetSelectedItem(), tree.Roots().front().get()) << "the nearest folder left";
+
+    // Every folder gone: the root keeps no expand mark.
+    tree.SetFolderLister([&](const std::u16string& folder) {
+        drive.asked.push_back(folder);
+        fs::remove_all(fs::path(root) / "산");
+    });
+    ASSERT_TRUE(click(root));
+    EXPECT_TRUE(tree.Roots().front()->children.empty());
+    EXPECT_FALSE(tree.Roots().front()->HasChildren());
 }
 
 // With the drive open the window paints white paper only; the button of the state shown before
