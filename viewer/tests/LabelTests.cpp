@@ -133,6 +133,86 @@ TEST_F(LabelTest, ACentredImageStyleCentresOneLineBothWaysAndSeveralAcrossFromTh
     }
 }
 
+TEST_F(LabelTest, FaceSizeFramesAndCursorFollowTheirSetters)
+{
+    CLabel label;
+    ASSERT_EQ(label.BindToControl(Static(SS_LEFT, u"글")), 1);
+    // 31 characters of the face at most; the character set as given.
+    label.SetFace(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", HANGUL_CHARSET);
+    EXPECT_EQ(std::u16string(label.GetLogFont().lfFaceName), u"ABCDEFGHIJKLMNOPQRSTUVWXYZ01234");
+    EXPECT_EQ(label.GetLogFont().lfCharSet, HANGUL_CHARSET);
+    // Points at the screen's 96 dpi, as a character height.
+    label.SetPointSize(9);
+    EXPECT_EQ(label.GetLogFont().lfHeight, -12);
+    label.SetPointSize(10);
+    EXPECT_EQ(label.GetLogFont().lfHeight, -13);
+    EXPECT_NE(label.GetFont(), nullptr);
+
+    struct Case {
+        const char* name;
+        int index;
+        LONG_PTR bit;
+        CLabel& (CLabel::*set)(int);
+    };
+    for (const Case& c : { Case { "static edge", GWL_EXSTYLE, WS_EX_STATICEDGE, &CLabel::SetStaticEdge },
+             Case { "frame border", GWL_STYLE, WS_BORDER, &CLabel::SetFrameBorder } }) {
+        SCOPED_TRACE(c.name);
+        (label.*c.set)(1);
+        EXPECT_NE(GetWindowLongPtrW(label.m_hWnd, c.index) & c.bit, 0);
+        (label.*c.set)(1);
+        EXPECT_NE(GetWindowLongPtrW(label.m_hWnd, c.index) & c.bit, 0);
+        (label.*c.set)(0);
+        EXPECT_EQ(GetWindowLongPtrW(label.m_hWnd, c.index) & c.bit, 0);
+    }
+
+    // The hand only once the program asks for it.
+    SetCursor(nullptr);
+    EXPECT_EQ(SendMessageW(label.m_hWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(label.m_hWnd), HTCLIENT), 0);
+    EXPECT_EQ(GetCursor(), nullptr);
+    label.UseHandCursor();
+    EXPECT_EQ(SendMessageW(label.m_hWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(label.m_hWnd), HTCLIENT), 1);
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
+}
+
+// A flashing text takes its background's colour every other tick; a flashing background
+// paints the same in both states.
+TEST_F(LabelTest, AFlashingTextVanishesEveryOtherTick)
+{
+    ShowWindow(m_parent, SW_SHOWNA);
+    HWND control = CreateWindowExW(0, u"Static", u"WWW", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0, 120, 40, m_parent,
+        reinterpret_cast<HMENU>(336), nullptr, nullptr);
+    CLabel label;
+    ASSERT_EQ(label.BindToControl(control), 1);
+    label.SetBackground(RGB(255, 255, 255)).SetForeground(RGB(0, 0, 0));
+    auto dark = [&] {
+        InvalidateRect(control, nullptr, TRUE);
+        user::test::PaintPending();
+        int count = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 120; ++x)
+                count += (user::test::SurfacePixel(control, x, y) & 0xFF) < 0x80 ? 1 : 0;
+        return count;
+    };
+    ASSERT_GT(dark(), 10) << "the text shows";
+    label.BlinkText(1);
+    EXPECT_EQ(label.GetFlashKind(), 1);
+    EXPECT_EQ(dark(), 0) << "the first tick hides it";
+    SendMessageW(control, WM_TIMER, 1, 0);
+    EXPECT_GT(dark(), 10);
+    SendMessageW(control, WM_TIMER, 1, 0);
+    EXPECT_EQ(dark(), 0);
+    label.BlinkText(0);
+    EXPECT_EQ(label.GetFlashKind(), 0);
+    EXPECT_GT(dark(), 10) << "stopped: the text stays";
+    label.BlinkBackground(1);
+    EXPECT_EQ(label.GetFlashKind(), 2);
+    EXPECT_EQ(label.GetFlashState(), 0);
+    EXPECT_GT(dark(), 10);
+    label.BlinkBackground(0);
+    label.UnsubclassWindow();
+    DestroyWindow(control);
+}
+
 TEST(Label, GradientBandsAreLimitedToTheWidth)
 {
     HDC dc = CreateCompatibleDC(nullptr);

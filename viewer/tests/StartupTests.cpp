@@ -1,4 +1,5 @@
 #include "core/app/UiTextTable.h"
+#include "core/app/EnvironKey.h"
 #include "core/app/ViewerStartup.h"
 #include "ViewerTestSupport.h"
 #include "winuserdlg.h"
@@ -67,7 +68,7 @@ protected:
     void SetAutoUpdate(DWORD value)
     {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Environ", 0, nullptr, 0,
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kEnvironKey, 0, nullptr, 0,
                       KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_SUCCESS);
         RegSetValueExW(key, u"AutoUpdate", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);

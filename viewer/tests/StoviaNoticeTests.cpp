@@ -1,4 +1,5 @@
 #include "core/login/LoginSharing.h"
+#include "core/app/EnvironKey.h"
 #include "OwnedDialogTest.h"
 #include "core/login/StoviaNotices.h"
 #include "userscreen.h"
@@ -203,7 +204,7 @@ TEST_F(StoviaNoticeTest, UseStoviaOpensTheAlbumPageWithoutTheLoginAndSignsOut)
         m_login->calls.clear();
         m_login->signedIn = c.signedIn;
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Environ", 0, nullptr, 0,
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kEnvironKey, 0, nullptr, 0,
                       KEY_WRITE, nullptr, &key, nullptr),
             ERROR_SUCCESS);
         if (c.setting)

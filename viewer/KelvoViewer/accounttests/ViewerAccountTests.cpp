@@ -15,6 +15,7 @@
 #include "account/EventNotice.h"
 #include "account/PortalQueries.h"
 #include "api/config/CloudSettings.h"
+#include "browse/cloud/CStoviaTreeWnd.h"
 #include "browse/cloud/IStoviaPaneDrive.h"
 #include "account/CloudDriveLogin.h"
 #include "importsend/engine/CImportEngine.h"
@@ -455,6 +456,63 @@ TEST_F(ViewerCloudDriveTest, AnImportedCardIsBackedUpThenBrowsedOnTheDriveAndOpe
     }
     cloud->ForgetDownloadListener(&progress);
     DestroyWindow(owner);
+    RemoveProgramServices();
+}
+
+// The drive's tree in the browsing pane lists each folder through the drive as the user
+// reaches it: the sign-in the root, a click the folder clicked, Backspace its parent.
+TEST_F(ViewerCloudDriveTest, TheDrivesTreeListsTheFoldersTheUserReaches)
+{
+    InstallProgramServices();
+    ASSERT_EQ(GetLoginManager().ApplySharedLogin(u"qid=abc"), 1);
+    IStoviaPaneDrive* drive = GetStoviaDrive();
+    ASSERT_NE(drive, nullptr);
+    const std::u16string root = drive->GetDriveRootPath();
+    ASSERT_FALSE(root.empty());
+    const std::u16string photos = root + u"/photos";
+
+    HWND host = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 240, 300, nullptr, nullptr, nullptr,
+        nullptr);
+    ASSERT_NE(host, nullptr);
+    CStoviaTreeWnd pane;
+    pane.SetContext(nullptr, false);
+    RECT area { 0, 0, 240, 300 };
+    ASSERT_NE(pane.Create(host, area, nullptr, WS_CHILD | WS_VISIBLE), nullptr);
+    pane.ShowLoginPane(false);
+    auto listings = [this] { return m_drive.CountRequests("PROPFIND"); };
+    const size_t atStart = listings();
+    pane.OnLoginEvent(1);
+    CFolderTreeCtrl& tree = pane.Tree();
+    const size_t afterSignIn = listings();
+    EXPECT_GT(afterSignIn, atStart);
+    ASSERT_NE(tree.FindItemByPath(photos), nullptr);
+    EXPECT_FALSE(fs::exists(Native(photos) / "trip")) << "not listed yet";
+
+    const RECT label = tree.GetItemTextRect(tree.FindItemByPath(photos));
+    const LPARAM at = MAKELPARAM((label.left + label.right) / 2, (label.top + label.bottom) / 2);
+    SendMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(tree, WM_LBUTTONUP, 0, at);
+    const size_t afterClick = listings();
+    EXPECT_GT(afterClick, afterSignIn);
+    EXPECT_TRUE(fs::is_directory(Native(photos) / "trip"));
+    EXPECT_TRUE(fs::exists(Native(photos) / "a.jpg"));
+    ASSERT_EQ(tree.GetSelectedItem(), tree.FindItemByPath(photos));
+    tree.Expand(tree.GetSelectedItem());
+    EXPECT_NE(tree.FindItemByPath(photos + u"/trip"), nullptr);
+
+    // The way up asks the drive about the root again (whose listing it keeps while the drive
+    // says the folder did not change).
+    SendMessageW(tree, WM_KEYDOWN, VK_BACK, 0);
+    EXPECT_GT(listings(), afterClick);
+    const auto asked = m_drive.Requests();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().target, "%2F");
+    ASSERT_NE(tree.GetSelectedItem(), nullptr);
+    EXPECT_EQ(tree.GetSelectedItem()->path, root);
+    EXPECT_NE(tree.FindItemByPath(photos + u"/trip"), nullptr);
+
+    pane.DestroyWindow();
+    DestroyWindow(host);
     RemoveProgramServices();
 }
 

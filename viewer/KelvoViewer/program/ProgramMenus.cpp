@@ -39,12 +39,11 @@ namespace {
 using namespace MenuId;
 
 // Their actions belong to parts this build does not have (the photo windows' slideshow
-// items, moving to a chosen folder, which has no item). Printing, settings,
+// items). Printing, settings,
 // wallpaper, save-as, the batch changes, import, sending and logging in and out are there once
 // the program installed them, the important marks once it joined the photo records; rename is
 // the list's own in the browser and the dialog's in the photo windows.
 constexpr int kUnavailable[] = {
-    MoveTarget,
     PhotoSlideShow,
 };
 
@@ -600,7 +599,8 @@ bool CProgramMenus::RunTreeCommand(CFolderTreeCtrl& tree, int id)
 {
     if (ViewerMenuRows(MenuResource::FolderTree).empty())
         return false;
-    bool known = false;
+    // Its items, and the commands it carries out without one (moving to a chosen folder).
+    bool known = CFolderTreeMenu::Dispatches(id);
     for (const user::MenuEntry& row : ViewerMenuRows(MenuResource::FolderTree))
         known = known || static_cast<int>(row.id) == id;
     if (!known)

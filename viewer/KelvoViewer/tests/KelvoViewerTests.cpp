@@ -9,6 +9,7 @@
 #include "ExifFiles.h"
 #include "core/frame/MainFrameRules.h"
 #include "TempEnv.h"
+#include "core/app/EnvironKey.h"
 #include "core/app/UiTextTable.h"
 #include "core/app/ViewerStartup.h"
 #include "content/bitmap/CZPLeadBitmap.h"
@@ -57,7 +58,6 @@ namespace {
 namespace fs = std::filesystem;
 using viewertest::ViewerAppDriver;
 
-constexpr char16_t kEnvironKey[] = u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Environ";
 // The work area of the null display's one monitor (1920×1080 less a 40-pixel bar).
 constexpr RECT kWorkArea { 0, 0, 1920, 1040 };
 

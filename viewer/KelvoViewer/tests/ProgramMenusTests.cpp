@@ -19,6 +19,7 @@
 #include "core/view/IBrowserWnd.h"
 #include "TempEnv.h"
 #include "core/input/ViewerInputHandlers.h"
+#include "core/menus/MenuIds.h"
 #include "core/app/ViewerStartup.h"
 #include "core/view/ViewerWindowTypes.h"
 #include "ViewerWindows.h"
@@ -35,6 +36,7 @@
 #include "imageview/window/CImageViewWnd.h"
 #include "secret/MemorySecretStore.h"
 #include "secretstore.h"
+#include "shbrowse.h"
 #include "shlwapi.h"
 #include "thumbs/tests/ThumbsTestSupport.h"
 #include "winreg.h"
@@ -520,6 +522,75 @@ TEST_F(ProgramTreeMenuTest, CutAndPasteMovesTheFolderAndTheTreeKeysAct)
     EXPECT_TRUE(PathIsDirectoryW(top->path.c_str()));
 }
 
+// "Move to a chosen folder" has no item of its own; sent to the tree it moves the tree's folder
+// into the folder chosen, unless the tree's folder is one of its tops.
+TEST_F(ProgramTreeMenuTest, MoveToAChosenFolderMovesTheTreesFolder)
+{
+    const fs::path root = tempDir() / "이동";
+    ASSERT_TRUE(thumbstest::WritePhoto(root / "옮길" / "사진.jpg", 120, 90, 220, 40, 40));
+    fs::create_directories(root / "받을");
+    fs::create_directories(fs::path(std::getenv("HOME")) / "Desktop");
+    ASSERT_TRUE(m_driver.StartOn(root / "옮길"));
+    CFolderTreeCtrl* tree = Tree();
+    ASSERT_NE(tree, nullptr);
+    // The tree's commands, with an item of its menu or without one; others are not its own.
+    struct Case {
+        int id;
+        bool dispatched;
+    };
+    for (const Case& c : { Case { 32778, true }, Case { 32788, true }, Case { MenuId::Login, true },
+             Case { MenuId::Logout, true }, Case { MenuId::Print, false }, Case { 0, false } }) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(CFolderTreeMenu::Dispatches(c.id), c.dispatched);
+    }
+    EXPECT_TRUE(CProgramMenus::IsAvailable(32778));
+    const std::vector<int> missing = CProgramMenus::MissingIds();
+    EXPECT_EQ(std::count(missing.begin(), missing.end(), 32778), 0);
+
+    // The folder chooser is owned by the frame: it is answered with the target folder.
+    static fs::path s_target;
+    static WNDPROC s_frameProc = nullptr;
+    static int s_asked = 0;
+    s_target = root / "받을";
+    s_asked = 0;
+    const HWND frame = m_driver.FrameHwnd();
+    s_frameProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(frame, GWLP_WNDPROC,
+        reinterpret_cast<LONG_PTR>(+[](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            if (msg == WM_ENTERIDLE && wParam == MSGF_DIALOGBOX) {
+                ++s_asked;
+                const HWND dialog = reinterpret_cast<HWND>(lParam);
+                SetDlgItemTextW(dialog, IDC_BROWSE_EDIT, win32::FromUtf8(s_target.string()).c_str());
+                SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+                return 0;
+            }
+            return CallWindowProcW(s_frameProc, hwnd, msg, wParam, lParam);
+        })));
+    auto sendMove = [&](const fs::path& folder) {
+        if (!folder.empty())
+            tree->SelectPath(win32::FromUtf8(folder.string()), 1);
+        m_driver.PumpUntilIdle();
+        tree->SetFocus();
+        SendMessageW(tree->m_hWnd, WM_COMMAND, 32778, 0);
+        m_driver.PumpUntilIdle();
+    };
+    sendMove(root / "옮길");
+    EXPECT_EQ(s_asked, 1);
+    EXPECT_TRUE(fs::exists(root / "받을" / "옮길" / "사진.jpg"));
+    EXPECT_FALSE(fs::exists(root / "옮길"));
+
+    // A top of the tree is never moved: nothing is asked.
+    FolderTreeItem* top = nullptr;
+    for (const auto& item : tree->Roots())
+        if (!top && !item->path.empty() && PathIsDirectoryW(item->path.c_str()))
+            top = item.get();
+    ASSERT_NE(top, nullptr);
+    tree->SelectItem(top);
+    sendMove({});
+    EXPECT_EQ(s_asked, 1);
+    EXPECT_TRUE(PathIsDirectoryW(top->path.c_str()));
+    SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s_frameProc));
+}
+
 TEST_F(ProgramTreeMenuTest, BackspaceAndEscapeActOnTheCurrentTreeThroughTheFrame)
 {
     const fs::path root = tempDir() / "키";
@@ -562,6 +633,7 @@ TEST_F(ProgramMenusTest, EachPhotoViewOfTheListMenuShowsTheSelectedFolder)
     const fs::path root = tempDir() / "상위";
     ASSERT_TRUE(thumbstest::WritePhoto(root / "바깥.jpg", 120, 90, 220, 40, 40));
     ASSERT_TRUE(thumbstest::WritePhoto(root / "가 안쪽" / "안.jpg", 200, 100, 40, 60, 220));
+    ASSERT_TRUE(thumbstest::WritePhoto(root / "가 안쪽" / "안2.jpg", 200, 100, 60, 220, 40));
     fs::create_directories(root / "가 안쪽" / "더 안");
     fs::create_directories(root / "나 빈 폴더");
     ASSERT_TRUE(m_driver.StartOn(root));
@@ -611,6 +683,15 @@ TEST_F(ProgramMenusTest, EachPhotoViewOfTheListMenuShowsTheSelectedFolder)
             EXPECT_EQ(win32::NativePath(content->GetCurrentFilePath()), (root / "가 안쪽" / "안.jpg").string())
                 << "its first photo, past the folder inside it";
         }
+        if (c.window == kWndImageView) {
+            // On to the chosen folder's second photo: its place there is past every item of
+            // the list's folder but the chosen one.
+            content->ShowNext(1);
+            ASSERT_TRUE(m_driver.PumpUntil([&] {
+                return win32::NativePath(content->GetCurrentFilePath()) == (root / "가 안쪽" / "안2.jpg").string();
+            }));
+            ASSERT_GE(window->GetStripIndex(), 1);
+        }
 
         if (c.window == kWndImageView)
             control->ListView();
@@ -619,6 +700,14 @@ TEST_F(ProgramMenusTest, EachPhotoViewOfTheListMenuShowsTheSelectedFolder)
         else
             control->SlideClose();
         ASSERT_TRUE(m_driver.PumpUntil([&] { return view->GetCurrentWndType() == kWndBrowser; }));
+        m_driver.PumpUntilIdle();
+        // Back in the list: its own folder, with the chosen folder still the one selected (the
+        // shown photo's place counts in the chosen folder, where it is the empty folder's).
+        ASSERT_NE(items->GetCurrentFolder(), nullptr);
+        EXPECT_EQ(win32::NativePath(items->GetCurrentFolder()->GetPath()), root.string());
+        const auto selected = items->GetSelectedContents();
+        ASSERT_EQ(selected.size(), 1u);
+        EXPECT_EQ(std::u16string(selected[0]->GetName()), u"가 안쪽");
     }
 
     // A folder without a photo: the three are grayed.

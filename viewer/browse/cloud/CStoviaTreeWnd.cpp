@@ -44,6 +44,8 @@ void CStoviaTreeWnd::CreateTree()
     m_tree.SetMenuEnabled(false);
     m_tree.SetCountsClicks(false);
     m_tree.Init(m_manager);
+    // Its folders are the drive's: each is listed into the mirror as the user reaches it.
+    m_tree.SetFolderLister([](const std::u16string& folder) { ListDriveFolder(folder); });
     m_tree.InsertSingleRoot(u"Stovia", u"");
     CPaneHub::GetInstance().SetStoviaTree(&m_tree);
     WrapInSkinScroll(m_scroll, m_tree.m_hWnd, TreeScrollImages());
@@ -67,6 +69,15 @@ LRESULT CStoviaTreeWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     return 0;
 }
 
+void CStoviaTreeWnd::ListDriveFolder(const std::u16string& folder)
+{
+    IStoviaPaneDrive* drive = GetStoviaDrive();
+    const std::u16string root = drive ? drive->GetDriveRootPath() : std::u16string();
+    std::vector<StoviaRemoteEntry> entries;
+    if (!root.empty() && drive->RequestList(folder, entries))
+        stovia::ApplyListing(root, folder, entries);
+}
+
 void CStoviaTreeWnd::BuildRoot(bool select)
 {
     IStoviaPaneDrive* drive = GetStoviaDrive();
@@ -79,9 +90,7 @@ void CStoviaTreeWnd::BuildRoot(bool select)
         return;
     m_tree.InsertSingleRoot(std::filesystem::path(root).filename().u16string(), root);
     CPaneHub::GetInstance().SetCurrentTree(&m_tree);
-    std::vector<StoviaRemoteEntry> entries;
-    if (drive->RequestList(root, entries))
-        stovia::ApplyListing(root, root, entries);
+    ListDriveFolder(root);
     if (select) {
         m_tree.SelectPath(root, 1);
         m_tree.Expand(m_tree.GetSelectedItem());

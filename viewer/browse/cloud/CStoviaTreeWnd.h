@@ -45,6 +45,8 @@ private:
     void CreateTree();
     void Layout();
     void BuildRoot(bool select);
+    // A drive folder's listing into its mirror folder (nothing while the drive is closed).
+    static void ListDriveFolder(const std::u16string& folder);
 
     ContentManager* m_manager { nullptr };
     bool m_loginPane { true };

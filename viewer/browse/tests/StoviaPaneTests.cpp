@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -19,14 +21,19 @@ struct FakeDrive : IStoviaPaneDrive {
     int pages { 0 };
     std::u16string root;
     std::vector<StoviaRemoteEntry> listing;
+    // Listings by folder (the others answer `listing`), and the folders asked for in order.
+    std::map<std::u16string, std::vector<StoviaRemoteEntry>> folders;
+    std::vector<std::u16string> asked;
     int GetStoviaState() override { return state; }
     bool IsSignedIn() override { return signedIn; }
     void Login(HWND) override { ++logins; }
     void Logout() override { ++logouts; }
     std::u16string GetDriveRootPath() override { return root; }
-    bool RequestList(const std::u16string&, std::vector<StoviaRemoteEntry>& entries) override
+    bool RequestList(const std::u16string& folder, std::vector<StoviaRemoteEntry>& entries) override
     {
-        entries = listing;
+        asked.push_back(folder);
+        const auto found = folders.find(folder);
+        entries = found == folders.end() ? listing : found->second;
         return true;
     }
     void OpenDrivePage() override { ++pages; }
@@ -273,6 +280,93 @@ TEST_F(StoviaPaneTest, DriveTreeHasNoMenuNoCommandKeysAndTakesNoDrops)
     ASSERT_NE(tree.GetSelectedItem(), nullptr);
     EXPECT_EQ(tree.GetSelectedItem()->text, u"여행");
     SetClickCodeSender(nullptr);
+}
+
+// The drive's folders come down as the user reaches them: a click lists the folder clicked
+// (also the selected one, which opens again), Backspace the parent, a refresh the selected
+// folder; the tree then follows the mirror, new folders in, folders gone out. A folder gone
+// from the mirror takes the click to the nearest one left.
+TEST_F(StoviaPaneTest, TheDriveTreeListsAFolderWhenClickedRefreshedOrMovedUpTo)
+{
+    FakeDrive& drive = OpenDrivePane();
+    const std::u16string root = drive.root;
+    const std::u16string trip = root + u"/여행";
+    drive.folders[root] = { { u"여행", true } };
+    drive.folders[trip] = { { u"바다", true }, { u"a.jpg", false } };
+    m_pane.OnLoginEvent(1);
+    Pump();
+    CFolderTreeCtrl& tree = m_pane.Tree();
+    EXPECT_EQ(drive.asked, std::vector<std::u16string> { root }) << "the sign-in lists the root only";
+    FolderTreeItem* tripItem = tree.FindItemByPath(trip);
+    ASSERT_NE(tripItem, nullptr);
+    EXPECT_FALSE(tripItem->HasChildren()) << "not listed yet: nothing in its mirror folder";
+
+    auto click = [&](const std::u16string& path) {
+        const FolderTreeItem* item = tree.FindItemByPath(path);
+        if (!item)
+            return false;
+        const RECT label = tree.GetItemTextRect(item);
+        const LPARAM at = MAKELPARAM((label.left + label.right) / 2, (label.top + label.bottom) / 2);
+        ::SendMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::SendMessageW(tree, WM_LBUTTONUP, 0, at);
+        Pump();
+        return true;
+    };
+    drive.asked.clear();
+    ASSERT_TRUE(click(trip));
+    EXPECT_EQ(drive.asked, std::vector<std::u16string> { trip });
+    EXPECT_TRUE(fs::is_directory(fs::path(trip) / "바다"));
+    EXPECT_TRUE(fs::exists(fs::path(trip) / "a.jpg"));
+    ASSERT_EQ(tree.GetSelectedItem(), tree.FindItemByPath(trip));
+    EXPECT_TRUE(tree.GetSelectedItem()->HasChildren());
+    tree.Expand(tree.GetSelectedItem());
+    ASSERT_EQ(tree.GetSelectedItem()->children.size(), 1u);
+    EXPECT_EQ(tree.GetSelectedItem()->children[0]->text, u"바다");
+    // Clicked again while selected: listed and opened again, never renamed.
+    drive.folders[trip] = { { u"바다", true }, { u"숲", true } };
+    ASSERT_TRUE(click(trip));
+    EXPECT_EQ(drive.asked, (std::vector<std::u16string> { trip, trip }));
+    EXPECT_FALSE(tree.IsRenaming());
+    EXPECT_NE(tree.FindItemByPath(trip + u"/숲"), nullptr) << "an expanded folder takes its new folder";
+    EXPECT_TRUE(tree.FindItemByPath(trip)->HasChildren());
+
+    // The trip went from the drive; Backspace lists the root and the trip's item goes.
+    drive.folders[root] = { { u"산", true } };
+    ::SendMessageW(tree, WM_KEYDOWN, VK_BACK, 0);
+    Pump();
+    EXPECT_EQ(drive.asked.back(), root);
+    EXPECT_EQ(tree.GetSelectedItem(), tree.Roots().front().get());
+    EXPECT_EQ(tree.FindItemByPath(trip), nullptr);
+    EXPECT_FALSE(fs::exists(fs::path(trip)));
+    EXPECT_NE(tree.FindItemByPath(root + u"/산"), nullptr);
+
+    // A refresh lists the selected folder again.
+    drive.folders[root] = { { u"산", true }, { u"강", true } };
+    const size_t before = drive.asked.size();
+    tree.RefreshSelected();
+    ASSERT_EQ(drive.asked.size(), before + 1);
+    EXPECT_EQ(drive.asked.back(), root);
+    EXPECT_NE(tree.FindItemByPath(root + u"/강"), nullptr);
+
+    // A folder the listing does not bring back (it went while the click was on its way).
+    drive.folders[root + u"/강"] = {};
+    drive.folders[root] = { { u"산", true } };
+    tree.SetFolderLister([&](const std::u16string& folder) {
+        drive.asked.push_back(folder);
+        fs::remove_all(fs::path(root) / "강");
+    });
+    ASSERT_TRUE(click(root + u"/강"));
+    EXPECT_EQ(tree.FindItemByPath(root + u"/강"), nullptr);
+    EXPECT_EQ(tree.GetSelectedItem(), tree.Roots().front().get()) << "the nearest folder left";
+
+    // Every folder gone: the root keeps no expand mark.
+    tree.SetFolderLister([&](const std::u16string& folder) {
+        drive.asked.push_back(folder);
+        fs::remove_all(fs::path(root) / "산");
+    });
+    ASSERT_TRUE(click(root));
+    EXPECT_TRUE(tree.Roots().front()->children.empty());
+    EXPECT_FALSE(tree.Roots().front()->HasChildren());
 }
 
 // With the drive open the window paints white paper only; the button of the state shown before

@@ -317,6 +317,44 @@ void CFolderTreeCtrl::RebuildChildren(FolderTreeItem* item, int reopen)
         OnItemSelected(item, 0);
 }
 
+void CFolderTreeCtrl::RefreshSelected()
+{
+    RebuildChildren(ListAndSync(m_selected), 1);
+}
+
+FolderTreeItem* CFolderTreeCtrl::ListAndSync(FolderTreeItem* item)
+{
+    if (!m_lister || !item || item->computer)
+        return item;
+    m_lister(item->path);
+    return SyncChildren(item);
+}
+
+FolderTreeItem* CFolderTreeCtrl::SyncChildren(FolderTreeItem* item)
+{
+    while (item->parent && !PathIsDirectoryW(item->path.c_str())) {
+        FolderTreeItem* parent = item->parent;
+        RemoveChild(parent, std::u16string(item->text));
+        item = parent;
+    }
+    std::vector<std::u16string> gone;
+    for (const auto& child : item->children)
+        if (!PathIsDirectoryW(child->path.c_str()))
+            gone.push_back(child->text);
+    for (const std::u16string& name : gone)
+        RemoveChild(item, name);
+    if (item->data.enumerated) {
+        PopulateChildren(item, 1);
+        item->SetHasChildren(!item->children.empty());
+    } else {
+        item->ForgetHasChildren();
+    }
+    Layout();
+    if (m_hWnd)
+        Invalidate();
+    return item;
+}
+
 FolderTreeItem* CFolderTreeCtrl::FindItemByPath(const std::u16string& path) const
 {
     std::function<FolderTreeItem*(const std::vector<std::unique_ptr<FolderTreeItem>>&)> search
@@ -544,7 +582,7 @@ void CFolderTreeCtrl::MoveToParent()
         }
     }
     if (m_selected && m_selected->parent) {
-        SelectItem(m_selected->parent);
+        SelectItem(ListAndSync(m_selected->parent));
         OnItemSelected(m_selected, 1);
     }
 }
@@ -971,6 +1009,15 @@ LRESULT CFolderTreeCtrl::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
         return 0;
     if (m_countsClicks)
         SendClickCode(0, 10);
+    if (m_lister) {
+        FolderTreeItem* listed = ListAndSync(item);
+        if (listed != item) {
+            // The folder is gone from where it lives: the nearest one left opens instead.
+            SelectItem(listed);
+            OnItemSelected(listed, 0);
+            return 0;
+        }
+    }
     const int x = RowX(depth);
     if (p.x >= x && p.x < x + kExpanderWidth && item->HasChildren()) {
         if (item->expanded)
@@ -988,7 +1035,11 @@ LRESULT CFolderTreeCtrl::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
     // double click follows.
     const RECT label = GetItemTextRect(item);
     if (hadFocus && item == m_selected && PtInRect(&label, p)) {
-        m_slowClickItem = item;
+        // A listed tree opens the folder again with what the listing brought.
+        if (m_lister)
+            OnItemSelected(item, 0);
+        else
+            m_slowClickItem = item;
         return 0;
     }
     SelectItem(item);

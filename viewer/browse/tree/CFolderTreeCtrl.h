@@ -81,6 +81,9 @@ public:
     using Ask = std::function<int(const std::u16string& text, const std::u16string& caption, UINT type)>;
     // Shows the folder-tree menu at a screen point; its choice comes back as WM_COMMAND.
     using ContextMenu = std::function<void(HWND owner, int x, int y)>;
+    // Brings a folder on disk in step with where its contents live before the tree reads it:
+    // the cloud drive's tree lists the drive folder into its mirror.
+    using FolderLister = std::function<void(const std::u16string& folder)>;
     // Menu items and keys the tree does not carry out itself; true when taken.
     using CommandSink = std::function<bool(int id)>;
     using KeySink = std::function<bool(UINT message, WPARAM key, LPARAM keyData)>;
@@ -146,7 +149,7 @@ public:
     int PopulateChildren(FolderTreeItem* item, int skipExisting);
     void RefreshItem(FolderTreeItem* item);
     void RebuildChildren(FolderTreeItem* item, int reopen);
-    void RefreshSelected() { RebuildChildren(m_selected, 1); }
+    void RefreshSelected();
     void RefreshDriveRoots();
     // Reads the changes of the watched folders and mount table and brings the items in step.
     void ProcessChanges(int timeoutMs = 0);
@@ -206,6 +209,9 @@ public:
     void SetContextMenu(ContextMenu menu) { m_contextMenu = std::move(menu); }
     void SetCommandSink(CommandSink sink) { m_commandSink = std::move(sink); }
     void SetKeySink(KeySink sink) { m_keySink = std::move(sink); }
+    // Called for a folder clicked, refreshed or moved up to, before its children are brought in
+    // step with the disk; without one (the local tree) the disk is read as it is.
+    void SetFolderLister(FolderLister lister) { m_lister = std::move(lister); }
 
     // Moves or copies dropped files into the highlighted folder; 1 when the operation ran.
     int DropFiles(const std::vector<std::u16string>& paths, DWORD effect);
@@ -285,6 +291,11 @@ private:
     void SortChildren(FolderTreeItem* item);
     void RemoveChild(FolderTreeItem* parent, const std::u16string& name);
     void Unwatch(FolderTreeItem* item);
+    // Lists the item's folder through the lister, then brings its children in step with the
+    // disk; a folder gone from the disk takes its item along, up to the nearest one left,
+    // which is answered. Without a lister the item itself.
+    FolderTreeItem* ListAndSync(FolderTreeItem* item);
+    FolderTreeItem* SyncChildren(FolderTreeItem* item);
     void RaiseFolderChanged(CZPFolder* folder, void* value);
     void RaiseFolderLeaving();
     bool EnsureArchivePassword(const std::u16string& archiveName);
@@ -330,6 +341,7 @@ private:
     ContextMenu m_contextMenu;
     CommandSink m_commandSink;
     KeySink m_keySink;
+    FolderLister m_lister;
     int m_scroll { 0 };
     // How far the rows are drawn to the left, so that a deep selected folder stays in view.
     int m_xScroll { 0 };

@@ -1,6 +1,7 @@
 #include "core/app/ViewerStartup.h"
 
 #include "content/folders/CSupportFileFormat.h"
+#include "core/app/EnvironKey.h"
 #include "core/app/UiTextTable.h"
 #include "atlapp.h"
 #include "fileapi.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr char16_t kEnvironKey[] = u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Environ";
 constexpr char16_t kUpdaterKey[] = u"SOFTWARE\\Tessaly Corporation\\VeloraCommonUpdater";
 constexpr size_t kGuidLength = 36;
 constexpr int kAutomaticMode = 2;

@@ -1,5 +1,6 @@
 #include "core/control/CLabel.h"
 
+#include "atlgdi.h"
 #include "processthreadsapi.h"
 #include "winstring.h"
 #include "winuserctl.h"
@@ -122,6 +123,90 @@ CLabel& CLabel::SetItalic(int on)
     return *this;
 }
 
+CLabel& CLabel::SetFace(LPCWSTR face, BYTE charSet)
+{
+    m_logFont.lfCharSet = charSet;
+    std::fill(std::begin(m_logFont.lfFaceName), std::end(m_logFont.lfFaceName), u'\0');
+    for (int i = 0; face && face[i] && i < LF_FACESIZE - 1; ++i)
+        m_logFont.lfFaceName[i] = face[i];
+    RebuildFont();
+    Refresh();
+    return *this;
+}
+
+CLabel& CLabel::SetPointSize(int points)
+{
+    LOGFONTW sized = m_logFont;
+    sized.lfHeight = points * 10;
+    WTL::CFont probe;
+    probe.CreatePointFontIndirect(&sized);
+    LOGFONTW made {};
+    if (probe.m_hFont && probe.GetLogFont(made)) {
+        m_logFont.lfHeight = made.lfHeight;
+        m_logFont.lfWidth = made.lfWidth;
+    }
+    RebuildFont();
+    Refresh();
+    return *this;
+}
+
+void CLabel::ChangeStyle(int index, LONG_PTR bit, int on)
+{
+    if (!m_hWnd)
+        return;
+    const LONG_PTR style = GetWindowLongPtrW(m_hWnd, index);
+    const LONG_PTR changed = on ? style | bit : style & ~bit;
+    if (changed == style)
+        return;
+    SetWindowLongPtrW(m_hWnd, index, changed);
+    SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+CLabel& CLabel::SetStaticEdge(int on)
+{
+    ChangeStyle(GWL_EXSTYLE, WS_EX_STATICEDGE, on);
+    return *this;
+}
+
+CLabel& CLabel::SetFrameBorder(int on)
+{
+    ChangeStyle(GWL_STYLE, WS_BORDER, on);
+    return *this;
+}
+
+void CLabel::StartFlash(int on, int kind)
+{
+    if (m_flashRunning && m_hWnd)
+        KillTimer(kFlashTimer);
+    m_flashRunning = false;
+    m_flashKind = 0;
+    if (!on)
+        return;
+    m_flashState = 0;
+    m_flashRunning = true;
+    m_flashKind = kind;
+    if (m_hWnd)
+        SetTimer(kFlashTimer, kFlashMs);
+}
+
+CLabel& CLabel::BlinkText(int on)
+{
+    StartFlash(on, 1);
+    return *this;
+}
+
+CLabel& CLabel::BlinkBackground(int on)
+{
+    StartFlash(on, 2);
+    return *this;
+}
+
+CLabel& CLabel::UseHandCursor()
+{
+    m_linkCursor = LoadCursorW(nullptr, IDC_HAND);
+    return *this;
+}
+
 CLabel& CLabel::SetTransparentMode(int on)
 {
     m_transparent = on;
@@ -195,6 +280,9 @@ void CLabel::Draw(HDC dc, const RECT& rect)
     GetWindowTextW(m_hWnd, text, kTextChars);
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     COLORREF colour = m_text;
+    // The text's off tick: it takes the background's colour (black without a chosen one).
+    if (m_flashKind == 1 && m_flashState == 0)
+        colour = m_background ? m_backgroundColour : RGB(0, 0, 0);
     HGDIOBJ oldFont = m_font ? SelectObject(dc, m_font) : nullptr;
     if (!m_transparent) {
         if (m_gradient)
@@ -262,6 +350,14 @@ LRESULT CLabel::OnSysColorChange(UINT, WPARAM, LPARAM, BOOL&)
     m_defaultBrush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
     Refresh();
     return 0;
+}
+
+LRESULT CLabel::OnSetCursor(UINT, WPARAM, LPARAM, BOOL&)
+{
+    if (!m_linkCursor)
+        return 0;
+    SetCursor(m_linkCursor);
+    return 1;
 }
 
 LRESULT CLabel::OnTimer(UINT, WPARAM, LPARAM, BOOL&)

@@ -26,7 +26,19 @@ public:
     CLabel& SetBold(int bold);
     CLabel& SetUnderline(int on);
     CLabel& SetItalic(int on);
+    // A face of at most 31 characters, in the character set given.
+    CLabel& SetFace(LPCWSTR face, BYTE charSet);
+    // The font's size in points, at the screen's resolution.
+    CLabel& SetPointSize(int points);
+    CLabel& SetStaticEdge(int on);
+    CLabel& SetFrameBorder(int on);
     CLabel& SetTransparentMode(int on);
+    // Flashing every half second: the text (it vanishes into the background every other
+    // tick) or the background (which paints the same in both states).
+    CLabel& BlinkText(int on);
+    CLabel& BlinkBackground(int on);
+    // The hand over the label while the pointer is on it.
+    CLabel& UseHandCursor();
     // `notify` 1: a left click sends the parent WM_NOTIFY code 0x8200.
     CLabel& SetClickMode(int link, int notify);
     CLabel& SetShadowText(int on, int direction);
@@ -37,6 +49,8 @@ public:
 
     int IsSelfPainting() const { return m_selfPaint; }
     COLORREF GetTextColour() const { return m_text; }
+    int GetFlashKind() const { return m_flashKind; }
+    int GetFlashState() const { return m_flashState; }
     HFONT GetFont() const { return m_font; }
     const LOGFONTW& GetLogFont() const { return m_logFont; }
 
@@ -46,6 +60,7 @@ public:
     BEGIN_MSG_MAP(CLabel)
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
     MESSAGE_HANDLER(WM_SYSCOLORCHANGE, OnSysColorChange)
+    MESSAGE_HANDLER(WM_SETCURSOR, OnSetCursor)
     MESSAGE_HANDLER(WM_TIMER, OnTimer)
     MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
     END_MSG_MAP()
@@ -53,6 +68,10 @@ public:
 private:
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL& handled);
     LRESULT OnSysColorChange(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSetCursor(UINT, WPARAM, LPARAM, BOOL&);
+    // Turns a window style bit on or off; the frame is redrawn when the style changed.
+    void ChangeStyle(int index, LONG_PTR bit, int on);
+    void StartFlash(int on, int kind);
     LRESULT OnTimer(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnLButtonDown(UINT, WPARAM, LPARAM, BOOL&);
     void RebuildFont();
@@ -65,7 +84,13 @@ private:
     COLORREF m_backgroundColour { 0 };
     HFONT m_font { nullptr };
     LOGFONTW m_logFont {};
+    static constexpr UINT_PTR kFlashTimer = 1;
+    static constexpr UINT kFlashMs = 500;
     int m_flashState { 0 };
+    bool m_flashRunning { false };
+    // 0 none, 1 the text, 2 the background.
+    int m_flashKind { 0 };
+    HCURSOR m_linkCursor { nullptr };
     int m_link { 1 };
     int m_notify { 0 };
     int m_transparent { 0 };

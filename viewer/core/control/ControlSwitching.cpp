@@ -214,12 +214,16 @@ void CViewerControl::ListView()
     const int style = browser->GetViewStyle();
     if (style == kListStyleLocal || style == kListStyleCloud) {
         ContentRefPtr<CZPFolder> folder = list->GetCurrentFolder();
+        CZPFolder* shown = content->GetFirstFolder();
         if (!folder)
-            folder = content->GetFirstFolder();
+            folder = shown;
         if (!folder)
             return;
+        // The strip counts in the folder the image view showed; a folder chosen in the list is
+        // not the list's own, and the list keeps its own selection then.
+        const int index = SameFolder(folder.Get(), shown) ? strip : -1;
         // The first time the browser is only being made: the request waits for it.
-        RequestBrowserFolder(folder.Get(), strip, firstTime);
+        RequestBrowserFolder(folder.Get(), index, firstTime);
         if (firstTime && view->GetMainFrame())
             view->GetMainFrame()->PostAutoLogin();
         return;

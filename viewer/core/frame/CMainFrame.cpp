@@ -10,6 +10,7 @@
 #include "core/view/IViewerMenus.h"
 #include "core/frame/MainFrameRules.h"
 #include "core/frame/ProgramIcon.h"
+#include "core/app/EnvironKey.h"
 #include "core/app/UiTextTable.h"
 #include "core/commands/ViewerCommandIds.h"
 #include "core/input/ViewerInputHandlers.h"
@@ -31,7 +32,6 @@
 
 namespace {
 
-constexpr char16_t kEnvironKey[] = u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Environ";
 constexpr char16_t kPlacementValue[] = u"SaveWindowPos";
 constexpr DWORD kPlacementBytes = 44;
 constexpr int kRegShowThumbNailChanged = 58;

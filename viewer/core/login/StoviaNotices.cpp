@@ -1,5 +1,6 @@
 #include "core/login/StoviaNotices.h"
 
+#include "core/app/EnvironKey.h"
 #include "core/login/LoginSharing.h"
 #include "shellapi.h"
 #include "winreg.h"
@@ -7,7 +8,6 @@
 
 namespace {
 
-constexpr char16_t kEnvironKey[] = u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Environ";
 constexpr char16_t kAlbumPageValue[] = u"StoviaAlbumPage";
 constexpr char16_t kDefaultAlbumPage[] = u"https://stovia.velora.co.kr/album/uploads";
 constexpr size_t kShownAccountCharacters = 4;

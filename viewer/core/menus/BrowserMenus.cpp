@@ -201,6 +201,11 @@ void CFolderTreeMenu::DispatchCommand(int id)
         Run(*m_host, *row, true);
 }
 
+bool CFolderTreeMenu::Dispatches(int id)
+{
+    return id == Login || id == Logout || FindRow(kFolderTreeRows, id) != nullptr;
+}
+
 void CFolderTreeMenu::Popup(HWND owner, int x, int y)
 {
     m_owner = owner;

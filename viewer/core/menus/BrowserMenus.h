@@ -33,6 +33,9 @@ public:
     void DispatchCommand(int id) override;
     void UpdateDisabledIds() override;
     void Popup(HWND owner, int x, int y) override;
+    // Whether the id is one of the commands the menu carries out, with an item or without
+    // (moving to a chosen folder has none).
+    static bool Dispatches(int id);
 };
 
 class CImageListMenu : public CBaseGlimmoraMenu {

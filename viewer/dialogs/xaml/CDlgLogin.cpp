@@ -9,6 +9,7 @@
 #include "common/settings/CZPRegData.h"
 #include "common/web/WebUtil.h"
 
+#include "core/app/EnvironKey.h"
 #include "core/app/CViewerApplication.h"
 #include "core/model/CViewerModel.h"
 #include "core/view/CViewerView.h"
@@ -26,7 +27,6 @@
 namespace {
 
 constexpr char16_t kProductKey[] = u"SOFTWARE\\Tessaly Corporation\\Glimmora";
-constexpr char16_t kEnvironKey[] = u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Environ";
 constexpr char16_t kRecentBase[] = u"recent_id";
 constexpr char16_t kFindPage[] = u"https://id.tessaly.com/help/work.php?work=idinquiry";
 constexpr char16_t kJoinPage[] = u"https://id.tessaly.com/join.html";
