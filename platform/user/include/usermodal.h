@@ -20,6 +20,9 @@ public:
     ModalOwnerScope& operator=(const ModalOwnerScope&) = delete;
 
     void SetModal(HWND modal) { m_modal = modal; }
+    // Enables the owner now, while the modal window still shows: hiding that window then hands
+    // the activation straight to the owner, so the program never has no active window.
+    void EnableOwner();
 
 private:
     HWND m_owner;

@@ -737,6 +737,9 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW tmpl, HWND p
             };
             user::RunModalLoop(ended, options);
         }
+        // The owner first: hidden while it was still disabled, the dialog left no window to
+        // activate, and the program was deactivated and activated again.
+        scope.EnableOwner();
         if (IsWindow(dialog))
             ShowWindow(dialog, SW_HIDE);
     }

@@ -12,13 +12,19 @@ ModalOwnerScope::ModalOwnerScope(HWND owner, HWND modal)
     }
 }
 
+void ModalOwnerScope::EnableOwner()
+{
+    if (m_disabled && IsWindow(m_owner))
+        EnableWindow(m_owner, TRUE);
+    m_disabled = false;
+}
+
 ModalOwnerScope::~ModalOwnerScope()
 {
     if (!m_owner || !IsWindow(m_owner))
         return;
     // Enable before the modal window goes, so activation can return to the owner.
-    if (m_disabled)
-        EnableWindow(m_owner, TRUE);
+    EnableOwner();
     // A hidden window the dialog's work activated (a focus set inside it) would keep the keyboard
     // where nobody sees it: the owner takes it back.
     HWND active = GetActiveWindow();

@@ -378,43 +378,49 @@ public:
     }
     void Present(HWND hwnd) override
     {
-        auto frame = std::make_shared<std::vector<uint32_t>>();
-        int width = 0, height = 0;
-        if (!ComposeTop(hwnd, *frame, width, height))
-            return;
-        std::vector<RECT> dirty = TakeDirty(hwnd);
-        if (dirty.empty())
-            return;
-        // Without a compositor a click-through window can only be cut to what it draws: its
-        // shape follows every new picture, shown in plain colours.
-        std::optional<std::vector<DrawnRun>> shape;
-        if (ClickThrough(hwnd)) {
-            shape = DrawnRuns(*frame, width, height);
-            for (uint32_t& p : *frame)
-                p = UnpremultipliedColour(p);
-        }
-        Post([this, hwnd, frame, width, height, dirty, shape] {
-            SDL_Window* win = Native(hwnd);
-            SDL_Surface* target = win ? Sdl().SDL_GetWindowSurface(win) : nullptr;
-            if (!target)
+        // The frame, its dirty rectangles and the copy's place in the queue are taken in one step
+        // under the window lock. Apart, a paint that ended while the display thread showed an
+        // exposure went with the older frame and was never shown, and two frames could reach the
+        // window in the wrong order.
+        {
+            Guard g(Lock());
+            auto frame = std::make_shared<std::vector<uint32_t>>();
+            int width = 0, height = 0;
+            std::vector<RECT> dirty = TakeDirtyFrame(hwnd, *frame, width, height);
+            if (dirty.empty())
                 return;
-            if (shape)
-                CutToShape(hwnd, win, *shape);
-            SDL_Surface* source = Sdl().SDL_CreateRGBSurfaceWithFormatFrom(
-                frame->data(), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
-            if (!source)
-                return;
-            Sdl().SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-            std::vector<SDL_Rect> rects;
-            for (const RECT& r : dirty) {
-                SDL_Rect sr { r.left, r.top, r.right - r.left, r.bottom - r.top };
-                SDL_Rect dr = sr;
-                Sdl().SDL_BlitSurface(source, &sr, target, &dr);
-                rects.push_back(sr);
+            // Without a compositor a click-through window can only be cut to what it draws: its
+            // shape follows every new picture, shown in plain colours.
+            std::optional<std::vector<DrawnRun>> shape;
+            if (ClickThrough(hwnd)) {
+                shape = DrawnRuns(*frame, width, height);
+                for (uint32_t& p : *frame)
+                    p = UnpremultipliedColour(p);
             }
-            Sdl().SDL_FreeSurface(source);
-            Sdl().SDL_UpdateWindowSurfaceRects(win, rects.data(), static_cast<int>(rects.size()));
-        });
+            Enqueue([this, hwnd, frame, width, height, dirty, shape] {
+                SDL_Window* win = Native(hwnd);
+                SDL_Surface* target = win ? Sdl().SDL_GetWindowSurface(win) : nullptr;
+                if (!target)
+                    return;
+                if (shape)
+                    CutToShape(hwnd, win, *shape);
+                SDL_Surface* source = Sdl().SDL_CreateRGBSurfaceWithFormatFrom(
+                    frame->data(), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+                if (!source)
+                    return;
+                Sdl().SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+                std::vector<SDL_Rect> rects;
+                for (const RECT& r : dirty) {
+                    SDL_Rect sr { r.left, r.top, r.right - r.left, r.bottom - r.top };
+                    SDL_Rect dr = sr;
+                    Sdl().SDL_BlitSurface(source, &sr, target, &dr);
+                    rects.push_back(sr);
+                }
+                Sdl().SDL_FreeSurface(source);
+                Sdl().SDL_UpdateWindowSurfaceRects(win, rects.data(), static_cast<int>(rects.size()));
+            });
+        }
+        Wake();
     }
 
     void BeginMoveSize(HWND hwnd, LRESULT hit, POINT screen) override
@@ -502,10 +508,16 @@ public:
 private:
     void Post(std::function<void()> command)
     {
-        {
-            std::lock_guard g(m_lock);
-            m_commands.push_back(std::move(command));
-        }
+        Enqueue(std::move(command));
+        Wake();
+    }
+    void Enqueue(std::function<void()> command)
+    {
+        std::lock_guard g(m_lock);
+        m_commands.push_back(std::move(command));
+    }
+    void Wake()
+    {
         SDL_Event wake {};
         wake.type = m_wakeEvent;
         Sdl().SDL_PushEvent(&wake);

@@ -267,6 +267,15 @@ std::vector<RECT> TakeDirty(HWND root)
     return rects;
 }
 
+std::vector<RECT> TakeDirtyFrame(HWND root, std::vector<uint32_t>& out, int& width, int& height)
+{
+    Guard g(Lock());
+    std::vector<RECT> dirty = TakeDirty(root);
+    if (dirty.empty() || !ComposeTop(root, out, width, height))
+        return {};
+    return dirty;
+}
+
 void PresentTop(HWND root)
 {
     user::Backend().Present(root);

@@ -43,6 +43,10 @@ HWND WindowOfOpenDC(HDC hdc);
 bool ComposeTop(HWND root, std::vector<uint32_t>& out, int& width, int& height);
 // Dirty rectangles since the last call (surface coordinates), emptied.
 std::vector<RECT> TakeDirty(HWND root);
+// The dirty rectangles, emptied, with the pixels as shown, taken under one lock: taken apart, a
+// paint that ended between the two went with a frame from before it and was never shown. Empty
+// when nothing is dirty (the frame is then not composed).
+std::vector<RECT> TakeDirtyFrame(HWND root, std::vector<uint32_t>& out, int& width, int& height);
 // Presents the top-level window's surface through the backend.
 void PresentTop(HWND root);
 

@@ -1,4 +1,5 @@
 #include "UserFixture.h"
+#include "usertest_activation.h"
 #include "usertest_paint.h"
 
 #include <deque>
@@ -608,4 +609,29 @@ TEST_F(Dialogs, ModalLoopEndsWithEndDialogsResultAndGivesTheOwnerBack)
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
         quit = quit || m.message == WM_QUIT;
     EXPECT_TRUE(quit);
+}
+
+// The ending dialog hands the activation straight to its owner: the owner is enabled before the
+// dialog is hidden, the program stays the active one (no WM_ACTIVATEAPP either way) and the
+// display is asked once to give the owner the keyboard.
+TEST_F(Dialogs, TheOwnerTakesTheActivationStraightFromTheEndingDialog)
+{
+    std::vector<WORD> words = FormTemplate(true);
+    static BOOL ownerEnabledAtHide;
+    ownerEnabledAtHide = FALSE;
+    g_dialog.handler = [this](HWND, UINT message, WPARAM wParam, LPARAM) -> INT_PTR {
+        if (message == WM_SHOWWINDOW && !wParam)
+            ownerEnabledAtHide = IsWindowEnabled(owner);
+        return message == WM_INITDIALOG;
+    };
+    steps = { [](HWND dialog) { EndDialog(dialog, IDOK); } };
+    const int asked = user::test::ActivationCount(owner);
+    rec.Clear();
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, AsTemplate(words), owner, TestDialogProc, 0), IDOK);
+    EXPECT_TRUE(ownerEnabledAtHide);
+    EXPECT_EQ(GetActiveWindow(), owner);
+    EXPECT_EQ(GetForegroundWindow(), owner);
+    EXPECT_EQ(GetFocus(), owner);
+    EXPECT_EQ(user::test::ActivationCount(owner), asked + 1);
+    EXPECT_TRUE(rec.Of(WM_ACTIVATEAPP).empty());
 }

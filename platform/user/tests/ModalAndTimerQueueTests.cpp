@@ -43,6 +43,30 @@ TEST_F(Modal, NestedLoopRunsUntilItsFlagAndReenablesTheOwner)
     EXPECT_EQ(m.message, WM_USER + 2u);
 }
 
+// Only an owner the scope disabled is enabled again, once, whether early (a dialog about to be
+// hidden) or when the scope ends: one disabled before, or again by someone else after the early
+// enable, stays disabled.
+TEST_F(Modal, OnlyAnOwnerTheScopeDisabledIsEnabledAgain)
+{
+    HWND owner = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    EnableWindow(owner, FALSE);
+    {
+        user::ModalOwnerScope scope(owner);
+        scope.EnableOwner();
+        EXPECT_FALSE(IsWindowEnabled(owner));
+    }
+    EXPECT_FALSE(IsWindowEnabled(owner));
+    EnableWindow(owner, TRUE);
+    {
+        user::ModalOwnerScope scope(owner);
+        EXPECT_FALSE(IsWindowEnabled(owner));
+        scope.EnableOwner();
+        EXPECT_TRUE(IsWindowEnabled(owner));
+        EnableWindow(owner, FALSE);
+    }
+    EXPECT_FALSE(IsWindowEnabled(owner));
+}
+
 // The dialog's work set the focus inside a hidden window of the program, which activated it: once
 // the dialog is gone the owner has the keyboard again, not the window nobody sees.
 TEST_F(Modal, TheOwnerTakesTheKeyboardBackFromAHiddenWindowTheDialogActivated)

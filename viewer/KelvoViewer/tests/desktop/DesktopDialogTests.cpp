@@ -37,9 +37,10 @@ TEST_P(DesktopDialogTest, TheFirstRunQuestionAnswersToAClick)
     ASSERT_TRUE(question) << "no question";
     // A window manager takes the click for itself until it has taken the question in and given it
     // the keyboard.
-    if (GetParam() == Wm::Openbox)
+    if (GetParam() == Wm::Openbox) {
         ASSERT_TRUE(DesktopSession::WaitUntil([&] { return m_desk.FocusWindow() == question->id; }))
             << "the window manager never gave the question the keyboard";
+    }
     // "예": the left one of the two buttons at the bottom right of the question.
     ASSERT_TRUE(m_desk.WaitDrawnAt(question->x + kYesX, question->y + kYesY));
     m_desk.Click(question->x + kYesX, question->y + kYesY);

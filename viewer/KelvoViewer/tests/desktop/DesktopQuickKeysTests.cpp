@@ -62,8 +62,9 @@ void OkThenF8(DesktopSession& desk, bool waitTillGone)
     ASSERT_TRUE(DesktopSession::WaitUntil([&] { return desk.FocusWindow() == settings->id; }))
         << "the settings never got the keyboard";
     desk.Click(settings->x + kOkX, settings->y + kOkY);
-    if (waitTillGone)
+    if (waitTillGone) {
         ASSERT_TRUE(desk.WaitForNoWindow(DesktopSession::DialogOver(*frame))) << "확인 did not close the settings";
+    }
     desk.Key("F8");
     const auto again = desk.WaitForWindow([&](const DesktopWindow& w) {
         return DesktopSession::DialogOver(*frame)(w) && w.id != settings->id;
