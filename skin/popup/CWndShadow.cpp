@@ -1,5 +1,6 @@
 #include "popup/CWndShadow.h"
 
+#include "dwmapi.h"
 #include "winuserpaint.h"
 #include "xamlui/ZipManager.h"
 
@@ -76,6 +77,11 @@ void CWndShadow::Create(HWND owner)
 
 void CWndShadow::Create(HWND owner, const ShadowImages& images)
 {
+    // A display that cannot blend would show the shadow as an opaque band around its owner:
+    // the window goes without one.
+    BOOL composed = FALSE;
+    if (FAILED(DwmIsCompositionEnabled(&composed)) || !composed)
+        return;
     m_owner = owner;
     Shadows()[owner] = this;
     m_shadow = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT, kClassName, nullptr, WS_POPUPWINDOW, CW_USEDEFAULT, 0,

@@ -225,3 +225,40 @@ TEST_F(SkinTest, AShadowMadeForAHiddenOwnerStaysHidden)
     EXPECT_FALSE(IsWindowVisible(shadow.ShadowWindow()));
     DestroyWindow(owner);
 }
+
+// Where the display cannot blend a layered window, the shadow would be an opaque band around its
+// owner: none is made, and the owner keeps its own window procedure.
+TEST_F(SkinTest, NoShadowWhereTheDisplayCannotBlendIt)
+{
+    Bands bands;
+    HWND owner = Owner();
+    const LONG_PTR proc = GetWindowLongPtrW(owner, GWLP_WNDPROC);
+    const size_t windowsBefore = [] {
+        size_t n = 0;
+        EnumWindows([](HWND, LPARAM count) -> BOOL { ++*reinterpret_cast<size_t*>(count); return TRUE; },
+            reinterpret_cast<LPARAM>(&n));
+        return n;
+    }();
+    user::test::SetLayeredBlending(false);
+    CWndShadow shadow;
+    shadow.Create(owner, bands.Images());
+    user::test::SetLayeredBlending(true);
+    EXPECT_FALSE(shadow.IsCreated());
+    EXPECT_EQ(shadow.ShadowWindow(), nullptr);
+    EXPECT_EQ(GetWindowLongPtrW(owner, GWLP_WNDPROC), proc);
+    size_t windowsAfter = 0;
+    EnumWindows([](HWND, LPARAM count) -> BOOL { ++*reinterpret_cast<size_t*>(count); return TRUE; },
+        reinterpret_cast<LPARAM>(&windowsAfter));
+    EXPECT_EQ(windowsAfter, windowsBefore);
+    // Moved and shown again, the owner still has nothing beside it.
+    SetWindowPos(owner, nullptr, 310, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_FALSE(shadow.IsCreated());
+    DestroyWindow(owner);
+
+    // Blending again, the next shadow is made.
+    HWND second = Owner();
+    CWndShadow made;
+    made.Create(second, bands.Images());
+    EXPECT_TRUE(made.IsCreated());
+    DestroyWindow(second);
+}

@@ -26,6 +26,9 @@ namespace user::test {
 // What the native window of the `sdl` backend shows at a point (false for `null`).
 bool BackendPixel(HWND topLevel, int x, int y, uint32_t& out);
 
+// Whether the null backend blends layered windows (it does unless told otherwise here).
+void SetLayeredBlending(bool blends);
+
 } // namespace user::test
 
 namespace user::detail {

@@ -1,7 +1,10 @@
 #include "WindowManager.h"
 #include "WindowSurface.h"
+#include "dwmapi.h"
 #include "usertest_activation.h"
+#include "usertest_paint.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,8 +124,11 @@ public:
         std::lock_guard lock(m_lock);
         m_monitors = std::move(monitors);
     }
+    bool BlendsLayeredWindows() const override { return m_blends; }
+    void SetBlending(bool blends) { m_blends = blends; }
 
 private:
+    std::atomic<bool> m_blends { true };
     mutable std::mutex m_lock;
     std::vector<DisplayMonitor> m_monitors { DefaultMonitors() };
     std::map<HWND, NullNativeWindow> m_windows;
@@ -172,6 +178,7 @@ public:
     void Activate(HWND hwnd) override { m_inner->Activate(hwnd); }
     void BeginMoveSize(HWND hwnd, LRESULT hit, POINT screen) override { m_inner->BeginMoveSize(hwnd, hit, screen); }
     void ShowCursorLook(const CursorLook& shape) override { m_inner->ShowCursorLook(shape); }
+    bool BlendsLayeredWindows() const override { return m_inner->BlendsLayeredWindows(); }
 
 private:
     DisplayBackend* m_inner;
@@ -251,6 +258,11 @@ std::optional<CursorLook> ShownCursor()
     return detail::NullBackendAccess::Cursor();
 }
 
+void SetLayeredBlending(bool blends)
+{
+    Null().SetBlending(blends);
+}
+
 int ActivationCount(HWND hwnd)
 {
     return Null().Activations(hwnd);
@@ -267,3 +279,11 @@ std::optional<NullNativeWindow> NativeWindow(HWND hwnd)
 }
 
 } // namespace user::test
+
+HRESULT DwmIsCompositionEnabled(BOOL* enabled)
+{
+    if (!enabled)
+        return E_INVALIDARG;
+    *enabled = user::Backend().BlendsLayeredWindows() ? TRUE : FALSE;
+    return S_OK;
+}

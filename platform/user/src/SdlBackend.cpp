@@ -255,6 +255,18 @@ public:
     }
 
     const char* Name() const override { return "sdl"; }
+    bool BlendsLayeredWindows() const override
+    {
+        // On X a window's own alpha is blended only by a compositing manager, which owns the
+        // screen's _NET_WM_CM_Sn selection; anything else composes every window.
+        ::Display* display = XOpenDisplay(nullptr);
+        if (!display)
+            return true;
+        const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
+        const bool composed = XGetSelectionOwner(display, XInternAtom(display, name.c_str(), False)) != None;
+        XCloseDisplay(display);
+        return composed;
+    }
     std::vector<DisplayMonitor> Monitors() const override
     {
         std::lock_guard g(m_lock);

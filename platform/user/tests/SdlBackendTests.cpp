@@ -1,6 +1,7 @@
 #include "UserFixture.h"
 #include "TempEnv.h"
 #include "atlimage.h"
+#include "dwmapi.h"
 #include "userscreen.h"
 #include "usertest_paint.h"
 #include "winutf.h"
@@ -462,3 +463,28 @@ TEST_F(SdlWindow, AClickThroughWindowShowsOnlyItsDrawnPixelsAndClicksReachTheWin
 }
 
 } // namespace
+
+// X blends a layered window's own alpha only while a compositing manager owns the screen's
+// _NET_WM_CM_Sn selection.
+TEST_F(SdlWindow, CompositionIsThereOnlyWhileACompositingManagerOwnsItsSelection)
+{
+    EXPECT_EQ(DwmIsCompositionEnabled(nullptr), E_INVALIDARG);
+    BOOL enabled = TRUE;
+    ASSERT_EQ(DwmIsCompositionEnabled(&enabled), S_OK);
+    EXPECT_FALSE(enabled) << "a bare X server";
+
+    Display* x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(x));
+    const Window manager = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(x, XInternAtom(x, name.c_str(), False), manager, CurrentTime);
+    XSync(x, False);
+    ASSERT_EQ(DwmIsCompositionEnabled(&enabled), S_OK);
+    EXPECT_TRUE(enabled);
+
+    XDestroyWindow(x, manager); // the selection goes with its owner
+    XSync(x, False);
+    XCloseDisplay(x);
+    ASSERT_EQ(DwmIsCompositionEnabled(&enabled), S_OK);
+    EXPECT_FALSE(enabled);
+}

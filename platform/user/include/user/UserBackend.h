@@ -70,6 +70,9 @@ public:
     // The pointer takes this look over every window of the program (SetCursor is not per
     // window). Backends without a pointer ignore it.
     virtual void ShowCursorLook(const CursorLook& /*shape*/) { }
+    // Whether the display blends a layered window's own transparency with what lies below it.
+    // Without that, its half-transparent pixels can only be shown opaque or not at all.
+    virtual bool BlendsLayeredWindows() const { return true; }
 };
 
 // The process's backend, chosen on first use.
