@@ -105,6 +105,16 @@ void ContentCompoSize::BuildControls()
     m_percentRow.slider.SetPos(100);
     AddControlMapEntry(kPercentMode, m_percent.m_hWnd);
 
+    CreateSlider(m_fileSizeRow, { 17, 64, 160, 79 }, kFileSizeMinus, kFileSizePlus, SliderStyle::Plain);
+    SetupSlider(m_fileSizeRow, kFileSizeMin, kFileSizeMax, kFileSizeMin);
+    m_fileSizeRow.slider.AddTick(45000, 55000, 50000);
+    AddControlMapEntry(kFileSizeMode, m_fileSizeRow.slider.m_hWnd);
+    AddControlMapEntry(kFileSizeMode, m_fileSizeRow.minus.m_hWnd);
+    AddControlMapEntry(kFileSizeMode, m_fileSizeRow.plus.m_hWnd);
+    CreateRatioBalloon(m_fileSizeRow.balloon, m_fileSizeRow.slider, { 43, 26 }, true);
+    m_fileSize.CreateField(m_hWnd, { 160 + 5, 61, 213, 81 }, kPercentFieldStyle, 0, 4, Font(), u"KB", u"10");
+    AddControlMapEntry(kFileSizeMode, m_fileSize.m_hWnd);
+
     SetMode(kSizeMode, false);
     HideCancelButton(false);
 }
@@ -170,6 +180,10 @@ void ContentCompoSize::PaintContent(HDC dc)
         const RECT& s = m_percentRow.rect;
         DrawZipImage(dc, ContentImage(u"img_right_percent_10.png"), s.left, s.bottom + 2);
         DrawZipImage(dc, ContentImage(u"img_right_percent_200.png"), s.right - 25, s.bottom + 2);
+    } else if (m_mode == kFileSizeMode) {
+        const RECT& s = m_fileSizeRow.rect;
+        DrawZipImage(dc, ContentImage(u"img_right_kb_10.png"), s.left, s.bottom + 2);
+        DrawZipImage(dc, ContentImage(u"img_right_kb_99999.png"), s.right - 42, s.bottom + 2);
     }
 }
 
@@ -227,8 +241,12 @@ int ContentCompoSize::CommitPercent()
 
 void ContentCompoSize::OnSlider(UINT message, int position, HWND slider)
 {
-    if (message == WM_SKINSLIDER_CHANGING && slider == m_percentRow.slider.m_hWnd)
+    if (message != WM_SKINSLIDER_CHANGING)
+        return;
+    if (slider == m_percentRow.slider.m_hWnd)
         m_percent.SetText(IntText(position));
+    else if (slider == m_fileSizeRow.slider.m_hWnd)
+        m_fileSize.SetText(IntText(position));
 }
 
 LRESULT ContentCompoSize::OnMode(WORD, WORD id, HWND control, BOOL&)
@@ -258,9 +276,12 @@ LRESULT ContentCompoSize::OnPreset(WORD, WORD id, HWND, BOOL&)
     return 0;
 }
 
-LRESULT ContentCompoSize::OnPercentStep(WORD, WORD id, HWND, BOOL&)
+LRESULT ContentCompoSize::OnStep(WORD, WORD id, HWND, BOOL&)
 {
-    m_percent.SetText(IntText(StepRow(m_percentRow, id == kPercentMinus ? -1 : 1)));
+    if (id == kPercentMinus || id == kPercentPlus)
+        m_percent.SetText(IntText(StepRow(m_percentRow, id == kPercentMinus ? -1 : 1)));
+    else
+        m_fileSize.SetText(IntText(StepRow(m_fileSizeRow, id == kFileSizeMinus ? -kFileSizeStep : kFileSizeStep)));
     return 0;
 }
 
@@ -278,6 +299,8 @@ void ContentCompoSize::OnOk(bool fromButton)
         if (resize && percent != 100)
             resize->ResizeByPercent(percent);
     }
+    // A target file size changes nothing: there is no rule yet that turns it into pixels, and
+    // a step that pretended to apply it would be a false success.
     OkButton().SetFocus();
     ShowSize(w, h);
     SendStatistic(kStatComposition, kSizeStatOk, fromButton);
