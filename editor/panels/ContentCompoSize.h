@@ -63,6 +63,7 @@ public:
     PostFixEdit& HeightField() { return m_height; }
     PostFixEdit& PercentField() { return m_percent; }
     CSkinSliderEx& PercentSlider() { return m_percentRow.slider; }
+    SliderRow& PercentRow() { return m_percentRow; }
     PostFixEdit& FileSizeField() { return m_fileSize; }
     SliderRow& FileSizeRow() { return m_fileSizeRow; }
 

@@ -283,6 +283,46 @@ TEST_F(ResizePanelTest, TheFileSizeGroupStepsByAThousandWithinItsRangeAndResizes
     EXPECT_EQ(m_stats.sent, (Stats { { 16, 9 } }));
 }
 
+TEST_F(ResizePanelTest, TheFileSizeGroupSitsWhereThePercentGroupDoes)
+{
+    Open();
+    SliderRow& row = m_panel.FileSizeRow();
+    const auto place = [this](HWND child) { return m_panel.GetChildRectInClient(child); };
+    struct Case {
+        const char* name;
+        RECT actual;
+        RECT expected;
+    } cases[] {
+        { "minus", place(row.minus.m_hWnd), { 17, 64, 31, 79 } },
+        { "slider", place(row.slider.m_hWnd), { 36, 65, 141, 77 } },
+        { "plus", place(row.plus.m_hWnd), { 146, 64, 160, 79 } },
+        { "field", place(m_panel.FileSizeField().m_hWnd), { 165, 61, 213, 81 } },
+        { "slider as kept", row.rect, { 36, 65, 141, 77 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.actual.left, c.expected.left);
+        EXPECT_EQ(c.actual.top, c.expected.top);
+        EXPECT_EQ(c.actual.right, c.expected.right);
+        EXPECT_EQ(c.actual.bottom, c.expected.bottom);
+    }
+    EXPECT_EQ(m_panel.FileSizeField().SendMessage(EM_GETLIMITTEXT), 4);
+    EXPECT_EQ(m_panel.PercentField().SendMessage(EM_GETLIMITTEXT), 3);
+
+    // Its balloon is the wide one: 6 pixels wider than the percent's, as high.
+    m_panel.SetMode(ContentCompoSize::kFileSizeMode, false);
+    m_panel.SendMessage(WM_COMMAND, ContentCompoSize::kFileSizePlus, 0);
+    m_panel.SetMode(ContentCompoSize::kPercentMode, false);
+    m_panel.SendMessage(WM_COMMAND, ContentCompoSize::kPercentPlus, 0);
+    Pump();
+    RECT wide {}, narrow {};
+    ASSERT_TRUE(row.balloon.m_hWnd && m_panel.PercentRow().balloon.m_hWnd);
+    ::GetWindowRect(row.balloon.m_hWnd, &wide);
+    ::GetWindowRect(m_panel.PercentRow().balloon.m_hWnd, &narrow);
+    EXPECT_EQ((wide.right - wide.left) - (narrow.right - narrow.left), 43 - 37);
+    EXPECT_EQ(wide.bottom - wide.top, narrow.bottom - narrow.top);
+}
+
 TEST_F(ResizePanelTest, EachModeDrawsOnlyItsOwnRangeLabels)
 {
     Open();
@@ -310,6 +350,15 @@ TEST_F(ResizePanelTest, EachModeDrawsOnlyItsOwnRangeLabels)
         EXPECT_EQ(Pixel(Panel(), wideOnlyX, y) & 0xFFFFFF, c.wideOnly);
         EXPECT_EQ(Pixel(Panel(), percentRightX, y) & 0xFFFFFF, c.percentRight);
     }
+    // Edges of the file size's labels: each label's ink spans its picture's rows 1 … 7, 2 pixels
+    // under the slider; the right one's ink starts 4.6 pixels into the picture.
+    m_panel.SetMode(ContentCompoSize::kFileSizeMode, false);
+    Pump();
+    const int labelTop = row.bottom + 2;
+    EXPECT_EQ(Pixel(Panel(), leftX, labelTop + 1) & 0xFFFFFF, 0x555555u);
+    EXPECT_EQ(Pixel(Panel(), leftX, labelTop + 8) & 0xFFFFFF, 0xE0E0E0u);
+    EXPECT_EQ(Pixel(Panel(), row.right - 42 + 3, y) & 0xFFFFFF, 0xE0E0E0u);
+    EXPECT_EQ(Pixel(Panel(), row.right - 42 + 34, y) & 0xFFFFFF, 0x555555u);
 }
 
 // Crop
