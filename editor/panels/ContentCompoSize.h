@@ -51,6 +51,22 @@ public:
     static Preset GetPresetLabel(int id, IImageResize* resize, int screenLongSide);
     static int ScreenLongSide();
 
+    // A value given on a slider row and in a field beside it (the percent and the file size).
+    struct ValueGroup {
+        int minusId;
+        int plusId;
+        int minimum;
+        int maximum;
+        int snapFrom;
+        int snapTo;
+        int snapValue;
+        SIZE balloon;
+        bool wideBalloon;
+        int limit;
+        const char16_t* suffix;
+        int start;
+    };
+
     void SetMode(int id, bool fromButton);
     int GetMode() const { return m_mode; }
     void ShowSize(int width, int height);
@@ -88,6 +104,7 @@ private:
     LRESULT OnPreset(WORD, WORD, HWND, BOOL&);
     LRESULT OnStep(WORD, WORD, HWND, BOOL&);
 
+    void BuildValueGroup(int key, SliderRow& row, PostFixEdit& field, const ValueGroup& group);
     void ShowPhotoSize();
     void SetSizeFields(SIZE size);
     void SetFreePreset();

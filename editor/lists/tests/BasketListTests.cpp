@@ -428,12 +428,17 @@ TEST_F(BasketListTest, ACloudPhotosNameCarriesTheCloudBadge)
     Load();
     ASSERT_EQ(m_list.PathAt(0), cloud);
     ASSERT_EQ(m_list.PathAt(1), local);
-    // The first and last columns of the name line drawn on the list's ground, from the row's left.
+    // The first and last columns of the name line drawn on the list's ground, from the row's left;
+    // the list's shadows (its first and last 6 rows) are no part of it.
+    RECT client {};
+    m_list.GetClientRect(&client);
     const auto drawn = [&](int index) {
         const RECT name = m_list.GetFolderView()->GetItem(index)->GetNameRect();
+        const int above = std::max<int>(name.top, client.top + 6);
+        const int below = std::min<int>(name.bottom + 6, client.bottom - 6);
         int first = -1, last = -1;
         for (int x = name.left; x < name.right; ++x)
-            for (int y = name.top; y < name.bottom + 6; ++y)
+            for (int y = above; y < below; ++y)
                 if (ShownColour(m_list, x, y) != 0xBABABAu) {
                     first = first < 0 ? x - name.left : first;
                     last = x - name.left;
