@@ -31,6 +31,12 @@ constexpr int kDesktop = -1;
 constexpr int kSeparatorAfter = 611;
 constexpr int kLastPreset = 616;
 
+constexpr ContentCompoSize::ValueGroup kPercentGroup { ContentCompoSize::kPercentMinus, ContentCompoSize::kPercentPlus,
+    ContentCompoSize::kPercentMin, ContentCompoSize::kPercentMax, 40, 60, 50, { 37, 26 }, false, 3, u"%", 100 };
+constexpr ContentCompoSize::ValueGroup kFileSizeGroup { ContentCompoSize::kFileSizeMinus, ContentCompoSize::kFileSizePlus,
+    ContentCompoSize::kFileSizeMin, ContentCompoSize::kFileSizeMax, 45000, 55000, 50000, { 43, 26 }, true, 4, u"KB",
+    ContentCompoSize::kFileSizeMin };
+
 constexpr SizePreset kSizePresets[] {
     { 602, kFreeLabel, PresetKind::LongSide, kOwnSize },
     { 603, u"긴축을 내 PC 바탕화면 크기로 조절", PresetKind::LongSide, kDesktop },
@@ -94,19 +100,28 @@ void ContentCompoSize::BuildControls()
     AddControlMapEntry(kSizeMode, m_width.m_hWnd);
     AddControlMapEntry(kSizeMode, m_height.m_hWnd);
 
-    CreateSlider(m_percentRow, { 17, 64, 160, 79 }, kPercentMinus, kPercentPlus, SliderStyle::Plain);
-    SetupSlider(m_percentRow, kPercentMin, kPercentMax, kPercentMin);
-    m_percentRow.slider.AddTick(40, 60, 50);
-    AddControlMapEntry(kPercentMode, m_percentRow.slider.m_hWnd);
-    AddControlMapEntry(kPercentMode, m_percentRow.minus.m_hWnd);
-    AddControlMapEntry(kPercentMode, m_percentRow.plus.m_hWnd);
-    CreateRatioBalloon(m_percentRow.balloon, m_percentRow.slider, { 37, 26 }, false);
-    m_percent.CreateField(m_hWnd, { 160 + 5, 61, 213, 81 }, kPercentFieldStyle, 0, 3, Font(), u"%", u"100");
-    m_percentRow.slider.SetPos(100);
-    AddControlMapEntry(kPercentMode, m_percent.m_hWnd);
+    BuildValueGroup(kPercentMode, m_percentRow, m_percent, kPercentGroup);
+    BuildValueGroup(kFileSizeMode, m_fileSizeRow, m_fileSize, kFileSizeGroup);
 
     SetMode(kSizeMode, false);
     HideCancelButton(false);
+}
+
+void ContentCompoSize::BuildValueGroup(int key, SliderRow& row, PostFixEdit& field, const ValueGroup& group)
+{
+    // The row from x 17 to 160 with the field after it, both under the mode's key.
+    static constexpr RECT kRow { 17, 64, 160, 79 };
+    CreateSlider(row, kRow, group.minusId, group.plusId, SliderStyle::Plain);
+    SetupSlider(row, group.minimum, group.maximum, group.minimum);
+    row.slider.AddTick(group.snapFrom, group.snapTo, group.snapValue);
+    AddControlMapEntry(key, row.slider.m_hWnd);
+    AddControlMapEntry(key, row.minus.m_hWnd);
+    AddControlMapEntry(key, row.plus.m_hWnd);
+    CreateRatioBalloon(row.balloon, row.slider, group.balloon, group.wideBalloon);
+    field.CreateField(m_hWnd, { kRow.right + 5, 61, 213, 81 }, kPercentFieldStyle, 0, group.limit, Font(), group.suffix,
+        IntText(group.start));
+    row.slider.SetPos(group.start);
+    AddControlMapEntry(key, field.m_hWnd);
 }
 
 void ContentCompoSize::SetMode(int id, bool fromButton)
@@ -170,6 +185,10 @@ void ContentCompoSize::PaintContent(HDC dc)
         const RECT& s = m_percentRow.rect;
         DrawZipImage(dc, ContentImage(u"img_right_percent_10.png"), s.left, s.bottom + 2);
         DrawZipImage(dc, ContentImage(u"img_right_percent_200.png"), s.right - 25, s.bottom + 2);
+    } else if (m_mode == kFileSizeMode) {
+        const RECT& s = m_fileSizeRow.rect;
+        DrawZipImage(dc, ContentImage(u"img_right_kb_10.png"), s.left, s.bottom + 2);
+        DrawZipImage(dc, ContentImage(u"img_right_kb_99999.png"), s.right - 42, s.bottom + 2);
     }
 }
 
@@ -227,8 +246,12 @@ int ContentCompoSize::CommitPercent()
 
 void ContentCompoSize::OnSlider(UINT message, int position, HWND slider)
 {
-    if (message == WM_SKINSLIDER_CHANGING && slider == m_percentRow.slider.m_hWnd)
+    if (message != WM_SKINSLIDER_CHANGING)
+        return;
+    if (slider == m_percentRow.slider.m_hWnd)
         m_percent.SetText(IntText(position));
+    else if (slider == m_fileSizeRow.slider.m_hWnd)
+        m_fileSize.SetText(IntText(position));
 }
 
 LRESULT ContentCompoSize::OnMode(WORD, WORD id, HWND control, BOOL&)
@@ -258,9 +281,12 @@ LRESULT ContentCompoSize::OnPreset(WORD, WORD id, HWND, BOOL&)
     return 0;
 }
 
-LRESULT ContentCompoSize::OnPercentStep(WORD, WORD id, HWND, BOOL&)
+LRESULT ContentCompoSize::OnStep(WORD, WORD id, HWND, BOOL&)
 {
-    m_percent.SetText(IntText(StepRow(m_percentRow, id == kPercentMinus ? -1 : 1)));
+    if (id == kPercentMinus || id == kPercentPlus)
+        m_percent.SetText(IntText(StepRow(m_percentRow, id == kPercentMinus ? -1 : 1)));
+    else
+        m_fileSize.SetText(IntText(StepRow(m_fileSizeRow, id == kFileSizeMinus ? -kFileSizeStep : kFileSizeStep)));
     return 0;
 }
 
@@ -278,6 +304,8 @@ void ContentCompoSize::OnOk(bool fromButton)
         if (resize && percent != 100)
             resize->ResizeByPercent(percent);
     }
+    // A target file size changes nothing: there is no rule yet that turns it into pixels, and
+    // a step that pretended to apply it would be a false success.
     OkButton().SetFocus();
     ShowSize(w, h);
     SendStatistic(kStatComposition, kSizeStatOk, fromButton);

@@ -23,6 +23,11 @@ public:
     static constexpr int kPercentPlus = 701;
     static constexpr int kPercentMin = 10;
     static constexpr int kPercentMax = 200;
+    static constexpr int kFileSizeMinus = 702;
+    static constexpr int kFileSizePlus = 703;
+    static constexpr int kFileSizeMin = 10;
+    static constexpr int kFileSizeMax = 99999;
+    static constexpr int kFileSizeStep = 1000;
     static constexpr RECT kRatioCheck { 158, 116, 213, 128 };
 
     BEGIN_MSG_MAP(ContentCompoSize)
@@ -31,7 +36,7 @@ public:
     COMMAND_RANGE_HANDLER(kSizeMode, kFileSizeMode, OnMode)
     COMMAND_ID_HANDLER(kPresetButton, OnPresetMenu)
     COMMAND_RANGE_HANDLER(kFirstPresetCommand, kLastPresetCommand, OnPreset)
-    COMMAND_RANGE_HANDLER(kPercentMinus, kPercentPlus, OnPercentStep)
+    COMMAND_RANGE_HANDLER(kPercentMinus, kFileSizePlus, OnStep)
     CHAIN_MSG_MAP(ContentBaseWnd)
     END_MSG_MAP()
 
@@ -46,6 +51,22 @@ public:
     static Preset GetPresetLabel(int id, IImageResize* resize, int screenLongSide);
     static int ScreenLongSide();
 
+    // A value given on a slider row and in a field beside it (the percent and the file size).
+    struct ValueGroup {
+        int minusId;
+        int plusId;
+        int minimum;
+        int maximum;
+        int snapFrom;
+        int snapTo;
+        int snapValue;
+        SIZE balloon;
+        bool wideBalloon;
+        int limit;
+        const char16_t* suffix;
+        int start;
+    };
+
     void SetMode(int id, bool fromButton);
     int GetMode() const { return m_mode; }
     void ShowSize(int width, int height);
@@ -58,6 +79,9 @@ public:
     PostFixEdit& HeightField() { return m_height; }
     PostFixEdit& PercentField() { return m_percent; }
     CSkinSliderEx& PercentSlider() { return m_percentRow.slider; }
+    SliderRow& PercentRow() { return m_percentRow; }
+    PostFixEdit& FileSizeField() { return m_fileSize; }
+    SliderRow& FileSizeRow() { return m_fileSizeRow; }
 
     void OnImageLoaded(const ImageFileInfo& info) override;
     void OnRedo() override { ShowPhotoSize(); }
@@ -78,8 +102,9 @@ private:
     LRESULT OnMode(WORD, WORD, HWND, BOOL&);
     LRESULT OnPresetMenu(WORD, WORD, HWND, BOOL&);
     LRESULT OnPreset(WORD, WORD, HWND, BOOL&);
-    LRESULT OnPercentStep(WORD, WORD, HWND, BOOL&);
+    LRESULT OnStep(WORD, WORD, HWND, BOOL&);
 
+    void BuildValueGroup(int key, SliderRow& row, PostFixEdit& field, const ValueGroup& group);
     void ShowPhotoSize();
     void SetSizeFields(SIZE size);
     void SetFreePreset();
@@ -98,6 +123,10 @@ private:
     RECT m_ratioCheck {};
     SliderRow m_percentRow;
     PostFixEdit m_percent;
+    // A target file size: the group is built and kept in step, but its mode button stays
+    // disabled because nothing yet turns a file size into a resize.
+    SliderRow m_fileSizeRow;
+    PostFixEdit m_fileSize;
     int m_mode { -1 };
     std::u16string m_lastWidth;
     std::u16string m_lastHeight;

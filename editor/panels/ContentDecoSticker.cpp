@@ -204,7 +204,7 @@ LRESULT ContentDecoSticker::OnBanner(WORD, WORD, HWND, BOOL&)
 {
     SendStatistic(kStatDecorate, kStickerStatBanner);
     if (!OpenWebPage(kBannerAddress))
-        MessageBoxW(m_hWnd, u"웹 페이지를 열지 못했습니다.", u"", MB_OK | MB_ICONERROR);
+        ShowPanelMessageBox(m_messageBox, m_hWnd, u"웹 페이지를 열지 못했습니다.", u"", MB_OK | MB_ICONERROR);
     return 0;
 }
 

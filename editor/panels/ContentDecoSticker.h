@@ -6,6 +6,7 @@
 
 #include "ContentBaseWnd.h"
 #include "ImageCustomWnd.h"
+#include "PanelFiles.h"
 
 #include <array>
 #include <string>
@@ -49,6 +50,8 @@ public:
     ImageCustomWnd& Grid(int set) { return m_grids[static_cast<size_t>(set)]; }
     std::u16string FileText() const;
     bool BannerShown() const { return m_banner.m_hWnd && m_banner.IsWindowVisible(); }
+    // The banner's page could not be opened: told in this box.
+    void SetMessageBox(PanelMessageBox box) { m_messageBox = std::move(box); }
 
     void OnImageLoaded(const ImageFileInfo&) override;
     void OnRedo() override { ResetWhenShown(); }
@@ -76,6 +79,7 @@ private:
     std::array<CImageButton, kSets> m_tabs;
     SIZE m_bannerSize {};
     CImageButton m_banner;
+    PanelMessageBox m_messageBox;
     HWND m_file { nullptr };
     CImageButton m_search;
     const ImageItem* m_chosen { nullptr };

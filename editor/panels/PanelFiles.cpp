@@ -81,6 +81,13 @@ std::optional<std::u16string> ChooseImageFile(HWND owner)
     return std::u16string(file.data());
 }
 
+int ShowPanelMessageBox(const PanelMessageBox& box, HWND owner, const char16_t* text, const char16_t* caption, UINT type)
+{
+    if (box)
+        return box(owner, text, caption, type);
+    return ::MessageBoxW(owner, text, caption, type);
+}
+
 bool OpenWebPage(const std::u16string& address)
 {
     static constexpr std::u16string_view kScheme = u"https://";

@@ -5,6 +5,7 @@
 
 #include "wintypes.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,10 @@ namespace editor::panels {
 std::u16string ImageFileFilter();
 // The file the user picks in the open-file dialog over `owner`; none when cancelled.
 std::optional<std::u16string> ChooseImageFile(HWND owner);
+
+// A message box the panels show; tests answer it. Without one, the system's.
+using PanelMessageBox = std::function<int(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type)>;
+int ShowPanelMessageBox(const PanelMessageBox& box, HWND owner, const char16_t* text, const char16_t* caption, UINT type);
 
 // Opens an https page in the user's browser. False (nothing started) for any other address or
 // when the browser could not be started.

@@ -30,13 +30,6 @@ constexpr int kNameGap = 15; // between the title and the name field
 constexpr int kNameBottom = 23; // the name field's bottom above the buttons' top
 constexpr int kSecondLine = 18; // the lower double line above the buttons' top, less one
 
-int ShowBox(const DropDownMessageBox& box, HWND owner, const char16_t* text, const char16_t* caption, UINT type)
-{
-    if (box)
-        return box(owner, text, caption, type);
-    return ::MessageBoxW(owner, text, caption, type);
-}
-
 // The wait cursor for as long as it lives.
 class WaitCursor {
 public:
@@ -238,7 +231,7 @@ LRESULT CQuickEditMakeWnd::OnNameChange(WORD, WORD, HWND, BOOL&)
 void CQuickEditMakeWnd::Refuse(const char16_t* text)
 {
     m_modal = 1;
-    ShowBox(m_messageBox, m_hWnd, text, kCaption, MB_ICONERROR);
+    ShowPanelMessageBox(m_messageBox, m_hWnd, text, kCaption, MB_ICONERROR);
     m_modal = 0;
     FocusName();
 }
@@ -451,7 +444,7 @@ void CQuickEditWnd::OnDeleteClicked(UINT, WPARAM, LPARAM lParam, BOOL&)
         if (!PtInRect(&box, point))
             continue;
         m_modal = 1;
-        const int answer = ShowBox(m_messageBox, m_hWnd, kDeleteText, kDeleteCaption, MB_ICONQUESTION | MB_YESNO);
+        const int answer = ShowPanelMessageBox(m_messageBox, m_hWnd, kDeleteText, kDeleteCaption, MB_ICONQUESTION | MB_YESNO);
         m_modal = 0;
         if (answer == IDYES) {
             const std::u16string name = m_list.GetRows()[static_cast<size_t>(row)].name;

@@ -10,6 +10,7 @@
 // While a message box of theirs is up they stay open although the focus left them.
 
 #include "DropDown.h"
+#include "PanelFiles.h"
 #include "QuickEditRows.h"
 
 #include "SkinFont.h"
@@ -32,7 +33,7 @@ class CQuickEditMgr;
 namespace editor::panels {
 
 // Message boxes of the drop-downs (tests answer them).
-using DropDownMessageBox = std::function<int(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type)>;
+using DropDownMessageBox = PanelMessageBox;
 using QuickEditStoreSource = std::function<ObjectManager::CQuickEditMgr*()>;
 
 class CQuickEditMakeWnd : public CWindowImpl<CQuickEditMakeWnd>, public IQuickEditMakeListEvent {

@@ -6,6 +6,7 @@
 #include "lists/loader/ThumbnailLoader.h"
 
 #include "UIInterfaceMgr.h"
+#include "atlimage.h"
 #include "db/FavoriteDb.h"
 #include "db/MruDb.h"
 #include "common/files/AppFolders.h"
@@ -17,6 +18,7 @@
 #include "content/folders/CZPFolder.h"
 #include "content/folders/ContentManager.h"
 #include "content/folders/PidlUtil.h"
+#include "suitelists/CThumbImageCache.h"
 #include "suitelists/CThumbView.h"
 #include "suitelists/ContentPath.h"
 #include "suitelists/DragOut.h"
@@ -24,6 +26,7 @@
 #include "ole2.h"
 #include "oleidl.h"
 #include "winuser.h"
+#include "xamlui/ZipManager.h"
 
 #include <algorithm>
 #include <atomic>
@@ -38,6 +41,11 @@
 namespace editorlists {
 
 namespace {
+
+// The list pictures' empty photo basket, drawn centred while the basket holds no photo.
+constexpr int kEmptyBasketPicture = 25;
+constexpr char16_t kTopShadow[] = u"/Assets/Images/Main/Background/bg_Top_shadow_03.png";
+constexpr char16_t kBottomShadow[] = u"/Assets/Images/Main/Background/br_btm_shadow_03.png";
 
 std::string Utf8(const std::u16string& text)
 {
@@ -195,6 +203,25 @@ LRESULT CEditThumbList::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     if (!m_renameEdit->Create(m_hWnd, none, u"", WS_CHILD | WS_CLIPSIBLINGS | WS_BORDER | ES_AUTOHSCROLL | ES_CENTER, 0, 1))
         m_renameEdit.reset();
     return 0;
+}
+
+void CEditThumbList::DrawContent(HDC dc, const RECT& paint)
+{
+    // Asked at each drawing: the picture belongs to the asset package, which may have been
+    // opened again since the last one.
+    CThumbImageCache& cache = CThumbImageCache::GetInstance();
+    cache.Load();
+    m_editView.SetEmptyImage(cache.GetImage(kEmptyBasketPicture));
+    CThumbList::DrawContent(dc, paint);
+
+    RECT client {};
+    GetClientRect(&client);
+    const int width = client.right - client.left;
+    XamlUi::ZipManager* package = XamlUi::ZipManager::GetInstance();
+    if (CImage* top = package->GetCImage(kTopShadow))
+        top->Draw(dc, client.left, client.top, width + 1, top->GetHeight());
+    if (CImage* bottom = package->GetCImage(kBottomShadow))
+        bottom->Draw(dc, client.left, client.bottom - bottom->GetHeight(), width, bottom->GetHeight());
 }
 
 LRESULT CEditThumbList::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)

@@ -104,6 +104,9 @@ public:
     void NotifySelectionChanged() override;
     void RequestVisibleThumbnails(int force) override;
     void OnItemSizeChanged() override;
+    // The cells, the empty basket's picture when there is no photo, and the shadows along the
+    // top and bottom edges.
+    void DrawContent(HDC dc, const RECT& paint) override;
     int GetListKind() const override { return kListKind; }
     // The set's path of the photo (the one the synchroniser knows).
     std::u16string ItemPath(int index) const override { return PathAt(index); }

@@ -217,6 +217,58 @@ TEST_F(BasketListTest, EachCellWritesItsNameUnderThePicture)
     EXPECT_GT(written, 20);
 }
 
+TEST_F(BasketListTest, AnEmptyBasketShowsItsPictureAndShadowsEdgeTheList)
+{
+    XamlUi::ZipManager::ReleaseInstance();
+    ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(GLIMMORA_PACKAGE_DIR u"/GlimmoraApp.zip"));
+    CThumbImageCache::GetInstance().Unload();
+    m_list.Invalidate(FALSE);
+    PumpAndPaint();
+    // Six-pixel shadows along the top and the bottom edge, over the margins too.
+    struct Edge {
+        const char* name;
+        int y;
+        bool shaded;
+    } edges[] {
+        { "top row", 0, true },
+        { "last top shadow row", 5, true },
+        { "under the top shadow", 6, false },
+        { "over the bottom shadow", 143, false },
+        { "first bottom shadow row", 144, true },
+        { "bottom row", 149, true },
+    };
+    for (const Edge& e : edges) {
+        SCOPED_TRACE(e.name);
+        for (int x : { 0, 10, 200 })
+            EXPECT_EQ(ShownColour(m_list, x, e.y) != 0xBABABAu, e.shaded) << x;
+    }
+
+    m_sync.RemoveAll();
+    PumpAndPaint();
+    ASSERT_TRUE(Listed().empty());
+    Gdiplus::Image* picture = CThumbImageCache::GetInstance().GetImage(25);
+    ASSERT_NE(picture, nullptr);
+    const int w = static_cast<int>(picture->GetWidth()), h = static_cast<int>(picture->GetHeight());
+    // Centred in the area the list lays its cells out in.
+    const RECT area = m_list.GetFolderView()->GetViewRect();
+    const int cx = area.left + (area.right - area.left) / 2, cy = area.top + (area.bottom - area.top) / 2;
+    const RECT box { cx - w / 2, cy - h / 2, cx - w / 2 + w, cy - h / 2 + h };
+    int drawn = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            drawn += ShownColour(m_list, x, y) != 0xBABABAu;
+    EXPECT_GT(drawn, w * h / 10);
+    // Centred: nothing around it.
+    for (int x = box.left - 2; x < box.right + 2; ++x) {
+        EXPECT_EQ(ShownColour(m_list, x, box.top - 2), 0xBABABAu) << x;
+        EXPECT_EQ(ShownColour(m_list, x, box.bottom + 1), 0xBABABAu) << x;
+    }
+    for (int y = box.top; y < box.bottom; ++y) {
+        EXPECT_EQ(ShownColour(m_list, box.left - 2, y), 0xBABABAu) << y;
+        EXPECT_EQ(ShownColour(m_list, box.right + 1, y), 0xBABABAu) << y;
+    }
+}
+
 TEST_F(BasketListTest, ClickSelectsAndTellsTheToolbars)
 {
     Press(CentreOf(1));
@@ -376,12 +428,17 @@ TEST_F(BasketListTest, ACloudPhotosNameCarriesTheCloudBadge)
     Load();
     ASSERT_EQ(m_list.PathAt(0), cloud);
     ASSERT_EQ(m_list.PathAt(1), local);
-    // The first and last columns of the name line drawn on the list's ground, from the row's left.
+    // The first and last columns of the name line drawn on the list's ground, from the row's left;
+    // the list's shadows (its first and last 6 rows) are no part of it.
+    RECT client {};
+    m_list.GetClientRect(&client);
     const auto drawn = [&](int index) {
         const RECT name = m_list.GetFolderView()->GetItem(index)->GetNameRect();
+        const int above = std::max<int>(name.top, client.top + 6);
+        const int below = std::min<int>(name.bottom + 6, client.bottom - 6);
         int first = -1, last = -1;
         for (int x = name.left; x < name.right; ++x)
-            for (int y = name.top; y < name.bottom + 6; ++y)
+            for (int y = above; y < below; ++y)
                 if (ShownColour(m_list, x, y) != 0xBABABAu) {
                     first = first < 0 ? x - name.left : first;
                     last = x - name.left;

@@ -233,6 +233,134 @@ TEST_F(ResizePanelTest, ModesShowTheirOwnControls)
     EXPECT_EQ(m_stats.sent, (Stats { { 16, 3 } }));
 }
 
+TEST_F(ResizePanelTest, TheFileSizeGroupStepsByAThousandWithinItsRangeAndResizesNothing)
+{
+    m_window.imageSize = { 4000, 3000 };
+    Open();
+    // Its button stays disabled: only the panel's own step enters the mode.
+    m_panel.SetMode(ContentCompoSize::kFileSizeMode, false);
+    PostFixEdit& field = m_panel.FileSizeField();
+    CSkinSliderEx& slider = m_panel.FileSizeRow().slider;
+    EXPECT_TRUE(IsWindowVisible(field.m_hWnd));
+    EXPECT_TRUE(IsWindowVisible(slider.m_hWnd));
+    EXPECT_FALSE(IsWindowVisible(m_panel.PercentField().m_hWnd));
+    EXPECT_FALSE(IsWindowVisible(m_panel.WidthField().m_hWnd));
+    EXPECT_EQ(field.Text(), u"10");
+    EXPECT_EQ(slider.GetPos(), 10);
+    EXPECT_EQ(slider.GetRangeMax(), 99999);
+
+    struct Case {
+        const char* name;
+        int from;
+        int command;
+        int expected;
+    } cases[] {
+        { "minus at the bottom", 10, ContentCompoSize::kFileSizeMinus, 10 },
+        { "minus just above a step", 1010, ContentCompoSize::kFileSizeMinus, 10 },
+        { "minus below a step", 1009, ContentCompoSize::kFileSizeMinus, 10 },
+        { "plus from the bottom", 10, ContentCompoSize::kFileSizePlus, 1010 },
+        { "plus one step under the top", 98999, ContentCompoSize::kFileSizePlus, 99999 },
+        { "plus near the top", 99000, ContentCompoSize::kFileSizePlus, 99999 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        slider.SetPos(c.from);
+        m_panel.SendMessage(WM_COMMAND, c.command, 0);
+        EXPECT_EQ(slider.GetPos(), c.expected);
+        EXPECT_EQ(field.Text(), IntText(c.expected));
+    }
+    // The percent row is not moved by the file-size steps, nor the other way round.
+    EXPECT_EQ(m_panel.PercentSlider().GetPos(), 100);
+    m_panel.SendMessage(WM_COMMAND, ContentCompoSize::kPercentPlus, 0);
+    EXPECT_EQ(field.Text(), u"99999");
+
+    m_panel.SendMessage(WM_SKINSLIDER_CHANGING, 52000, reinterpret_cast<LPARAM>(slider.m_hWnd));
+    EXPECT_EQ(field.Text(), u"52000");
+    EXPECT_EQ(m_panel.PercentField().Text(), u"101");
+
+    Command(Panel(), kIdOk);
+    EXPECT_TRUE(m_window.calls.empty());
+    EXPECT_EQ(m_stats.sent, (Stats { { 16, 9 } }));
+}
+
+TEST_F(ResizePanelTest, TheFileSizeGroupSitsWhereThePercentGroupDoes)
+{
+    Open();
+    SliderRow& row = m_panel.FileSizeRow();
+    const auto place = [this](HWND child) { return m_panel.GetChildRectInClient(child); };
+    struct Case {
+        const char* name;
+        RECT actual;
+        RECT expected;
+    } cases[] {
+        { "minus", place(row.minus.m_hWnd), { 17, 64, 31, 79 } },
+        { "slider", place(row.slider.m_hWnd), { 36, 65, 141, 77 } },
+        { "plus", place(row.plus.m_hWnd), { 146, 64, 160, 79 } },
+        { "field", place(m_panel.FileSizeField().m_hWnd), { 165, 61, 213, 81 } },
+        { "slider as kept", row.rect, { 36, 65, 141, 77 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.actual.left, c.expected.left);
+        EXPECT_EQ(c.actual.top, c.expected.top);
+        EXPECT_EQ(c.actual.right, c.expected.right);
+        EXPECT_EQ(c.actual.bottom, c.expected.bottom);
+    }
+    EXPECT_EQ(m_panel.FileSizeField().SendMessage(EM_GETLIMITTEXT), 4);
+    EXPECT_EQ(m_panel.PercentField().SendMessage(EM_GETLIMITTEXT), 3);
+
+    // Its balloon is the wide one: 6 pixels wider than the percent's, as high.
+    m_panel.SetMode(ContentCompoSize::kFileSizeMode, false);
+    m_panel.SendMessage(WM_COMMAND, ContentCompoSize::kFileSizePlus, 0);
+    m_panel.SetMode(ContentCompoSize::kPercentMode, false);
+    m_panel.SendMessage(WM_COMMAND, ContentCompoSize::kPercentPlus, 0);
+    Pump();
+    RECT wide {}, narrow {};
+    ASSERT_TRUE(row.balloon.m_hWnd && m_panel.PercentRow().balloon.m_hWnd);
+    ::GetWindowRect(row.balloon.m_hWnd, &wide);
+    ::GetWindowRect(m_panel.PercentRow().balloon.m_hWnd, &narrow);
+    EXPECT_EQ((wide.right - wide.left) - (narrow.right - narrow.left), 43 - 37);
+    EXPECT_EQ(wide.bottom - wide.top, narrow.bottom - narrow.top);
+}
+
+TEST_F(ResizePanelTest, EachModeDrawsOnlyItsOwnRangeLabels)
+{
+    Open();
+    // The slider's row: the left label sits at its left edge, the right one ends near its right edge;
+    // the file size's right label is wider and starts further left than the percent's.
+    const RECT row = m_panel.FileSizeRow().rect;
+    const int y = row.bottom + 2 + 5;
+    const int leftX = row.left + 8;
+    const int wideOnlyX = row.right - 42 + 7;
+    const int percentRightX = row.right - 25 + 12;
+    struct Case {
+        const char* name;
+        int mode;
+        uint32_t left, wideOnly, percentRight;
+    } cases[] {
+        { "size", ContentCompoSize::kSizeMode, 0xE0E0E0, 0xE0E0E0, 0xE0E0E0 },
+        { "percent", ContentCompoSize::kPercentMode, 0x555555, 0xE0E0E0, 0x555555 },
+        { "file size", ContentCompoSize::kFileSizeMode, 0x555555, 0x555555, 0x555555 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_panel.SetMode(c.mode, false);
+        Pump();
+        EXPECT_EQ(Pixel(Panel(), leftX, y) & 0xFFFFFF, c.left);
+        EXPECT_EQ(Pixel(Panel(), wideOnlyX, y) & 0xFFFFFF, c.wideOnly);
+        EXPECT_EQ(Pixel(Panel(), percentRightX, y) & 0xFFFFFF, c.percentRight);
+    }
+    // Edges of the file size's labels: each label's ink spans its picture's rows 1 … 7, 2 pixels
+    // under the slider; the right one's ink starts 4.6 pixels into the picture.
+    m_panel.SetMode(ContentCompoSize::kFileSizeMode, false);
+    Pump();
+    const int labelTop = row.bottom + 2;
+    EXPECT_EQ(Pixel(Panel(), leftX, labelTop + 1) & 0xFFFFFF, 0x555555u);
+    EXPECT_EQ(Pixel(Panel(), leftX, labelTop + 8) & 0xFFFFFF, 0xE0E0E0u);
+    EXPECT_EQ(Pixel(Panel(), row.right - 42 + 3, y) & 0xFFFFFF, 0xE0E0E0u);
+    EXPECT_EQ(Pixel(Panel(), row.right - 42 + 34, y) & 0xFFFFFF, 0x555555u);
+}
+
 // Crop
 
 TEST(CropPresetTest, LabelsOfTheRatioPresets)

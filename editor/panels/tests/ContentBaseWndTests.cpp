@@ -12,6 +12,14 @@ public:
     int height { kDefaultSize };
 };
 
+// One slider row at y 40, as the panels build theirs.
+class RowPanel : public ContentBaseWnd {
+public:
+    static constexpr int kY = 40;
+    void BuildControls() override { CreateSliderRow(row, kY, 700, 701, SliderStyle::Plain); }
+    SliderRow row;
+};
+
 RECT ClientOf(HWND hwnd)
 {
     RECT r {};
@@ -147,6 +155,46 @@ TEST(ItemStorageTest, RefusesNullAndTakenIdsAndKeepsInsertionOrder)
     storage.Clear();
     EXPECT_EQ(storage.Count(), 0);
     EXPECT_FALSE(storage.Contains(7));
+}
+
+TEST_F(ContentBaseWndTest, APressOnASliderRowReachesTheControlUnderIt)
+{
+    RowPanel panel;
+    ASSERT_TRUE(panel.Create(Host(), 230));
+    panel.ShowWindow(SW_SHOW);
+    const int y = RowPanel::kY;
+    const HWND minus = panel.row.minus.m_hWnd, plus = panel.row.plus.m_hWnd, slider = panel.row.slider.m_hWnd;
+    const HWND none = panel.m_hWnd;
+    struct Case {
+        const char* name;
+        POINT at;
+        HWND expected;
+    } cases[] {
+        { "left of the row", { 16, y + 7 }, none },
+        { "minus, first column", { 17, y + 7 }, minus },
+        { "minus, last column", { 30, y + 7 }, minus },
+        { "gap after minus", { 31, y + 7 }, none },
+        { "gap before the slider", { 35, y + 7 }, none },
+        { "slider, first column", { 36, y + 7 }, slider },
+        { "slider, last column", { 193, y + 7 }, slider },
+        { "gap after the slider", { 194, y + 7 }, none },
+        { "gap before plus", { 198, y + 7 }, none },
+        { "plus, first column", { 199, y + 7 }, plus },
+        { "plus, last column", { 212, y + 7 }, plus },
+        { "right of the row", { 213, y + 7 }, none },
+        { "above the slider", { 100, y }, none },
+        { "slider, top row", { 100, y + 1 }, slider },
+        { "slider, bottom row", { 100, y + 12 }, slider },
+        { "below the slider", { 100, y + 13 }, none },
+        { "minus, top row", { 20, y }, minus },
+        { "minus, bottom row", { 20, y + 14 }, minus },
+        { "below minus", { 20, y + 15 }, none },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ChildWindowFromPointEx(panel.m_hWnd, c.at, CWP_SKIPINVISIBLE), c.expected);
+    }
+    panel.DestroyWindow();
 }
 
 } // namespace editor::panels::test

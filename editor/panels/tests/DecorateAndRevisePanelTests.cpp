@@ -84,6 +84,50 @@ TEST_F(SharpnessPanelTest, TheSliderPreviewsAndTheStepsStopAtTheEnds)
     EXPECT_EQ(m_stats.sent, (Stats { { 17, 15 }, { 17, 16 }, { 17, 22 } }));
 }
 
+TEST_F(SharpnessPanelTest, ThePhotosNotificationsResetTheSliderOnlyWhileThePanelShows)
+{
+    Open();
+    const auto notify = [this](auto call) {
+        for (IImageEditWindowListener* l : std::vector<IImageEditWindowListener*>(m_window.listeners))
+            call(l);
+    };
+    const ImageFileInfo photo {};
+    m_panel.Slider().SetPos(30);
+    notify([](IImageEditWindowListener* l) { l->OnUndo(); });
+    EXPECT_EQ(m_panel.Slider().GetPos(), 0);
+    m_panel.Slider().SetPos(30);
+    notify([](IImageEditWindowListener* l) { l->OnOriginalRestored(); });
+    EXPECT_EQ(m_panel.Slider().GetPos(), 0);
+    EXPECT_TRUE(m_window.calls.empty());
+    m_panel.Slider().SetPos(30);
+    notify([&](IImageEditWindowListener* l) { l->OnImageLoaded(photo); });
+    EXPECT_EQ(m_window.calls, (Calls { "CancelSharpen" }));
+    EXPECT_EQ(m_panel.Slider().GetPos(), 0);
+
+    // Hidden, the panel leaves its slider alone.
+    m_panel.ShowWindow(SW_HIDE);
+    m_panel.Slider().SetPos(30);
+    notify([](IImageEditWindowListener* l) { l->OnRedo(); });
+    notify([&](IImageEditWindowListener* l) { l->OnImageLoaded(photo); });
+    EXPECT_EQ(m_panel.Slider().GetPos(), 30);
+    EXPECT_EQ(m_window.calls.size(), 1u);
+}
+
+TEST_F(SharpnessPanelTest, WithoutThePhotoOkAndCancelChangeNothing)
+{
+    Open();
+    PanelHub::SetHost(nullptr);
+    m_panel.Slider().SetPos(30);
+    Command(Panel(), kIdOk);
+    Command(Panel(), kIdCancel);
+    EXPECT_EQ(m_panel.Slider().GetPos(), 30);
+    // The steps still move the slider and count as a release.
+    m_panel.SendMessage(WM_COMMAND, ContentReviseSharpness::kMinus, 0);
+    EXPECT_EQ(m_panel.Slider().GetPos(), 29);
+    EXPECT_EQ(m_stats.sent, (Stats { { 17, 15 } }));
+    EXPECT_TRUE(m_window.calls.empty());
+}
+
 using RedeyePanelTest = PanelOf<ContentReviseRedeye>;
 
 TEST_F(RedeyePanelTest, TheMarkerFollowsThePanelAndTheSlider)
@@ -103,6 +147,54 @@ TEST_F(RedeyePanelTest, TheMarkerFollowsThePanelAndTheSlider)
     Activate(false, true);
     EXPECT_EQ(m_window.calls.back(), "StopRedEyeTool");
     EXPECT_EQ(m_stats.sent, (Stats { { 17, 23 }, { 17, 18 }, { 17, 19 }, { 17, 19 }, { 17, 20 }, { 17, 18 } }));
+}
+
+TEST_F(RedeyePanelTest, AnotherPhotoPutsTheMarkerBackToItsStartSize)
+{
+    Open();
+    Activate(true, false);
+    m_panel.Slider().SetPos(20);
+    const ImageFileInfo photo {};
+    for (IImageEditWindowListener* l : std::vector<IImageEditWindowListener*>(m_window.listeners))
+        l->OnImageLoaded(photo);
+    EXPECT_EQ(m_panel.Slider().GetPos(), 50);
+    Pump();
+    EXPECT_EQ(m_window.calls, (Calls { "StartRedEyeTool 50", "SetRedEyeRadius 50" }));
+    EXPECT_EQ(m_stats.sent, (Stats { { 17, 18 } }));
+
+    // Undo and redo leave the marker alone, and so does a photo loaded while the panel is hidden.
+    m_panel.Slider().SetPos(20);
+    for (IImageEditWindowListener* l : std::vector<IImageEditWindowListener*>(m_window.listeners))
+        l->OnUndo();
+    m_panel.ShowWindow(SW_HIDE);
+    for (IImageEditWindowListener* l : std::vector<IImageEditWindowListener*>(m_window.listeners))
+        l->OnImageLoaded(photo);
+    Pump();
+    EXPECT_EQ(m_panel.Slider().GetPos(), 20);
+    EXPECT_EQ(m_window.calls.size(), 2u);
+}
+
+TEST_F(RedeyePanelTest, NotEditableNoMarkerIsPlaced)
+{
+    Open(0);
+    Activate(true, true);
+    Activate(false, true);
+    EXPECT_TRUE(m_window.calls.empty());
+    EXPECT_TRUE(m_stats.sent.empty());
+}
+
+TEST_F(RedeyePanelTest, WithoutThePhotoOkCountsAndCancelResetsTheSlider)
+{
+    Open();
+    PanelHub::SetHost(nullptr);
+    Activate(true, true);
+    m_panel.Slider().SetPos(20);
+    Command(Panel(), kIdOk);
+    Command(Panel(), kIdCancel);
+    EXPECT_EQ(m_panel.Slider().GetPos(), 50);
+    Pump();
+    EXPECT_TRUE(m_window.calls.empty());
+    EXPECT_EQ(m_stats.sent, (Stats { { 17, 19 }, { 17, 20 }, { 17, 18 } }));
 }
 
 } // namespace editor::panels::test

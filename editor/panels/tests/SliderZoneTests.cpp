@@ -54,6 +54,8 @@ TEST_F(SliderZoneTest, ADragIntoAZoneEndsAtItsValueAndOutsideWhereItWasLeft)
     const Case cases[] = {
         { "resize percent", resize.PercentSlider(), 44, 30, 50 },
         { "resize percent, upper part", resize.PercentSlider(), 57, 70, 50 },
+        { "resize file size", resize.FileSizeRow().slider, 46500, 30000, 50000 },
+        { "resize file size, upper part", resize.FileSizeRow().slider, 53500, 70000, 50000 },
         { "temperature", hue.Slider(0), 5300, 4900, 5650 },
         { "temperature, upper part", hue.Slider(0), 6050, 6500, 5650 },
         { "sharpness", sharpness.Slider(), -7, -20, 0 },

@@ -1,7 +1,10 @@
 #include "ContentDecoSticker.h"
+#include "FakeXdgOpen.h"
 #include "PanelFiles.h"
 #include "PanelFixture.h"
 #include "usertest.h"
+
+#include <cstdlib>
 
 namespace editor::panels::test {
 
@@ -142,6 +145,34 @@ TEST_F(StickerPanelTest, NotEditableAddsNothing)
     RunTimers(500);
     Command(Panel(), kIdOk);
     EXPECT_TRUE(m_window.calls.empty());
+}
+
+TEST_F(StickerPanelTest, TheBannerOpensItsPageInTheBrowserOrSaysItCouldNot)
+{
+    Open();
+    std::vector<std::u16string> boxes;
+    m_panel.SetMessageBox([&](HWND, const std::u16string& text, const std::u16string&, UINT type) {
+        boxes.push_back(text);
+        EXPECT_EQ(type & MB_ICONERROR, static_cast<UINT>(MB_ICONERROR));
+        return IDOK;
+    });
+    {
+        FakeXdgOpen browser(m_env->root());
+        Command(Panel(), ContentDecoSticker::kBanner);
+        // The address is one argument of its own.
+        EXPECT_EQ(browser.Opened(), "https://sticker.velora.example/duruv\n");
+    }
+    EXPECT_TRUE(boxes.empty());
+
+    // No browser to start: the failure is told, not passed over.
+    const std::filesystem::path empty = m_env->root() / "nobrowser";
+    std::filesystem::create_directories(empty);
+    const std::string savedPath = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", empty.c_str(), 1);
+    Command(Panel(), ContentDecoSticker::kBanner);
+    setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_EQ(boxes, (std::vector<std::u16string> { u"웹 페이지를 열지 못했습니다." }));
+    EXPECT_EQ(m_stats.sent, (Stats { { 19, 2 }, { 19, 2 } }));
 }
 
 } // namespace editor::panels::test
