@@ -154,6 +154,17 @@ TEST_F(Command, WhatTheMenuWouldNotOffer)
     EXPECT_TRUE(services.wallpapers.empty());
 }
 
+// The exit codes are what the file manager's entries and scripts see: written down, not taken
+// from the constants.
+TEST_F(Command, ExitCodesAsTheProgramAnswers)
+{
+    EXPECT_EQ(Run("view", { u"/p/a.jpg" }), 0);
+    EXPECT_EQ(Run("view", { u"/p/notes.txt" }), 1);
+    EXPECT_EQ(Run("open", { u"/p/a.jpg" }), 2);
+    services.startWorks = false;
+    EXPECT_EQ(Run("view", { u"/p/a.jpg" }), 3);
+}
+
 TEST_F(Command, NoInstallFolderShowsTheProgramsMessage)
 {
     services.hasInstallDir = false;
