@@ -60,6 +60,31 @@ TEST_F(SkinTest, FoldButtonTogglesOnAClickInsideAndUnfoldsUnderADrag)
     fold.DestroyWindow();
 }
 
+// Without a command id a fold button still folds but tells no one (a parent window alone is
+// not enough, nor an id without a window).
+TEST_F(SkinTest, FoldButtonWithoutAnIdOrWindowSendsNoCommand)
+{
+    struct Case {
+        const char* name;
+        bool window;
+        int id;
+    };
+    for (const Case& c : { Case { "window, id 0", true, 0 }, Case { "no window, id 42", false, 42 } }) {
+        SCOPED_TRACE(c.name);
+        ClearSeen();
+        CSkinFoldButton fold;
+        RECT place { 0, 0, 200, 24 };
+        fold.Create(m_host, &place, u"사진", WS_CHILD | WS_VISIBLE);
+        fold.SetNotify(c.window ? m_host : nullptr, c.id);
+        SendMessageW(fold.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+        SendMessageW(fold.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+        Pump();
+        EXPECT_EQ(fold.GetFolded(), 1);
+        EXPECT_TRUE(Commands(SeenBetween(WM_COMMAND, WM_COMMAND)).empty());
+        fold.DestroyWindow();
+    }
+}
+
 TEST_F(SkinTest, TextButtonFitsItsTextAndClicksOnlyForItsOwnPress)
 {
     CTextButton text;
