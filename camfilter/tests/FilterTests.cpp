@@ -364,13 +364,16 @@ TEST_F(LongFormTest, BokehLightsUnderWhiteLeakAndZeroMasks)
     EXPECT_EQ(out.Pixel(1, 1)[1], 254);
     EXPECT_EQ(out.Pixel(1, 1)[2], 1);
 
-    // The lights are added at opacity 255: 99 + 100 gives ((100 × 255) >> 8) + 99 = 198;
-    // green saturates at 255 and lands on 254; blue 1 + 100 gives 100.
-    buffers[2] = Flat(in, 3, 100);
+    // Each channel's light is added to that channel at opacity 255: red 99 + 100 gives
+    // 99 + ((100 × 255) >> 8) = 198, green 59 + 50 gives 108, blue 1 + 20 gives 20.
+    in.Fill(100, 60, 0);
+    buffers[2].clear();
+    for (int i = 0; i < 9; ++i)
+        buffers[2].insert(buffers[2].end(), { 100, 50, 20 });
     ASSERT_EQ(Run(kBokehLights, in, out, buffers), kCameraFilterDone);
     EXPECT_EQ(out.Pixel(1, 1)[0], 198);
-    EXPECT_EQ(out.Pixel(1, 1)[1], 254);
-    EXPECT_EQ(out.Pixel(1, 1)[2], 100);
+    EXPECT_EQ(out.Pixel(1, 1)[1], 108);
+    EXPECT_EQ(out.Pixel(1, 1)[2], 20);
 }
 
 // The bluesy grade under zero and full masks: every channel of black, grey and white, so a
