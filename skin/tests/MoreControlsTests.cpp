@@ -182,6 +182,8 @@ TEST_F(SkinTest, TabControlMakesEachPageOnce)
     EXPECT_EQ(page.bottom - page.top, 200 - 20);
     SendMessageW(tabs.m_hWnd, WM_COMMAND, MAKEWPARAM(1002, 0), 0); // no such tab
     SendMessageW(tabs.m_hWnd, WM_COMMAND, MAKEWPARAM(2001, 0), 0);
+    SendMessageW(tabs.m_hWnd, WM_COMMAND, MAKEWPARAM(1000, BN_DOUBLECLICKED), 0); // a notification, not a choice
+    SendMessageW(tabs.m_hWnd, WM_COMMAND, MAKEWPARAM(999, 0), 0);
     EXPECT_EQ(tabs.Tab(1).selected, 1);
     EXPECT_EQ(first.made, 0);
     RECT button {}, control {};
