@@ -85,6 +85,29 @@ TEST_F(SkinTest, FoldButtonWithoutAnIdOrWindowSendsNoCommand)
     }
 }
 
+// The background strip holds four frames (normal, hover, pressed, disabled); the state's frame
+// fills the button from edge to edge. (Hover is left out: the pointer is not really over the
+// button on the in-memory display, so the leave comes at once.)
+TEST_F(SkinTest, FoldButtonBackgroundFollowsTheState)
+{
+    auto background = Strip(40, 24, 4, kStateColours);
+    auto arrow = Strip(8, 8, 4, { RGB(1, 2, 3) });
+    CSkinFoldButton fold;
+    RECT place { 0, 0, 200, 24 };
+    fold.Create(m_host, &place, u"", WS_CHILD | WS_VISIBLE);
+    fold.SetImages(background.get(), arrow.get(), arrow.get());
+    InvalidateRect(fold.m_hWnd, nullptr, FALSE);
+    Pump();
+    EXPECT_EQ(Pixel(fold.m_hWnd, 1, 1), kStateColours[0]);
+    EXPECT_EQ(Pixel(fold.m_hWnd, 198, 22), kStateColours[0]);
+    SendMessageW(fold.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 10));
+    Pump();
+    EXPECT_EQ(Pixel(fold.m_hWnd, 1, 1), kStateColours[2]);
+    EXPECT_EQ(Pixel(fold.m_hWnd, 198, 22), kStateColours[2]);
+    SendMessageW(fold.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(300, 10));
+    fold.DestroyWindow();
+}
+
 TEST_F(SkinTest, TextButtonFitsItsTextAndClicksOnlyForItsOwnPress)
 {
     CTextButton text;
