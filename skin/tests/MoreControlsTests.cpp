@@ -108,6 +108,21 @@ TEST_F(SkinTest, FoldButtonBackgroundFollowsTheState)
     fold.DestroyWindow();
 }
 
+// Text buttons write in the skin's Gothic face at 8 points (the screen's resolution turns the
+// points into pixels).
+TEST_F(SkinTest, TextButtonWritesAtEightPoints)
+{
+    CTextButton text;
+    LOGFONTW font {};
+    ASSERT_TRUE(text.Font());
+    ASSERT_NE(GetObjectW(text.Font(), sizeof font, &font), 0);
+    HDC screen = GetDC(GetDesktopWindow());
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(GetDesktopWindow(), screen);
+    EXPECT_EQ(font.lfHeight, -MulDiv(8, dpi, 72));
+    EXPECT_EQ(font.lfWeight, FW_NORMAL);
+}
+
 TEST_F(SkinTest, TextButtonFitsItsTextAndClicksOnlyForItsOwnPress)
 {
     CTextButton text;
