@@ -94,5 +94,30 @@ TEST(StoredTextures, HaveTheirCharacterAndOrientations)
     EXPECT_LT(black, kAssetSize * kAssetSize);
 }
 
+
+// The generated textures are 320 pixels square: each corner holds its own colour exactly
+// (the centre's pull does not reach the corners).
+TEST(StoredTextures, GradientsAre320SquareWithTheirCornerColours)
+{
+    struct Case {
+        int x, y;
+        uint8_t rgb[3];
+    };
+    const Case cases[] = {
+        { 0, 0, { 175, 158, 140 } },
+        { 319, 0, { 107, 91, 77 } },
+        { 0, 319, { 206, 192, 177 } },
+        { 319, 319, { 96, 90, 86 } },
+    };
+    const uint8_t* warm = WarmGreyTexture();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        const uint8_t* p = warm + (static_cast<size_t>(c.y) * 320 + c.x) * 3;
+        EXPECT_EQ(p[0], c.rgb[0]);
+        EXPECT_EQ(p[1], c.rgb[1]);
+        EXPECT_EQ(p[2], c.rgb[2]);
+    }
+}
+
 } // namespace
 } // namespace camfilter

@@ -167,6 +167,31 @@ TEST(FilterColours, GreyOutputsStayGrey)
     }
 }
 
+// The toy camera's curves at their middle points (the end points above do not see a curve
+// point moved by one): values of the filter as built, at the centre of a 320 × 320 picture.
+TEST(FilterColours, ToyCameraCurvesInTheirMiddle)
+{
+    struct Case {
+        uint8_t in[3];
+        int out[3];
+    };
+    const Case cases[] = {
+        { { 97, 255, 26 }, { 124, 252, 39 } },
+        { { 163, 128, 229 }, { 212, 161, 244 } },
+        { { 252, 10, 128 }, { 252, 7, 165 } },
+        { { 60, 200, 60 }, { 63, 237, 76 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.in[0]) << "," << int(c.in[1]) << "," << int(c.in[2]));
+        Picture in(320, 320), out(320, 320);
+        in.Fill(c.in[0], c.in[1], c.in[2]);
+        CameraFilterParams params = ParamsFor(kToyCamera, in, out);
+        ASSERT_EQ(RunCameraFilter(&params), kCameraFilterDone);
+        const uint8_t* p = out.Pixel(160, 160);
+        EXPECT_EQ((std::vector<int> { p[0], p[1], p[2] }), (std::vector<int> { c.out[0], c.out[1], c.out[2] }));
+    }
+}
+
 TEST(FilterEdges, ClippedTilesAverageOnlyTheirOwnPixels)
 {
     // 20 columns of tiles of 15: the second tile holds 5 columns (75 pixels, factor 873).
@@ -338,6 +363,47 @@ TEST_F(LongFormTest, BokehLightsUnderWhiteLeakAndZeroMasks)
     EXPECT_EQ(out.Pixel(1, 1)[0], 99);
     EXPECT_EQ(out.Pixel(1, 1)[1], 254);
     EXPECT_EQ(out.Pixel(1, 1)[2], 1);
+
+    // Each channel's light is added to that channel at opacity 255: red 99 + 100 gives
+    // 99 + ((100 × 255) >> 8) = 198, green 59 + 50 gives 108, blue 1 + 20 gives 20.
+    in.Fill(100, 60, 0);
+    buffers[2].clear();
+    for (int i = 0; i < 9; ++i)
+        buffers[2].insert(buffers[2].end(), { 100, 50, 20 });
+    ASSERT_EQ(Run(kBokehLights, in, out, buffers), kCameraFilterDone);
+    EXPECT_EQ(out.Pixel(1, 1)[0], 198);
+    EXPECT_EQ(out.Pixel(1, 1)[1], 108);
+    EXPECT_EQ(out.Pixel(1, 1)[2], 20);
+}
+
+// The bluesy grade under zero and full masks: every channel of black, grey and white, so a
+// channel written from the wrong place or a moved curve point shows. Values of the filter as
+// built (black is lifted towards blue; under full masks the overlay with black darkens).
+TEST_F(LongFormTest, BluesyVignetteGradesEachChannel)
+{
+    struct Case {
+        const char* name;
+        uint8_t in[3];
+        uint8_t mask;
+        int out[3];
+    };
+    const Case cases[] = {
+        { "white, no mask", { 255, 255, 255 }, 0, { 252, 252, 252 } },
+        { "black, no mask", { 0, 0, 0 }, 0, { 13, 26, 113 } },
+        { "grey, no mask", { 128, 128, 128 }, 0, { 211, 203, 205 } },
+        { "black, full masks", { 0, 0, 0 }, 255, { 0, 0, 0 } },
+        { "grey, full masks", { 128, 128, 128 }, 255, { 144, 128, 132 } },
+        { "red, full masks", { 200, 40, 90 }, 255, { 202, 0, 88 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture in(2, 2), out(2, 2);
+        in.Fill(c.in[0], c.in[1], c.in[2]);
+        std::vector<std::vector<uint8_t>> buffers = { Flat(in, 1, c.mask), Flat(in, 1, 0), Flat(in, 1, c.mask) };
+        ASSERT_EQ(Run(kBluesyVignette, in, out, buffers), kCameraFilterDone);
+        EXPECT_EQ((std::vector<int> { out.Pixel(1, 1)[0], out.Pixel(1, 1)[1], out.Pixel(1, 1)[2] }),
+            (std::vector<int> { c.out[0], c.out[1], c.out[2] }));
+    }
 }
 
 TEST_F(LongFormTest, CrumpledPaperTintAndTornBorder)

@@ -101,6 +101,23 @@ TEST(Progress, StoppingReturnsThreeAndThePackedSurfaceStaysAsItWas)
     }
 }
 
+// Tiles of one row on 100 rows: the first report comes at row 10 (a tenth of the height), so a
+// stop there leaves rows 0-9 written and row 10 as it was.
+TEST(Progress, TileMosaicsFirstReportComesAtATenthOfTheHeight)
+{
+    ProgressLog log;
+    log.stopAt = 10;
+    ScopedProgress scope(log);
+    Picture in(4, 100), out(4, 100);
+    in.Fill(100, 100, 100);
+    out.Fill(7, 7, 7);
+    CameraFilterParams params = ParamsFor(kTileMosaic, in, out, 1);
+    EXPECT_EQ(RunCameraFilter(&params), kCameraFilterStopped);
+    EXPECT_EQ(log.reports, std::vector<int32_t> { 10 });
+    EXPECT_NE(out.Pixel(0, 9)[0], 7);
+    EXPECT_EQ(out.Pixel(0, 10)[0], 7);
+}
+
 TEST(Progress, ReportsCarryTheInstalledUserPointerAndStopWhenRemoved)
 {
     ProgressLog first, second;

@@ -2,6 +2,7 @@
 #include "launcher/PresenceHost.h"
 
 #include "TempEnv.h"
+#include "winutf.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <regex>
 #include <signal.h>
 #include <spawn.h>
 #include <sstream>
@@ -56,10 +58,11 @@ TEST(Messages, ReadingFramesAtTheirBoundaries)
         { "an empty message", Framed(""), ReadResult::Message, "" },
         { "nothing", "", ReadResult::End, "" },
         { "half a length", std::string(2, '\x01'), ReadResult::Broken, "" },
+        { "half of a zero length", std::string(2, '\0'), ReadResult::Broken, "" },
+        { "three bytes of a zero length", std::string(3, '\0'), ReadResult::Broken, "" },
         { "a cut body", Framed("{}", 5), ReadResult::Broken, "" },
-        { "the largest length", Framed(std::string(kMaxRequestBytes, ' ')), ReadResult::Message,
-            std::string(kMaxRequestBytes, ' ') },
-        { "one byte more", Framed(std::string(kMaxRequestBytes + 1, ' ')), ReadResult::Broken, "" },
+        { "the largest length", Framed(std::string(65536, ' ')), ReadResult::Message, std::string(65536, ' ') },
+        { "one byte more", Framed(std::string(65537, ' ')), ReadResult::Broken, "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,6 +252,85 @@ TEST_F(Manifests, ChromiumChromeAndFirefoxGetTheirOwnForm)
     ASSERT_TRUE(InstallManifests("/opt/g/VeloraPhotoLauncher", {}, {}, false));
     for (const auto& m : manifests)
         EXPECT_FALSE(fs::exists(m.path)) << m.path;
+}
+
+// The program as a user runs it to register the host: its own path goes into the manifests.
+TEST_F(Manifests, InstallAndUninstallFromTheCommandLine)
+{
+    const auto manifests = HostManifests(LAUNCHER_PROGRAM, {}, {});
+    ASSERT_EQ(manifests.size(), 3u);
+    {
+        Host host({ "--install", "--chrome-origin", "chrome-extension://one/", "--firefox-id", "a@b",
+            "--chrome-origin", "chrome-extension://two/" });
+        host.CloseInput();
+        EXPECT_EQ(host.ReadAll(), "");
+        EXPECT_EQ(host.Exit(), 0);
+    }
+    for (const auto& m : manifests)
+        ASSERT_TRUE(fs::exists(m.path)) << m.path;
+    const Json::Value chrome = Parse(glimmora::test::ReadFile(manifests[1].path));
+    EXPECT_EQ(chrome["path"].asString(), LAUNCHER_PROGRAM);
+    ASSERT_EQ(chrome["allowed_origins"].size(), 2u);
+    EXPECT_EQ(chrome["allowed_origins"][0].asString(), "chrome-extension://one/");
+    EXPECT_EQ(chrome["allowed_origins"][1].asString(), "chrome-extension://two/");
+    const Json::Value firefox = Parse(glimmora::test::ReadFile(manifests[2].path));
+    ASSERT_EQ(firefox["allowed_extensions"].size(), 1u);
+    EXPECT_EQ(firefox["allowed_extensions"][0].asString(), "a@b");
+
+    {
+        Host host({ "--uninstall" });
+        host.CloseInput();
+        EXPECT_EQ(host.Exit(), 0);
+    }
+    for (const auto& m : manifests)
+        EXPECT_FALSE(fs::exists(m.path)) << m.path;
+}
+
+TEST_F(Manifests, AnUnknownInstallOptionWritesNothing)
+{
+    const std::vector<std::string> cases[] = {
+        { "--install", "--chrome-origin", "chrome-extension://one/", "--edge-origin", "x" },
+        { "--install", "--firefox-id", "a@b", "--firefox", "c@d" },
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(arguments[3]);
+        Host host(arguments);
+        host.CloseInput();
+        EXPECT_EQ(host.ReadAll(), "");
+        EXPECT_EQ(host.Exit(), 64);
+        for (const auto& m : HostManifests(LAUNCHER_PROGRAM, {}, {}))
+            EXPECT_FALSE(fs::exists(m.path)) << m.path;
+    }
+}
+
+// The built program carries the suite's stamped version; a file without one reads as "".
+TEST_F(Manifests, PresenceReadsTheViewersStampedVersion)
+{
+    const std::string stamped = FileVersionText(win32::FromUtf8(LAUNCHER_PROGRAM));
+    EXPECT_TRUE(std::regex_match(stamped, std::regex(R"([0-9]+\.[0-9]+\.[0-9]+\.[0-9]+)"))) << stamped;
+    EXPECT_NE(stamped, "0.0.0.0");
+
+    const fs::path folder = tempDir() / "suite";
+    fs::create_directories(folder);
+    fs::copy_file(LAUNCHER_PROGRAM, folder / "KelvoViewer");
+    EXPECT_EQ(PresenceBeside(folder.string()).version, stamped);
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        { "an empty file", "" },
+        { "a script", "#!/bin/sh\nexit 0\n" },
+        { "the program cut short", glimmora::test::ReadFile(LAUNCHER_PROGRAM).substr(0, 4096) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        glimmora::test::WriteFile(folder / "KelvoViewer", c.bytes);
+        EXPECT_EQ(FileVersionText(win32::FromUtf8((folder / "KelvoViewer").string())), "");
+        EXPECT_EQ(PresenceBeside(folder.string()).version, "");
+    }
+    EXPECT_EQ(FileVersionText(win32::FromUtf8((folder / "missing").string())), "");
 }
 
 } // namespace

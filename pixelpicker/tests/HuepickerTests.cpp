@@ -1,11 +1,14 @@
 #include "pixelpicker/CHuepickerDlg.h"
 #include "pixelpicker/ColourText.h"
+#include "pixelpicker/HuepickerProgram.h"
 #include "pixelpicker/ScreenSource.h"
 
 #include "TempEnv.h"
 #include "WindowPump.h"
+#include "userchannel.h"
 #include "winmem.h"
 #include "winuser.h"
+#include "winutf.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +243,102 @@ TEST_F(Picker, CloseDestroysTheDialogAndEndsTheLoopWithTwo)
             EXPECT_EQ(msg.wParam, 2u);
         }
     EXPECT_TRUE(quit);
+}
+
+// F1 is left to the program's loop (no help here); other keys of the dialog are taken by it.
+TEST_F(Picker, FOneIsNotTakenByTheDialog)
+{
+    HWND hwnd = Open();
+    MSG f1 { GetDlgItem(hwnd, kHexCheck), WM_KEYDOWN, VK_F1, 0, 0, {} };
+    EXPECT_FALSE(dialog.PreTranslateMessage(&f1));
+    MSG tab { GetDlgItem(hwnd, kHexCheck), WM_KEYDOWN, VK_TAB, 0, 0, {} };
+    EXPECT_TRUE(dialog.PreTranslateMessage(&tab));
+}
+
+// A second start finds the first picker's window by class and caption and shows it again.
+TEST_F(Picker, RaisingFindsAnOpenPickerAndShowsIt)
+{
+    EXPECT_FALSE(RaiseRunningPicker(0));
+    HWND hwnd = Open();
+    ShowWindow(hwnd, SW_HIDE);
+    ASSERT_FALSE(IsWindowVisible(hwnd));
+    EXPECT_TRUE(RaiseRunningPicker(0));
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    user::LeaveChannel();
+}
+
+// Every control where the template puts it, in dialog units turned into pixels by the dialog's
+// font (the group box and the labels have no id of their own: found by class and text).
+TEST_F(Picker, ControlsSitWhereTheTemplatePutsThem)
+{
+    HWND hwnd = Open();
+    RECT client {}, size { 0, 0, 159, 184 };
+    GetClientRect(hwnd, &client);
+    MapDialogRect(hwnd, &size);
+    EXPECT_EQ(client.right, size.right);
+    EXPECT_EQ(client.bottom, size.bottom);
+    struct Case {
+        const char16_t* className;
+        const char16_t* text;
+        RECT units; // left, top, right, bottom
+    };
+    const Case cases[] = {
+        { u"Button", u"닫기", { 91, 162, 150, 179 } },
+        { u"Button", u"픽셀값 복사(&C)", { 9, 162, 85, 179 } },
+        { u"Button", u"16진 값으로 보기", { 17, 139, 138, 151 } },
+        { u"Static", u"R", { 17, 121, 25, 129 } },
+        { u"Static", u"G", { 59, 121, 67, 129 } },
+        { u"Static", u"B", { 102, 121, 110, 129 } },
+        { u"Button", u"", { 9, 3, 150, 157 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(win32::ToUtf8(c.text));
+        HWND found = nullptr;
+        for (HWND child = GetWindow(hwnd, GW_CHILD); child && !found; child = GetWindow(child, GW_HWNDNEXT)) {
+            WCHAR name[32] {}, text[64] {};
+            GetClassNameW(child, name, 32);
+            GetWindowTextW(child, text, 64);
+            if (std::u16string(name) == c.className && std::u16string(text) == c.text)
+                found = child;
+        }
+        ASSERT_TRUE(found);
+        RECT expected = c.units;
+        MapDialogRect(hwnd, &expected);
+        RECT actual {};
+        GetWindowRect(found, &actual);
+        MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&actual), 2);
+        EXPECT_EQ(actual.left, expected.left);
+        EXPECT_EQ(actual.top, expected.top);
+        EXPECT_EQ(actual.right, expected.right);
+        EXPECT_EQ(actual.bottom, expected.bottom);
+    }
+    const int fields[] = { kRedField, kGreenField, kBlueField };
+    const LONG lefts[] = { 25, 67, 110 };
+    for (int i = 0; i < 3; ++i) {
+        RECT expected { lefts[i], 119, lefts[i] + 26, 131 };
+        MapDialogRect(hwnd, &expected);
+        RECT actual {};
+        GetWindowRect(GetDlgItem(hwnd, fields[i]), &actual);
+        MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&actual), 2);
+        EXPECT_EQ(actual.left, expected.left) << i;
+        EXPECT_EQ(actual.top, expected.top) << i;
+        EXPECT_EQ(actual.right, expected.right) << i;
+        EXPECT_EQ(actual.bottom, expected.bottom) << i;
+    }
+}
+
+// The picker's own timer reads the screen; any other timer is left to the default handling.
+TEST_F(Picker, OnlyItsOwnTimerReadsTheScreen)
+{
+    HWND hwnd = Open();
+    const int reads = screen.reads;
+    SendMessageW(hwnd, WM_TIMER, kTimerId + 1, 0);
+    EXPECT_EQ(screen.reads, reads);
+    EXPECT_EQ(FieldText(hwnd, kRedField), u"");
+    SendMessageW(hwnd, WM_TIMER, kTimerId, 0);
+    EXPECT_EQ(screen.reads, reads + 1);
+    EXPECT_EQ(FieldText(hwnd, kRedField), u"100");
+    KillTimer(hwnd, kTimerId);
 }
 
 } // namespace

@@ -4,10 +4,12 @@
 #include "content/folders/CSupportFileFormat.h"
 
 #include "TempEnv.h"
+#include "winutf.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 using namespace shellext;
 namespace fs = std::filesystem;
@@ -65,6 +67,26 @@ protected:
     FakeServices services;
 };
 
+// The desktop's own services, not the stand-in: the install folder is the running program's,
+// a start runs the program with its exact arguments, and a missing program is a failure.
+class DesktopServices : public glimmora::test::TempEnvTest { };
+
+TEST_F(DesktopServices, InstallFolderAndStartingPrograms)
+{
+    const std::unique_ptr<ShellServices> services = DesktopShellServices();
+    std::u16string folder;
+    ASSERT_TRUE(services->InstallDir(folder));
+    EXPECT_EQ(fs::path(win32::ToUtf8(folder)), fs::canonical("/proc/self/exe").parent_path());
+
+    const fs::path mark = tempDir() / "started with a space";
+    EXPECT_TRUE(services->Start({ u"/bin/sh", { u"-c", u"echo \"$0\" > \"$1\"", u"a b", win32::FromUtf8(mark.string()) } }));
+    for (int i = 0; i < 3000 && glimmora::test::ReadFile(mark) != "a b\n"; ++i)
+        usleep(10000); // polls for the child's file, up to 30 s
+    EXPECT_EQ(glimmora::test::ReadFile(mark), "a b\n");
+
+    EXPECT_FALSE(services->Start({ win32::FromUtf8((tempDir() / "missing").string()), {} }));
+}
+
 TEST_F(Command, ViewAndEditStartTheProgramsWithTheFirstFileOnly)
 {
     EXPECT_EQ(Run("view", { u"/p/a b -import.jpg", u"/p/second.jpg" }), kCommandDone);
@@ -119,6 +141,10 @@ TEST_F(Command, WhatTheMenuWouldNotOffer)
         { "center", { u"/p/album.zip" }, kCommandDone },
         { "open", { u"/p/a.jpg" }, kCommandInvalid },
         { "--view", { u"/p/a.jpg" }, kCommandInvalid },
+        // An unknown verb is refused before the files are looked at.
+        { "open", {}, kCommandInvalid },
+        { "open", { u"/p/notes.txt" }, kCommandInvalid },
+        { "", { u"/p/a.jpg" }, kCommandInvalid },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.verb);
@@ -126,6 +152,17 @@ TEST_F(Command, WhatTheMenuWouldNotOffer)
     }
     EXPECT_TRUE(services.started.empty());
     EXPECT_TRUE(services.wallpapers.empty());
+}
+
+// The exit codes are what the file manager's entries and scripts see: written down, not taken
+// from the constants.
+TEST_F(Command, ExitCodesAsTheProgramAnswers)
+{
+    EXPECT_EQ(Run("view", { u"/p/a.jpg" }), 0);
+    EXPECT_EQ(Run("view", { u"/p/notes.txt" }), 1);
+    EXPECT_EQ(Run("open", { u"/p/a.jpg" }), 2);
+    services.startWorks = false;
+    EXPECT_EQ(Run("view", { u"/p/a.jpg" }), 3);
 }
 
 TEST_F(Command, NoInstallFolderShowsTheProgramsMessage)

@@ -39,6 +39,64 @@ TEST(ColorPicker, ArrowKeysMoveThroughCellsAndRows)
     }
 }
 
+// The picker's 40 colours in their cells, row by row (8 to a row), with their names.
+TEST(ColorPicker, EveryCellsColourAndName)
+{
+    struct Row {
+        int r, g, b;
+        const char16_t* name;
+    };
+    const Row rows[] = {
+        { 0, 0, 0, u"Black" },
+        { 165, 42, 0, u"Brown" },
+        { 0, 64, 64, u"Dark Olive Green" },
+        { 0, 85, 0, u"Dark Green" },
+        { 0, 0, 94, u"Dark Teal" },
+        { 0, 0, 139, u"Dark blue" },
+        { 75, 0, 130, u"Indigo" },
+        { 40, 40, 40, u"Dark grey" },
+        { 139, 0, 0, u"Dark red" },
+        { 255, 104, 32, u"Orange" },
+        { 139, 139, 0, u"Dark yellow" },
+        { 0, 147, 0, u"Green" },
+        { 56, 142, 142, u"Teal" },
+        { 0, 0, 255, u"Blue" },
+        { 123, 123, 192, u"Blue-grey" },
+        { 102, 102, 102, u"Grey - 40" },
+        { 255, 0, 0, u"Red" },
+        { 255, 173, 91, u"Light orange" },
+        { 50, 205, 50, u"Lime" },
+        { 60, 179, 113, u"Sea green" },
+        { 127, 255, 212, u"Aqua" },
+        { 125, 158, 192, u"Light blue" },
+        { 128, 0, 128, u"Violet" },
+        { 127, 127, 127, u"Grey - 50" },
+        { 255, 192, 203, u"Pink" },
+        { 255, 215, 0, u"Gold" },
+        { 255, 255, 0, u"Yellow" },
+        { 0, 255, 0, u"Bright green" },
+        { 64, 224, 208, u"Turquoise" },
+        { 192, 255, 255, u"Skyblue" },
+        { 72, 0, 72, u"Plum" },
+        { 192, 192, 192, u"Light grey" },
+        { 255, 228, 225, u"Rose" },
+        { 210, 180, 140, u"Tan" },
+        { 255, 255, 224, u"Light yellow" },
+        { 152, 251, 152, u"Pale green " },
+        { 175, 238, 238, u"Pale turquoise" },
+        { 104, 131, 139, u"Pale blue" },
+        { 230, 230, 250, u"Lavender" },
+        { 255, 255, 255, u"White" },
+    };
+    ASSERT_EQ(std::size(rows), size_t(kColorCount));
+    for (int i = 0; i < kColorCount; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(kColorTable[i].colour, RGB(rows[i].r, rows[i].g, rows[i].b));
+        EXPECT_EQ(std::u16string(kColorTable[i].name), rows[i].name);
+        EXPECT_EQ(StartCellOf(kColorTable[i].colour, false, false), i);
+    }
+}
+
 TEST(ColorPicker, LayoutHitTestAndStartCell)
 {
     const ColorPickerLayout bare = LayOutColorPicker({ 0, 0 }, false, false);

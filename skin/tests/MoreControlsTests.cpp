@@ -60,6 +60,69 @@ TEST_F(SkinTest, FoldButtonTogglesOnAClickInsideAndUnfoldsUnderADrag)
     fold.DestroyWindow();
 }
 
+// Without a command id a fold button still folds but tells no one (a parent window alone is
+// not enough, nor an id without a window).
+TEST_F(SkinTest, FoldButtonWithoutAnIdOrWindowSendsNoCommand)
+{
+    struct Case {
+        const char* name;
+        bool window;
+        int id;
+    };
+    for (const Case& c : { Case { "window, id 0", true, 0 }, Case { "no window, id 42", false, 42 } }) {
+        SCOPED_TRACE(c.name);
+        ClearSeen();
+        CSkinFoldButton fold;
+        RECT place { 0, 0, 200, 24 };
+        fold.Create(m_host, &place, u"사진", WS_CHILD | WS_VISIBLE);
+        fold.SetNotify(c.window ? m_host : nullptr, c.id);
+        SendMessageW(fold.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+        SendMessageW(fold.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+        Pump();
+        EXPECT_EQ(fold.GetFolded(), 1);
+        EXPECT_TRUE(Commands(SeenBetween(WM_COMMAND, WM_COMMAND)).empty());
+        fold.DestroyWindow();
+    }
+}
+
+// The background strip holds four frames (normal, hover, pressed, disabled); the state's frame
+// fills the button from edge to edge. (Hover is left out: the pointer is not really over the
+// button on the in-memory display, so the leave comes at once.)
+TEST_F(SkinTest, FoldButtonBackgroundFollowsTheState)
+{
+    auto background = Strip(40, 24, 4, kStateColours);
+    auto arrow = Strip(8, 8, 4, { RGB(1, 2, 3) });
+    CSkinFoldButton fold;
+    RECT place { 0, 0, 200, 24 };
+    fold.Create(m_host, &place, u"", WS_CHILD | WS_VISIBLE);
+    fold.SetImages(background.get(), arrow.get(), arrow.get());
+    InvalidateRect(fold.m_hWnd, nullptr, FALSE);
+    Pump();
+    EXPECT_EQ(Pixel(fold.m_hWnd, 1, 1), kStateColours[0]);
+    EXPECT_EQ(Pixel(fold.m_hWnd, 198, 22), kStateColours[0]);
+    SendMessageW(fold.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 10));
+    Pump();
+    EXPECT_EQ(Pixel(fold.m_hWnd, 1, 1), kStateColours[2]);
+    EXPECT_EQ(Pixel(fold.m_hWnd, 198, 22), kStateColours[2]);
+    SendMessageW(fold.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(300, 10));
+    fold.DestroyWindow();
+}
+
+// Text buttons write in the skin's Gothic face at 8 points (the screen's resolution turns the
+// points into pixels).
+TEST_F(SkinTest, TextButtonWritesAtEightPoints)
+{
+    CTextButton text;
+    LOGFONTW font {};
+    ASSERT_TRUE(text.Font());
+    ASSERT_NE(GetObjectW(text.Font(), sizeof font, &font), 0);
+    HDC screen = GetDC(GetDesktopWindow());
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(GetDesktopWindow(), screen);
+    EXPECT_EQ(font.lfHeight, -MulDiv(8, dpi, 72));
+    EXPECT_EQ(font.lfWeight, FW_NORMAL);
+}
+
 TEST_F(SkinTest, TextButtonFitsItsTextAndClicksOnlyForItsOwnPress)
 {
     CTextButton text;
@@ -157,6 +220,8 @@ TEST_F(SkinTest, TabControlMakesEachPageOnce)
     EXPECT_EQ(page.bottom - page.top, 200 - 20);
     SendMessageW(tabs.m_hWnd, WM_COMMAND, MAKEWPARAM(1002, 0), 0); // no such tab
     SendMessageW(tabs.m_hWnd, WM_COMMAND, MAKEWPARAM(2001, 0), 0);
+    SendMessageW(tabs.m_hWnd, WM_COMMAND, MAKEWPARAM(1000, BN_DOUBLECLICKED), 0); // a notification, not a choice
+    SendMessageW(tabs.m_hWnd, WM_COMMAND, MAKEWPARAM(999, 0), 0);
     EXPECT_EQ(tabs.Tab(1).selected, 1);
     EXPECT_EQ(first.made, 0);
     RECT button {}, control {};

@@ -80,6 +80,8 @@ TEST_F(Tree, ClickExpandsSelectsAndNotifiesInOrder)
     EXPECT_EQ(tree.HitTest({ 50, 15 }), roots[0]);
     ClickAt(50, 15); // the first row: expands, then selects
     EXPECT_EQ(Codes(), (std::vector<UINT> { kTvnItemExpanding, kTvnItemExpanded, kTvnSelChanged }));
+    // The parents read the common tree control's codes: written down, not taken from the constants.
+    EXPECT_EQ(Codes(), (std::vector<UINT> { UINT(-454), UINT(-455), UINT(-451) }));
     EXPECT_EQ(tree.ContentHeight(), 20 + 90);
     EXPECT_EQ(tree.HitTest({ 50, 45 }), child);
     EXPECT_EQ(child->m_level, 1);
