@@ -288,6 +288,41 @@ TEST_F(EditorProgramTest, ClosingWithEditsOfAPhotoNotShownSavesThemThroughTheSav
     EXPECT_EQ(glimmora::test::ReadFile(a), aBytes) << "a copy, the original is kept";
 }
 
+// Closing with edits of the shown photo: Yes saves through the save-as dialog, as for every
+// other edited photo; the original is never written over behind the user's back.
+TEST_F(EditorProgramTest, ClosingWithEditsOfTheShownPhotoWritesACopyAndKeepsTheOriginal)
+{
+    const fs::path folder = tempDir() / "photos";
+    fs::create_directories(folder);
+    const fs::path a = folder / "a.jpg";
+    WriteJpeg(a, 40, 30, 1);
+    const std::string aBytes = glimmora::test::ReadFile(a);
+    m_options.startFolder = folder.u16string();
+    ASSERT_TRUE(Start({ a.u16string() }));
+    CAppMain* main = m_program.MainWindow();
+    CImageEditWnd& edit = main->EditWindow();
+    edit.PreviewInvert();
+    edit.ApplyFilter();
+    const uint32_t inverted = *edit.GetWorkspace()->GetFirstLayerSurface()->GetPixel(1, 1);
+
+    g_saveAs = {};
+    dialogtexts::SetMessageHook([](const std::u16string& text, const std::u16string&, UINT) {
+        g_saveAs.told.push_back(text);
+        return IDOK;
+    });
+    SetTimer(nullptr, 0, 0, SaveAsPng);
+    m_answer = IDYES;
+    SendMessageW(main->m_hWnd, WM_CLOSE, 0, 0);
+    dialogtexts::SetMessageHook(nullptr);
+    EXPECT_FALSE(IsWindow(main->m_hWnd));
+    ASSERT_TRUE(g_saveAs.found);
+    EXPECT_EQ(g_saveAs.told, std::vector<std::u16string> { u"사진이 저장되었습니다." });
+    std::unique_ptr<CSurface> saved = CreateSurfaceFromFile((folder / "a.png").u16string());
+    ASSERT_NE(saved, nullptr);
+    EXPECT_TRUE(Near(*saved->GetPixel(1, 1), inverted)) << std::hex << *saved->GetPixel(1, 1) << " " << inverted;
+    EXPECT_EQ(glimmora::test::ReadFile(a), aBytes) << "the original is kept";
+}
+
 // Signing out with edited cloud-drive photos: the dialog lists only those, and since the drive
 // cannot take them back yet it says they were not saved instead of writing copies into its cache.
 TEST_F(EditorProgramTest, TheCloudOnlySaveAsDialogTellsTheDrivesPhotosAsNotSaved)
