@@ -561,6 +561,24 @@ TEST_F(EditorCoreTest, AnOpenedPhotosRecordThatCannotBeWrittenIsKept)
     EXPECT_TRUE(fs::exists(fs::path(win32::ToUtf8(first->GetPath()))));
 }
 
+// A record written in the background again gives up the file it had.
+TEST_F(EditorCoreTest, AnImageWrittenInTheBackgroundReplacesTheRecordsFile)
+{
+    CHistoryMemento memento;
+    ASSERT_TRUE(memento.SetImage(*MakeFilled(2, 2, Colour(1))));
+    const fs::path before = win32::ToUtf8(memento.GetPath());
+    ASSERT_TRUE(memento.SetImageInBackground(MakeFilled(3, 1, Colour(2))));
+    const fs::path after = win32::ToUtf8(memento.GetPath());
+    EXPECT_NE(after, before);
+    EXPECT_FALSE(fs::exists(before));
+    std::unique_ptr<CSurface> written = CHistoryImageFile::ReadBmp(after.string());
+    ASSERT_TRUE(written);
+    EXPECT_EQ(*written->GetPixel(2, 0), Colour(2));
+    EXPECT_FALSE(memento.SetImageInBackground(nullptr));
+    EXPECT_FALSE(memento.SetImageInBackground(std::make_unique<CSurface>())) << "an empty picture";
+    EXPECT_EQ(win32::ToUtf8(memento.GetPath()), after.string()) << "a refused write keeps the file";
+}
+
 TEST_F(EditorCoreTest, NothingIsWrittenWithoutADataFolder)
 {
     setenv("LOCALAPPDATA", "", 1);
