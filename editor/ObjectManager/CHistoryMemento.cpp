@@ -52,6 +52,15 @@ bool CHistoryMemento::SetImage(const CSurface& image)
     return true;
 }
 
+bool CHistoryMemento::SetImageInBackground(std::unique_ptr<CSurface> image)
+{
+    if (!m_file.WriteInBackground(std::move(image)))
+        return false;
+    m_image = m_file.GetSerial();
+    SetName(std::to_string(m_image));
+    return true;
+}
+
 void CHistoryMemento::AddProperty(const std::shared_ptr<CEffectItem>& property)
 {
     m_properties.push_back(property);

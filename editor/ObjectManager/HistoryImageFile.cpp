@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <mutex>
 #include <csignal>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -29,6 +30,13 @@ constexpr uint32_t kInfoHeaderBytes = 40;
 constexpr uint32_t kPixelsPerMetre = 3780; // 96 dpi
 
 std::atomic<uint64_t> g_counter { 0 };
+std::atomic<CHistoryImageFile::BmpWriter> g_writer { nullptr };
+
+bool WriteImageFile(const std::string& path, const CSurface& image)
+{
+    const CHistoryImageFile::BmpWriter writer = g_writer.load();
+    return writer ? writer(path, image) : CHistoryImageFile::WriteBmp(path, image);
+}
 
 // The process's folder; removed with everything in it when the process ends normally.
 struct ProcessFolder {
@@ -94,6 +102,7 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 CHistoryImageFile::~CHistoryImageFile()
 {
+    WaitForWriter();
     if (!m_path.empty())
         std::remove(win32::ToUtf8(m_path).c_str());
 }
@@ -202,16 +211,38 @@ std::unique_ptr<CSurface> CHistoryImageFile::ReadBmp(const std::string& path)
     return CSurface::Adopt(std::move(storage), w, h);
 }
 
-bool CHistoryImageFile::Write(const CSurface& image)
+void CHistoryImageFile::SetBmpWriter(BmpWriter writer)
+{
+    g_writer = writer;
+}
+
+bool CHistoryImageFile::NextPath(std::u16string& path, uint64_t& serial) const
 {
     const std::u16string folder = PrepareFolder();
     if (folder.empty()) {
         ZP_LOG() << u"history image folder unavailable";
         return false;
     }
-    const uint64_t serial = ++g_counter;
-    const std::u16string path = folder + u"/" + win32::FromUtf8(std::to_string(serial));
-    if (!WriteBmp(win32::ToUtf8(path), image)) {
+    serial = ++g_counter;
+    path = folder + u"/" + win32::FromUtf8(std::to_string(serial));
+    return true;
+}
+
+void CHistoryImageFile::WaitForWriter() const
+{
+    std::lock_guard<std::mutex> hold(m_joinLock);
+    if (m_writer.joinable())
+        m_writer.join();
+}
+
+bool CHistoryImageFile::Write(const CSurface& image)
+{
+    WaitForWriter();
+    std::u16string path;
+    uint64_t serial = 0;
+    if (!NextPath(path, serial))
+        return false;
+    if (!WriteImageFile(win32::ToUtf8(path), image)) {
         ZP_LOG() << u"history image not written: " << path.c_str();
         return false;
     }
@@ -219,14 +250,61 @@ bool CHistoryImageFile::Write(const CSurface& image)
         std::remove(win32::ToUtf8(m_path).c_str());
     m_path = path;
     m_serial = serial;
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_kept.reset();
+    return true;
+}
+
+bool CHistoryImageFile::WriteInBackground(std::unique_ptr<CSurface> image)
+{
+    WaitForWriter();
+    std::u16string path;
+    uint64_t serial = 0;
+    if (!image || image->IsEmpty() || !NextPath(path, serial))
+        return false;
+    if (!m_path.empty())
+        std::remove(win32::ToUtf8(m_path).c_str());
+    m_path = path;
+    m_serial = serial;
+    std::shared_ptr<const CSurface> kept(std::move(image));
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_kept = kept;
+    }
+    const std::string file = win32::ToUtf8(path);
+    auto write = [this, kept, file] {
+        if (!WriteImageFile(file, *kept)) {
+            // The kept picture stays: it is the record's only copy now.
+            ZP_LOG() << u"history image not written: " << win32::FromUtf8(file).c_str();
+            return;
+        }
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_kept.reset();
+    };
+    try {
+        m_writer = std::thread(write);
+    } catch (const std::system_error&) {
+        write();
+    }
     return true;
 }
 
 std::unique_ptr<CSurface> CHistoryImageFile::Read() const
 {
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_kept)
+            return m_kept->Clone();
+    }
     if (m_path.empty())
         return nullptr;
     return ReadBmp(win32::ToUtf8(m_path));
+}
+
+const std::u16string& CHistoryImageFile::GetPath() const
+{
+    WaitForWriter();
+    return m_path;
 }
 
 } // namespace editor

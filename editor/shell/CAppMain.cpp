@@ -214,21 +214,18 @@ bool CAppMain::MayLeaveCurrentWork(bool closing)
         if (!closing)
             return true;
     }
-    // The shown photo counts too: its edits are not in the list's states until it is left.
+    // The open photos count too: an undo after a save leaves edits the edit set does not mark.
     editorlists::CThumbListSyncMgr* sync = editorlists::CThumbListSyncMgr::GetInstance();
     if (!sync->AnyModified() && !m_edit.IsModified())
         return true;
     switch (Ask(kCloseQuestion, kCloseCaption, kStyle)) {
     case IDNO: return true;
     case IDYES:
-        if (m_edit.IsShownModified() && m_facade->Save() != SaveResult::Saved)
-            return false;
-        if (sync->AnyModified()) {
-            if (m_options.saveAllModified) {
-                m_options.saveAllModified();
-            } else {
-                CEditActionFacade::RunSaveAsDialog(&m_edit, true, false);
-            }
+        // The save-as dialog lists every edited photo, the shown one with the others.
+        if (m_options.saveAllModified) {
+            m_options.saveAllModified();
+        } else {
+            CEditActionFacade::RunSaveAsDialog(&m_edit, true, false);
         }
         return true;
     default: return false;

@@ -444,6 +444,15 @@ void CImageEditWnd::MarkFileSaved(const std::u16string& file)
             MarkSaved(photo);
 }
 
+std::vector<std::u16string> CImageEditWnd::GetUnsavedFiles() const
+{
+    std::vector<std::u16string> files;
+    for (const OpenPhoto& photo : m_photos)
+        if (!photo.collage && HistoryPosition(*photo.workspace) != photo.savedPosition)
+            files.push_back(photo.workspace->GetSourcePath());
+    return files;
+}
+
 CWorkspace* CImageEditWnd::ZoomTarget()
 {
     if (!GetWorkspace())

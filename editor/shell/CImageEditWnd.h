@@ -120,6 +120,7 @@ public:
     void MarkSaved() override;
     std::unique_ptr<CSurface> EditedPicture(const std::u16string& path, std::u16string& file) override;
     void MarkFileSaved(const std::u16string& file) override;
+    std::vector<std::u16string> GetUnsavedFiles() const override;
 
     // The Ctrl keys of the edit window (the main window hands WM_KEYDOWN here); true when taken.
     // Ctrl+S and Ctrl+Shift+S are the main window's accelerator's.

@@ -51,6 +51,9 @@ public:
     }
     // `file`, as EditedPicture named it, now holds its picture.
     virtual void MarkFileSaved(const std::u16string& /*file*/) { }
+    // The files of the open photos whose edits are not saved, in the order they were opened;
+    // never a collage.
+    virtual std::vector<std::u16string> GetUnsavedFiles() const { return {}; }
 };
 
 class IImageEditWindow : public IEditedPhotos {

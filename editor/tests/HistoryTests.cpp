@@ -10,11 +10,15 @@
 #include "ltkrn.h"
 #include "winutf.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <thread>
 #include <utility>
 #include <unistd.h>
 
@@ -459,6 +463,120 @@ TEST_F(HistoryTest, RecordFilesAreNumberedInAPrivateFolderAndRemovedWithTheirRec
     Apply(2); // drops the undone step and its record
     EXPECT_FALSE(fs::exists(pb));
     EXPECT_TRUE(fs::exists(pa));
+}
+
+// A history file writer that holds writes off the test's thread until they are let go, or fails
+// them; writes on the test's thread go straight to the file.
+struct HeldWriter {
+    static inline std::thread::id caller;
+    static inline std::shared_future<void> gate;
+    static inline std::atomic<bool> fail { false };
+    static inline std::atomic<int> onCaller { 0 };
+    static inline std::atomic<int> elsewhere { 0 };
+    static bool Write(const std::string& path, const CSurface& image)
+    {
+        if (std::this_thread::get_id() == caller) {
+            ++onCaller;
+            return CHistoryImageFile::WriteBmp(path, image);
+        }
+        ++elsewhere;
+        // A safety net only: the test lets the write go.
+        if (gate.valid())
+            gate.wait_for(std::chrono::minutes(2));
+        return !fail && CHistoryImageFile::WriteBmp(path, image);
+    }
+    HeldWriter(std::shared_future<void> held, bool failing)
+    {
+        caller = std::this_thread::get_id();
+        gate = std::move(held);
+        fail = failing;
+        onCaller = 0;
+        elsewhere = 0;
+        CHistoryImageFile::SetBmpWriter(&Write);
+    }
+    ~HeldWriter() { CHistoryImageFile::SetBmpWriter(nullptr); }
+};
+
+CHistoryMemento* FirstRecord(CWorkspace& canvas)
+{
+    return dynamic_cast<CHistoryMemento*>(canvas.GetHistoryManager()->GetRecordHistory().GetFirst().get());
+}
+
+// The opened photo's record is written off the opening thread from a copy: the photo opens and
+// a step runs while the file is not yet written, and going back finds the opened picture.
+TEST_F(EditorCoreTest, TheOpenedPhotosRecordIsWrittenOffTheOpeningThread)
+{
+    std::promise<void> letGo;
+    HeldWriter writer(letGo.get_future().share(), false);
+    std::unique_ptr<CWorkspace> canvas = OpenCanvas(MakeFilled(4, 3, kOriginal));
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(HeldWriter::onCaller, 0) << "the opening thread wrote the record";
+    CHistoryMemento* first = FirstRecord(*canvas);
+    ASSERT_TRUE(first);
+    const bool record = true, redraw = true;
+    canvas->PushHistory(std::make_shared<FillEffect>(canvas.get(), Colour(1)), &record, &redraw);
+    EXPECT_EQ(HeldWriter::onCaller, 1) << "a step's record is written where it runs";
+    ASSERT_EQ(PixelOf(*canvas, 0, 0), Colour(1));
+    canvas->GetHistoryManager()->Rollback(0);
+    EXPECT_EQ(PixelOf(*canvas, 0, 0), kOriginal) << "the picture was kept until the file is whole";
+
+    letGo.set_value();
+    const fs::path file = win32::ToUtf8(first->GetPath());
+    EXPECT_EQ(HeldWriter::elsewhere, 1);
+    std::unique_ptr<CSurface> written = CHistoryImageFile::ReadBmp(file.string());
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->GetWidth(), 4);
+    EXPECT_EQ(written->GetHeight(), 3);
+    EXPECT_EQ(*written->GetPixel(3, 2), kOriginal);
+    canvas->GetHistoryManager()->Rollback(1);
+    canvas->GetHistoryManager()->Rollback(0);
+    EXPECT_EQ(PixelOf(*canvas, 0, 0), kOriginal) << "read back from the file";
+    canvas.reset();
+    EXPECT_FALSE(fs::exists(file)) << "removed with its record";
+}
+
+// When the opened photo's record cannot be written, the record keeps its picture for good.
+TEST_F(EditorCoreTest, AnOpenedPhotosRecordThatCannotBeWrittenIsKept)
+{
+    HeldWriter writer({}, true);
+    std::unique_ptr<CWorkspace> canvas = OpenCanvas(MakeFilled(2, 2, kOriginal));
+    ASSERT_TRUE(canvas);
+    CHistoryMemento* first = FirstRecord(*canvas);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(fs::exists(fs::path(win32::ToUtf8(first->GetPath()))));
+    EXPECT_EQ(HeldWriter::elsewhere, 1);
+    const bool record = true, redraw = true;
+    canvas->PushHistory(std::make_shared<FillEffect>(canvas.get(), Colour(2)), &record, &redraw);
+    for (int round = 0; round < 2; ++round) {
+        canvas->GetHistoryManager()->Rollback(1);
+        ASSERT_EQ(PixelOf(*canvas, 0, 0), Colour(2));
+        canvas->GetHistoryManager()->Rollback(0);
+        EXPECT_EQ(PixelOf(*canvas, 0, 0), kOriginal) << round;
+    }
+    // A later write of the same record goes to a file and replaces the kept picture.
+    ASSERT_TRUE(first->SetImage(*MakeFilled(1, 1, Colour(5))));
+    std::unique_ptr<CSurface> image = first->LoadImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(*image->GetPixel(0, 0), Colour(5));
+    EXPECT_TRUE(fs::exists(fs::path(win32::ToUtf8(first->GetPath()))));
+}
+
+// A record written in the background again gives up the file it had.
+TEST_F(EditorCoreTest, AnImageWrittenInTheBackgroundReplacesTheRecordsFile)
+{
+    CHistoryMemento memento;
+    ASSERT_TRUE(memento.SetImage(*MakeFilled(2, 2, Colour(1))));
+    const fs::path before = win32::ToUtf8(memento.GetPath());
+    ASSERT_TRUE(memento.SetImageInBackground(MakeFilled(3, 1, Colour(2))));
+    const fs::path after = win32::ToUtf8(memento.GetPath());
+    EXPECT_NE(after, before);
+    EXPECT_FALSE(fs::exists(before));
+    std::unique_ptr<CSurface> written = CHistoryImageFile::ReadBmp(after.string());
+    ASSERT_TRUE(written);
+    EXPECT_EQ(*written->GetPixel(2, 0), Colour(2));
+    EXPECT_FALSE(memento.SetImageInBackground(nullptr));
+    EXPECT_FALSE(memento.SetImageInBackground(std::make_unique<CSurface>())) << "an empty picture";
+    EXPECT_EQ(win32::ToUtf8(memento.GetPath()), after.string()) << "a refused write keeps the file";
 }
 
 TEST_F(EditorCoreTest, NothingIsWrittenWithoutADataFolder)

@@ -118,10 +118,11 @@ bool CWorkspace::OpenImage(const std::u16string& path, std::unique_ptr<CSurface>
     m_filePath = path;
     if (!surface || surface->IsEmpty())
         return false;
-    // The opened photo is record 0; a photo whose record cannot be written is not opened, so
-    // that no later undo can lose it.
+    // The opened photo is record 0. Its file is written beside the first paint, from a copy
+    // the record keeps until the file is whole (for good when it cannot be written), so no
+    // undo can lose it; a photo whose record has no place to go is not opened.
     auto record = std::make_shared<CHistoryMemento>();
-    if (!record->SetImage(*surface)) {
+    if (!record->SetImageInBackground(surface->Clone())) {
         ZP_LOG() << u"first history record not written: " << path;
         return false;
     }

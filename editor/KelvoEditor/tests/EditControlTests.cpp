@@ -383,5 +383,45 @@ TEST_F(EditControlTest, TheSaveAsDialogListsTheEditedPhotosOrThoseOfTheWindowInF
     EXPECT_TRUE(CEditActionFacade::SaveAsDialogPhotos(&m_edit, false, false).empty()) << "no basket";
 }
 
+// The save-all list takes the open photos with unsaved edits as well, where the edit set has no
+// mark for them: an undo behind a save, a photo opened outside the set. Each is listed once.
+TEST_F(EditControlTest, TheSaveAllListTakesEveryOpenPhotoWithUnsavedEdits)
+{
+    const std::u16string shown = OpenPhoto();
+    editorlists::CThumbListSyncMgr* sync = editorlists::CThumbListSyncMgr::GetInstance();
+    sync->SetNotice([] { });
+    sync->AddFiles({ shown }, 0);
+    struct Restore {
+        ~Restore() { editorlists::CThumbListSyncMgr::DestroyInstance(); }
+    } restore;
+    const auto listed = [this](bool cloudOnly) { return CEditActionFacade::SaveAsDialogPhotos(&m_edit, true, cloudOnly); };
+    EXPECT_TRUE(listed(false).empty());
+
+    m_edit.PreviewInvert();
+    m_edit.ApplyFilter();
+    ASSERT_EQ(sync->GetState(shown), editorlists::kStateModified);
+    EXPECT_EQ(listed(false), std::vector<std::u16string> { shown }) << "marked and open: once";
+    m_edit.MarkSaved();
+    EXPECT_TRUE(listed(false).empty()) << "saved";
+    m_edit.Undo();
+    ASSERT_EQ(sync->GetState(shown), editorlists::kStateNormal) << "the set lost the edit";
+    EXPECT_EQ(listed(false), std::vector<std::u16string> { shown });
+    EXPECT_TRUE(listed(true).empty()) << "not a cloud photo";
+    ASSERT_NE(CEditActionFacade::EditedBitmap(&m_edit, shown), nullptr) << "the dialog has its picture";
+
+    const fs::path outside = tempDir() / "photos" / "outside.jpg";
+    WriteJpeg(outside, 20, 10, 1);
+    ASSERT_TRUE(m_edit.LoadPhoto(outside.u16string()));
+    EXPECT_EQ(listed(false), std::vector<std::u16string> { shown }) << "opened, not edited";
+    m_edit.PreviewInvert();
+    m_edit.ApplyFilter();
+    EXPECT_EQ(listed(false), (std::vector<std::u16string> { shown, outside.u16string() }));
+    m_edit.Redo();
+    EXPECT_EQ(listed(false), (std::vector<std::u16string> { shown, outside.u16string() })) << "nothing to redo";
+    ASSERT_TRUE(m_edit.LoadPhoto(shown));
+    m_edit.Redo();
+    EXPECT_EQ(listed(false), std::vector<std::u16string> { outside.u16string() }) << "back at its saved state";
+}
+
 } // namespace
 } // namespace editor::test

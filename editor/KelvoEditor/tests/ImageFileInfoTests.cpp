@@ -97,6 +97,23 @@ TEST_F(ImageFileInfoTest, AQuarterTurnedJpegIsReadUprightAndItsStoredSidesKept)
     EXPECT_LT(PixelAt(*stored, 0, 0) & 0xFF0000u, PixelAt(*stored, 63, 0) & 0xFF0000u);
 }
 
+// A file past 4 GB (a JPEG with a long tail, sparse on disk) reports its whole size, whether
+// or not the imaging library takes it.
+TEST_F(ImageFileInfoTest, TheFileSizeIsKeptWholePastFourGigabytes)
+{
+    const fs::path photo = Folder() / "long.jpg";
+    WriteJpeg(photo, 16, 8, 1);
+    constexpr uint64_t kSize = 5ull << 30;
+    std::error_code error;
+    fs::resize_file(photo, kSize, error);
+    if (error)
+        GTEST_SKIP() << "no sparse file here: " << error.message();
+    ImageFileInfo info;
+    info.SetPathAndQuery(photo.u16string());
+    EXPECT_EQ(info.GetFileSize(), kSize);
+    fs::remove(photo);
+}
+
 TEST_F(ImageFileInfoTest, ABottomUpBitmapComesUprightAndEveryPixelOpaque)
 {
     // A 2 x 2 BMP of 24 bits stored bottom up: the file's first row is the picture's last.

@@ -34,6 +34,7 @@
 #include "common/settings/CRegDataMgr.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace editor::test {
 namespace {
@@ -244,6 +245,20 @@ void SaveAsPng(HWND, UINT, UINT_PTR id, DWORD)
     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
 }
 
+// Runs `run` while the save-as dialog, when it comes, is answered with PNG and OK; the messages
+// it shows are kept in g_saveAs.
+void WithSaveAsAsPng(const std::function<void()>& run)
+{
+    g_saveAs = {};
+    dialogtexts::SetMessageHook([](const std::u16string& text, const std::u16string&, UINT) {
+        g_saveAs.told.push_back(text);
+        return IDOK;
+    });
+    SetTimer(nullptr, 0, 0, SaveAsPng);
+    run();
+    dialogtexts::SetMessageHook(nullptr);
+}
+
 // Closing with edits of a photo no longer shown: after Yes the save-as dialog lists the edited
 // photos and writes them with their edits; unedited photos and the originals are left alone.
 TEST_F(EditorProgramTest, ClosingWithEditsOfAPhotoNotShownSavesThemThroughTheSaveAsDialog)
@@ -265,15 +280,8 @@ TEST_F(EditorProgramTest, ClosingWithEditsOfAPhotoNotShownSavesThemThroughTheSav
     ASSERT_TRUE(edit.LoadPhoto(b.u16string()));
     EXPECT_EQ(editorlists::CThumbListSyncMgr::GetInstance()->GetState(a.u16string()), editorlists::kStateModified);
 
-    g_saveAs = {};
-    dialogtexts::SetMessageHook([](const std::u16string& text, const std::u16string&, UINT) {
-        g_saveAs.told.push_back(text);
-        return IDOK;
-    });
-    SetTimer(nullptr, 0, 0, SaveAsPng);
     m_answer = IDYES;
-    SendMessageW(main->m_hWnd, WM_CLOSE, 0, 0);
-    dialogtexts::SetMessageHook(nullptr);
+    WithSaveAsAsPng([main] { SendMessageW(main->m_hWnd, WM_CLOSE, 0, 0); });
     EXPECT_FALSE(IsWindow(main->m_hWnd));
     EXPECT_EQ(m_asked, std::vector<std::u16string> { u"편집 중인 사진이 있습니다.\n편집 중인 사진을 저장하시겠습니까?" })
         << "the shown photo has no edits: no question about saving it";
@@ -286,6 +294,34 @@ TEST_F(EditorProgramTest, ClosingWithEditsOfAPhotoNotShownSavesThemThroughTheSav
     EXPECT_TRUE(Near(*saved->GetPixel(1, 1), inverted)) << std::hex << *saved->GetPixel(1, 1) << " " << inverted;
     EXPECT_FALSE(fs::exists(folder / "b.png")) << "b has no edits";
     EXPECT_EQ(glimmora::test::ReadFile(a), aBytes) << "a copy, the original is kept";
+}
+
+// Closing with edits of the shown photo: Yes saves through the save-as dialog, as for every
+// other edited photo; the original is never written over behind the user's back.
+TEST_F(EditorProgramTest, ClosingWithEditsOfTheShownPhotoWritesACopyAndKeepsTheOriginal)
+{
+    const fs::path folder = tempDir() / "photos";
+    fs::create_directories(folder);
+    const fs::path a = folder / "a.jpg";
+    WriteJpeg(a, 40, 30, 1);
+    const std::string aBytes = glimmora::test::ReadFile(a);
+    m_options.startFolder = folder.u16string();
+    ASSERT_TRUE(Start({ a.u16string() }));
+    CAppMain* main = m_program.MainWindow();
+    CImageEditWnd& edit = main->EditWindow();
+    edit.PreviewInvert();
+    edit.ApplyFilter();
+    const uint32_t inverted = *edit.GetWorkspace()->GetFirstLayerSurface()->GetPixel(1, 1);
+
+    m_answer = IDYES;
+    WithSaveAsAsPng([main] { SendMessageW(main->m_hWnd, WM_CLOSE, 0, 0); });
+    EXPECT_FALSE(IsWindow(main->m_hWnd));
+    ASSERT_TRUE(g_saveAs.found);
+    EXPECT_EQ(g_saveAs.told, std::vector<std::u16string> { u"사진이 저장되었습니다." });
+    std::unique_ptr<CSurface> saved = CreateSurfaceFromFile((folder / "a.png").u16string());
+    ASSERT_NE(saved, nullptr);
+    EXPECT_TRUE(Near(*saved->GetPixel(1, 1), inverted)) << std::hex << *saved->GetPixel(1, 1) << " " << inverted;
+    EXPECT_EQ(glimmora::test::ReadFile(a), aBytes) << "the original is kept";
 }
 
 // Signing out with edited cloud-drive photos: the dialog lists only those, and since the drive
@@ -304,14 +340,7 @@ TEST_F(EditorProgramTest, TheCloudOnlySaveAsDialogTellsTheDrivesPhotosAsNotSaved
         sync->AddFiles({ path.u16string() }, 0);
         sync->SetState(path.u16string(), editorlists::kStateModified);
     }
-    g_saveAs = {};
-    dialogtexts::SetMessageHook([](const std::u16string& text, const std::u16string&, UINT) {
-        g_saveAs.told.push_back(text);
-        return IDOK;
-    });
-    SetTimer(nullptr, 0, 0, SaveAsPng);
-    CEditActionFacade::RunSaveAsDialog(&m_program.MainWindow()->EditWindow(), true, true);
-    dialogtexts::SetMessageHook(nullptr);
+    WithSaveAsAsPng([this] { CEditActionFacade::RunSaveAsDialog(&m_program.MainWindow()->EditWindow(), true, true); });
     ASSERT_TRUE(g_saveAs.found);
     ASSERT_EQ(g_saveAs.told.size(), 1u);
     EXPECT_TRUE(g_saveAs.told[0].ends_with(u"\r\nc.jpg")) << win32::ToUtf8(g_saveAs.told[0]);

@@ -376,6 +376,16 @@ std::vector<std::u16string> CEditActionFacade::SaveAsDialogPhotos(
     std::vector<std::u16string> paths;
     if (allModified) {
         editorlists::CThumbListSyncMgr::GetInstance()->GetModifiedPaths(paths);
+        // The open photos' own histories count as well: an undo after a save, or a photo opened
+        // outside the edit set, leaves edits the set does not mark.
+        if (photos) {
+            for (const std::u16string& file : photos->GetUnsavedFiles()) {
+                CWorkspace* canvas = photos->FindWorkspace(file);
+                if (std::none_of(paths.begin(), paths.end(),
+                        [&](const std::u16string& listed) { return photos->FindWorkspace(listed) == canvas; }))
+                    paths.push_back(file);
+            }
+        }
         if (cloudOnly)
             std::erase_if(paths, [](const std::u16string& path) { return !IsInCloudCache(path); });
     } else if (UIInterfaceMgr::GetCurrentAreaId() == UIInterfaceMgr::kEditWindowId) {
