@@ -1,5 +1,7 @@
 #include "UserFixture.h"
+#include "dwmapi.h"
 #include "usertest_activation.h"
+#include "usertest_paint.h"
 
 using namespace usertest;
 
@@ -342,6 +344,21 @@ TEST(DisplayBackend, ChosenFromTheEnvironment)
     for (const auto& c : cases)
         EXPECT_EQ(user::BackendChoice(c.glimmora, c.display, c.wayland), c.expected);
     EXPECT_STREQ(user::Backend().Name(), "null");
+}
+
+// The in-memory display blends layered windows unless a test says it does not.
+TEST(DisplayBackend, CompositionFollowsTheBackendsBlending)
+{
+    EXPECT_EQ(DwmIsCompositionEnabled(nullptr), E_INVALIDARG);
+    BOOL enabled = FALSE;
+    ASSERT_EQ(DwmIsCompositionEnabled(&enabled), S_OK);
+    EXPECT_TRUE(enabled);
+    user::test::SetLayeredBlending(false);
+    enabled = TRUE;
+    const HRESULT answered = DwmIsCompositionEnabled(&enabled);
+    user::test::SetLayeredBlending(true);
+    ASSERT_EQ(answered, S_OK);
+    EXPECT_FALSE(enabled);
 }
 
 } // namespace
