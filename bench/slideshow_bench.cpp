@@ -2,13 +2,16 @@
 // drawn off screen as the live show draws it, photo loads included (they fall on the frames where
 // a theme changes photos). Counters: p95_ms (the frame budget is 33 ms) and first_ms (Init and the
 // first frame, decoding the first photo included) against decode_ms (decoding one photo alone, a
-// 1600 x 1200 JPEG).
+// 1600 x 1200 JPEG). first_warm_ms is the same first frame of an OpenGL theme in a context warmed
+// ahead with the theme's first frame on made pictures, as the live show's page does while the
+// current photo loads.
 // SLIDESHOW_BENCH_FRAMES (300) frames per theme; SLIDESHOW_BENCH_DUMP names a folder that gets
 // frames 20, 60, 150 and 250 of each theme as PNG files ("theme8-60.png"), to look at.
 #include "slideshow/photos/CZPEPhotoResouce.h"
 #include "slideshow/themes/CZPESlideThemeRegistry.h"
 #include "slideshow/themes/GdiFrameSurface.h"
 #include "slideshow/themes/IZPESlideTheme.h"
+#include "slideshow/themes/ThemeWarmUp.h"
 
 #include "gdiplus.h"
 #include "gl/OffscreenContext.h"
@@ -189,6 +192,7 @@ void BM_ThemeFrame(benchmark::State& state)
     }
     std::vector<double> times;
     double firstMs = 0;
+    double warmFirstMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         gl::OffscreenContext context;
@@ -222,6 +226,20 @@ void BM_ThemeFrame(benchmark::State& state)
         state.PauseTiming();
         theme->Release();
         registry.DestroyTheme(theme);
+        if (glTheme) {
+            gl::OffscreenContext warm;
+            if (warm.Create(kWidth, kHeight) && slideshow::WarmUpTheme(themeId, kWidth, kHeight)) {
+                MadePhotos fresh(20);
+                init.resource = &fresh;
+                slideshow::IZPESlideTheme* second = registry.CreateTheme(themeId);
+                const auto warmStart = Clock::now();
+                second->Init(init);
+                second->RenderFrame();
+                warmFirstMs = Ms(Clock::now() - warmStart);
+                second->Release();
+                registry.DestroyTheme(second);
+            }
+        }
         state.ResumeTiming();
     }
     std::sort(times.begin(), times.end());
@@ -236,6 +254,8 @@ void BM_ThemeFrame(benchmark::State& state)
     std::sort(decodes.begin(), decodes.end());
     state.counters["decode_ms"] = decodes[2];
     state.counters["first_ms"] = firstMs;
+    if (warmFirstMs > 0)
+        state.counters["first_warm_ms"] = warmFirstMs;
     if (!times.empty()) {
         state.counters["p95_ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)];
         state.counters["median_ms"] = times[times.size() / 2];

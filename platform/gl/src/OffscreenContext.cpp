@@ -126,6 +126,14 @@ bool OffscreenContext::MakeCurrent()
     return eglMakeCurrent(m_display, m_surface, m_surface, m_context) == EGL_TRUE;
 }
 
+void OffscreenContext::ReleaseCurrent()
+{
+    if (!m_context || eglGetCurrentContext() != m_context)
+        return;
+    eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglReleaseThread();
+}
+
 void OffscreenContext::Destroy()
 {
     if (!m_context)

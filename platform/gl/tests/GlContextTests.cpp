@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -254,4 +256,74 @@ TEST(GlCalls, LowerLevelsAreMadeOnlyForAFilterThatReadsThem)
         EXPECT_EQ(levelOne, c.levelOneWidth) << c.filter;
         calls.DeleteTextures(1, &name);
     }
+}
+
+// A context made on one thread and let go there is made current on another with the textures it
+// held; a context still current elsewhere cannot be taken.
+TEST(OffscreenContext, LetGoOnOneThreadItDrawsOnAnotherWithWhatItHeld)
+{
+    gl::OffscreenContext context;
+    GLuint name = 0;
+    std::mutex lock;
+    std::condition_variable changed;
+    int step = 0; // 1: made and uploaded; 2: let go; 3: the test is done with it
+    auto advance = [&](int to) {
+        {
+            std::lock_guard guard(lock);
+            step = to;
+        }
+        changed.notify_all();
+    };
+    auto waitFor = [&](int wanted) {
+        std::unique_lock guard(lock);
+        changed.wait(guard, [&] { return step >= wanted; });
+    };
+    std::thread maker([&] {
+        if (context.Create(2, 2)) {
+            const uint32_t green[4] = { 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u };
+            gl::GlCalls& calls = gl::Calls();
+            calls.GenTextures(1, &name);
+            calls.BindTexture(GL_TEXTURE_2D, name);
+            calls.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            calls.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            calls.Build2DMipmaps(2, 2, green);
+        }
+        advance(1);
+        waitFor(2);
+        context.ReleaseCurrent();
+        context.ReleaseCurrent(); // not current here any more: nothing
+        advance(3);
+        // Stays alive while the test draws: a context left current here would stay taken.
+        waitFor(4);
+    });
+    waitFor(1);
+    ASSERT_TRUE(context.Exists()) << context.Error();
+    EXPECT_FALSE(context.MakeCurrent()) << "still current on the thread that made it";
+    advance(2);
+    waitFor(3);
+    ASSERT_TRUE(context.MakeCurrent());
+    gl::GlCalls& calls = gl::Calls();
+    calls.Viewport(0, 0, 2, 2);
+    calls.ClearColor(1, 0, 0, 1);
+    calls.Clear(GL_COLOR_BUFFER_BIT);
+    calls.Enable(GL_TEXTURE_2D);
+    calls.BindTexture(GL_TEXTURE_2D, name);
+    calls.Color4f(1, 1, 1, 1);
+    calls.Begin(GL_QUADS);
+    calls.TexCoord2f(0, 0);
+    calls.Vertex3f(-1, -1, 0);
+    calls.TexCoord2f(1, 0);
+    calls.Vertex3f(1, -1, 0);
+    calls.TexCoord2f(1, 1);
+    calls.Vertex3f(1, 1, 0);
+    calls.TexCoord2f(0, 1);
+    calls.Vertex3f(-1, 1, 0);
+    calls.End();
+    Dib dib(2, 2, false);
+    EXPECT_TRUE(gl::SwapBuffers(dib.dc));
+    EXPECT_EQ(dib.At(0, 0), 0x00FF00u) << "the texture made on the other thread";
+    EXPECT_EQ(dib.At(1, 1), 0x00FF00u);
+    context.Destroy();
+    advance(4);
+    maker.join();
 }

@@ -349,8 +349,7 @@ void CDlgSlideShowThemeWnd::RunPreview(IZPESlideTheme* theme)
     const int width = large ? 800 : m_previewRect.right - m_previewRect.left;
     const int height = large ? 500 : m_previewRect.bottom - m_previewRect.top;
     gl::OffscreenContext context;
-    const int id = theme->GetThemeId();
-    if ((id == 2 || (id >= 6 && id <= 9)) && !context.Create(width, height))
+    if (IsOpenGlTheme(theme->GetThemeId()) && !context.Create(width, height))
         return; // no OpenGL here: the tile keeps its picture
     GdiFrameSurface output;
     if (!output.Create(width, height, false))

@@ -92,6 +92,15 @@ std::vector<std::u16string> CSlidePageView::CollectPhotos(int& startIndex)
     return photos;
 }
 
+int CSlidePageView::ChosenThemeId()
+{
+    // The bar keeps the theme once it has read the settings.
+    if (m_bar)
+        return SlideShowRunner::ThemeIdForIndex(m_bar->Bar().GetThemeIndex());
+    CZPRegData* settings = Settings();
+    return SlideShowRunner::ThemeIdForIndex(settings ? settings->GetSlideshowTheme() : 0);
+}
+
 bool CSlidePageView::StartShow()
 {
     // An export in progress owns the photo list and the position.
@@ -100,10 +109,9 @@ bool CSlidePageView::StartShow()
     SlideShowRunner::StartInfo info;
     info.photos = CollectPhotos(info.startIndex);
     CZPRegData* settings = Settings();
-    info.themeId = SlideShowRunner::ThemeIdForIndex(settings ? settings->GetSlideshowTheme() : 0);
-    // The bar keeps the interval (1..30 s) and the theme once it has read the settings.
+    info.themeId = ChosenThemeId();
+    // The bar keeps the interval (1..30 s) once it has read the settings.
     if (m_bar) {
-        info.themeId = SlideShowRunner::ThemeIdForIndex(m_bar->Bar().GetThemeIndex());
         info.framesPerPhoto = SlideShowRunner::FramesPerPhotoFor(m_bar->Bar().GetInterval());
     } else {
         info.framesPerPhoto = SlideShowRunner::FramesPerPhotoFor(settings ? settings->GetSlideshowPeriod() : 3);
@@ -390,6 +398,7 @@ LRESULT CSlidePageView::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BO
 {
     m_target = nullptr;
     m_runner.Stop();
+    m_runner.DropWarmContext();
     m_music.Stop();
     KillTimer(kBarTimer);
     KillTimer(kIncreaseTimer);
@@ -408,6 +417,13 @@ void CSlidePageView::Layout(int x, int y, int width, int height)
         m_bar->Place(width, height);
     if (m_notice)
         m_notice->Place(width, height);
+    // The page has its size before the current photo has loaded: an OpenGL theme's context is
+    // made and warmed meanwhile, so the show's first frame does not wait for it.
+    if (m_hWnd && !m_saving) {
+        RECT client {};
+        GetClientRect(&client);
+        m_runner.Prepare(ChosenThemeId(), client.right - client.left, client.bottom - client.top);
+    }
 }
 
 void CSlidePageView::ShowCursorAgain()

@@ -42,6 +42,8 @@ public:
     // Starts the show with the settings' theme and period from the current photo (a running
     // show is ended first); false when the folder has no photo to show.
     bool StartShow();
+    // The theme id of the bar's choice, or of the settings before the bar has read them.
+    int ChosenThemeId();
     void StopShow();
     void TogglePause();
     // The bar's save button: asks for the target and exports the show under the progress

@@ -4,6 +4,7 @@
 #include "slideshow/themes/CZPESlideThemeRegistry.h"
 #include "slideshow/themes/GdiFrameSurface.h"
 #include "slideshow/themes/IZPESlideTheme.h"
+#include "slideshow/themes/ThemeWarmUp.h"
 
 #include "gl/OffscreenContext.h"
 
@@ -20,7 +21,7 @@ int SlideShowRunner::ThemeIdForIndex(int index)
 
 bool SlideShowRunner::IsGlTheme(int themeId)
 {
-    return themeId == 2 || (themeId >= 6 && themeId <= 9);
+    return IsOpenGlTheme(themeId);
 }
 
 SlideShowRunner::SlideShowRunner(std::function<void()> onFrame)
@@ -31,6 +32,55 @@ SlideShowRunner::SlideShowRunner(std::function<void()> onFrame)
 SlideShowRunner::~SlideShowRunner()
 {
     Stop();
+    if (m_warming.joinable())
+        m_warming.join();
+    DropWarmContext();
+}
+
+void SlideShowRunner::Prepare(int themeId, int width, int height)
+{
+    const Prepared wanted { themeId, width, height };
+    if (!IsGlTheme(themeId) || width <= 0 || height <= 0 || m_thread.joinable() || wanted == m_prepared)
+        return;
+    // A warm-up is short (a first frame on made pictures): the one before ends first.
+    if (m_warming.joinable())
+        m_warming.join();
+    m_prepared = wanted;
+    m_warming = std::thread([this, themeId, width, height] {
+        std::unique_ptr<gl::OffscreenContext> context = TakeWarmContext(width, height);
+        if (!context) {
+            context = std::make_unique<gl::OffscreenContext>();
+            if (!context->Create(width, height))
+                return;
+        }
+        WarmUpTheme(themeId, width, height);
+        KeepWarmContext(std::move(context));
+    });
+}
+
+void SlideShowRunner::DropWarmContext()
+{
+    std::lock_guard guard(m_warmLock);
+    m_warm.reset();
+}
+
+std::unique_ptr<gl::OffscreenContext> SlideShowRunner::TakeWarmContext(int width, int height)
+{
+    std::unique_ptr<gl::OffscreenContext> context;
+    {
+        std::lock_guard guard(m_warmLock);
+        context = std::move(m_warm);
+    }
+    if (context && (context->Width() != width || context->Height() != height || !context->MakeCurrent()))
+        context.reset();
+    return context;
+}
+
+void SlideShowRunner::KeepWarmContext(std::unique_ptr<gl::OffscreenContext> context)
+{
+    context->ReleaseCurrent();
+    std::lock_guard guard(m_warmLock);
+    m_warm = std::move(context);
 }
 
 bool SlideShowRunner::Start(StartInfo info)
@@ -47,7 +97,13 @@ bool SlideShowRunner::Start(StartInfo info)
     m_stop = false;
     m_finished = false;
     m_framesPerPhoto = info.framesPerPhoto;
-    m_thread = std::thread([this, info = std::move(info)]() mutable { Run(std::move(info)); });
+    m_startedWarm = false;
+    m_prepared = {};
+    m_thread = std::thread([this, info = std::move(info), warming = std::move(m_warming)]() mutable {
+        if (warming.joinable())
+            warming.join();
+        Run(std::move(info));
+    });
     return true;
 }
 
@@ -100,12 +156,21 @@ void SlideShowRunner::Run(StartInfo info)
 
     CZPESlideThemeRegistry& registry = CZPESlideThemeRegistry::GetInstance();
     IZPESlideTheme* theme = registry.CreateTheme(info.themeId);
-    // An OpenGL theme draws in an off-screen context of the output's size on this thread; its
-    // frames land in the output surface. Without a context the show plays Dissolve.
-    gl::OffscreenContext context;
-    if (theme && IsGlTheme(theme->GetThemeId()) && !context.Create(info.width, info.height)) {
-        registry.DestroyTheme(theme);
-        theme = nullptr;
+    // An OpenGL theme draws in an off-screen context of the output's size on this thread (the one
+    // made ahead when there is one); its frames land in the output surface. Without a context
+    // the show plays Dissolve.
+    std::unique_ptr<gl::OffscreenContext> context;
+    if (theme && IsGlTheme(theme->GetThemeId())) {
+        context = TakeWarmContext(info.width, info.height);
+        m_startedWarm = context != nullptr;
+        if (!context) {
+            context = std::make_unique<gl::OffscreenContext>();
+            if (!context->Create(info.width, info.height)) {
+                context.reset();
+                registry.DestroyTheme(theme);
+                theme = nullptr;
+            }
+        }
     }
     if (!theme)
         theme = registry.CreateTheme(kDefaultThemeId);
@@ -169,6 +234,9 @@ void SlideShowRunner::Run(StartInfo info)
     }
     theme->Release();
     registry.DestroyTheme(theme);
+    // Kept with what it compiled: a restart (another theme, after a save) starts warm.
+    if (context)
+        KeepWarmContext(std::move(context));
 }
 
 } // namespace slideshow

@@ -4,6 +4,8 @@
 // theme, the photo resource and the output surface; the UI thread hands it a snapshot of the
 // photos at the start, pause and stop flags and the frames per photo as atomics, and takes the
 // finished frames as a copy under a lock. Starting again stops and joins a running show first.
+// An OpenGL theme's context can be made and warmed ahead of the show on a thread of the runner's
+// own (`Prepare`); the show takes it, and leaves its context for the next show of the same size.
 
 #include "slideshow/photos/CZPEPhotoResouce.h"
 
@@ -15,6 +17,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace gl {
+class OffscreenContext;
+}
 
 namespace slideshow {
 
@@ -42,6 +48,16 @@ public:
     ~SlideShowRunner();
     SlideShowRunner(const SlideShowRunner&) = delete;
     SlideShowRunner& operator=(const SlideShowRunner&) = delete;
+
+    // Makes an OpenGL context of width x height on a thread of its own and draws the theme's
+    // first frame in it on made pictures, so that the next show of that size starts with its
+    // draws compiled. Nothing for a 2D theme, an empty size, while a show runs, or when that
+    // theme and size were prepared last.
+    void Prepare(int themeId, int width, int height);
+    // Frees the context kept for the next show (the window goes away).
+    void DropWarmContext();
+    // The running show took a context made ahead (by Prepare, or left by the show before).
+    bool StartedWarm() const { return m_startedWarm; }
 
     // False, with no thread, when no listed path is a photo or the output is empty.
     bool Start(StartInfo info);
@@ -71,6 +87,11 @@ private:
     void Run(StartInfo info);
     // Waits out `ms` milliseconds or a stop; true when stopped.
     bool WaitOrStop(int ms);
+    // The kept context when it has that size, made current on the calling thread; null (and
+    // any kept context of another size freed) otherwise.
+    std::unique_ptr<gl::OffscreenContext> TakeWarmContext(int width, int height);
+    // Lets the context go from the calling thread and keeps it for the next show.
+    void KeepWarmContext(std::unique_ptr<gl::OffscreenContext> context);
 
     std::function<void()> m_onFrame;
     std::thread m_thread;
@@ -86,6 +107,19 @@ private:
     std::vector<uint8_t> m_frame;
     int m_frameWidth { 0 };
     int m_frameHeight { 0 };
+    // The warm-up thread: the UI thread's until a start hands it to the render thread, which
+    // joins it before drawing.
+    std::thread m_warming;
+    struct Prepared {
+        int themeId { 0 };
+        int width { 0 };
+        int height { 0 };
+        bool operator==(const Prepared&) const = default;
+    };
+    Prepared m_prepared;
+    std::mutex m_warmLock;
+    std::unique_ptr<gl::OffscreenContext> m_warm; // guarded by m_warmLock
+    std::atomic<bool> m_startedWarm { false };
 };
 
 } // namespace slideshow

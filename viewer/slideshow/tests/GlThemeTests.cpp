@@ -7,6 +7,7 @@
 #include "slideshow/themes/CZPESlideThemePhotoFly.h"
 #include "slideshow/themes/CZPESlideThemePhotoHanging.h"
 #include "slideshow/themes/CZPESlideThemeRegistry.h"
+#include "slideshow/themes/ThemeWarmUp.h"
 
 #include <gtest/gtest.h>
 
@@ -142,12 +143,10 @@ TEST(MementoTheme, FourPhotosLoadInPairsAndReachOneHundredOnTheLastCycle)
     // The first cycle turns photo 1 into itself, then 1 to 2, 2 to 3, 3 to 4.
     std::vector<std::pair<int, int>> pairs;
     std::vector<int> percents;
+    // Texture 5 of each set is the whole picture.
     auto look = [&] {
-        GLuint out = 0, in = 0;
-        // Texture 5 of each set is the whole picture: names 6 and 12 of the first generation.
-        out = 6;
-        in = 12;
-        pairs.emplace_back(show.PhotoIn(out), show.PhotoIn(in));
+        pairs.emplace_back(show.PhotoIn(show.theme.Outgoing()[kLayerCount]),
+            show.PhotoIn(show.theme.Incoming()[kLayerCount]));
     };
     look();
     int last = 0;
@@ -162,6 +161,42 @@ TEST(MementoTheme, FourPhotosLoadInPairsAndReachOneHundredOnTheLastCycle)
     EXPECT_EQ(show.theme.FirstPhoto(), false);
     const std::vector<int> expected { 25, 50, 75, 100 };
     EXPECT_EQ(percents, expected) << "the value the frame that ends each cycle returns";
+}
+
+TEST(MementoTheme, TheFirstPhotoGoesUpAsOneSetDrawnAsBothAndTheNextChangeFillsTwo)
+{
+    slidetest::FixedRandom fixed(0); // mode 1: a flip draws both sets' sheets
+    GlShow<CZPESlideThemeMemento> show(Photos(3));
+    show.Start();
+    EXPECT_EQ(show.gl.Named("Build2DMipmaps").size(), 6u) << "five sheets and the whole photo, once";
+    ASSERT_EQ(show.theme.Mode(), 1);
+    EXPECT_EQ(show.theme.Outgoing(), show.theme.Incoming());
+    EXPECT_EQ(show.theme.OutgoingSize().width, 8);
+    EXPECT_EQ(show.theme.OutgoingSize().height, 6);
+    for (int k = 0; k <= kLayerCount; ++k)
+        EXPECT_EQ(show.gl.uploads.count(show.theme.Outgoing()[k]), 1u) << k;
+    // A flip frame binds each sheet of the one set twice: as the front and as the mirrored back.
+    show.gl.Reset();
+    show.Render(1);
+    const std::vector<std::string> binds = show.gl.Named("BindTexture");
+    ASSERT_EQ(binds.size(), 2u * kLayerCount);
+    for (int k = 0; k < kLayerCount; ++k) {
+        const std::string sheet = "BindTexture(" + std::to_string(show.theme.Incoming()[k]) + ")";
+        EXPECT_EQ(binds[2 * k], sheet);
+        EXPECT_EQ(binds[2 * k + 1], sheet);
+    }
+    // The change to photo 2 fills both sets again, apart.
+    show.gl.keep = false;
+    show.Render(CZPESlideThemeMemento::kTransitionFrames + 90 - 1);
+    EXPECT_FALSE(show.theme.FirstPhoto());
+    EXPECT_NE(show.theme.Outgoing(), show.theme.Incoming());
+    EXPECT_EQ(show.PhotoIn(show.theme.Outgoing()[kLayerCount]), 1);
+    EXPECT_EQ(show.PhotoIn(show.theme.Incoming()[kLayerCount]), 2);
+    show.gl.keep = true;
+    show.gl.Reset();
+    show.theme.Release();
+    EXPECT_EQ(show.gl.calls,
+        (std::vector<std::string> { "DeleteTextures(1,2,3,4,5,6)", "DeleteTextures(7,8,9,10,11,12)" }));
 }
 
 TEST(MementoTheme, CaptionIntroIsSixtyFramesOfGreenOnWhiteThenTheFirstPhotoIntoItself)
@@ -185,8 +220,9 @@ TEST(MementoTheme, CaptionIntroIsSixtyFramesOfGreenOnWhiteThenTheFirstPhotoIntoI
     show.Render(60);
     EXPECT_EQ(show.theme.Frame(), 0);
     EXPECT_TRUE(show.theme.FirstPhoto()) << "the intro leaves the first-photo flag set";
-    EXPECT_EQ(show.PhotoIn(6), 1);
-    EXPECT_EQ(show.PhotoIn(12), 1);
+    EXPECT_EQ(show.PhotoIn(show.theme.Outgoing()[kLayerCount]), 1);
+    EXPECT_EQ(show.PhotoIn(show.theme.Incoming()[kLayerCount]), 1);
+    EXPECT_EQ(show.PhotoIn(6), 0) << "the caption's sheets are gone";
     EXPECT_EQ(show.theme.Mode(), 1);
 }
 
@@ -219,9 +255,10 @@ TEST(MementoTheme, FlipStandsEdgeOnHalfwayAndShowsOnlyTheIncomingPhotoAfterwards
     show.gl.keep = true;
     show.gl.Reset();
     show.Render(1);
-    // The still picture: the outgoing whole picture turned away, the incoming one mirrored.
+    // The still picture: the outgoing whole picture turned away, the incoming one mirrored; the
+    // first photo turns into itself, one set drawn as both.
     EXPECT_EQ(show.gl.Named("Rotatef"), std::vector<std::string> { "Rotatef(180,0,1,0)" });
-    EXPECT_EQ(show.gl.Named("BindTexture"), (std::vector<std::string> { "BindTexture(6)", "BindTexture(12)" }));
+    EXPECT_EQ(show.gl.Named("BindTexture"), (std::vector<std::string> { "BindTexture(12)", "BindTexture(12)" }));
     // An 8 x 6 photo: half-width 5 x 8 / 6 units, half-height 5; the mirrored quad runs backward.
     const float g = ViewUnit(), a = 5 * 8 / 6.0f;
     const auto v = show.gl.Named("Vertex3f");
@@ -263,8 +300,9 @@ std::vector<std::string> Placement(const GlRecorder& gl)
 
 TEST(MementoTheme, EachStyleMovesItsSheetsAsItsTableSays)
 {
-    // Frame c = 10 of each style: drift at 30 degrees, flip and fan at 60. Outgoing sheets are
-    // names 1..5 (6 the whole), incoming 7..11 (12 the whole).
+    // Frame c = 10 of each style: drift at 30 degrees, flip and fan at 60. Incoming sheets are
+    // names 7..11 (12 the whole); the first photo turns into itself, so its outgoing sheets are
+    // the same, but after the caption (style 0), whose sheets are names 1..5 (6 the whole).
     const double pi = 3.1415927410125732;
     const int c = 10;
     const float g = ViewUnit();
@@ -281,6 +319,7 @@ TEST(MementoTheme, EachStyleMovesItsSheetsAsItsTableSays)
         show.gl.keep = true;
         show.gl.Reset();
         show.Render(1);
+        const int out = mode == 0 ? 1 : 7;
         std::vector<std::string> expected { Call("Translatef", { 0, 0, -4 }) };
         std::vector<bool> mirrored; // per quad, in drawing order
         if (mode == 0 || mode == 2 || mode == 5) {
@@ -289,7 +328,7 @@ TEST(MementoTheme, EachStyleMovesItsSheetsAsItsTableSays)
             for (int k = 0; k < 5; ++k) {
                 expected.push_back("PushMatrix()");
                 expected.push_back(Call("Translatef", { 0, 0, sign * 3 * k * s3 }));
-                expected.push_back("BindTexture(" + std::to_string(1 + k) + ")");
+                expected.push_back("BindTexture(" + std::to_string(out + k) + ")");
                 expected.push_back("PopMatrix()");
                 expected.push_back("PushMatrix()");
                 expected.push_back(Call("Translatef", { 0, -5 * g, mode == 5 ? 3 * k * c3 - 30 : 30 - 3 * k * c3 }));
@@ -305,7 +344,7 @@ TEST(MementoTheme, EachStyleMovesItsSheetsAsItsTableSays)
             for (int k = 0; k < 5; ++k) {
                 expected.push_back("PushMatrix()");
                 expected.push_back(Call("Translatef", { 0, 0, -3 * k * s6 }));
-                expected.push_back("BindTexture(" + std::to_string(1 + k) + ")");
+                expected.push_back("BindTexture(" + std::to_string(out + k) + ")");
                 expected.push_back("BindTexture(" + std::to_string(7 + k) + ")");
                 expected.push_back("PopMatrix()");
                 mirrored.insert(mirrored.end(), { false, true });
@@ -315,7 +354,7 @@ TEST(MementoTheme, EachStyleMovesItsSheetsAsItsTableSays)
             expected.push_back(Call("Rotatef", { 60 * s6, 1, 0, 0 }));
             expected.push_back(Call("Rotatef", { 60, 0, mode == 3 ? 1.0 : -1.0, 0 }));
             for (int k = 0; k < 5; ++k) {
-                expected.push_back("BindTexture(" + std::to_string(1 + k) + ")");
+                expected.push_back("BindTexture(" + std::to_string(out + k) + ")");
                 expected.push_back("PushMatrix()");
                 expected.push_back(Call("Translatef", { -8 * g, 0, 0 }));
                 expected.push_back(Call("Rotatef", { 18.0 * k, 0, 1, 0 }));
@@ -1745,3 +1784,47 @@ TEST(GlThemes, ExportSinkGetsEveryFrame)
 }
 
 } // namespace
+
+// The warm-up runs an OpenGL theme's first frame on its made pictures (12 x 9, sides that are
+// not powers of two, as a photo's), and releases everything it made.
+TEST(ThemeWarmUp, DrawsEachOpenGlThemesFirstFrameOnMadePicturesAndLeavesNoTexture)
+{
+    for (int id : { 2, 6, 7, 8, 9 }) {
+        SCOPED_TRACE(id);
+        GlRecorder gl;
+        ASSERT_TRUE(WarmUpTheme(id, 64, 48));
+        EXPECT_FALSE(gl.Named("Begin(").empty()) << "something was drawn";
+        // PhotoHangings hangs no print without its frame art, which the tests' empty package lacks.
+        if (id != 7)
+            EXPECT_FALSE(gl.Named("Build2DMipmaps(12,9)").empty()) << "a made picture went up";
+        std::set<float> made, deleted;
+        float next = 1;
+        for (const std::string& call : gl.Named("GenTextures("))
+            for (int n = static_cast<int>(Numbers(call)[0]); n > 0; --n)
+                made.insert(next++);
+        for (const std::string& call : gl.Named("DeleteTextures("))
+            for (float name : Numbers(call))
+                deleted.insert(name);
+        EXPECT_FALSE(made.empty());
+        EXPECT_TRUE(std::includes(deleted.begin(), deleted.end(), made.begin(), made.end()))
+            << made.size() << " made, " << deleted.size() << " deleted";
+    }
+}
+
+TEST(ThemeWarmUp, RefusesWhatIsNoOpenGlThemeOrHasNoSize)
+{
+    const struct {
+        int id, width, height;
+    } cases[] = { { 10, 64, 48 }, { 13, 64, 48 }, { 1, 64, 48 }, { 16, 64, 48 }, { 9, 0, 48 }, { 9, 64, 0 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+        GlRecorder gl;
+        EXPECT_FALSE(WarmUpTheme(c.id, c.width, c.height));
+        EXPECT_TRUE(gl.calls.empty());
+    }
+    EXPECT_TRUE(IsOpenGlTheme(2));
+    for (int id : { 1, 3, 5, 10, 15 })
+        EXPECT_FALSE(IsOpenGlTheme(id)) << id;
+    for (int id : { 6, 9 })
+        EXPECT_TRUE(IsOpenGlTheme(id)) << id;
+}

@@ -229,4 +229,87 @@ TEST_F(RunnerTest, GlThemesRunOnAnOffscreenContextOfTheOutputSize)
     }
 }
 
+// A context made and warmed ahead is taken by the next show of its size, whatever its theme;
+// another size, a 2D theme's preparation or none start cold.
+TEST_F(RunnerTest, APreparedContextIsTakenByTheNextShowOfItsSize)
+{
+    struct Case {
+        const char* name;
+        int preparedTheme, preparedWidth, preparedHeight;
+        int shownTheme;
+        bool warm;
+    };
+    const Case cases[] = {
+        { "same theme and size", 9, 64, 48, 9, true },
+        { "another OpenGL theme", 8, 64, 48, 9, true },
+        { "narrower", 9, 63, 48, 9, false },
+        { "lower", 9, 64, 47, 9, false },
+        { "not prepared", 0, 0, 0, 9, false },
+        { "a 2D theme prepares nothing", 13, 64, 48, 9, false },
+        { "a 2D show takes no context", 9, 64, 48, 13, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlideShowRunner runner([this] { OnFrame(); });
+        if (c.preparedTheme != 0)
+            runner.Prepare(c.preparedTheme, c.preparedWidth, c.preparedHeight);
+        ASSERT_TRUE(runner.Start(Info(c.shownTheme)));
+        ASSERT_TRUE(WaitFrames(2));
+        EXPECT_EQ(runner.StartedWarm(), c.warm);
+        EXPECT_EQ(runner.RunningThemeId(), c.shownTheme);
+        runner.Stop();
+        std::vector<uint8_t> pixels;
+        int w = 0, h = 0;
+        ASSERT_TRUE(runner.CopyFrame(pixels, w, h));
+        EXPECT_EQ(w, 64);
+        EXPECT_EQ(h, 48);
+    }
+}
+
+// A show leaves its context to the next show of its size (a restart with another theme, after a
+// save); a show of another size makes its own.
+TEST_F(RunnerTest, AShowLeavesItsContextToTheNextShowOfItsSize)
+{
+    SlideShowRunner runner([this] { OnFrame(); });
+    ASSERT_TRUE(runner.Start(Info(9)));
+    ASSERT_TRUE(WaitFrames(1));
+    EXPECT_FALSE(runner.StartedWarm());
+    ASSERT_TRUE(runner.Start(Info(8)));
+    ASSERT_TRUE(WaitFrames(1));
+    EXPECT_TRUE(runner.StartedWarm());
+    EXPECT_EQ(runner.RunningThemeId(), 8);
+    SlideShowRunner::StartInfo larger = Info(8);
+    larger.width = 80;
+    ASSERT_TRUE(runner.Start(larger));
+    ASSERT_TRUE(WaitFrames(1));
+    EXPECT_FALSE(runner.StartedWarm());
+    runner.Stop();
+    runner.DropWarmContext();
+    ASSERT_TRUE(runner.Start(larger));
+    ASSERT_TRUE(WaitFrames(1));
+    EXPECT_FALSE(runner.StartedWarm()) << "dropped";
+}
+
+// Where no context can be made, preparing makes nothing and the prepared OpenGL theme's show
+// plays Dissolve; once contexts can be made again, the same preparation is made.
+TEST_F(RunnerTest, WithoutAContextPreparingMakesNothingAndTheShowPlaysDissolve)
+{
+    SlideShowRunner runner([this] { OnFrame(); });
+    {
+        slidetest::NoGlContexts noGl;
+        runner.Prepare(9, 64, 48);
+        ASSERT_TRUE(runner.Start(Info(9)));
+        ASSERT_TRUE(WaitFrames(2));
+        runner.Stop();
+        EXPECT_EQ(runner.RunningThemeId(), 10);
+        EXPECT_FALSE(runner.StartedWarm());
+    }
+    runner.Prepare(9, 64, 48);
+    ASSERT_TRUE(runner.Start(Info(9)));
+    ASSERT_TRUE(WaitFrames(2));
+    runner.Stop();
+    EXPECT_EQ(runner.RunningThemeId(), 9);
+    EXPECT_TRUE(runner.StartedWarm());
+}
+
 } // namespace

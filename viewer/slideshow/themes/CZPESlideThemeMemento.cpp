@@ -67,6 +67,7 @@ int CZPESlideThemeMemento::Release()
         gl.DeleteTextures(kLayeredSetSize, m_in);
     std::fill(std::begin(m_out), std::end(m_out), 0u);
     std::fill(std::begin(m_in), std::end(m_in), 0u);
+    m_outIsIn = false;
     FreePixels();
     return 1;
 }
@@ -113,18 +114,19 @@ void CZPESlideThemeMemento::LoadPhotos()
             gl.DeleteTextures(kLayeredSetSize, m_out);
             gl.DeleteTextures(kLayeredSetSize, m_in);
         }
-        // The photo turns into itself: decoded once for both sets.
+        // The photo turns into itself: one decode and one set of sheets, drawn as both.
         TextureImage t = PhotoTextureImage(r->LoadCurrentPhoto());
-        if (t.valid) {
-            UploadBrightnessLayers(&m_outSize, t, m_out);
+        if (t.valid)
             UploadBrightnessLayers(&m_inSize, t, m_in);
-        }
         FreeTextureImage(t);
+        m_outIsIn = true;
         ChooseMode();
     } else {
         ChooseMode();
-        gl.DeleteTextures(kLayeredSetSize, m_out);
+        if (!m_outIsIn)
+            gl.DeleteTextures(kLayeredSetSize, m_out);
         gl.DeleteTextures(kLayeredSetSize, m_in);
+        m_outIsIn = false;
         LoadSet(r->LoadCurrentPhoto(), m_out, &m_outSize);
         LoadSet(r->LoadNextPhoto(), m_in, &m_inSize);
     }
@@ -204,8 +206,8 @@ void CZPESlideThemeMemento::DrawDrift(bool still)
     for (int k = 0; k < kLayerCount; ++k) {
         gl.PushMatrix();
         gl.Translatef(0.0f, 0.0f, toward ? 3 * k * s : -3 * k * s);
-        gl.BindTexture(GL_TEXTURE_2D, m_out[k]);
-        FrontQuad(m_outSize);
+        gl.BindTexture(GL_TEXTURE_2D, Outgoing()[k]);
+        FrontQuad(OutgoingSize());
         gl.PopMatrix();
         gl.PushMatrix();
         gl.Translatef(0.0f, -5 * g, toward ? 3 * k * co - 30 : 30 - 3 * k * co);
@@ -220,9 +222,9 @@ void CZPESlideThemeMemento::DrawDrift(bool still)
 void CZPESlideThemeMemento::DrawStillTurned()
 {
     gl::GlCalls& gl = gl::Calls();
-    gl.BindTexture(GL_TEXTURE_2D, m_out[kLayerCount]);
+    gl.BindTexture(GL_TEXTURE_2D, Outgoing()[kLayerCount]);
     gl.Rotatef(180.0f, 0.0f, 1.0f, 0.0f);
-    FrontQuad(m_outSize);
+    FrontQuad(OutgoingSize());
     gl.BindTexture(GL_TEXTURE_2D, m_in[kLayerCount]);
     MirroredQuad(m_inSize);
 }
@@ -244,8 +246,8 @@ void CZPESlideThemeMemento::DrawFlip(bool still)
     for (int k = 0; k < kLayerCount; ++k) {
         gl.PushMatrix();
         gl.Translatef(0.0f, 0.0f, -3 * k * s);
-        gl.BindTexture(GL_TEXTURE_2D, m_out[k]);
-        FrontQuad(m_outSize);
+        gl.BindTexture(GL_TEXTURE_2D, Outgoing()[k]);
+        FrontQuad(OutgoingSize());
         gl.BindTexture(GL_TEXTURE_2D, m_in[k]);
         MirroredQuad(m_inSize);
         gl.PopMatrix();
@@ -267,12 +269,12 @@ void CZPESlideThemeMemento::DrawFan(bool still)
     gl.Rotatef(60 * s, 1.0f, 0.0f, 0.0f);
     gl.Rotatef(static_cast<float>(6 * c), 0.0f, m_mode == 3 ? 1.0f : -1.0f, 0.0f);
     for (int k = 0; k < kLayerCount; ++k) {
-        gl.BindTexture(GL_TEXTURE_2D, m_out[k]);
+        gl.BindTexture(GL_TEXTURE_2D, Outgoing()[k]);
         gl.PushMatrix();
         gl.Translatef(-8 * g, 0.0f, 0.0f);
         gl.Rotatef(FanAngle(c, k), 0.0f, 1.0f, 0.0f);
         gl.Translatef(8 * g, 0.0f, 0.0f);
-        FrontQuad(m_outSize);
+        FrontQuad(OutgoingSize());
         gl.BindTexture(GL_TEXTURE_2D, m_in[k]);
         MirroredQuad(m_inSize);
         gl.PopMatrix();

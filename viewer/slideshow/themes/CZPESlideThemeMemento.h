@@ -27,7 +27,11 @@ public:
     int CycleLength();
     // The fan's opening angle of sheet k at frame c.
     static float FanAngle(int c, int k);
-    const TextureParam& OutgoingSize() const { return m_outSize; }
+    // The sheets drawn for the outgoing photo: the incoming set itself while the first photo
+    // turns into itself (one upload, not two identical ones).
+    const GLuint* Outgoing() const { return m_outIsIn ? m_in : m_out; }
+    const GLuint* Incoming() const { return m_in; }
+    const TextureParam& OutgoingSize() const { return m_outIsIn ? m_inSize : m_outSize; }
     const TextureParam& IncomingSize() const { return m_inSize; }
 
 private:
@@ -47,6 +51,7 @@ private:
     TextureParam m_outSize;
     GLuint m_in[kLayeredSetSize] {};
     TextureParam m_inSize;
+    bool m_outIsIn { false };
     int m_mode { 0 };
 };
 

@@ -94,4 +94,9 @@ void CZPESlideThemeRegistry::DestroyTheme(IZPESlideTheme* theme)
         f->Destroy(theme);
 }
 
+bool IsOpenGlTheme(int themeId)
+{
+    return themeId == 2 || (themeId >= 6 && themeId <= 9);
+}
+
 } // namespace slideshow

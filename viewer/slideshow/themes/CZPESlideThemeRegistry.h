@@ -10,6 +10,9 @@ namespace slideshow {
 class IZPESlideTheme;
 class IZPESlideThemeFactory;
 
+// The themes drawn with OpenGL (ids 2, 6, 7, 8, 9): they need a context current where they run.
+bool IsOpenGlTheme(int themeId);
+
 class CZPESlideThemeRegistry {
 public:
     static CZPESlideThemeRegistry& GetInstance();

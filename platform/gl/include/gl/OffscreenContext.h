@@ -20,7 +20,11 @@ public:
     bool Create(int width, int height);
     // Gives the context up on this thread and frees it; safe to repeat.
     void Destroy();
+    // Makes the context current on the calling thread (after another thread let it go).
     bool MakeCurrent();
+    // Lets the context go from the calling thread, kept whole with what it compiled, so that
+    // another thread can make it current: a context made and warmed ahead of its user.
+    void ReleaseCurrent();
     bool Exists() const { return m_context != nullptr; }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
