@@ -1795,8 +1795,9 @@ TEST(ThemeWarmUp, DrawsEachOpenGlThemesFirstFrameOnMadePicturesAndLeavesNoTextur
         ASSERT_TRUE(WarmUpTheme(id, 64, 48));
         EXPECT_FALSE(gl.Named("Begin(").empty()) << "something was drawn";
         // PhotoHangings hangs no print without its frame art, which the tests' empty package lacks.
-        if (id != 7)
+        if (id != 7) {
             EXPECT_FALSE(gl.Named("Build2DMipmaps(12,9)").empty()) << "a made picture went up";
+        }
         std::set<float> made, deleted;
         float next = 1;
         for (const std::string& call : gl.Named("GenTextures("))
