@@ -181,6 +181,21 @@ TEST(GlCalls, AnInstalledTableServesOnlyItsThreadAndGoesWithItsScope)
     EXPECT_EQ(counting.count, 1);
 }
 
+// The bound texture drawn once over the whole view, texel (0, 0) at the bottom left.
+void DrawTextureOverTheView(gl::GlCalls& calls)
+{
+    calls.Begin(GL_QUADS);
+    calls.TexCoord2f(0, 0);
+    calls.Vertex3f(-1, -1, 0);
+    calls.TexCoord2f(1, 0);
+    calls.Vertex3f(1, -1, 0);
+    calls.TexCoord2f(1, 1);
+    calls.Vertex3f(1, 1, 0);
+    calls.TexCoord2f(0, 1);
+    calls.Vertex3f(-1, 1, 0);
+    calls.End();
+}
+
 } // namespace
 
 // A picture of any size keeps its own texels: drawn one texel a pixel with the nearest filter,
@@ -206,16 +221,7 @@ TEST(GlCalls, MipmappedTexturesKeepThePicturesOwnSize)
     calls.Clear(GL_COLOR_BUFFER_BIT);
     calls.Enable(GL_TEXTURE_2D);
     calls.Color4f(1, 1, 1, 1);
-    calls.Begin(GL_QUADS);
-    calls.TexCoord2f(0, 0);
-    calls.Vertex3f(-1, -1, 0);
-    calls.TexCoord2f(1, 0);
-    calls.Vertex3f(1, -1, 0);
-    calls.TexCoord2f(1, 1);
-    calls.Vertex3f(1, 1, 0);
-    calls.TexCoord2f(0, 1);
-    calls.Vertex3f(-1, 1, 0);
-    calls.End();
+    DrawTextureOverTheView(calls);
     uint32_t read[6] {};
     calls.ReadPixels(0, 0, 3, 2, read);
     for (int i = 0; i < 6; ++i)
@@ -309,16 +315,7 @@ TEST(OffscreenContext, LetGoOnOneThreadItDrawsOnAnotherWithWhatItHeld)
     calls.Enable(GL_TEXTURE_2D);
     calls.BindTexture(GL_TEXTURE_2D, name);
     calls.Color4f(1, 1, 1, 1);
-    calls.Begin(GL_QUADS);
-    calls.TexCoord2f(0, 0);
-    calls.Vertex3f(-1, -1, 0);
-    calls.TexCoord2f(1, 0);
-    calls.Vertex3f(1, -1, 0);
-    calls.TexCoord2f(1, 1);
-    calls.Vertex3f(1, 1, 0);
-    calls.TexCoord2f(0, 1);
-    calls.Vertex3f(-1, 1, 0);
-    calls.End();
+    DrawTextureOverTheView(calls);
     Dib dib(2, 2, false);
     EXPECT_TRUE(gl::SwapBuffers(dib.dc));
     EXPECT_EQ(dib.At(0, 0), 0x00FF00u) << "the texture made on the other thread";
