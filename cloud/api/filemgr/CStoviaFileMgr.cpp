@@ -752,13 +752,18 @@ void CStoviaFileMgr::RefreshCachedItem(const std::u16string& localOrgPath)
     if (thumbPath.empty())
         return;
     const std::u16string folder = ParentOf(thumbPath);
-    const std::u16string name = NameOf(thumbPath);
-    const StoviaItemInfo* item = FindCachedItem(folder, name);
-    if (!item) {
-        SVListResponse refreshed;
-        RequestFolderList(folder, &refreshed);
-        item = FindCachedItem(folder, name);
+    if (FindCachedItem(folder, NameOf(thumbPath))) {
+        RequestFreshThumbnail(thumbPath);
+        return;
     }
+    // Not listed yet: the listing is asked on the communicator's worker (the caller, the
+    // user-interface thread, never waits on the network), and the thumbnail once it answers.
+    PostFolderList(folder, [thumbPath](bool) { CStoviaFileMgr::GetInstance()->RequestFreshThumbnail(thumbPath); });
+}
+
+void CStoviaFileMgr::RequestFreshThumbnail(const std::u16string& thumbPath)
+{
+    const StoviaItemInfo* item = FindCachedItem(ParentOf(thumbPath), NameOf(thumbPath));
     if (!item)
         return;
     HttpImageCacheLoader& loader = *HttpImageCacheLoader::GetInstance();

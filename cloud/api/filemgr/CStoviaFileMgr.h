@@ -95,6 +95,8 @@ public:
         IFileTransferSendListener* listener, bool exclusive);
     // False (nothing queued) for a file outside the Org tree.
     bool UploadLocalFile(const std::u16string& localPath, IFileTransferSendListener* listener);
+    // Asks for a fresh thumbnail of a saved full-size file, once its folder's listing names it
+    // (an uncached folder is listed on the communicator's worker first).
     void RefreshCachedItem(const std::u16string& localOrgPath);
     const StoviaItemInfo* FindCachedItem(const std::u16string& localFolder, const std::u16string& name) const;
     void SetListSortOrder(int sort, int order);
@@ -130,6 +132,8 @@ private:
     // With the folder's listing as cached: hands over a current full-size file, or queues the
     // download of the item it lists, or tells the listener it stopped when it lists none.
     void FinishOrgDownload(const std::u16string& localThumbPath, IFileTransferSendListener* listener, bool exclusive);
+    // A fresh thumbnail of the item the folder's cached listing names, when it names one.
+    void RequestFreshThumbnail(const std::u16string& thumbPath);
     void SetListOrder(RequestStoviaList& request) const;
     bool IsBelowDriveRoot(const std::u16string& path) const;
     bool CheckCachedOrgFile(const std::u16string& thumbPath, const std::u16string& cloudPath,

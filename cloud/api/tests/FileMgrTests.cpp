@@ -402,18 +402,35 @@ TEST_F(FileMgrTest, AnExclusiveDownloadStopsTheOnesBeforeIt)
 }
 
 // A saved full-size file asks for a fresh thumbnail of its item, once the folder's listing
-// names it.
+// names it; an uncached folder is listed on the communicator's worker, not on this thread.
 TEST_F(FileMgrTest, ARefreshedItemAsksForItsThumbnail)
 {
     auto transfer = RecordTransfers();
     m_drive->items = { File(u"/a.jpg") };
     AlbumLists("/", { "a.jpg" });
     const std::u16string org = m_mgr->GetDriveRoot(CStoviaFileMgr::kOrg) + u"/a.jpg";
-    m_mgr->RefreshCachedItem(org); // not cached yet: the listing is asked for first
+    m_mgr->RefreshCachedItem(org);
+    EXPECT_TRUE(transfer->thumbnails.empty()) << "nothing before the listing answers";
+    ASSERT_TRUE(PumpUntil([&] { return !transfer->thumbnails.empty(); }));
     ASSERT_EQ(transfer->thumbnails.size(), 1u);
     EXPECT_EQ(transfer->thumbnails[0], (Native(m_root) / "a.jpg").string());
+    // Listed now: asked at once.
+    m_mgr->RefreshCachedItem(org);
+    EXPECT_EQ(transfer->thumbnails.size(), 2u);
+
+    // An item no listing names asks for nothing, once its folder's listing has answered (the
+    // worker takes requests in order: a later listing's answer comes after it).
     m_mgr->RefreshCachedItem(m_mgr->GetDriveRoot(CStoviaFileMgr::kOrg) + u"/unknown.jpg");
-    EXPECT_EQ(transfer->thumbnails.size(), 1u) << "an item no listing names asks for nothing";
+    bool flushed = false;
+    ASSERT_TRUE(m_mgr->PostFolderList(m_root, [&](bool) { flushed = true; }));
+    ASSERT_TRUE(PumpUntil([&] { return flushed; }));
+    EXPECT_EQ(transfer->thumbnails.size(), 2u);
+    // Outside the mirror: nothing is asked.
+    const size_t asked = m_server.Requests().size();
+    m_mgr->RefreshCachedItem(win32::FromUtf8((tempDir() / "elsewhere.jpg").string()));
+    PumpOnce();
+    EXPECT_EQ(m_server.Requests().size(), asked);
+    EXPECT_EQ(transfer->thumbnails.size(), 2u);
 }
 
 TEST_F(FileMgrTest, AMissingFolderGoesButTheDriveRootStays)
