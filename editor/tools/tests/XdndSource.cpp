@@ -1,5 +1,8 @@
 #include "XdndSource.h"
 
+#include "userdesktop.h"
+#include "wingdi.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -228,14 +231,11 @@ bool XdndSource::FinishedAccepted() const { return m->finishedAccepted; }
 
 uint32_t XdndSource::ScreenColour(int x, int y) const
 {
-    XImage* image = m->display
-        ? XGetImage(m->display, DefaultRootWindow(m->display), x, y, 1, 1, AllPlanes, ZPixmap)
-        : nullptr;
-    if (!image)
+    std::vector<uint32_t> pixels;
+    if (!user::ReadDesktopPixels(x, y, 1, 1, pixels) || pixels.size() != 1 || pixels[0] == CLR_INVALID)
         return 0xFFFFFFFFu;
-    const uint32_t pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
-    XDestroyImage(image);
-    return pixel;
+    const uint32_t bgr = pixels[0]; // COLORREF order
+    return ((bgr & 0xFFu) << 16) | (bgr & 0xFF00u) | ((bgr >> 16) & 0xFFu);
 }
 
 } // namespace editor::tools::test
