@@ -751,24 +751,23 @@ void CStoviaFileMgr::RefreshCachedItem(const std::u16string& localOrgPath)
     const std::u16string thumbPath = OrgPathToThumbPath(localOrgPath);
     if (thumbPath.empty())
         return;
-    const std::u16string folder = ParentOf(thumbPath);
-    if (FindCachedItem(folder, NameOf(thumbPath))) {
-        RequestFreshThumbnail(thumbPath);
+    if (RequestFreshThumbnail(thumbPath))
         return;
-    }
     // Not listed yet: the listing is asked on the communicator's worker (the caller, the
     // user-interface thread, never waits on the network), and the thumbnail once it answers.
-    PostFolderList(folder, [thumbPath](bool) { CStoviaFileMgr::GetInstance()->RequestFreshThumbnail(thumbPath); });
+    PostFolderList(
+        ParentOf(thumbPath), [thumbPath](bool) { CStoviaFileMgr::GetInstance()->RequestFreshThumbnail(thumbPath); });
 }
 
-void CStoviaFileMgr::RequestFreshThumbnail(const std::u16string& thumbPath)
+bool CStoviaFileMgr::RequestFreshThumbnail(const std::u16string& thumbPath)
 {
     const StoviaItemInfo* item = FindCachedItem(ParentOf(thumbPath), NameOf(thumbPath));
     if (!item)
-        return;
+        return false;
     HttpImageCacheLoader& loader = *HttpImageCacheLoader::GetInstance();
     loader.SetThumbnailType(kThumbnailTypeW400);
     loader.RequestThumbnail(*item, thumbPath, true);
+    return true;
 }
 
 const SVListResponse* CStoviaFileMgr::CachedListing(const std::u16string& localFolder) const

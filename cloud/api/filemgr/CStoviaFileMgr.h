@@ -132,8 +132,8 @@ private:
     // With the folder's listing as cached: hands over a current full-size file, or queues the
     // download of the item it lists, or tells the listener it stopped when it lists none.
     void FinishOrgDownload(const std::u16string& localThumbPath, IFileTransferSendListener* listener, bool exclusive);
-    // A fresh thumbnail of the item the folder's cached listing names, when it names one.
-    void RequestFreshThumbnail(const std::u16string& thumbPath);
+    // A fresh thumbnail of the item the folder's cached listing names; false when it names none.
+    bool RequestFreshThumbnail(const std::u16string& thumbPath);
     void SetListOrder(RequestStoviaList& request) const;
     bool IsBelowDriveRoot(const std::u16string& path) const;
     bool CheckCachedOrgFile(const std::u16string& thumbPath, const std::u16string& cloudPath,
