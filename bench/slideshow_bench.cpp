@@ -4,7 +4,8 @@
 // first frame, decoding the first photo included) against decode_ms (decoding one photo alone, a
 // 1600 x 1200 JPEG). first_warm_ms is the same first frame of an OpenGL theme in a context warmed
 // ahead with the theme's first frame on made pictures, as the live show's page does while the
-// current photo loads.
+// current photo loads. max_ms is the slowest frame after the first (a theme that decodes photos
+// as they come into view pays for them there).
 // SLIDESHOW_BENCH_FRAMES (300) frames per theme; SLIDESHOW_BENCH_DUMP names a folder that gets
 // frames 20, 60, 150 and 250 of each theme as PNG files ("theme8-60.png"), to look at.
 #include "slideshow/photos/CZPEPhotoResouce.h"
@@ -108,6 +109,10 @@ public:
         if (item.kind != slideshow::PhotoItem::kData || !item.data)
             return nullptr;
         return Gdiplus::Bitmap::FromMemory(item.data, static_cast<size_t>(item.dataSize));
+    }
+    bool GetPhotoSize(const slideshow::PhotoItem& item, int* w, int* h) override
+    {
+        return slideshow::CZPEPhotoResouce::ReadItemSize(item, w, h);
     }
 
     static Gdiplus::Bitmap* Picture(int n)
@@ -259,6 +264,7 @@ void BM_ThemeFrame(benchmark::State& state)
     if (!times.empty()) {
         state.counters["p95_ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)];
         state.counters["median_ms"] = times[times.size() / 2];
+        state.counters["max_ms"] = times.back();
     }
 }
 

@@ -43,3 +43,22 @@ function(glimmora_odr_checks)
 endfunction()
 
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL glimmora_odr_checks)
+
+# The test programs' own sources carry line tables only: the sanitizers' reports still name the
+# function, file and line, and the type descriptions the check above reads come from the
+# programs, not the tests. Describing every type in every test cost a fifth of their compile.
+function(glimmora_test_debug_info)
+  if(NOT GLIMMORA_TESTS OR NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    return()
+  endif()
+  glimmora_collect_targets(${CMAKE_SOURCE_DIR} targets)
+  foreach(t ${targets})
+    get_target_property(type ${t} TYPE)
+    get_target_property(out ${t} RUNTIME_OUTPUT_DIRECTORY)
+    if(type STREQUAL "EXECUTABLE" AND out STREQUAL "${CMAKE_BINARY_DIR}/tests" AND NOT t STREQUAL "odr_check_fixture")
+      target_compile_options(${t} PRIVATE -g1)
+    endif()
+  endforeach()
+endfunction()
+
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL glimmora_test_debug_info)

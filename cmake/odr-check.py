@@ -13,6 +13,7 @@ readelf and reports each such name with the translation units behind each defini
 """
 
 import argparse
+import os
 import re
 import subprocess
 import sys
@@ -213,9 +214,11 @@ def check(program):
         stdout=subprocess.PIPE,
         stderr=subprocess.PIPE,
     )
-    # grep drops the bulk of the dump (types, lines, locations) before Python sees it.
+    # grep drops the bulk of the dump (types, lines, locations) before Python sees it; in the C
+    # locale, where it matches bytes, several times faster than in a UTF-8 one.
     grep = subprocess.Popen(
         ["grep", "-E", r"^ <[0-9]+><|(" + keep + r")\b"],
+        env=dict(os.environ, LC_ALL="C"),
         stdin=readelf.stdout,
         stdout=subprocess.PIPE,
         text=True,

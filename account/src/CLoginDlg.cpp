@@ -621,12 +621,14 @@ void CLoginDlg::RefreshCaptcha()
     HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     std::string bytes;
     if (FetchCaptchaPicture(url, bytes)) {
+        // The service has a new captcha now: a picture that cannot be read leaves the view
+        // empty rather than showing the old one, whose answer no longer holds.
         auto picture = std::make_unique<ATL::CImage>();
-        if (SUCCEEDED(picture->LoadFromMemory(bytes.data(), bytes.size()))) {
-            m_captchaPicture = std::move(picture);
-            ::SetWindowLongPtrW(m_captchaView, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(m_captchaPicture.get()));
-            ::InvalidateRect(m_captchaView, nullptr, TRUE);
-        }
+        if (FAILED(picture->LoadFromMemory(bytes.data(), bytes.size())))
+            picture.reset();
+        ::SetWindowLongPtrW(m_captchaView, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(picture.get()));
+        m_captchaPicture = std::move(picture);
+        ::InvalidateRect(m_captchaView, nullptr, TRUE);
     }
     SetCursor(previous);
 }

@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 
 using namespace account;
 using glimmora::test::FakeAlbumServer;
@@ -494,6 +497,19 @@ TEST_F(LoginDialogTest, CaptchaPanelAfterTheMessageAndBackToLogin)
         MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&r), 2);
         EXPECT_EQ(r.top, recorded.top + 127);
         EXPECT_EQ(Requests("/captcha/img"), 2u);
+        // A failed fetch keeps the picture; one that comes but cannot be read empties the view,
+        // as the old captcha's answer no longer holds.
+        m_id->Answer("/captcha/img", FakeReply { 500, TinyBmp(), {}, {} });
+        ClickWindow(GetDlgItem(dlg, loginid::kCaptchaRefresh));
+        EXPECT_EQ(Requests("/captcha/img"), 3u);
+        EXPECT_TRUE(dialog.HasCaptchaPicture());
+        m_id->Answer("/captcha/img", FakeReply { 200, "not a picture", {}, {} });
+        ClickWindow(GetDlgItem(dlg, loginid::kCaptchaRefresh));
+        EXPECT_EQ(Requests("/captcha/img"), 4u);
+        EXPECT_FALSE(dialog.HasCaptchaPicture());
+        m_id->Answer("/captcha/img", FakeReply { 200, TinyBmp(), {}, {} });
+        ClickWindow(GetDlgItem(dlg, loginid::kCaptchaRefresh));
+        EXPECT_TRUE(dialog.HasCaptchaPicture());
         // An empty captcha field is told, not sent.
         const size_t sent = Requests(CLoginProtocol::kLoginPath);
         ClickWindow(GetDlgItem(dlg, loginid::kLogin));
@@ -640,6 +656,30 @@ TEST_F(LoginDialogTest, ASignInThroughTheCaptchaAndTheOneTimePassword)
             EXPECT_GT(Count(button, [](uint32_t c) { return c == 0xF4F6F8; }), r.right * r.bottom / 2);
             EXPECT_GT(Count(button, Dark), 10) << "its text";
         }
+        // The hint button shows a question mark: a hook from the frame's top, wider than the
+        // dot apart below it (a plain dot in the middle before).
+        std::vector<int> left, right;
+        for (int y = 0; y < 14; ++y) {
+            left.push_back(14);
+            right.push_back(-1);
+            for (int x = 0; x < 14; ++x)
+                if (Accent(Pixel(GetDlgItem(dlg, loginid::kOtpHint), x, y))) {
+                    left.back() = std::min(left.back(), x);
+                    right.back() = std::max(right.back(), x);
+                }
+        }
+        const auto inked = [&](int y) { return right[y] >= 0; };
+        const auto first = std::find_if(left.begin(), left.end(), [](int x) { return x < 14; }) - left.begin();
+        const auto last = std::find_if(right.rbegin(), right.rend(), [](int x) { return x >= 0; }).base() - right.begin() - 1;
+        EXPECT_LE(first, 2) << "the hook starts at the top";
+        EXPECT_GE(last, 10) << "the dot sits at the bottom";
+        int gap = -1;
+        for (int y = static_cast<int>(first); y < last; ++y)
+            if (!inked(y))
+                gap = y;
+        EXPECT_GT(gap, 6) << "the dot stands apart from the stem, below the middle";
+        EXPECT_GE(right[first + 2] - left[first + 2], 3) << "the hook is wide";
+        EXPECT_LE(right[last] - left[last], 2) << "the dot is narrow";
         ClickWindow(GetDlgItem(dlg, loginid::kOtpConfirm));
     });
     EXPECT_EQ(Run(dialog), IDOK);

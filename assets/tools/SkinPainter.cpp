@@ -250,6 +250,15 @@ void PaintCaptionGlyph(Canvas& c, int x0, int w, int h, const std::string& glyph
         c.Circle(cx, cy - r * 0.75, std::max(0.9, r * 0.18), ink);
         line(cx, cy - r * 0.25, cx, cy + r);
         line(cx - r * 0.3, cy + r, cx + r * 0.3, cy + r);
+    } else if (glyph == "help") {
+        // A question mark: a hook over a short stem, and its dot apart below.
+        const double pi = std::acos(-1.0);
+        const double hookY = cy - r * 0.7, hookR = r * 0.6;
+        for (double a = pi; a < 2.5 * pi - 0.01; a += 0.1)
+            line(cx + hookR * std::cos(a), hookY + hookR * std::sin(a), cx + hookR * std::cos(a + 0.1),
+                hookY + hookR * std::sin(a + 0.1));
+        line(cx, hookY + hookR, cx, cy + r * 0.2);
+        c.Circle(cx, cy + r * 0.95, std::max(0.9, r * 0.2), ink);
     } else if (glyph == "layout") {
         // A sheet split into three photo places.
         frame(cx - r, cy - r, cx + r, cy + r);

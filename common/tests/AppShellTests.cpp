@@ -96,6 +96,8 @@ TEST_F(OpenInFileManager, OpensFoldersFilesAndFileFolders)
     EXPECT_FALSE(OpenInExplorer((wideFolder + u"/none.jpg").c_str(), TRUE));
     EXPECT_FALSE(OpenInExplorer(u"", FALSE));
     EXPECT_FALSE(OpenInExplorer(u"", TRUE));
+    EXPECT_FALSE(OpenInExplorer(nullptr, FALSE));
+    EXPECT_FALSE(OpenInExplorer(nullptr, TRUE));
 }
 
 class NamedMutexes : public glimmora::test::TempEnvTest { };

@@ -142,6 +142,10 @@ TEST(MachineId, SourceErrorsAreReported)
 
     const DWORD tooSmall = 12;
     EXPECT_FALSE(mac.GetMacUsingGuid(buffer, &tooSmall, 0));
+    // A card's address that does not fit the buffer.
+    CMacAddress card(WithUuid(Table(std::vector<NetInterfaceEntry> { Card("eth0", 2, kCard) }), kNode));
+    EXPECT_FALSE(card.GetMacUsingInterfaceTable(buffer, &tooSmall, 0));
+    EXPECT_STREQ(card.GetLastErrorText(), "The output buffer cannot hold an address");
 
     CMacAddress failing(WithUuid(Table(std::nullopt), kNode, RPC_S_UUID_LOCAL_ONLY));
     EXPECT_FALSE(failing.GetMacUsingInterfaceTable(buffer, &capacity, 0));

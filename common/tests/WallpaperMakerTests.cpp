@@ -193,6 +193,11 @@ TEST_F(WallpaperTest, FailuresChangeNothing)
     EXPECT_FALSE(fs::exists(WallpaperFile()));
     EXPECT_TRUE(desktop.commands.empty());
     EXPECT_EQ(maker.SetWallpaperFromBitmap(nullptr, kWallpaperTile), -1);
+    // Loading refuses a missing path or picture before reading anything.
+    LTBITMAP image {};
+    EXPECT_FALSE(CWallpaperMaker::LoadWallpaperImage(nullptr, &image, 0));
+    EXPECT_FALSE(CWallpaperMaker::LoadWallpaperImage(u"", &image, 0));
+    EXPECT_FALSE(CWallpaperMaker::LoadWallpaperImage(U16(photo).c_str(), nullptr, 0));
 }
 
 TEST_F(WallpaperTest, TheDesktopRefusingIsReported)

@@ -424,12 +424,38 @@ TEST_F(ContentModel, PidlHelpers)
     desktop->Release();
     IShellFolder* none = nullptr;
     EXPECT_FALSE(BindFolder(list, &none)) << "a file is no folder";
+    EXPECT_FALSE(BindFolder(DesktopPidl(), nullptr));
+    // `copy` is the folder now, the last item of `list` its photo.
+    EXPECT_FALSE(PidlHasAttributes(copy, PidlFindLast(list), SFGAO_FOLDER));
+    EXPECT_TRUE(PidlHasAttributes(copy, PidlFindLast(list), SFGAO_FILESYSTEM));
     EXPECT_EQ(GetSpecialFolderIconIndex(CSIDL_CONTROLS), -1);
     EXPECT_EQ(PidlGetSize(nullptr), 0u);
     PidlFree(alone);
     PidlFree(joined);
     PidlFree(copy);
     PidlFree(list);
+}
+
+// The Korean pictures, written out: "yyyy-MM-dd" and "tt h:mm:ss" without the seconds (and the
+// separator before them).
+TEST(LocalDateText, DatesAndTimesInTheKoreanPictures)
+{
+    struct Case {
+        SYSTEMTIME time;
+        const char16_t* date;
+        const char16_t* clock;
+    };
+    const Case cases[] = {
+        { { 2024, 3, 2, 5, 14, 7, 9, 0 }, u"2024-03-05", u"오후 2:07" },
+        { { 1999, 12, 5, 31, 0, 5, 0, 0 }, u"1999-12-31", u"오전 12:05" },
+        { { 2025, 1, 4, 9, 11, 59, 59, 0 }, u"2025-01-09", u"오전 11:59" },
+        { { 2025, 1, 4, 9, 12, 0, 0, 0 }, u"2025-01-09", u"오후 12:00" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(win32::ToUtf8(c.date));
+        EXPECT_EQ(FormatLocalDate(c.time), c.date);
+        EXPECT_EQ(FormatLocalTime(c.time), c.clock);
+    }
 }
 
 } // namespace

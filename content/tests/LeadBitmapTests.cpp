@@ -551,6 +551,31 @@ TEST_F(LeadBitmapTest, MakeThumbnailEncodesWithinTheCallersBuffer)
 
     BitmapPtr empty = CreateBitmapObject(1);
     EXPECT_FALSE(empty->MakeThumbnail(10, 10, buffer.data(), &size, 0, 1));
+
+    // Each unusable argument alone, beside a buffer that would hold the thumbnail: nothing is
+    // made and nothing written.
+    struct Case {
+        const char* name;
+        int width, height;
+        bool withBuffer, withSize;
+        int size;
+    };
+    const Case cases[] = {
+        { "no width", 0, 80, true, true, 64 * 1024 },
+        { "no height", 40, 0, true, true, 64 * 1024 },
+        { "no buffer", 40, 80, false, true, 64 * 1024 },
+        { "no size", 40, 80, true, false, 0 },
+        { "a negative size", 40, 80, true, true, -1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> room(64 * 1024, 0xCD);
+        int given = c.size;
+        EXPECT_FALSE(b->MakeThumbnail(c.width, c.height, c.withBuffer ? room.data() : nullptr,
+            c.withSize ? &given : nullptr, SIZE_RESAMPLE, 1));
+        EXPECT_EQ(given, c.size);
+        EXPECT_EQ(room, std::vector<uint8_t>(64 * 1024, 0xCD));
+    }
 }
 
 TEST_F(LeadBitmapTest, MemoryThumbnailCountsTheCompressedBytes)

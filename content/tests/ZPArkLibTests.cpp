@@ -1,6 +1,7 @@
 #include "ArkFailure.h"
 #include "ArkTestArchives.h"
 #include "content/archive/CZPArkLib.h"
+#include "content/archive/CZPZipFolder.h"
 #include "ZipWriter.h"
 
 #include "TempEnv.h"
@@ -247,6 +248,32 @@ TEST_F(ZPArkLibTest, DamagedArchivesReportErrors)
                 EXPECT_NE(m_reader.GetLastError(), kUnzipOk);
         }
     }
+}
+
+// A reader that has opened nothing extracts nothing and writes no file.
+TEST_F(ZPArkLibTest, NothingIsExtractedBeforeAnArchiveIsOpen)
+{
+    const fs::path out = tempDir() / "out.jpg";
+    EXPECT_FALSE(m_reader.ExtractToFile(1, W(out).c_str()));
+    EXPECT_FALSE(fs::exists(out));
+}
+
+// A loader lists the children of a folder entry: a file entry begins with nothing to list, and
+// a loader without an entry does not begin.
+TEST_F(ZPArkLibTest, ALoaderOfAFileEntryListsNothing)
+{
+    arktest::Write(root() / "l.zip", { "zip" }, { { "dir/", "", AE_IFDIR }, { "dir/a.jpg", "a" } });
+    ASSERT_TRUE(m_reader.Open(nullptr, Path("l.zip").c_str(), FALSE));
+    CZPZIPBaseItem* file = Find(u"dir\\a.jpg");
+    ASSERT_NE(file, nullptr);
+    CZPZipContentLoader ofFile(file);
+    EXPECT_TRUE(ofFile.Begin(nullptr, 0, 0));
+    EXPECT_EQ(ofFile.Next(0), nullptr);
+    ofFile.End();
+    CZPZipContentLoader none(nullptr);
+    EXPECT_FALSE(none.Begin(nullptr, 0, 0));
+    EXPECT_EQ(none.Next(0), nullptr);
+    none.End();
 }
 
 TEST(ZPArkLib, HelpersFollowTheirRules)

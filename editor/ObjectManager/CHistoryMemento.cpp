@@ -52,7 +52,7 @@ bool CHistoryMemento::SetImage(const CSurface& image)
     return true;
 }
 
-bool CHistoryMemento::SetImageInBackground(std::unique_ptr<CSurface> image)
+bool CHistoryMemento::SetImageInBackground(std::shared_ptr<const CSurface> image)
 {
     if (!m_file.WriteInBackground(std::move(image)))
         return false;

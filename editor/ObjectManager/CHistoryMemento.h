@@ -31,9 +31,12 @@ public:
     // Writes the step's image to the record's file. False when it could not be written: such a
     // record must not enter the history.
     bool SetImage(const CSurface& image);
-    // Takes the image and writes it on a thread of its own (the file's WriteInBackground); the
-    // record reads it back from memory until then. False when nothing can be written.
-    bool SetImageInBackground(std::unique_ptr<CSurface> image);
+    // Keeps the image, shared, and writes it on a thread of its own (the file's
+    // WriteInBackground); the record reads it back from memory until then. False when nothing
+    // can be written.
+    bool SetImageInBackground(std::shared_ptr<const CSurface> image);
+    // Whether the record still holds those very pixels in memory (its file is not whole yet).
+    bool KeepsPixelsOf(const CSurface& image) const { return m_file.KeepsPixelsOf(image); }
     void AddProperty(const std::shared_ptr<CEffectItem>& property);
     const PropertyList& GetProperties() const { return m_properties; }
     // The image read back from the file (the caller owns it), or null.

@@ -255,7 +255,7 @@ bool CHistoryImageFile::Write(const CSurface& image)
     return true;
 }
 
-bool CHistoryImageFile::WriteInBackground(std::unique_ptr<CSurface> image)
+bool CHistoryImageFile::WriteInBackground(std::shared_ptr<const CSurface> image)
 {
     WaitForWriter();
     std::u16string path;
@@ -266,7 +266,7 @@ bool CHistoryImageFile::WriteInBackground(std::unique_ptr<CSurface> image)
         std::remove(win32::ToUtf8(m_path).c_str());
     m_path = path;
     m_serial = serial;
-    std::shared_ptr<const CSurface> kept(std::move(image));
+    const std::shared_ptr<const CSurface> kept = std::move(image);
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_kept = kept;
@@ -299,6 +299,12 @@ std::unique_ptr<CSurface> CHistoryImageFile::Read() const
     if (m_path.empty())
         return nullptr;
     return ReadBmp(win32::ToUtf8(m_path));
+}
+
+bool CHistoryImageFile::KeepsPixelsOf(const CSurface& image) const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_kept && !image.IsEmpty() && m_kept->GetBits() == image.GetBits();
 }
 
 const std::u16string& CHistoryImageFile::GetPath() const

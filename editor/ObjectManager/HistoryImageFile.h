@@ -25,10 +25,13 @@ public:
     // Writes the image to a new file of this process's folder; false (and no path) when the
     // folder cannot be had or the file cannot be written whole.
     bool Write(const CSurface& image);
-    // Takes the image and writes it on a thread of its own, so that a large picture does not
-    // hold up its caller. Until the file is whole, and for good when it cannot be written,
-    // Read answers from the image kept here. False when the folder cannot be had.
-    bool WriteInBackground(std::unique_ptr<CSurface> image);
+    // Keeps the image (shared, not copied: nobody may change its pixels) and writes it on a
+    // thread of its own, so that a large picture does not hold up its caller. Until the file is
+    // whole, and for good when it cannot be written, Read answers from the image kept here.
+    // False when the folder cannot be had.
+    bool WriteInBackground(std::shared_ptr<const CSurface> image);
+    // Whether the image kept here (until its file is whole) is those very pixels.
+    bool KeepsPixelsOf(const CSurface& image) const;
     // The image read back, or null when the file is gone or damaged.
     std::unique_ptr<CSurface> Read() const;
     // The file's path; waits for a write still running, since only then does the path name it.

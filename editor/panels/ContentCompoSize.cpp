@@ -4,6 +4,7 @@
 #include "PanelHub.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace editor::panels {
 
@@ -34,8 +35,10 @@ constexpr int kLastPreset = 616;
 constexpr ContentCompoSize::ValueGroup kPercentGroup { ContentCompoSize::kPercentMinus, ContentCompoSize::kPercentPlus,
     ContentCompoSize::kPercentMin, ContentCompoSize::kPercentMax, 40, 60, 50, { 37, 26 }, false, 3, u"%", 100 };
 constexpr ContentCompoSize::ValueGroup kFileSizeGroup { ContentCompoSize::kFileSizeMinus, ContentCompoSize::kFileSizePlus,
-    ContentCompoSize::kFileSizeMin, ContentCompoSize::kFileSizeMax, 45000, 55000, 50000, { 43, 26 }, true, 4, u"KB",
-    ContentCompoSize::kFileSizeMin };
+    ContentCompoSize::kFileSizeMin, ContentCompoSize::kFileSizeMax, 45000, 55000, 50000, { 43, 26 }, true,
+    ContentCompoSize::kFileSizeLimit, u"KB", ContentCompoSize::kFileSizeMin };
+constexpr char16_t kUnknownFileSize[] = u"이 사진은 파일 크기를 알 수 없어 파일 크기로 조절할 수 없습니다.";
+constexpr int64_t kKilobyte = 1024;
 
 constexpr SizePreset kSizePresets[] {
     { 602, kFreeLabel, PresetKind::LongSide, kOwnSize },
@@ -84,11 +87,38 @@ ContentCompoSize::Preset ContentCompoSize::GetPresetLabel(int id, IImageResize* 
     return { p.label, resize->KeepAspect(side, side, false) };
 }
 
+std::optional<int> ContentCompoSize::EstimatedKB(SIZE canvas, const PhotoFile& file)
+{
+    if (file.bytes == 0 || file.sides.cx <= 0 || file.sides.cy <= 0 || canvas.cx <= 0 || canvas.cy <= 0)
+        return std::nullopt;
+    // Exact: bytes × canvas pixels can pass 64 bits for a large photo.
+    using Wide = unsigned __int128;
+    const Wide bytes = Wide(file.bytes) * uint64_t(canvas.cx) * uint64_t(canvas.cy);
+    const Wide perKB = Wide(kKilobyte) * uint64_t(file.sides.cx) * uint64_t(file.sides.cy);
+    const Wide kb = (bytes + perKB - 1) / perKB;
+    return kb > Wide(INT32_MAX) ? INT32_MAX : int(kb);
+}
+
+std::optional<SIZE> ContentCompoSize::SizeForFileSize(SIZE canvas, const PhotoFile& file, int targetKB)
+{
+    const std::optional<int> now = EstimatedKB(canvas, file);
+    if (!now || targetKB <= 0)
+        return std::nullopt;
+    if (*now <= targetKB)
+        return canvas;
+    // The file's bytes per pixel hold at the new size, so the pixel count scales with the target.
+    const double pixels = double(targetKB) * kKilobyte * double(file.sides.cx) * double(file.sides.cy) / double(file.bytes);
+    const double scale = std::sqrt(pixels / (double(canvas.cx) * double(canvas.cy)));
+    const auto side = [scale](LONG length) { return std::max<LONG>(1, LONG(std::floor(length * scale))); };
+    return SIZE { side(canvas.cx), side(canvas.cy) };
+}
+
 void ContentCompoSize::BuildControls()
 {
     CreateImageButton(m_sizeMode, { 17, 10, 82, 51 }, kSizeMode, ContentImage(u"btn_right_resize_01.png"));
     CreateImageButton(m_percentMode, { 82, 10, 147, 51 }, kPercentMode, ContentImage(u"btn_right_resize_02.png"));
     CreateImageButton(m_fileSizeMode, { 147, 10, 211, 51 }, kFileSizeMode, ContentImage(u"btn_right_resize_03.png"));
+    // Enabled once a photo whose file size is known is loaded.
     m_fileSizeMode.EnableWindow(FALSE);
 
     CreateImageButton(m_presetButton, { 17, 61, -1, -1 }, kPresetButton, ContentImage(u"btn_right_resize_dropdown_01.png"));
@@ -139,7 +169,7 @@ void ContentCompoSize::SetMode(int id, bool fromButton)
         SendStatistic(kStatComposition, kSizeStatPercentMode);
 }
 
-void ContentCompoSize::SetSizeFields(SIZE size)
+void ContentCompoSize::WriteSizeFields(SIZE size)
 {
     m_lastWidth = IntText(size.cx);
     m_width.SetText(m_lastWidth);
@@ -147,16 +177,27 @@ void ContentCompoSize::SetSizeFields(SIZE size)
     m_height.SetText(m_lastHeight);
 }
 
+void ContentCompoSize::SetSizeFields(int, int width, int height, int, int)
+{
+    WriteSizeFields({ width, height });
+    if (!m_hWnd || !IsWindowVisible() || IsEditable() == 1) {
+        m_keepRatio = true;
+        SetFreePreset();
+    }
+}
+
 void ContentCompoSize::SetFreePreset()
 {
+    m_preset = kFreePreset;
+    if (!m_presetButton.m_hWnd)
+        return;
     m_presetButton.SetWindowText(kFreeLabel);
     m_presetButton.Invalidate();
-    m_preset = kFreePreset;
 }
 
 void ContentCompoSize::ShowSize(int width, int height)
 {
-    SetSizeFields({ width, height });
+    WriteSizeFields({ width, height });
     SetFreePreset();
     m_percentRow.slider.SetPos(100);
     m_percent.SetText(u"100");
@@ -168,7 +209,7 @@ void ContentCompoSize::SelectPreset(int id)
     m_preset = id;
     m_width.EnableWindow(TRUE);
     m_height.EnableWindow(TRUE);
-    SetSizeFields(preset.size);
+    WriteSizeFields(preset.size);
     m_keepRatio = true;
     InvalidateRect(&m_ratioCheck, FALSE);
     m_presetButton.SetWindowText(preset.label.c_str());
@@ -199,7 +240,7 @@ LRESULT ContentCompoSize::OnLButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&)
         SendStatistic(kStatComposition, kSizeStatRatio);
         m_keepRatio = !m_keepRatio;
         if (IImageResize* resize = PanelHub::GetImageResize(); resize && m_keepRatio)
-            SetSizeFields(resize->KeepAspect(m_width.Number(), m_height.Number(), m_lastEdited == 1));
+            WriteSizeFields(resize->KeepAspect(m_width.Number(), m_height.Number(), m_lastEdited == 1));
         InvalidateRect(&m_ratioCheck, FALSE);
     }
     OkButton().SetFocus();
@@ -223,6 +264,8 @@ LRESULT ContentCompoSize::OnKeyDown(UINT, WPARAM key, LPARAM, BOOL&)
             m_lastEdited = 1;
         } else if (key == VK_RETURN) {
             CommitPercent();
+            if (m_mode == kFileSizeMode)
+                CommitFileSize();
         }
         SetFreePreset();
         SendStatistic(kStatComposition, kSizeStatKey);
@@ -232,16 +275,58 @@ LRESULT ContentCompoSize::OnKeyDown(UINT, WPARAM key, LPARAM, BOOL&)
     return 0;
 }
 
-int ContentCompoSize::CommitPercent()
+int ContentCompoSize::CommitField(PostFixEdit& field, SliderRow& row, int minimum, int maximum)
 {
-    const int typed = m_percent.Number();
-    const int percent = std::clamp(typed, kPercentMin, kPercentMax);
-    if (percent != typed)
-        m_percent.SetText(IntText(percent));
-    m_percent.SendMessage(EM_SETSEL, static_cast<WPARAM>(-1), -1);
-    m_percent.SendMessage(EM_SCROLLCARET);
-    m_percentRow.slider.SetPos(percent);
-    return percent;
+    const int typed = field.Number();
+    const int value = std::clamp(typed, minimum, maximum);
+    if (value != typed)
+        field.SetText(IntText(value));
+    field.SendMessage(EM_SETSEL, static_cast<WPARAM>(-1), -1);
+    field.SendMessage(EM_SCROLLCARET);
+    row.slider.SetPos(value);
+    return value;
+}
+
+int ContentCompoSize::CommitPercent() { return CommitField(m_percent, m_percentRow, kPercentMin, kPercentMax); }
+
+int ContentCompoSize::CommitFileSize() { return CommitField(m_fileSize, m_fileSizeRow, kFileSizeMin, kFileSizeMax); }
+
+const ContentCompoSize::PhotoFile* ContentCompoSize::ShownPhotoFile() const
+{
+    // The record is of the photo last loaded; another shown since (a collage, say) has none.
+    IImageEditWindow* window = PanelHub::GetImageEditWindow();
+    if (!window || m_photoFile.path.empty() || window->GetPhotoPath() != m_photoFile.path)
+        return nullptr;
+    return &m_photoFile;
+}
+
+void ContentCompoSize::ShowFileSize()
+{
+    IImageResize* resize = PanelHub::GetImageResize();
+    const PhotoFile* file = ShownPhotoFile();
+    if (!resize || !file)
+        return;
+    if (const std::optional<int> kb = EstimatedKB(resize->GetImageSize(), *file)) {
+        const int shown = std::clamp(*kb, kFileSizeMin, kFileSizeMax);
+        m_fileSize.SetText(IntText(shown));
+        m_fileSizeRow.slider.SetPos(shown);
+    }
+}
+
+void ContentCompoSize::ResizeToFileSize(IImageResize* resize)
+{
+    const int kb = CommitFileSize();
+    if (!resize)
+        return;
+    const PhotoFile* file = ShownPhotoFile();
+    const SIZE now = resize->GetImageSize();
+    const std::optional<SIZE> size = file ? SizeForFileSize(now, *file, kb) : std::nullopt;
+    if (!size) {
+        ShowPanelMessageBox(m_messageBox, m_hWnd, kUnknownFileSize, u"", MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (size->cx != now.cx || size->cy != now.cy)
+        resize->ResizeTo(*size, kFreePreset);
 }
 
 void ContentCompoSize::OnSlider(UINT message, int position, HWND slider)
@@ -303,11 +388,18 @@ void ContentCompoSize::OnOk(bool fromButton)
         const int percent = CommitPercent();
         if (resize && percent != 100)
             resize->ResizeByPercent(percent);
+    } else if (m_mode == kFileSizeMode) {
+        ResizeToFileSize(resize);
     }
-    // A target file size changes nothing: there is no rule yet that turns it into pixels, and
-    // a step that pretended to apply it would be a false success.
     OkButton().SetFocus();
-    ShowSize(w, h);
+    if (m_mode == kFileSizeMode && resize) {
+        // The fields show the size the target gave, and the group what it now takes.
+        const SIZE now = resize->GetImageSize();
+        ShowSize(now.cx, now.cy);
+        ShowFileSize();
+    } else {
+        ShowSize(w, h);
+    }
     SendStatistic(kStatComposition, kSizeStatOk, fromButton);
 }
 
@@ -316,6 +408,7 @@ void ContentCompoSize::OnCancel(bool fromButton)
     IImageResize* resize = PanelHub::GetImageResize();
     const SIZE size = resize ? resize->GetImageSize() : SIZE {};
     ShowSize(size.cx, size.cy);
+    ShowFileSize();
     SendStatistic(kStatComposition, kSizeStatReset, fromButton);
 }
 
@@ -333,9 +426,18 @@ void ContentCompoSize::OnActivate(bool opened, bool byUser)
 
 void ContentCompoSize::OnImageLoaded(const ImageFileInfo& info)
 {
+    // Kept whether or not the panel shows: the estimate needs the file as it was loaded.
+    m_photoFile = { info.path, info.fileSize, { info.width, info.height } };
+    if (m_fileSizeMode.m_hWnd) {
+        const bool known = EstimatedKB(m_photoFile.sides, m_photoFile).has_value();
+        m_fileSizeMode.EnableWindow(known ? TRUE : FALSE);
+        if (!known && m_mode == kFileSizeMode)
+            SetMode(kSizeMode, false);
+    }
     if (!IsLive())
         return;
     ShowSize(info.width, info.height);
+    ShowFileSize();
     if (!m_keepRatio) {
         m_keepRatio = true;
         InvalidateRect(&m_ratioCheck, FALSE);

@@ -4,8 +4,11 @@
 // presets) or as a percentage; OK hands it to the photo-edit window as one recorded step.
 
 #include "ContentBaseWnd.h"
+#include "PanelFiles.h"
 #include "PostFixEdit.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace editor::panels {
@@ -28,6 +31,7 @@ public:
     static constexpr int kFileSizeMin = 10;
     static constexpr int kFileSizeMax = 99999;
     static constexpr int kFileSizeStep = 1000;
+    static constexpr int kFileSizeLimit = 5;
     static constexpr RECT kRatioCheck { 158, 116, 213, 128 };
 
     BEGIN_MSG_MAP(ContentCompoSize)
@@ -67,6 +71,20 @@ public:
         int start;
     };
 
+    // The shown photo's file as it was loaded: how many bytes its pixels took.
+    struct PhotoFile {
+        std::u16string path;
+        uint64_t bytes { 0 };
+        SIZE sides {};
+    };
+    // What a canvas of the given size would take in that file's format, in KB rounded up;
+    // nothing when the file's size or sides are unknown or the canvas is empty.
+    static std::optional<int> EstimatedKB(SIZE canvas, const PhotoFile& file);
+    // The largest size of the canvas's ratio whose estimate is at most targetKB (a side is at
+    // least one pixel); the canvas itself when it fits already, as a photo is never enlarged
+    // to reach a size. Nothing when the estimate is unknown.
+    static std::optional<SIZE> SizeForFileSize(SIZE canvas, const PhotoFile& file, int targetKB);
+
     void SetMode(int id, bool fromButton);
     int GetMode() const { return m_mode; }
     void ShowSize(int width, int height);
@@ -74,6 +92,10 @@ public:
     int GetPreset() const { return m_preset; }
     bool KeepsRatio() const { return m_keepRatio; }
     std::u16string PresetText() const { return m_presetButton.Text(); }
+    // Writes both size fields; unless the panel is showing but not editable, keep ratio comes
+    // back on and the preset to free. The first, fourth and fifth arguments are not used.
+    virtual void SetSizeFields(int, int width, int height, int, int);
+    void SetMessageBox(PanelMessageBox box) { m_messageBox = std::move(box); }
 
     PostFixEdit& WidthField() { return m_width; }
     PostFixEdit& HeightField() { return m_height; }
@@ -106,10 +128,18 @@ private:
 
     void BuildValueGroup(int key, SliderRow& row, PostFixEdit& field, const ValueGroup& group);
     void ShowPhotoSize();
-    void SetSizeFields(SIZE size);
+    void WriteSizeFields(SIZE size);
     void SetFreePreset();
-    // The percent field's number brought into 10 … 200 (the field too), the slider set to it.
+    // A field's number brought into its range (the field too), its selection dropped and its
+    // slider set to it: the percent within 10 … 200, the file size within 10 … 99999.
+    int CommitField(PostFixEdit& field, SliderRow& row, int minimum, int maximum);
     int CommitPercent();
+    int CommitFileSize();
+    // The file-size group shows what the canvas would take now, when that can be told.
+    void ShowFileSize();
+    // The loaded file while it is still the photo shown; null otherwise.
+    const PhotoFile* ShownPhotoFile() const;
+    void ResizeToFileSize(IImageResize* resize);
 
     CImageButton m_sizeMode;
     CImageButton m_percentMode;
@@ -123,13 +153,15 @@ private:
     RECT m_ratioCheck {};
     SliderRow m_percentRow;
     PostFixEdit m_percent;
-    // A target file size: the group is built and kept in step, but its mode button stays
-    // disabled because nothing yet turns a file size into a resize.
+    // A target file size, reached by estimating from the loaded file's bytes per pixel; its
+    // mode button is enabled once a photo with a known file size is shown.
     SliderRow m_fileSizeRow;
     PostFixEdit m_fileSize;
     int m_mode { -1 };
     std::u16string m_lastWidth;
     std::u16string m_lastHeight;
+    PhotoFile m_photoFile;
+    PanelMessageBox m_messageBox;
 };
 
 } // namespace editor::panels

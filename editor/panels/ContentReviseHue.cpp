@@ -182,8 +182,9 @@ void ContentReviseHue::OnOk(bool fromButton)
     if (IImageHue* hue = PanelHub::GetImageHue()) {
         hue->ApplyHue();
         ResetPanel();
-        SendStatistic(kStatRevise, kHueStatOk, fromButton);
     }
+    // The click is counted like cancel's, with or without a photo to apply to.
+    SendStatistic(kStatRevise, kHueStatOk, fromButton);
     m_adjustments.clear();
 }
 

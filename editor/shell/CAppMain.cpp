@@ -657,6 +657,9 @@ void CAppMain::RestorePlacement(int show)
     ShowWindow(show);
     if (saved && placement.showCmd == SW_SHOWMAXIMIZED)
         ToggleMaximize();
+    // When the photo-edit window is the first screen, its side bar makes its page now.
+    if (CEditToolWnd* side = m_edit.SideBar())
+        side->ShowCurrentPage();
 }
 
 void CAppMain::ToggleMaximize()

@@ -97,8 +97,11 @@ CImageButton& CEditToolWnd::Button(int id)
     }
 }
 
-LRESULT CEditToolWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
+LRESULT CEditToolWnd::OnCreate(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
+    // Made visible in a visible window, it is seen as soon as it stands: its page comes now.
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    m_aboutToBeSeen = create && (create->style & WS_VISIBLE) && ::IsWindowVisible(GetParent());
     for (const ButtonRow* row : { &kQuickEditRow, &kHistoryRow, &kUndoRow, &kRedoRow, &kRevertRow, &kSaveRow,
              &kSaveMenuRow })
         CreateButton(Button(row->id), m_hWnd, *row);
@@ -114,6 +117,7 @@ LRESULT CEditToolWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     if (auto* toolbar = dynamic_cast<IToolbarParameter*>(ParameterFactory::GetInstance().GetCurrentParameter().get()))
         first = std::clamp(toolbar->GetTabIndex(), 0, kTabCount - 1);
     SelectTab(kFirstTab + first, nullptr);
+    m_aboutToBeSeen = false;
     if (IImageEditWindow* window = UIInterfaceMgr::GetImageEditWindow())
         window->AddListener(this);
     // Until the first history notice.
@@ -187,6 +191,15 @@ LRESULT CEditToolWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     return 0;
 }
 
+void CEditToolWnd::ShowCurrentPage(bool aboutToBeSeen)
+{
+    if (GetPage(m_currentTab) || !(aboutToBeSeen || IsWindowVisible()))
+        return;
+    m_aboutToBeSeen = aboutToBeSeen;
+    SelectTab(kFirstTab + m_currentTab, nullptr);
+    m_aboutToBeSeen = false;
+}
+
 void CEditToolWnd::SendClick(int kind, int index)
 {
     if (m_sendClick)
@@ -212,7 +225,7 @@ void CEditToolWnd::SelectTab(int id, HWND control)
     if (control)
         SendClick(kEditClicks, tab);
     m_currentTab = tab;
-    if (!m_pages[tab]) {
+    if (!m_pages[tab] && (m_aboutToBeSeen || IsWindowVisible())) {
         if (const SideBarPageFactory& factory = UIInterfaceMgr::GetSideBarPageFactory()) {
             m_pages[tab] = factory(tab);
             if (m_pages[tab]) {
@@ -387,6 +400,8 @@ void CEditToolWndMgr::ShowWindowById(int id)
         if (each == id) {
             ::ShowWindow(window, SW_SHOW);
             ::MoveWindow(window, 0, 0, client.right, client.bottom, TRUE);
+            if (each == 0)
+                m_sideBar->ShowCurrentPage();
         } else {
             ::ShowWindow(window, SW_HIDE);
         }

@@ -54,7 +54,13 @@ public:
     void SetSaveMenuHandler(std::function<void(int command)> handler) { m_saveMenu = std::move(handler); }
 
     // Shows the tab's page (600 to 603); `control` non-null when the user clicked its button.
+    // A page is made only once the side bar can be seen: one hidden at start (the photo-edit
+    // window behind the basket) costs its panels nothing until it is first shown.
     void SelectTab(int id, HWND control);
+    // Makes and shows the chosen tab's page when it is not made yet and the side bar is visible
+    // (or about to be: a window made visible in the making); whoever shows the side bar (the
+    // tool column, the area switcher, the main window's first showing) calls it.
+    void ShowCurrentPage(bool aboutToBeSeen = false);
     int GetCurrentTab() const { return m_currentTab; }
     ISideBarPage* GetPage(int tab) { return tab >= 0 && tab < kTabCount ? m_pages[tab].get() : nullptr; }
     // Sends OK (10701) to the current page's expanded panel, unless it is the crop panel.
@@ -77,6 +83,7 @@ private:
     void SendClick(int kind, int index);
 
     int m_editFlag;
+    bool m_aboutToBeSeen { false };
     CImageButton m_quickEdit, m_history, m_tabs[kTabCount], m_saveMenuButton, m_undo, m_redo, m_revert, m_save;
     std::unique_ptr<ISideBarPage> m_pages[kTabCount];
     int m_currentTab { -1 };

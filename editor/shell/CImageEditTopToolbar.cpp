@@ -142,10 +142,11 @@ void CImageEditTopToolbar::SetLabel(CImageButton& button, const std::u16string& 
     if (!button.m_hWnd)
         return;
     button.SetWindowText(reinterpret_cast<LPCWSTR>(text.c_str()));
-    // The button is as wide as its label needs, never narrower than its image.
-    HDC dc = ::GetDC(m_hWnd);
+    // The button is as wide as its label needs, never narrower than its image. Measured on the
+    // screen's DC: the bar's own would make the frame's surface before its placement is known.
+    HDC dc = ::GetDC(nullptr);
     const SIZE size = MeasureTopBarText(dc, m_buttonFont, text);
-    ::ReleaseDC(m_hWnd, dc);
+    ::ReleaseDC(nullptr, dc);
     const int width = std::max<int>(button.GetStateWidth(), button.GetStateWidth() + kTopLabelGap + size.cx + kTopLabelRight);
     button.SetWindowPos(nullptr, 0, 0, width, button.GetImageHeight(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     Relayout();

@@ -86,7 +86,7 @@ UIInterfaceMgr::EditWindowParts CImageEditWnd::Parts()
     return parts;
 }
 
-LRESULT CImageEditWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
+LRESULT CImageEditWnd::OnCreate(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
     const HWND self = m_hWnd;
     m_queue.SetFinishedCallback([self] { ::PostMessageW(self, kPreviewDone, 0, 0); });
@@ -122,6 +122,11 @@ LRESULT CImageEditWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_layoutBottom.SetNotifyWnd(m_hWnd);
     RECT side = places.sideBar;
     m_tools.Create(m_hWnd, side, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    // Made visible where it is seen at once (a window of its own), the side bar's page comes now.
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    if (create && (create->style & WS_VISIBLE) && (!GetParent() || ::IsWindowVisible(GetParent())))
+        if (CEditToolWnd* sideBar = SideBar())
+            sideBar->ShowCurrentPage(true);
     RefreshHistoryButtons();
     UpdateZoomDisplay();
     return 0;

@@ -26,6 +26,7 @@
 #include "menu/CSkinMenu.h"
 #include "popup/CWndShadow.h"
 #include "processthreadsapi.h"
+#include "suitelists/ShellIconLists.h"
 #include "unknwn.h"
 #include "userchannel.h"
 #include "winreg.h"
@@ -132,7 +133,9 @@ bool CEditorProgram::Start(const std::vector<std::u16string>& arguments, const s
     // The user's options (automatic rotation among them), shared with the viewer.
     CRegDataMgr::GetInstance()->Load();
     m_settings = true;
-    // The image box's photo strip, over the edit set read from its table.
+    // The image box's photo strip, over the edit set read from its table; files without a
+    // thumbnail show the shell's icon, as in the viewer's lists.
+    InstallShellIconLists();
     editorlists::InstallImageBoxLists();
     // The side bar's panels and the canvas tools.
     InstallEditorPlugIns();

@@ -535,6 +535,46 @@ TEST_F(EditorCoreTest, TheOpenedPhotosRecordIsWrittenOffTheOpeningThread)
     EXPECT_FALSE(fs::exists(file)) << "removed with its record";
 }
 
+// Opening copies nothing: record 0 holds the opened photo's very pixels. An edit replaces the
+// layer without touching them, and going back restores every pixel, from memory while the
+// file is held and from the file once it is whole.
+TEST_F(EditorCoreTest, TheOpenedPhotosRecordSharesItsPixelsUntilAnEditReplacesThem)
+{
+    std::promise<void> letGo;
+    HeldWriter writer(letGo.get_future().share(), false);
+    std::unique_ptr<CSurface> photo = MakeGradient(7, 5);
+    const std::unique_ptr<CSurface> expected = photo->Clone();
+    const uint8_t* opened = photo->GetBits();
+    std::unique_ptr<CWorkspace> canvas = OpenCanvas(std::move(photo));
+    ASSERT_TRUE(canvas);
+    CHistoryMemento* first = FirstRecord(*canvas);
+    ASSERT_TRUE(first);
+    const CSurface* shown = canvas->GetFirstLayerSurface();
+    EXPECT_EQ(shown->GetBits(), opened) << "the layer took the decoded pixels";
+    EXPECT_TRUE(first->KeepsPixelsOf(*shown)) << "record 0 made a copy";
+
+    const bool record = true, redraw = true;
+    canvas->PushHistory(std::make_shared<FillEffect>(canvas.get(), Colour(1)), &record, &redraw);
+    ASSERT_EQ(PixelOf(*canvas, 6, 4), Colour(1));
+    EXPECT_NE(canvas->GetFirstLayerSurface()->GetBits(), opened);
+    std::unique_ptr<CSurface> kept = first->LoadImage();
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(SamePixels(*kept, *expected)) << "the edit changed the shared pixels";
+    canvas->GetHistoryManager()->Rollback(0);
+    EXPECT_TRUE(SamePixels(*canvas->GetFirstLayerSurface(), *expected));
+
+    letGo.set_value();
+    first->GetPath(); // waits for the file
+    EXPECT_FALSE(first->KeepsPixelsOf(*canvas->GetFirstLayerSurface())) << "memory let go once written";
+    canvas->GetHistoryManager()->Rollback(1);
+    canvas->GetHistoryManager()->Rollback(0);
+    EXPECT_TRUE(SamePixels(*canvas->GetFirstLayerSurface(), *expected)) << "read back from the file";
+    canvas->PushHistory(std::make_shared<FillEffect>(canvas.get(), Colour(2)), &record, &redraw);
+    CHistoryUndoAction undo;
+    canvas->RunAction(undo, &record, &redraw);
+    EXPECT_TRUE(SamePixels(*canvas->GetFirstLayerSurface(), *expected)) << "undo after a new step";
+}
+
 // When the opened photo's record cannot be written, the record keeps its picture for good.
 TEST_F(EditorCoreTest, AnOpenedPhotosRecordThatCannotBeWrittenIsKept)
 {

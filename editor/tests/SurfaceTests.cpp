@@ -232,6 +232,32 @@ TEST(BitmapLayerTest, LayersOwnTheirSurfaces)
     EXPECT_EQ(CreateBitmapLayer(5, 0), nullptr);
 }
 
+// A layer gives its own pixels away without a copy; pixels it shares with another holder are
+// copied, so the holder's picture stays as it was whatever the taker does with them.
+TEST(BitmapLayerTest, TakingTheSurfaceCopiesOnlySharedPixels)
+{
+    for (const bool shared : { false, true }) {
+        SCOPED_TRACE(shared ? "shared" : "own");
+        std::shared_ptr<CSurface> surface = MakeGradient(5, 3);
+        const uint8_t* bits = surface->GetBits();
+        const std::unique_ptr<CSurface> expected = surface->Clone();
+        CBitmapLayer layer(surface);
+        if (!shared)
+            surface.reset();
+        std::unique_ptr<CSurface> taken = layer.TakeSurface();
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(layer.GetSurface(), nullptr);
+        EXPECT_EQ(layer.GetWidth(), 0);
+        EXPECT_TRUE(SamePixels(*taken, *expected));
+        EXPECT_EQ(taken->GetBits() == bits, !shared);
+        taken->Fill(0xFF123456u);
+        if (shared)
+            EXPECT_TRUE(SamePixels(*surface, *expected));
+    }
+    CBitmapLayer empty(nullptr);
+    EXPECT_EQ(empty.TakeSurface(), nullptr);
+}
+
 TEST(SurfaceTest, KitBitmapsComeBackWithoutAnotherCopy)
 {
     std::unique_ptr<CSurface> image = MakeGradient(5, 4);

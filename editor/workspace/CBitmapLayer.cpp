@@ -20,7 +20,7 @@ CBitmapLayer::CBitmapLayer(int width, int height, uint32_t fillValue)
         m_surface->Fill(fillValue);
 }
 
-CBitmapLayer::CBitmapLayer(std::unique_ptr<CSurface> surface)
+CBitmapLayer::CBitmapLayer(std::shared_ptr<CSurface> surface)
     : m_surface(std::move(surface))
 {
     if (m_surface && m_surface->IsEmpty())
@@ -50,7 +50,14 @@ std::unique_ptr<CBitmapLayer> CBitmapLayer::Clone() const
 std::unique_ptr<CSurface> CBitmapLayer::TakeSurface()
 {
     m_width = m_height = 0;
-    return std::move(m_surface);
+    const std::shared_ptr<CSurface> surface = std::move(m_surface);
+    if (!surface)
+        return nullptr;
+    if (surface.use_count() > 1)
+        return surface->Clone();
+    auto taken = std::make_unique<CSurface>();
+    taken->Swap(*surface);
+    return taken;
 }
 
 const std::u16string& CBitmapLayer::SetName(const std::u16string& name)

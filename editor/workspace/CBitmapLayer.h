@@ -1,6 +1,11 @@
 #pragma once
 
-// One layer of a canvas: an owned surface with its opacity, name, visibility and flag.
+// One layer of a canvas: a surface with its opacity, name, visibility and flag.
+//
+// The surface may be shared with a reader that keeps it beyond the layer: the opened photo's
+// first history record holds its pixels this way instead of a copy. A layer's pixels are
+// therefore never changed in place; an edit works on a copy (the canvas's working copy) and
+// replaces the layer.
 
 #include "workspace/CSurface.h"
 
@@ -14,8 +19,8 @@ public:
     // Filled with opaque white.
     CBitmapLayer(int width, int height);
     CBitmapLayer(int width, int height, uint32_t fillValue);
-    // A null surface gives an empty 0 × 0 layer; otherwise the layer takes the surface.
-    explicit CBitmapLayer(std::unique_ptr<CSurface> surface);
+    // A null surface gives an empty 0 × 0 layer; otherwise the layer takes (or shares) the surface.
+    explicit CBitmapLayer(std::shared_ptr<CSurface> surface);
     CBitmapLayer(const CBitmapLayer&) = delete;
     CBitmapLayer& operator=(const CBitmapLayer&) = delete;
     virtual ~CBitmapLayer() = default;
@@ -25,7 +30,8 @@ public:
     std::unique_ptr<CBitmapLayer> Clone() const;
 
     CSurface* GetSurface() const { return m_surface.get(); }
-    // Gives the surface away; the layer is empty afterwards.
+    // Gives the surface away, a copy of it when another holder still shares it (null when that
+    // copy cannot be made); the layer is empty afterwards.
     std::unique_ptr<CSurface> TakeSurface();
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
@@ -47,7 +53,7 @@ protected:
     virtual void OnChanged() { }
 
 private:
-    std::unique_ptr<CSurface> m_surface;
+    std::shared_ptr<CSurface> m_surface;
     int m_width { 0 };
     int m_height { 0 };
     uint8_t m_opacity { 255 };

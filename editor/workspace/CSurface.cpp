@@ -14,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <utility>
 
 namespace editor {
 
@@ -93,6 +94,19 @@ void CSurface::Release()
     m_image.reset();
     m_bits = nullptr;
     m_width = m_height = m_stride = m_byteLength = 0;
+}
+
+void CSurface::Swap(CSurface& other) noexcept
+{
+    std::swap(m_storage, other.m_storage);
+    std::swap(m_image, other.m_image);
+    std::swap(m_bits, other.m_bits);
+    std::swap(m_width, other.m_width);
+    std::swap(m_height, other.m_height);
+    std::swap(m_stride, other.m_stride);
+    std::swap(m_byteLength, other.m_byteLength);
+    std::swap(m_view, other.m_view);
+    std::swap(m_dc, other.m_dc);
 }
 
 std::unique_ptr<CSurface> CSurface::Adopt(Storage storage, int width, int height)

@@ -39,6 +39,8 @@ public:
 
     bool Create(int width, int height);
     void Release();
+    // Exchanges everything, pixels and device context included.
+    void Swap(CSurface& other) noexcept;
     // Takes over a tightly packed pixel block (width × 4 bytes a row).
     static std::unique_ptr<CSurface> Adopt(Storage storage, int width, int height);
     static std::unique_ptr<CSurface> Adopt(imaging::PixelImage image);

@@ -118,11 +118,13 @@ bool CWorkspace::OpenImage(const std::u16string& path, std::unique_ptr<CSurface>
     m_filePath = path;
     if (!surface || surface->IsEmpty())
         return false;
-    // The opened photo is record 0. Its file is written beside the first paint, from a copy
-    // the record keeps until the file is whole (for good when it cannot be written), so no
-    // undo can lose it; a photo whose record has no place to go is not opened.
+    // The opened photo is record 0. The record shares the layer's pixels, no copy: an edit
+    // replaces the layer rather than changing it. Its file is written beside the first paint;
+    // the record holds the pixels until the file is whole (for good when it cannot be written),
+    // so no undo can lose them. A photo whose record has no place to go is not opened.
+    const std::shared_ptr<CSurface> opened = std::move(surface);
     auto record = std::make_shared<CHistoryMemento>();
-    if (!record->SetImageInBackground(surface->Clone())) {
+    if (!record->SetImageInBackground(opened)) {
         ZP_LOG() << u"first history record not written: " << path;
         return false;
     }
@@ -130,7 +132,7 @@ bool CWorkspace::OpenImage(const std::u16string& path, std::unique_ptr<CSurface>
         m_store->GetAllManager().Reset();
         AddHistory(record);
     }
-    m_layers.push_back(std::make_unique<CBitmapLayer>(std::move(surface)));
+    m_layers.push_back(std::make_unique<CBitmapLayer>(opened));
     SetCurrentLayer(0, m_layers.back().get(), true);
     if (!keepSource)
         FetchOriginal();

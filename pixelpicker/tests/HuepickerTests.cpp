@@ -3,16 +3,21 @@
 #include "pixelpicker/HuepickerProgram.h"
 #include "pixelpicker/ScreenSource.h"
 
+#include "HuepickerProcess.h"
+
 #include "TempEnv.h"
 #include "WindowPump.h"
 #include "userchannel.h"
+#include "synchapi.h"
 #include "winmem.h"
 #include "winuser.h"
 #include "winutf.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 
 using namespace pixelpicker;
 using glimmora::test::PumpAndPaint;
@@ -266,6 +271,54 @@ TEST_F(Picker, RaisingFindsAnOpenPickerAndShowsIt)
     EXPECT_TRUE(IsWindowVisible(hwnd));
     user::LeaveChannel();
 }
+
+#ifdef HUEPICKER_PROGRAM
+// The program itself, started while this process holds the single-instance name and shows a
+// picker (on the in-memory display, the channel joined by hand): it brings that picker to the
+// front and ends with 0, without opening a picker or asking the portal for a pick.
+TEST_F(Picker, ASecondProgramStartBringsThePickerForwardAndEnds)
+{
+    ASSERT_TRUE(user::JoinChannel());
+    HANDLE held = CreateMutexW(nullptr, FALSE, u"Huepicker.SingleInstance");
+    ASSERT_TRUE(held);
+    HWND hwnd = Open();
+    ASSERT_TRUE(hwnd);
+    WNDCLASSW wc {};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"PickerSibling";
+    RegisterClassW(&wc);
+    HWND other = CreateWindowExW(0, u"PickerSibling", u"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+        nullptr, nullptr, nullptr);
+    ASSERT_TRUE(other);
+    SetForegroundWindow(other);
+    PumpAndPaint();
+    ASSERT_EQ(GetForegroundWindow(), other);
+
+    const pid_t second = pixelpicker::test::StartHuepicker();
+    ASSERT_GT(second, 0);
+    // A start that went on past the raise waits on the portal or a message box: no exit.
+    EXPECT_EQ(pixelpicker::test::AwaitExit(second, std::chrono::seconds(20), [] { PumpAndPaint(); }), 0);
+    PumpAndPaint();
+    EXPECT_EQ(GetForegroundWindow(), hwnd);
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+
+    DestroyWindow(other);
+    CloseHandle(held);
+    user::LeaveChannel();
+}
+
+// Without a runtime folder there is no single-instance name to hold: the program ends with 0
+// at once instead of opening a second picker beside a running one.
+TEST_F(Picker, WithoutARuntimeFolderTheProgramEndsAtOnce)
+{
+    const std::filesystem::path notAFolder = root() / "runtime-is-a-file";
+    glimmora::test::WriteFile(notAFolder, "x");
+    setenv("XDG_RUNTIME_DIR", notAFolder.c_str(), 1);
+    const pid_t program = pixelpicker::test::StartHuepicker();
+    ASSERT_GT(program, 0);
+    EXPECT_EQ(pixelpicker::test::AwaitExit(program, std::chrono::seconds(20)), 0);
+}
+#endif
 
 // Every control where the template puts it, in dialog units turned into pixels by the dialog's
 // font (the group box and the labels have no id of their own: found by class and text).

@@ -5,6 +5,8 @@
 #include "pixelpicker/ColourText.h"
 #include "pixelpicker/ScreenSource.h"
 
+#include "HuepickerProcess.h"
+
 #include "TempEnv.h"
 #include "WindowPump.h"
 #include "userchannel.h"
@@ -18,15 +20,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 using namespace pixelpicker;
+using pixelpicker::test::AwaitExit;
+using pixelpicker::test::StartHuepicker;
 using glimmora::test::PumpAndPaint;
 using glimmora::test::ShownColour;
 
@@ -165,32 +165,6 @@ TEST_F(OnScreen, ReadsTheColoursOfOurWindowUnderThePointer)
 }
 
 #ifdef HUEPICKER_PROGRAM
-pid_t Start()
-{
-    // The program's libraries (fontconfig through the display) keep memory to the end: the
-    // leak check is for the tests' own code.
-    std::vector<std::string> variables;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
-            variables.push_back(*e);
-    variables.push_back("ASAN_OPTIONS=detect_leaks=0");
-    std::vector<char*> envp;
-    for (auto& v : variables)
-        envp.push_back(v.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    char* argv[] = { const_cast<char*>(HUEPICKER_PROGRAM), nullptr };
-    return posix_spawn(&pid, HUEPICKER_PROGRAM, nullptr, nullptr, argv, envp.data()) == 0 ? pid : -1;
-}
-
-int AwaitExit(pid_t pid)
-{
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 HWND AwaitPicker()
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -224,7 +198,7 @@ TEST_F(OnScreen, ASecondStartRaisesTheFirstPickerAndEnds)
     // The channel of this test's own runtime folder (an earlier window joined another's).
     user::LeaveChannel();
     ASSERT_TRUE(user::JoinChannel());
-    const pid_t first = Start();
+    const pid_t first = StartHuepicker();
     ASSERT_GT(first, 0);
     HWND picker = AwaitPicker();
     ASSERT_TRUE(picker);
@@ -233,14 +207,14 @@ TEST_F(OnScreen, ASecondStartRaisesTheFirstPickerAndEnds)
     // in the graphics library as the process exits.
     ASSERT_TRUE(AwaitScreenNot(640, 630, RGB(0, 0, 0)));
 
-    const pid_t second = Start();
+    const pid_t second = StartHuepicker();
     ASSERT_GT(second, 0);
-    EXPECT_EQ(AwaitExit(second), 0);
+    EXPECT_EQ(AwaitExit(second, std::chrono::seconds(20)), 0);
     EXPECT_EQ(CountPickers(), 1);
     EXPECT_EQ(FindWindowW(u"#32770", kPickerCaption), picker);
 
     PostMessageW(picker, WM_CLOSE, 0, 0);
-    EXPECT_EQ(AwaitExit(first), 2);
+    EXPECT_EQ(AwaitExit(first, std::chrono::seconds(20)), 2);
     user::LeaveChannel();
 }
 #endif

@@ -4,6 +4,7 @@
 #include "SkinFixture.h"
 
 #include "color/CColorButton.h"
+#include "gdiplus.h"
 #include "winuserctl.h"
 
 using namespace skintest;
@@ -170,6 +171,28 @@ protected:
 };
 
 } // namespace
+
+// With a skin image (mode 1) the button is the image's state frame alone: no push-button frame
+// or colour drawn over it.
+TEST_F(ColorButtons, ASkinnedButtonIsItsImageFrameAlone)
+{
+    const COLORREF frames[] = { RGB(10, 200, 30), RGB(20, 20, 20), RGB(30, 30, 30), RGB(40, 40, 40) };
+    Gdiplus::Bitmap strip(4 * 60, 22, Gdiplus::PixelFormat32bppARGB);
+    for (int f = 0; f < 4; ++f)
+        for (int x = 0; x < 60; ++x)
+            for (int y = 0; y < 22; ++y)
+                strip.SetPixel(f * 60 + x, y,
+                    Gdiplus::Color(255, GetRValue(frames[f]), GetGValue(frames[f]), GetBValue(frames[f])));
+    colour.SetColor(RGB(255, 0, 0));
+    colour.SetSkinImage(&strip, 1);
+    InvalidateRect(button, nullptr, TRUE);
+    Pump();
+    for (POINT p : { POINT { 0, 0 }, POINT { 1, 1 }, POINT { 30, 11 }, POINT { 58, 20 } }) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        EXPECT_EQ(Pixel(button, p.x, p.y), frames[0]);
+    }
+    colour.SetSkinImage(nullptr, 0);
+}
 
 TEST_F(ColorButtons, KeyboardPickTellsTheParentInOrder)
 {

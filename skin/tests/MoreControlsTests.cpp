@@ -108,6 +108,37 @@ TEST_F(SkinTest, FoldButtonBackgroundFollowsTheState)
     fold.DestroyWindow();
 }
 
+// The caption is written in black and the text after it in the skin's green, RGB(68, 174, 61);
+// the solid blocks give pixels of the exact colour.
+TEST_F(SkinTest, FoldButtonWritesItsSubTextInGreenAfterTheCaption)
+{
+    auto background = Strip(40, 24, 4, { RGB(255, 255, 255) });
+    CSkinFoldButton fold;
+    RECT place { 0, 0, 300, 24 };
+    fold.Create(m_host, &place, u"■■■", WS_CHILD | WS_VISIBLE);
+    fold.SetImages(background.get(), nullptr, nullptr);
+    fold.SetSubText(u"■■■");
+    InvalidateRect(fold.m_hWnd, nullptr, FALSE);
+    Pump();
+    int black = 0, green = 0, greenLeftOfBlack = 0, lastBlack = -1;
+    for (int x = 0; x < 300; ++x)
+        for (int y = 0; y < 24; ++y) {
+            const COLORREF c = Pixel(fold.m_hWnd, x, y);
+            if (c == RGB(0, 0, 0)) {
+                ++black;
+                lastBlack = x;
+            } else if (c == RGB(68, 174, 61)) {
+                ++green;
+                if (lastBlack < 0)
+                    ++greenLeftOfBlack;
+            }
+        }
+    EXPECT_GT(black, 0);
+    EXPECT_GT(green, 0);
+    EXPECT_EQ(greenLeftOfBlack, 0);
+    fold.DestroyWindow();
+}
+
 // Text buttons write in the skin's Gothic face at 8 points (the screen's resolution turns the
 // points into pixels).
 TEST_F(SkinTest, TextButtonWritesAtEightPoints)

@@ -187,6 +187,17 @@ TEST_F(ScrollHost, WrapsTheWindowAndPlacesTheBarsWhereItsOwnWere)
     EXPECT_TRUE(IsWindowVisible(host->VerticalBar().m_hWnd));
     EXPECT_TRUE(IsWindowVisible(host->HorizontalBar().m_hWnd));
     EXPECT_EQ(host->Corner(), 2);
+    // The host takes the window's place; the window keeps its size less the edge it gave away.
+    const RECT placed = RectInParent(host->m_hWnd);
+    EXPECT_EQ(placed.left, 10);
+    EXPECT_EQ(placed.top, 10);
+    EXPECT_EQ(placed.right, 210);
+    EXPECT_EQ(placed.bottom, 160);
+    RECT wrapped {};
+    GetWindowRect(list, &wrapped);
+    const int edge = GetSystemMetrics(SM_CXEDGE);
+    EXPECT_EQ(wrapped.right - wrapped.left, 200 - 2 * edge);
+    EXPECT_EQ(wrapped.bottom - wrapped.top, 150 - 2 * edge);
     RECT client;
     GetClientRect(host->m_hWnd, &client);
     RECT bar = RectInParent(host->VerticalBar().m_hWnd);

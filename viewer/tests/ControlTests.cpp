@@ -1182,6 +1182,22 @@ TEST_F(ControlRecordsTest, TheSlideshowHoldsWhileItsPhotoIsCopied)
     show.content.current = nullptr;
 }
 
+// Both slideshow play commands play the show with a flag and hold it without one.
+TEST_F(ControlTest, BothPlayCommandsOfTheSlideshowFollowTheirFlag)
+{
+    ASSERT_EQ(m_view->GetViewerWnd(kWndSlideShow, 1)->CreateWnd(m_view->GetMainFrameHwnd(), 0), 1);
+    FakeViewerWnd& show = *m_factories.windows[kWndSlideShow];
+    for (int id : { kStartSlideShowNow, kSetSlideShow }) {
+        SCOPED_TRACE(id);
+        show.showCalls.clear();
+        for (int flag : { 1, 0, 1, 0 }) {
+            ControlBaseBroadcast(m_control, id, flag);
+            EXPECT_EQ(show.IsPlaying(), flag);
+        }
+        EXPECT_EQ(show.showCalls, (std::vector<std::string> { "play", "pause", "play", "pause" }));
+    }
+}
+
 // The move to a chosen folder takes the folder tree's caret folder while the tree has the
 // focus; never into itself, below itself or its own parent, and nothing from the list.
 TEST_F(ControlRecordsTest, TheTreesFolderIsMovedToTheChosenFolder)

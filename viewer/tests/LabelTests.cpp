@@ -240,3 +240,120 @@ TEST(Label, GradientBandsAreLimitedToTheWidth)
 }
 
 } // namespace
+
+namespace {
+
+// The box of the dark pixels of a label's window surface.
+RECT DarkBox(HWND control, int width, int height)
+{
+    RECT box { width, height, -1, -1 };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((user::test::SurfacePixel(control, x, y) & 0xFF) < 0x80) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+    return box;
+}
+
+} // namespace
+
+// A turned text starts its baseline at the label's centre and runs counter-clockwise by the
+// angle: a long word lies along the direction, on the matching side of the centre.
+TEST_F(LabelTest, ATurnedTextRunsFromTheCentreByItsAngle)
+{
+    constexpr int kSide = 160, kCentre = kSide / 2;
+    struct Case {
+        const char* name;
+        int degrees;
+        int on;
+        bool tall; // the word runs up or down
+        RECT within; // where its dark pixels must lie
+    };
+    const Case cases[] = {
+        { "level, from the centre rightwards", 0, 1, false, { kCentre, 0, kSide, kCentre + 8 } },
+        { "a quarter turn, from the centre upwards", 90, 1, true, { 0, 0, kCentre + 8, kCentre + 1 } },
+        { "a half turn, from the centre leftwards", 180, 1, false, { 0, kCentre - 8, kCentre + 1, kSide } },
+        { "three quarters, from the centre downwards", 270, 1, true, { kCentre - 8, kCentre, kSide, kSide } },
+        { "turning off: the static's own layout, at the top left", 90, 0, false, { 0, 0, kSide, 30 } },
+    };
+    ShowWindow(m_parent, SW_SHOWNA);
+    SetWindowPos(m_parent, nullptr, 0, 0, 300, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND control = CreateWindowExW(0, u"Static", u"HHHHHHHH", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0, kSide,
+            kSide, m_parent, reinterpret_cast<HMENU>(337), nullptr, nullptr);
+        CLabel label;
+        ASSERT_EQ(label.BindToControl(control), 1);
+        label.SetBackground(RGB(255, 255, 255)).SetForeground(RGB(0, 0, 0)).SetPointSize(12);
+        label.SetAngle(c.degrees, c.on);
+        EXPECT_EQ(label.GetLogFont().lfEscapement, c.degrees * 10);
+        EXPECT_EQ(label.GetLogFont().lfOrientation, c.degrees * 10);
+        EXPECT_EQ(label.IsRotated(), c.on);
+        InvalidateRect(control, nullptr, TRUE);
+        user::test::PaintPending();
+        const RECT box = DarkBox(control, kSide, kSide);
+        ASSERT_GT(box.right, box.left) << "nothing drawn";
+        const int width = box.right - box.left, height = box.bottom - box.top;
+        EXPECT_EQ(height > width, c.tall) << width << "x" << height;
+        EXPECT_GT(std::max(width, height), 40) << "the whole word";
+        EXPECT_GE(box.left, c.within.left);
+        EXPECT_GE(box.top, c.within.top);
+        EXPECT_LE(box.right, c.within.right);
+        EXPECT_LE(box.bottom, c.within.bottom);
+        if (c.on) {
+            // The word reaches the centre: its baseline starts there.
+            EXPECT_LE(box.left, kCentre + 8);
+            EXPECT_GE(box.right, kCentre - 8);
+            EXPECT_LE(box.top, kCentre + 8);
+            EXPECT_GE(box.bottom, kCentre - 8);
+        }
+        label.UnsubclassWindow();
+        DestroyWindow(control);
+    }
+}
+
+// The second, shifted pass in the highlight colour is drawn only when asked, and a turned text
+// is drawn once, without it.
+TEST_F(LabelTest, TheSecondPassIsDrawnOnlyWhenAskedAndNeverUnderATurnedText)
+{
+    struct Case {
+        const char* name;
+        int shadow;
+        int turned;
+        bool highlight;
+    };
+    const Case cases[] = {
+        { "no second pass", 0, 0, false },
+        { "second pass", 1, 0, true },
+        { "turned, second pass asked", 1, 1, false },
+        { "turned alone", 0, 1, false },
+    };
+    ShowWindow(m_parent, SW_SHOWNA);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND control = CreateWindowExW(0, u"Static", u"WWW", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0, 120, 60, m_parent,
+            reinterpret_cast<HMENU>(338), nullptr, nullptr);
+        CLabel label;
+        ASSERT_EQ(label.BindToControl(control), 1);
+        label.SetBackground(RGB(255, 255, 255)).SetForeground(RGB(0, 0, 0)).SetShadowColor(RGB(255, 0, 0));
+        label.SetShadowText(c.shadow, 1).SetAngle(0, c.turned);
+        InvalidateRect(control, nullptr, TRUE);
+        user::test::PaintPending();
+        int red = 0, dark = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 120; ++x) {
+                // 0xAARRGGBB
+                const uint32_t p = user::test::SurfacePixel(control, x, y);
+                const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF;
+                red += r > 0xC0 && g < 0x40 ? 1 : 0;
+                dark += r < 0x40 && g < 0x40 ? 1 : 0;
+            }
+        EXPECT_GT(dark, 10) << "the text itself";
+        EXPECT_EQ(red > 0, c.highlight) << red;
+        label.UnsubclassWindow();
+        DestroyWindow(control);
+    }
+}

@@ -2,7 +2,7 @@
 
 #include "content/bitmap/BitmapThumbnailOps.h"
 #include "thumbs/browser/CThumbnailWnd.h"
-#include "thumbs/browser/ShellIconLists.h"
+#include "suitelists/ShellIconLists.h"
 #include "cells/CThumbCellLayout.h"
 
 #include "core/model/CViewerModel.h"

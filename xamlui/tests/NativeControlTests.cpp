@@ -244,6 +244,28 @@ TEST_F(NativeControls, ComboBoxItemsSelectionAndRemoval)
         static_cast<DWORD>(CBS_DROPDOWN));
 }
 
+// The combo box's font: bold is weight 700, anything else 400.
+TEST_F(NativeControls, ComboBoxFontWeightIsBoldOrNormal)
+{
+    auto& loader = Build(Document(u"<ComboBox x:Name=\"Bold\" Width=\"120\" Height=\"24\" FontFamily=\"돋움\" "
+                                  u"FontWeight=\"Bold\""
+        + At(10) + u"/><ComboBox x:Name=\"Plain\" Width=\"120\" Height=\"24\" FontFamily=\"돋움\"" + At(50)
+        + u"/>"));
+    struct Case {
+        const char16_t* name;
+        LONG weight;
+    };
+    for (const Case& c : { Case { u"Bold", 700 }, Case { u"Plain", 400 } }) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+        auto* combo = Find<ComboBox>(loader, c.name);
+        auto font = reinterpret_cast<HFONT>(SendMessageW(combo->GetComboHwnd(), WM_GETFONT, 0, 0));
+        ASSERT_TRUE(font);
+        LOGFONTW logFont {};
+        ASSERT_NE(GetObjectW(font, sizeof logFont, &logFont), 0);
+        EXPECT_EQ(logFont.lfWeight, c.weight);
+    }
+}
+
 TEST_F(NativeControls, TextBoxSettersSwitchTheEditsStyleColoursAndPadding)
 {
     auto& loader = Build(Document(u"<TextBox x:Name=\"Box\" Width=\"100\" Height=\"24\" Padding=\"3,4,5,6\" "

@@ -114,6 +114,22 @@ TEST_F(SkinToggles, DisablingWhilePressedEndsThePress)
     }
 }
 
+// A disabled toggle takes no press, even one sent to it directly: no capture, no state, no
+// events.
+TEST_F(SkinToggles, ADisabledToggleTakesNoPress)
+{
+    auto& loader = Build(Document(Toggle(u"CheckBoxEx", u"Box", {}, 10)));
+    auto* box = Find<CheckBoxEx>(loader, u"Box");
+    Watch(box);
+    box->SetIsEnabled(0);
+    SendMessageW(box->GetHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    EXPECT_NE(GetCapture(), box->GetHwnd());
+    EXPECT_FALSE(box->IsPressed());
+    SendMessageW(box->GetHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    EXPECT_EQ(box->GetIsChecked(), 0);
+    EXPECT_TRUE(events.empty());
+}
+
 TEST_F(SkinToggles, RadioGroupKeepsOneChecked)
 {
     auto& loader = Build(Document(Toggle(u"RadioButtonEx", u"A", u"GroupName=\"g1\" IsChecked=\"True\"", 10)

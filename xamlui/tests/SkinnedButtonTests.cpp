@@ -146,6 +146,12 @@ TEST_F(SkinnedButton, Attributes)
         EXPECT_EQ(b->GetText_Foreground(ButtonEx::Pressed), 0xFF333333u);
         EXPECT_EQ(b->GetText_Foreground(ButtonEx::Disabled), 0xFF999999u);
     }
+    // Set from code as well as from the markup.
+    ButtonEx* set = Make();
+    set->SetFontWeight(1);
+    EXPECT_EQ(set->GetFontWeight(), 1);
+    set->SetFontWeight(0);
+    EXPECT_EQ(set->GetFontWeight(), 0);
     auto& loader
         = Build(Document(u"<ex:ButtonEx x:Name=\"Two\" Text=\"위\\\\n아래\" Text_Foreground_Normal=\"nope\"/>"));
     auto* two = Find<ButtonEx>(loader, u"Two");

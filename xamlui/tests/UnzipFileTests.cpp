@@ -336,6 +336,48 @@ TEST(UnzipFile, TruncatedArchivesAreRefusedOrReadShort)
     EXPECT_TRUE(zip.Open(Source(withComment.substr(0, withComment.size() - 3)), true));
 }
 
+// A source whose reads of the entry's data fail (a file cut or unreadable under the reader):
+// the entry reads short, never as bytes that were not read.
+class FailingDataReads final : public IZPZipData {
+public:
+    FailingDataReads(const std::string& bytes, uint64_t failFrom, uint64_t failTo)
+        : m_data(bytes.data(), bytes.size())
+        , m_failFrom(failFrom)
+        , m_failTo(failTo)
+    {
+    }
+    void Seek(uint64_t position) override { m_data.Seek(position); }
+    int Read(void* destination, int count) override
+    {
+        const uint64_t at = m_data.GetPosition();
+        return at >= m_failFrom && at < m_failTo ? 0 : m_data.Read(destination, count);
+    }
+    bool ReadUInt32(uint32_t& out) override { return m_data.ReadUInt32(out); }
+    bool ReadUInt16(uint32_t& out) override { return m_data.ReadUInt16(out); }
+    bool ReadByte(uint32_t& out) override { return m_data.ReadByte(out); }
+    uint64_t GetSize() const override { return m_data.GetSize(); }
+    uint64_t GetPosition() const override { return m_data.GetPosition(); }
+
+private:
+    CZPMemoryData m_data;
+    uint64_t m_failFrom;
+    uint64_t m_failTo;
+};
+
+TEST(UnzipFile, AFailedReadOfTheDataEndsTheEntryShort)
+{
+    const std::string data = Payload(3000);
+    for (bool deflate : { false, true }) {
+        SCOPED_TRACE(deflate);
+        ziptest::Layout layout;
+        const std::string archive = ziptest::Build({ { "x", data, deflate } }, &layout);
+        CZPUnzipFile zip;
+        ASSERT_TRUE(zip.Open(std::make_unique<FailingDataReads>(archive, layout.dataStarts[0], layout.centralHeaders[0]), true));
+        std::string out;
+        EXPECT_EQ(ReadWhole(zip, "x", out), -9999);
+    }
+}
+
 TEST(UnzipFile, DirectoryEntriesOutsideTheDirectoryAreRefused)
 {
     ziptest::Layout layout;

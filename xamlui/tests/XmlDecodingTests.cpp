@@ -90,6 +90,16 @@ TEST(XmlDecoding, ShortTextsAreReadWithinTheirBytes)
     }
 }
 
+TEST(XmlDecoding, NoBytesAreAnEmptyText)
+{
+    const std::optional<std::string> text = DecodeXmlText(nullptr, 4);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(*text, "");
+    // And no node has an empty name and value.
+    EXPECT_EQ(NodeName(nullptr), u"");
+    EXPECT_EQ(NodeValue(nullptr), u"");
+}
+
 TEST(XmlDecoding, HangulWhoseLowByteIsMarkupIsReadWhole)
 {
     // U+AC3C, U+AC26, U+AC20 and U+AC00: low bytes '<', '&', ' ' and 0.

@@ -10,7 +10,6 @@
 #include "api/util/CacheFolder.h"
 #include "api/util/CloudStrings.h"
 
-#include "common/files/AppFolders.h"
 #include "webdav/tree/DriveMirror.h"
 #include "common/windows/WindowUtil.h"
 #include "shellfileop.h"
@@ -73,6 +72,9 @@ std::u16string Lexical(std::u16string path)
 // The part of `path` after `root` ("" for the root itself), or false when outside it.
 bool RelativeTo(const std::u16string& path, const std::u16string& root, std::u16string& rest)
 {
+    // No root (no data folder) holds nothing, rather than every absolute path.
+    if (root.empty())
+        return false;
     const std::u16string p = Lexical(path);
     if (p == root) {
         rest.clear();
@@ -166,7 +168,7 @@ CStoviaFileMgr::CStoviaFileMgr()
 
 std::u16string CStoviaFileMgr::CacheRootFolder()
 {
-    return Lexical(GetUserDataFolder() + u"Stovia");
+    return cloud::CacheRootFolder();
 }
 
 std::u16string CStoviaFileMgr::WriteRootFor(const std::u16string& path)
@@ -186,25 +188,30 @@ std::u16string CStoviaFileMgr::GetUserRoot() const
         std::lock_guard lock(m_userLock);
         user = m_userId;
     }
-    // Without a user (before login) the user root is the cache root itself.
-    if (user.empty() || !IsSafeName(user))
+    // Without a user (before login) the user root is the cache root itself. Without a data
+    // folder there is no mirror at all: every root is empty, and so is every path built on one.
+    if (m_cacheRoot.empty() || user.empty() || !IsSafeName(user))
         return m_cacheRoot;
     return m_cacheRoot + u"/" + user;
 }
 
 std::u16string CStoviaFileMgr::GetKindRoot(int flag) const
 {
-    return GetUserRoot() + u"/" + (flag == kThumb ? kThumbFolder : kOrgFolder);
+    const std::u16string user = GetUserRoot();
+    return user.empty() ? user : user + u"/" + (flag == kThumb ? kThumbFolder : kOrgFolder);
 }
 
 std::u16string CStoviaFileMgr::GetDriveRoot(int flag) const
 {
-    return GetKindRoot(flag) + u"/" + kDriveName;
+    const std::u16string kind = GetKindRoot(flag);
+    return kind.empty() ? kind : kind + u"/" + kDriveName;
 }
 
 bool CStoviaFileMgr::MakeDriveFolder(int flag) const
 {
     const std::u16string root = GetDriveRoot(flag);
+    if (root.empty())
+        return false;
     MakeFolders(root);
     return IsDirectory(root);
 }
@@ -212,6 +219,8 @@ bool CStoviaFileMgr::MakeDriveFolder(int flag) const
 std::u16string CStoviaFileMgr::GetLocalCachePath(const std::u16string& cloudPath, int flag) const
 {
     std::u16string local = GetDriveRoot(flag);
+    if (local.empty())
+        return {};
     size_t at = 0;
     while (at <= cloudPath.size()) {
         size_t end = cloudPath.find(u'/', at);

@@ -196,6 +196,76 @@ TEST_F(FileMgrTest, TheCacheFolderTestFollowsLinks)
     EXPECT_FALSE(cloud::IsInCacheFolder(u"", u"/"));
 }
 
+// One cache root for every asker: the file manager's, the shared rule's, and what the editor's
+// lists test against. A separator at the end of the data folder's setting changes nothing.
+TEST_F(FileMgrTest, TheCacheRootIsTheStoviaFolderOfTheDataFolder)
+{
+    const std::string expected = (m_env.dataHome() / "Velora" / "Glimmora" / "Stovia").lexically_normal().string();
+    for (const std::string& setting : { m_env.dataHome().string(), m_env.dataHome().string() + "//" }) {
+        SCOPED_TRACE(setting);
+        setenv("XDG_DATA_HOME", setting.c_str(), 1);
+        glimmora::detail::ResetUserDataFolderForTests();
+        EXPECT_EQ(win32::ToUtf8(cloud::CacheRootFolder()), expected);
+        EXPECT_EQ(win32::ToUtf8(CStoviaFileMgr::CacheRootFolder()), expected);
+    }
+    EXPECT_EQ(win32::ToUtf8(m_mgr->GetCacheRoot()), expected);
+    EXPECT_EQ(m_root, win32::FromUtf8(expected) + u"/kim/Thumb/Stovia");
+}
+
+// The user id names the user's folder only when it is one plain name: anything that would climb
+// or reach elsewhere keeps the user root at the cache root.
+TEST_F(FileMgrTest, OnlyAPlainUserIdNamesTheUsersFolder)
+{
+    const std::u16string cache = m_mgr->GetCacheRoot();
+    const struct {
+        std::u16string user;
+        std::u16string root;
+    } cases[] = {
+        { u"kim", cache + u"/kim" },
+        { u"", cache },
+        { u"..", cache },
+        { u".", cache },
+        { u"a/b", cache },
+        { u"a\\b", cache },
+        { u"C:x", cache },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(win32::ToUtf8(c.user));
+        m_mgr->SetUserId(c.user);
+        EXPECT_EQ(m_mgr->GetUserRoot(), c.root);
+    }
+}
+
+// Without a data folder (its setting too long to be had) there is no mirror: no root, and no
+// path is built on the empty one, so nothing lands under "/" or the working folder.
+TEST_F(FileMgrTest, WithoutADataFolderNoPathIsInTheMirror)
+{
+    const std::string tooLong = (m_env.dataHome() / std::string(300, 'd')).string();
+    setenv("XDG_DATA_HOME", tooLong.c_str(), 1);
+    glimmora::detail::ResetUserDataFolderForTests();
+    ASSERT_EQ(GetUserDataFolder(), u"");
+    EXPECT_EQ(cloud::CacheRootFolder(), u"");
+    CStoviaFileMgr::DestroyInstance();
+    m_mgr = CStoviaFileMgr::GetInstance();
+    m_mgr->SetUserId(u"kim");
+    for (int flag : { CStoviaFileMgr::kThumb, CStoviaFileMgr::kOrg }) {
+        SCOPED_TRACE(flag);
+        EXPECT_EQ(m_mgr->GetDriveRoot(flag), u"");
+        EXPECT_EQ(m_mgr->GetKindRoot(flag), u"");
+        EXPECT_EQ(m_mgr->GetLocalCachePath(u"/사진/a.jpg", flag), u"");
+        EXPECT_EQ(m_mgr->GetCloudPath(u"/kim/Thumb/Stovia/a.jpg", flag), u"");
+        EXPECT_EQ(m_mgr->GetCloudPath(u"/a.jpg", flag), u"");
+        EXPECT_FALSE(m_mgr->MakeDriveFolder(flag));
+    }
+    EXPECT_EQ(m_mgr->GetUserRoot(), u"");
+    EXPECT_EQ(m_mgr->ThumbPathToOrgPath(u"/Thumb/a.jpg"), u"");
+    EXPECT_FALSE(m_mgr->IsInThumbFolder(u"/Thumb/a.jpg"));
+    EXPECT_FALSE(m_mgr->IsInCacheFolder(u"/kim/Thumb/Stovia/a.jpg"));
+    EXPECT_FALSE(m_mgr->IsInCacheFolder(u"Stovia/kim"));
+    EXPECT_FALSE(m_mgr->DeleteLocalPath(win32::FromUtf8(tempDir().string())));
+    EXPECT_TRUE(fs::exists(tempDir()));
+}
+
 TEST_F(FileMgrTest, SynchronisingKeepsListedFilesAndRemovesTheRest)
 {
     WriteFile(Native(m_root) / "keep.jpg", "old");

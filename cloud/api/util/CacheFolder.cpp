@@ -1,5 +1,6 @@
 #include "api/util/CacheFolder.h"
 
+#include "common/files/AppFolders.h"
 #include "winutf.h"
 
 #include <algorithm>
@@ -40,6 +41,17 @@ bool IsInCacheFolder(const std::u16string& root, const std::u16string& path)
             return false;
     }
     return true;
+}
+
+std::u16string CacheRootFolder()
+{
+    const std::u16string data = GetUserDataFolder();
+    if (data.empty())
+        return {};
+    std::string normal = fs::path(win32::ToUtf8(data)).append("Stovia").lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    return win32::FromUtf8(normal);
 }
 
 } // namespace cloud

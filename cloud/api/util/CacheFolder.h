@@ -11,4 +11,8 @@ namespace cloud {
 
 bool IsInCacheFolder(const std::u16string& root, const std::u16string& path);
 
+// "<data folder>/Stovia", normalised and without a trailing separator: the folder every mirror
+// of every user lies in. Empty while the data folder cannot be had.
+std::u16string CacheRootFolder();
+
 } // namespace cloud

@@ -1,4 +1,6 @@
 #include "CAppMain.h"
+#include "CEditToolWnd.h"
+#include "CMainWndSwitcher.h"
 #include "tools/collage/CLayoutTool.h"
 #include "tools/collage/CLayoutWnd.h"
 #include "tools/collage/LayoutTemplate.h"
@@ -15,6 +17,7 @@
 #include "saveas/CDlgSaveAs.h"
 #include "texts/DialogTexts.h"
 #include "commctrl.h"
+#include "commdlg.h"
 #include "WindowPump.h"
 #include "processthreadsapi.h"
 #include "synchapi.h"
@@ -32,7 +35,12 @@
 #include "SuitePeerProcess.h"
 #include "common/registry/CRegistry.h"
 #include "common/settings/CRegDataMgr.h"
+#include "shell/IconTheme.h"
+#include "shlobj.h"
+#include "suitelists/CThumbImageCache.h"
+#include "wingdi.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -221,8 +229,9 @@ TEST_F(EditorProgramTest, ClosingWithAnUnsavedEditAsksAndCancelKeepsTheEditorOpe
     EXPECT_EQ(glimmora::test::ReadFile(photo), original);
 }
 
-// The save-as dialog that closing opens: once idle it is set to PNG and confirmed; what it
-// tells the user is noted.
+// The save-as dialog that closing opens: once it is the active window it is set to PNG and
+// confirmed; what it tells the user is noted. The timer ticks until then: the modal loop may
+// first paint windows that were not painted yet.
 struct SaveAsRun {
     bool found { false };
     std::vector<std::u16string> told;
@@ -231,11 +240,11 @@ SaveAsRun g_saveAs;
 
 void SaveAsPng(HWND, UINT, UINT_PTR id, DWORD)
 {
-    KillTimer(nullptr, id);
     HWND dialog = GetActiveWindow();
     WCHAR title[32] {};
     if (!dialog || !GetWindowTextW(dialog, title, 32) || std::u16string(title) != u"사진 저장하기")
         return;
+    KillTimer(nullptr, id);
     g_saveAs.found = true;
     HWND format = GetDlgItem(dialog, saveasdlg::kFormat);
     SendMessageW(format, CB_SETCURSEL, 1, 0);
@@ -254,8 +263,9 @@ void WithSaveAsAsPng(const std::function<void()>& run)
         g_saveAs.told.push_back(text);
         return IDOK;
     });
-    SetTimer(nullptr, 0, 0, SaveAsPng);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 0, SaveAsPng);
     run();
+    KillTimer(nullptr, timer);
     dialogtexts::SetMessageHook(nullptr);
 }
 
@@ -629,6 +639,76 @@ TEST_F(EditorProgramTest, ALayoutStartOpensTheCheckedPhotosAsACollage)
     EXPECT_TRUE(side->IsWindowVisible());
 }
 
+// The collage's save dialog, answered once it is the active window: the name typed, or
+// cancelled when there is none.
+std::u16string g_collageName;
+bool g_collageAnswered = false;
+
+void CALLBACK AnswerCollageSave(HWND, UINT, UINT_PTR id, DWORD)
+{
+    HWND dialog = GetActiveWindow();
+    if (!dialog || !GetDlgItem(dialog, edt1))
+        return;
+    KillTimer(nullptr, id);
+    g_collageAnswered = true;
+    if (g_collageName.empty()) {
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        return;
+    }
+    SetDlgItemTextW(dialog, edt1, g_collageName.c_str());
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+}
+
+// A collage holding photos counts as changed until it is saved: a save the user cancels keeps
+// it so (closing would still ask), a save that wrote the file clears it.
+TEST_F(EditorProgramTest, OnlyACollageThatWasSavedStopsCountingAsChanged)
+{
+    tools::SetLayoutTemplateFolder((fs::path(__FILE__).parent_path() / "../../../assets/Profile").lexically_normal().u16string());
+    struct Restore {
+        ~Restore()
+        {
+            tools::SetLayoutTemplateFolder(u"");
+            dialogtexts::SetMessageHook(nullptr);
+        }
+    } restore;
+    dialogtexts::SetMessageHook([](const std::u16string&, const std::u16string&, UINT) { return IDOK; });
+    const fs::path folder = tempDir() / "checked";
+    fs::create_directories(folder);
+    WriteJpeg(folder / "a.jpg", 40, 20, 1);
+    WriteJpeg(folder / "b.jpg", 40, 20, 1);
+    EditorDb().AddSendCheck((folder / "a.jpg").u16string());
+    EditorDb().AddSendCheck((folder / "b.jpg").u16string());
+    ASSERT_TRUE(Start({ u"-layout" }));
+    glimmora::test::PumpAndPaint();
+    CImageEditWnd& edit = m_program.MainWindow()->EditWindow();
+    ASSERT_EQ(edit.GetFilledCellCount(), 2);
+    EXPECT_TRUE(edit.IsLayoutModified());
+    const fs::path saved = tempDir() / "collage.jpg";
+    const struct {
+        const char* name;
+        std::u16string typed;
+        bool modified;
+    } cases[] = { { "cancelled", u"", true }, { "saved", saved.u16string(), false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_collageName = c.typed;
+        g_collageAnswered = false;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 0, AnswerCollageSave);
+        edit.ApplyLayout();
+        KillTimer(nullptr, timer);
+        ASSERT_TRUE(g_collageAnswered);
+        EXPECT_EQ(edit.IsLayoutModified(), c.modified);
+        EXPECT_EQ(fs::exists(saved), !c.modified);
+    }
+    // Back to editing: the side bar, made only now, shows its page at once.
+    edit.SetCollageMode(0);
+    CEditToolWnd* side = edit.SideBar();
+    ASSERT_NE(side, nullptr);
+    ISideBarPage* page = side->GetPage(side->GetCurrentTab());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(page->GetHwnd()));
+}
+
 TEST_F(EditorProgramTest, CaptionButtonsSitOnTheStripAndAct)
 {
     ASSERT_TRUE(Start({}));
@@ -697,6 +777,73 @@ TEST_F(EditorProgramTest, StartWithoutAPhotoShowsTheEmptyEditWindow)
     EXPECT_EQ(m_program.StartKind(), kStartNone);
     ASSERT_NE(m_program.MainWindow(), nullptr);
     EXPECT_EQ(m_program.MainWindow()->EditWindow().GetWorkspace(), nullptr);
+}
+
+// Started without a photo, the basket is shown and the photo-edit window waits behind it: its
+// side bar makes its first page only when the window is first shown.
+TEST_F(EditorProgramTest, TheHiddenEditWindowsSideBarMakesItsPageWhenFirstShown)
+{
+    ASSERT_TRUE(Start({}));
+    glimmora::test::PumpAndPaint();
+    CImageEditWnd& edit = m_program.MainWindow()->EditWindow();
+    ASSERT_FALSE(::IsWindowVisible(edit.m_hWnd)) << "the basket is the first screen";
+    CEditToolWnd* side = edit.SideBar();
+    ASSERT_NE(side, nullptr);
+    EXPECT_EQ(side->GetPage(side->GetCurrentTab()), nullptr);
+    UIInterfaceMgr::ShowMainArea(CMainWndSwitcher::kEditId);
+    glimmora::test::PumpAndPaint();
+    ASSERT_TRUE(::IsWindowVisible(edit.m_hWnd));
+    ISideBarPage* page = side->GetPage(side->GetCurrentTab());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(page->GetHwnd()));
+}
+
+// Files without a thumbnail show the shell's icon in the editor's lists: the program's start
+// installs the system lists at their three sizes, drawing from the icon theme.
+TEST_F(EditorProgramTest, TheStartInstallsTheShellsIconListsForThePhotoLists)
+{
+    CThumbImageCache& cache = CThumbImageCache::GetInstance();
+    cache.SetIconLists({}, {}, {});
+    ASSERT_TRUE(Start({}));
+    struct Case {
+        const char* list;
+        const CThumbImageCache::IconList& icons;
+        int size;
+    };
+    const Case cases[] = {
+        { "small", cache.GetSystemImageList(1), 16 },
+        { "large", cache.GetSystemImageList(0), 32 },
+        { "shell", cache.GetShellImageList(), 256 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        ASSERT_TRUE(static_cast<bool>(c.icons));
+        EXPECT_EQ(c.icons.size, c.size);
+    }
+    SHFILEINFOW info {};
+    ASSERT_NE(SHGetFileInfoW(tempDir().u16string().c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX), 0u);
+    if (shell::FindThemedIcon(shell::IconNameOfIndex(info.iIcon), 16).empty())
+        GTEST_SKIP() << "no icon theme installed";
+    // Drawn over white, the folder's icon changes some of the cell's pixels.
+    BITMAPINFO bmi {};
+    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
+    bmi.bmiHeader.biWidth = 16;
+    bmi.bmiHeader.biHeight = -16;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bitmap, nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    std::fill_n(static_cast<uint32_t*>(bits), 16 * 16, 0xFFFFFFFFu);
+    EXPECT_TRUE(cache.GetSystemImageList(1).draw(dc, info.iIcon, 0, 0, 16));
+    GdiFlush();
+    const uint32_t* pixels = static_cast<const uint32_t*>(bits);
+    EXPECT_TRUE(std::any_of(pixels, pixels + 16 * 16, [](uint32_t p) { return (p & 0xFFFFFFu) != 0xFFFFFFu; }));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
 }
 
 TEST_F(EditorProgramTest, InitWritesTheSchemeHandlerAndLeaves)

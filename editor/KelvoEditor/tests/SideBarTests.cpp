@@ -116,6 +116,39 @@ protected:
     std::vector<int> m_commands;
 };
 
+// A side bar that cannot be seen (its window hidden behind the basket at start) makes no page,
+// not even when a tab is chosen; once it is shown, the chosen tab's page is made.
+TEST_F(SideBarTest, PagesAreMadeOnlyOnceTheSideBarCanBeSeen)
+{
+    m_parent = ::CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 250, 600, nullptr, nullptr, nullptr, nullptr);
+    RECT rect { 0, 0, 250, 600 };
+    ASSERT_NE(m_bar.Create(m_parent, rect, nullptr, WS_CHILD | WS_VISIBLE), nullptr);
+    glimmora::test::PumpAndPaint();
+    EXPECT_EQ(m_bar.GetPage(0), nullptr);
+    m_bar.SelectTab(602, nullptr);
+    m_bar.ShowCurrentPage();
+    EXPECT_EQ(m_bar.GetCurrentTab(), 2);
+    for (FakePage* page : m_pages)
+        EXPECT_EQ(page, nullptr);
+    EXPECT_TRUE(m_log.empty());
+
+    ::ShowWindow(m_parent, SW_SHOW);
+    m_bar.ShowCurrentPage();
+    ASSERT_NE(m_pages[2], nullptr);
+    EXPECT_EQ(m_bar.GetPage(2), m_pages[2]);
+    EXPECT_TRUE(::IsWindowVisible(m_pages[2]->GetHwnd()));
+    EXPECT_EQ(m_pages[0], nullptr) << "only the chosen tab's page";
+    EXPECT_EQ(m_pages[2]->editFlag, 1);
+    EXPECT_TRUE(m_clicks.empty());
+    // Shown again, a page that is there is left alone: its panel hears nothing.
+    glimmora::test::PumpAndPaint();
+    m_log.clear();
+    m_bar.ShowCurrentPage();
+    glimmora::test::PumpAndPaint();
+    EXPECT_TRUE(m_log.empty());
+    EXPECT_EQ(m_bar.GetPage(2), m_pages[2]);
+}
+
 TEST_F(SideBarTest, TheFirstTabIsShownWithoutAClickCodeAndAClickedTabSendsOne)
 {
     Make(1);

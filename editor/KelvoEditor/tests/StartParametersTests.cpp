@@ -86,6 +86,8 @@ TEST_F(StartParametersTest, OnlyRegularFilesOfEditableTypesEnterTheTable)
     };
     const Case cases[] = {
         { "jpeg", u"-add", photo, kStartAdd, true },
+        // Already in the table: the row stays once and the photo still opens.
+        { "jpeg again", u"-toolbar", photo, kStartToolbar, true },
         { "tiff", u"-add", tiff, kStartAdd, false },
         { "no extension", u"-toolbar", noExtension, kStartToolbar, false },
         { "folder", u"-add", folder, kStartAdd, false },

@@ -5,6 +5,8 @@
 #include "db/HistoryDb.h"
 #include "db/MruDb.h"
 
+#include "common/sqlite/SqliteException.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -379,6 +381,50 @@ TEST_F(LocalDbTest, SendChecksAreKeyedAddedOnceAndCleared)
     EXPECT_EQ(editor.ClearSendCheck(), 1);
     EXPECT_FALSE(editor.HasSendCheck(photo));
     EXPECT_TRUE(editor.GetSendCheckPaths().empty());
+}
+
+// A write the file refuses (here a trigger of another program) is reported, never passed off as
+// done, and the row stays as it was.
+TEST_F(LocalDbTest, AWriteTheFileRefusesIsReportedAsFailed)
+{
+    const std::u16string photo = MakePhoto("kept '사진'.jpg");
+    const std::u16string renamed = MakePhoto("renamed.jpg");
+    FavoriteDb favorite;
+    EditorDb editor;
+    HistoryDb history;
+    MruDb mru;
+    ASSERT_TRUE(favorite.Save({ photo, 3, u"tag", u"memo" }));
+    ASSERT_EQ(editor.AddEditable(photo), 1);
+    ASSERT_TRUE(history.Open());
+    mru.Enqueue(photo);
+    ASSERT_TRUE(mru.Contains(photo));
+    auto refuse = [this](const char* file, const char* table, const char* action) {
+        try {
+            SqliteDB db;
+            db.open(DbFile(file).string().c_str());
+            db.execDML((std::string("create trigger refuse_") + action + " before " + action + " on " + table
+                + " begin select raise(abort, 'refused'); end;")
+                           .c_str());
+        } catch (const SqliteException& e) {
+            ADD_FAILURE() << file << ": " << e.errorMessage();
+        }
+    };
+    refuse("zpfavor_01.db", "favtable", "delete");
+    refuse("zpfavor_01.db", "favtable", "update");
+    refuse("zpeditor_02.db", "editable", "delete");
+    refuse("zpbchist_01.db", "history", "insert");
+    refuse("zpmru_01.db", "mrutable", "delete");
+
+    EXPECT_FALSE(favorite.Remove(photo));
+    EXPECT_FALSE(favorite.Save({ photo, 1, u"", u"" }));
+    EXPECT_FALSE(favorite.Rename(photo, renamed));
+    const FavoriteRecord record = favorite.Get(photo);
+    EXPECT_EQ(record.important, 3);
+    EXPECT_EQ(record.tag, u"tag");
+    EXPECT_EQ(editor.RemoveEditable(photo), 0);
+    EXPECT_TRUE(editor.HasEditable(photo));
+    EXPECT_FALSE(history.Add(photo));
+    EXPECT_FALSE(mru.Remove(photo));
 }
 
 TEST_F(LocalDbTest, AFailedOpenIsTriedAgainByTheNextOperation)

@@ -94,10 +94,9 @@ std::u16string BuildOpenFilter(const std::vector<std::u16string>& extensions)
 
 bool IsInCloudDriveCache(const std::u16string& path)
 {
-    const std::u16string data = GetUserDataFolder();
-    if (data.empty())
+    const std::u16string cache = cloud::CacheRootFolder();
+    if (cache.empty())
         return false;
-    const std::u16string cache = data + u"/Stovia";
     // Each inside the other only when they are the same folder, which is no photo of the drive.
     return cloud::IsInCacheFolder(cache, path) && !cloud::IsInCacheFolder(path, cache);
 }

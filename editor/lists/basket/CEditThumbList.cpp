@@ -9,6 +9,7 @@
 #include "atlimage.h"
 #include "db/FavoriteDb.h"
 #include "db/MruDb.h"
+#include "menu/CSkinMenu.h"
 #include "common/files/AppFolders.h"
 #include "common/text/AppText.h"
 #include "content/bitmap/BitmapThumbnailOps.h"
@@ -173,6 +174,8 @@ LRESULT CEditThumbList::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     SetFolderView(&m_editView);
     SetMargins(30, 10, 30, 20);
     SetItemSpacing(5, 5);
+    // Its right-click menu is drawn in the suite's skin.
+    CSkinMenu_AttachWindow(m_hWnd, 1, nullptr, nullptr);
     m_editView.SetNameHeight(kNameHeight);
     m_editView.SetShowName(1);
     m_editView.SetGround(m_background);
@@ -226,6 +229,7 @@ void CEditThumbList::DrawContent(HDC dc, const RECT& paint)
 
 LRESULT CEditThumbList::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
+    CSkinMenu_DetachWindow(m_hWnd);
     m_sync.RemoveListener(this);
     if (m_dropTarget) {
         RevokeDragDrop(m_hWnd);

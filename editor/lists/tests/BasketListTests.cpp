@@ -25,6 +25,7 @@
 #include "common/dragdrop/CIDropTarget.h"
 #include "gdiplus.h"
 #include "lists/basket/ThumbListMenu.h"
+#include "menu/CSkinMenu.h"
 #include "ole2.h"
 #include "oleidl.h"
 #include "suitelists/DragOut.h"
@@ -990,6 +991,48 @@ TEST_F(BasketListTest, ARightPressSelectsThePhotoAndItsMenuSendsTheEditCommand)
     m_list.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 60));
     EXPECT_EQ(m_list.GetSelectedCount(), 0);
     EXPECT_EQ(greyedSeen.size(), 2u);
+}
+
+TEST_F(BasketListTest, ItsMenuIsDrawnInTheSuitesSkinWhileTheListLives)
+{
+    ASSERT_TRUE(CSkinMenu_InstallHook());
+    // What the menu shows is asked of the list as the menu opens: its items are then drawn by
+    // the skin, on the skin's ground.
+    HMENU menu = BuildThumbListMenu({ 1, false, true });
+    m_list.SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+    MENUITEMINFOW info {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE;
+    ASSERT_TRUE(GetMenuItemInfoW(menu, 0, TRUE, &info));
+    EXPECT_TRUE(info.fType & MFT_OWNERDRAW);
+
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 120, 24);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all { 0, 0, 120, 24 };
+    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+    FillRect(dc, &all, black);
+    DeleteObject(black);
+    DRAWITEMSTRUCT item {};
+    item.CtlType = ODT_MENU;
+    item.itemID = GetMenuItemID(menu, 0);
+    item.itemAction = ODA_DRAWENTIRE;
+    item.hwndItem = reinterpret_cast<HWND>(menu);
+    item.hDC = dc;
+    item.rcItem = all;
+    item.itemData = 1;
+    m_list.SendMessage(WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(GetPixel(dc, 118, 1), skinmenu::kBackground);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    DestroyMenu(menu);
+
+    EXPECT_TRUE(CSkinMenu_IsAttached(m_list.m_hWnd));
+    const HWND list = m_list.m_hWnd;
+    m_list.DestroyWindow();
+    EXPECT_FALSE(CSkinMenu_IsAttached(list));
+    CSkinMenu_RemoveHook();
 }
 
 TEST_F(BasketListTest, RenameKeepsThePhotoInItsFolderAndItsPlaceInTheSet)

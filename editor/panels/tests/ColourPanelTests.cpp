@@ -129,11 +129,14 @@ TEST_F(ColourPanelTest, OkAppliesAndCancelDropsThePreview)
     EXPECT_EQ(m_window.calls.back(), "CancelHue");
     EXPECT_EQ(m_stats.sent, (Stats { { 17, 9 }, { 17, 13 }, { 17, 21 } }));
     PanelHub::SetHost(nullptr);
+    m_stats.sent.clear();
     Slide(1, 30);
     Command(Panel(), kIdOk);
     EXPECT_EQ(m_panel.Slider(1).GetPos(), 30);
     Command(Panel(), kIdCancel);
     EXPECT_EQ(m_panel.Slider(1).GetPos(), 0);
+    // Without the photo the buttons still count their clicks.
+    EXPECT_EQ(m_stats.sent, (Stats { { 17, 9 }, { 17, 13 }, { 17, 14 } }));
 }
 
 } // namespace editor::panels::test

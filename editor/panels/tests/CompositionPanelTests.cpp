@@ -106,6 +106,24 @@ TEST_F(ResizePanelTest, TurningKeepRatioBackOnRecomputesFromTheFieldEditedLast)
     EXPECT_EQ(m_stats.sent.back(), (Stat { 16, 2 }));
 }
 
+TEST_F(ResizePanelTest, TurningKeepRatioBackOnAfterTheHeightRecomputesTheWidth)
+{
+    m_window.imageSize = { 4000, 3000 };
+    Open();
+    m_panel.SendMessage(WM_COMMAND, 604, 0); // 800 × 600
+    m_panel.HeightField().SetText(u"300");
+    m_panel.SendMessage(WM_KEYDOWN, '0', reinterpret_cast<LPARAM>(m_panel.HeightField().m_hWnd));
+    m_panel.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(170, 120));
+    ASSERT_FALSE(m_panel.KeepsRatio());
+    // A width that no key reported: the height, typed last, still decides.
+    m_panel.WidthField().SetText(u"1000");
+    m_panel.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(170, 120));
+    EXPECT_TRUE(m_panel.KeepsRatio());
+    // The height was typed last: the width follows it.
+    EXPECT_EQ(m_panel.WidthField().Text(), u"400");
+    EXPECT_EQ(m_panel.HeightField().Text(), u"300");
+}
+
 TEST_F(ResizePanelTest, TheRatioCheckAnswersOnlyInSizeMode)
 {
     m_window.imageSize = { 400, 300 };
@@ -278,8 +296,15 @@ TEST_F(ResizePanelTest, TheFileSizeGroupStepsByAThousandWithinItsRangeAndResizes
     EXPECT_EQ(field.Text(), u"52000");
     EXPECT_EQ(m_panel.PercentField().Text(), u"101");
 
+    // No photo file was loaded: its size can't be estimated, and the user is told so.
+    std::vector<std::u16string> boxes;
+    m_panel.SetMessageBox([&](HWND, const std::u16string& text, const std::u16string&, UINT) {
+        boxes.push_back(text);
+        return IDOK;
+    });
     Command(Panel(), kIdOk);
     EXPECT_TRUE(m_window.calls.empty());
+    EXPECT_EQ(boxes.size(), 1u);
     EXPECT_EQ(m_stats.sent, (Stats { { 16, 9 } }));
 }
 
@@ -306,7 +331,8 @@ TEST_F(ResizePanelTest, TheFileSizeGroupSitsWhereThePercentGroupDoes)
         EXPECT_EQ(c.actual.right, c.expected.right);
         EXPECT_EQ(c.actual.bottom, c.expected.bottom);
     }
-    EXPECT_EQ(m_panel.FileSizeField().SendMessage(EM_GETLIMITTEXT), 4);
+    // Five digits, so that the top of its range can be typed.
+    EXPECT_EQ(m_panel.FileSizeField().SendMessage(EM_GETLIMITTEXT), 5);
     EXPECT_EQ(m_panel.PercentField().SendMessage(EM_GETLIMITTEXT), 3);
 
     // Its balloon is the wide one: 6 pixels wider than the percent's, as high.
@@ -359,6 +385,216 @@ TEST_F(ResizePanelTest, EachModeDrawsOnlyItsOwnRangeLabels)
     EXPECT_EQ(Pixel(Panel(), leftX, labelTop + 8) & 0xFFFFFF, 0xE0E0E0u);
     EXPECT_EQ(Pixel(Panel(), row.right - 42 + 3, y) & 0xFFFFFF, 0xE0E0E0u);
     EXPECT_EQ(Pixel(Panel(), row.right - 42 + 34, y) & 0xFFFFFF, 0x555555u);
+}
+
+TEST(FileSizeRuleTest, EstimatesAndTargetsAtTheirBoundaries)
+{
+    using File = ContentCompoSize::PhotoFile;
+    // 1000 × 1000 pixels in 1 024 000 bytes: 1.024 bytes a pixel, 1000 KB.
+    const File kilo { u"a.jpg", 1024000, { 1000, 1000 } };
+    struct Case {
+        const char* name;
+        File file;
+        SIZE canvas;
+        int target;
+        std::optional<int> estimate;
+        std::optional<SIZE> expected;
+    } cases[] {
+        { "exactly at the target it fits", kilo, { 1000, 1000 }, 1000, 1000, SIZE { 1000, 1000 } },
+        { "one KB under it shrinks", kilo, { 1000, 1000 }, 999, 1000, SIZE { 999, 999 } },
+        { "one byte over a KB rounds the estimate up", { u"a.jpg", 1024001, { 1000, 1000 } }, { 1000, 1000 }, 1000,
+            1001, SIZE { 999, 999 } },
+        { "far under the target it fits", kilo, { 1000, 1000 }, 99999, 1000, SIZE { 1000, 1000 } },
+        { "a tiny file at its rounded-up estimate is not enlarged", { u"h.png", 1, { 10, 10 } }, { 10, 10 }, 1, 1,
+            SIZE { 10, 10 } },
+        { "one byte past a whole KB counts a KB more", { u"i.bmp", 1025, { 1, 1 } }, { 1, 1 }, 2, 2, SIZE { 1, 1 } },
+        { "a canvas already halved counts its own pixels", kilo, { 500, 500 }, 250, 250, SIZE { 500, 500 } },
+        { "a halved canvas one KB over", kilo, { 500, 500 }, 249, 250, SIZE { 498, 498 } },
+        { "a quarter of the bytes halves both sides", { u"b.jpg", 3072000, { 4000, 3000 } }, { 4000, 3000 }, 750, 3000,
+            SIZE { 2000, 1500 } },
+        { "a portrait keeps its ratio", { u"c.png", 3072000, { 3000, 4000 } }, { 3000, 4000 }, 750, 3000,
+            SIZE { 1500, 2000 } },
+        { "a thin side keeps one pixel", { u"d.bmp", 10240000, { 10000, 1 } }, { 10000, 1 }, 10, 10000,
+            SIZE { 316, 1 } },
+        { "a tiny target keeps a pixel on each side", { u"e.bmp", 20480000, { 100, 100 } }, { 100, 100 }, 1, 20000,
+            SIZE { 1, 1 } },
+        { "a huge photo does not overflow", { u"f.tif", 8000000000, { 60000, 60000 } }, { 60000, 60000 }, 7812500,
+            7812500, SIZE { 60000, 60000 } },
+        { "no bytes, no estimate", { u"g.jpg", 0, { 100, 100 } }, { 100, 100 }, 10, std::nullopt, std::nullopt },
+        { "no file width", { u"g.jpg", 1000, { 0, 100 } }, { 100, 100 }, 10, std::nullopt, std::nullopt },
+        { "no file height", { u"g.jpg", 1000, { 100, 0 } }, { 100, 100 }, 10, std::nullopt, std::nullopt },
+        { "an empty canvas", kilo, { 0, 1000 }, 10, std::nullopt, std::nullopt },
+        { "a canvas without height", kilo, { 1000, 0 }, 10, std::nullopt, std::nullopt },
+        { "no target", kilo, { 1000, 1000 }, 0, 1000, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ContentCompoSize::EstimatedKB(c.canvas, c.file), c.estimate);
+        const std::optional<SIZE> size = ContentCompoSize::SizeForFileSize(c.canvas, c.file, c.target);
+        ASSERT_EQ(size.has_value(), c.expected.has_value());
+        if (!size)
+            continue;
+        EXPECT_EQ(size->cx, c.expected->cx);
+        EXPECT_EQ(size->cy, c.expected->cy);
+        // What the target gives never takes more than it, unless a side is down to one pixel.
+        if (size->cx > 1 && size->cy > 1) {
+            EXPECT_LE(*ContentCompoSize::EstimatedKB(*size, c.file), c.target);
+        }
+    }
+}
+
+class ResizeFileSizeTest : public ResizePanelTest {
+protected:
+    // A 4000 × 3000 photo of 3 072 000 bytes (3000 KB) loaded and shown.
+    void Load(uint64_t bytes = 3072000)
+    {
+        m_window.imageSize = { 4000, 3000 };
+        m_window.photoPath = u"/photos/a.jpg";
+        ImageFileInfo info;
+        info.path = m_window.photoPath;
+        info.width = 4000;
+        info.height = 3000;
+        info.fileSize = bytes;
+        m_panel.OnImageLoaded(info);
+        m_panel.SetMessageBox([this](HWND, const std::u16string& text, const std::u16string& caption, UINT type) {
+            m_boxes.push_back(text);
+            EXPECT_TRUE(caption.empty());
+            EXPECT_EQ(type & 0xF, UINT(MB_OK));
+            return IDOK;
+        });
+    }
+    HWND ModeButton() const { return GetDlgItem(Panel(), ContentCompoSize::kFileSizeMode); }
+
+    std::vector<std::u16string> m_boxes;
+};
+
+TEST_F(ResizeFileSizeTest, ATargetShrinksThePhotoToWhatItsBytesPerPixelAllow)
+{
+    Open();
+    EXPECT_FALSE(IsWindowEnabled(ModeButton()));
+    Load();
+    EXPECT_TRUE(IsWindowEnabled(ModeButton()));
+    // The group starts at what the photo takes now.
+    EXPECT_EQ(m_panel.FileSizeField().Text(), u"3000");
+    EXPECT_EQ(m_panel.FileSizeRow().slider.GetPos(), 3000);
+    Command(Panel(), ContentCompoSize::kFileSizeMode);
+    EXPECT_EQ(m_panel.GetMode(), ContentCompoSize::kFileSizeMode);
+    EXPECT_TRUE(m_stats.sent.empty());
+
+    struct Case {
+        const char16_t* typed;
+        Calls calls;
+        const char16_t* shown;
+    } cases[] {
+        { u"3000", {}, u"3000" },
+        { u"2999", { "ResizeTo 3999x2999 602" }, u"3000" },
+        { u"750", { "ResizeTo 2000x1500 602" }, u"3000" },
+        { u"5", { "ResizeTo 230x173 602" }, u"3000" },
+        { u"", { "ResizeTo 230x173 602" }, u"3000" },
+        { u"99999", {}, u"3000" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed)).size());
+        m_window.calls.clear();
+        m_panel.FileSizeField().SetText(c.typed);
+        Command(Panel(), kIdOk);
+        EXPECT_EQ(m_window.calls, c.calls);
+        // Afterwards the fields show the photo as it is (the fake keeps its size).
+        EXPECT_EQ(m_panel.FileSizeField().Text(), c.shown);
+        EXPECT_EQ(m_panel.WidthField().Text(), u"4000");
+    }
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(ResizeFileSizeTest, EnterBringsTheTypedSizeIntoItsRange)
+{
+    Open();
+    Load();
+    Command(Panel(), ContentCompoSize::kFileSizeMode);
+    struct Case {
+        const char16_t* typed;
+        const char16_t* field;
+        int position;
+    } cases[] {
+        { u"9", u"10", 10 },
+        { u"10", u"10", 10 },
+        { u"4500", u"4500", 4500 },
+        { u"99999", u"99999", 99999 },
+        { u"100000", u"99999", 99999 },
+    };
+    for (const Case& c : cases) {
+        m_panel.FileSizeField().SetText(c.typed);
+        m_panel.FileSizeField().SendMessage(EM_SETSEL, 0, -1);
+        m_panel.SendMessage(WM_KEYDOWN, VK_RETURN, reinterpret_cast<LPARAM>(m_panel.FileSizeField().m_hWnd));
+        EXPECT_EQ(m_panel.FileSizeField().Text(), c.field);
+        EXPECT_EQ(m_panel.FileSizeRow().slider.GetPos(), c.position);
+        // Nothing is left selected in the field.
+        DWORD start = 0, end = 0;
+        m_panel.FileSizeField().SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, end);
+    }
+    EXPECT_TRUE(m_window.calls.empty());
+}
+
+TEST_F(ResizeFileSizeTest, AnotherPhotoShownOrNoFileSizeResizesNothing)
+{
+    Open();
+    Load();
+    Command(Panel(), ContentCompoSize::kFileSizeMode);
+    // The shown photo is no longer the file loaded (a collage, say): nothing to estimate from.
+    m_window.photoPath = u"/photos/collage";
+    m_panel.FileSizeField().SetText(u"100");
+    Command(Panel(), kIdOk);
+    EXPECT_TRUE(m_window.calls.empty());
+    EXPECT_EQ(m_boxes.size(), 1u);
+    // Nor does a cancel show an estimate then.
+    m_panel.FileSizeField().SetText(u"77");
+    Command(Panel(), kIdCancel);
+    EXPECT_EQ(m_panel.FileSizeField().Text(), u"77");
+
+    // A photo loaded without a file size turns the mode off.
+    Load(0);
+    EXPECT_FALSE(IsWindowEnabled(ModeButton()));
+    EXPECT_EQ(m_panel.GetMode(), ContentCompoSize::kSizeMode);
+}
+
+TEST_F(ResizePanelTest, SetSizeFieldsWritesBothAndFreesThePresetUnlessShownAndNotEditable)
+{
+    struct Case {
+        const char* name;
+        int editable;
+        bool shown;
+        bool freed;
+    } cases[] {
+        { "editable and shown", 1, true, true },
+        { "editable and hidden", 1, false, true },
+        { "not editable and hidden", 0, false, true },
+        { "not editable and shown", 0, true, false },
+    };
+    m_window.imageSize = { 4000, 3000 };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (m_panel.m_hWnd)
+            m_panel.DestroyWindow();
+        Open(c.editable);
+        m_panel.ShowWindow(c.shown ? SW_SHOW : SW_HIDE);
+        m_panel.SelectPreset(604);
+        m_panel.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(170, 120));
+        ASSERT_FALSE(m_panel.KeepsRatio());
+        m_panel.SetSizeFields(0, 640, 480, 0, 0);
+        EXPECT_EQ(m_panel.WidthField().Text(), u"640");
+        EXPECT_EQ(m_panel.HeightField().Text(), u"480");
+        EXPECT_EQ(m_panel.KeepsRatio(), c.freed);
+        EXPECT_EQ(m_panel.GetPreset(), c.freed ? 602 : 604);
+        // The last texts follow the fields: a key that changes nothing recomputes nothing.
+        m_panel.SendMessage(WM_KEYDOWN, VK_LEFT, reinterpret_cast<LPARAM>(m_panel.WidthField().m_hWnd));
+        EXPECT_EQ(m_panel.HeightField().Text(), u"480");
+    }
+    // Without a window only the record changes.
+    m_panel.DestroyWindow();
+    m_panel.SetSizeFields(0, 1, 2, 0, 0);
+    EXPECT_TRUE(m_panel.KeepsRatio());
+    EXPECT_EQ(m_panel.GetPreset(), 602);
 }
 
 // Crop

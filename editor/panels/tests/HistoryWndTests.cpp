@@ -95,6 +95,11 @@ TEST_F(HistoryWndTest, WithoutStepsOnlyTheOriginalAndNoMaking)
     EXPECT_EQ(placed.top, anchor.bottom + 1);
     EXPECT_EQ(placed.right - placed.left, 232);
     EXPECT_EQ(placed.bottom - placed.top, 228);
+    // The make button says what it is for; its tip wraps at 500 pixels.
+    const CTrackToolTip& tip = m_wnd.GetMakeButton().TrackingToolTip();
+    EXPECT_EQ(tip.GetText(), u"히스토리에 있는 편집 항목을 선택하여\n빠른편집을 만들 수 있습니다.");
+    ASSERT_NE(tip.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(::SendMessageW(tip.GetSafeHwnd(), TTM_GETMAXTIPWIDTH, 0, 0), 500);
 }
 
 TEST_F(HistoryWndTest, ClickingRowsRollsTheHistoryAndKeepsTheWindowOpen)

@@ -78,6 +78,7 @@ public:
     void ZoomFitWindow() override { Log("ZoomFitWindow"); }
     ObjectManager::CHistoryAllManager* GetHistoryManager() override { return history; }
     CWorkspace* GetWorkspace() override { return workspace; }
+    std::u16string GetPhotoPath() override { return photoPath; }
 
     void ResizeByPercent(int p) override { Log("ResizeByPercent " + std::to_string(p)); }
     void ResizeTo(SIZE s, uint32_t preset) override { Log("ResizeTo " + Size(s) + " " + std::to_string(preset)); }
@@ -242,6 +243,7 @@ public:
     void Level(const char* id, int level) { Log(std::string("Effect ") + id + " " + std::to_string(level)); }
 
     SIZE imageSize { 0, 0 };
+    std::u16string photoPath;
     std::vector<std::string> calls;
     std::vector<std::vector<RotationStep>> rotations;
     std::vector<std::vector<HueAdjustment>> hues;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -434,6 +435,45 @@ int BrowseCallback(HWND hwnd, UINT message, LPARAM lParam, LPARAM data)
 
 } // namespace
 
+// With a status line the template puts title, status and list one under the other (dialog
+// units turned into pixels by the dialog's font); the status line shows the text it is sent.
+TEST_F(CommonDialogs, FolderBrowserStatusLineSitsBetweenTitleAndList)
+{
+    BROWSEINFOW bi {};
+    bi.hwndOwner = owner;
+    bi.lpszTitle = u"폴더";
+    bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT;
+    struct Case {
+        int id;
+        RECT units; // left, top, right, bottom
+    };
+    const Case cases[] = {
+        { IDC_BROWSE_TITLE, { 7, 7, 223, 25 } },
+        { IDC_BROWSE_STATUS, { 7, 27, 223, 36 } },
+        { IDC_BROWSE_LIST, { 7, 38, 223, 188 } },
+    };
+    steps.push_back([&](HWND dialog) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.id);
+            HWND item = GetDlgItem(dialog, c.id);
+            ASSERT_TRUE(item);
+            RECT expected = c.units;
+            MapDialogRect(dialog, &expected);
+            RECT actual {};
+            GetWindowRect(item, &actual);
+            MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&actual), 2);
+            EXPECT_EQ(actual.left, expected.left);
+            EXPECT_EQ(actual.top, expected.top);
+            EXPECT_EQ(actual.right, expected.right);
+            EXPECT_EQ(actual.bottom, expected.bottom);
+        }
+        SendMessageW(dialog, BFFM_SETSTATUSTEXTW, 0, reinterpret_cast<LPARAM>(u"찾는 중"));
+        EXPECT_EQ(WindowText(GetDlgItem(dialog, IDC_BROWSE_STATUS)), u"찾는 중");
+        Press(VK_ESCAPE);
+    });
+    EXPECT_EQ(SHBrowseForFolderW(&bi), nullptr);
+}
+
 TEST_F(CommonDialogs, FolderBrowserPreselectsAndChoosesASubfolder)
 {
     BrowseSeen seen;
@@ -462,6 +502,8 @@ TEST_F(CommonDialogs, FolderBrowserPreselectsAndChoosesASubfolder)
         DoubleClickListItem(dialog, IDC_BROWSE_LIST, u"sub");
     });
     steps.push_back([&](HWND dialog) { ClickListItem(dialog, IDC_BROWSE_LIST, u"deeper"); });
+    // The same folder again is no change.
+    steps.push_back([&](HWND dialog) { ClickListItem(dialog, IDC_BROWSE_LIST, u"deeper"); });
     steps.push_back([](HWND) { Press(VK_RETURN); });
     LPITEMIDLIST chosen = SHBrowseForFolderW(&bi);
     ASSERT_NE(chosen, nullptr);
@@ -476,6 +518,7 @@ TEST_F(CommonDialogs, FolderBrowserPreselectsAndChoosesASubfolder)
     EXPECT_EQ(selected, 2);
     ASSERT_GE(seen.changes.size(), 2u);
     EXPECT_EQ(seen.changes.back(), folderText + u"/sub/deeper");
+    EXPECT_EQ(std::adjacent_find(seen.changes.begin(), seen.changes.end()), seen.changes.end());
     EXPECT_NE(std::find(seen.changes.begin(), seen.changes.end(), folderText + u"/sub"), seen.changes.end());
 
     // Cancel gives nothing.
@@ -543,6 +586,81 @@ TEST_F(CommonDialogs, ColourDialogReturnsAColourAndKeepsCustomColours)
     });
     EXPECT_FALSE(ChooseColorW(&cc));
     EXPECT_EQ(cc.rgbResult, RGB(255, 128, 0));
+}
+
+// Each basic swatch picks its colour, in the template's order (two rows of eight).
+TEST_F(CommonDialogs, ColourBasicSwatchesPickTheirColours)
+{
+    const COLORREF basic[] = {
+        RGB(0, 0, 0), RGB(128, 128, 128), RGB(128, 0, 0), RGB(128, 128, 0),
+        RGB(0, 128, 0), RGB(0, 128, 128), RGB(0, 0, 128), RGB(128, 0, 128),
+        RGB(255, 255, 255), RGB(192, 192, 192), RGB(255, 0, 0), RGB(255, 255, 0),
+        RGB(0, 255, 0), RGB(0, 255, 255), RGB(0, 0, 255), RGB(255, 0, 255),
+    };
+    CHOOSECOLORW cc {};
+    cc.lStructSize = sizeof(cc);
+    cc.hwndOwner = owner;
+    cc.Flags = CC_FULLOPEN;
+    std::vector<COLORREF> picked;
+    auto shown = [](HWND dialog) {
+        return RGB(GetDlgItemInt(dialog, COLOR_RED, nullptr, FALSE), GetDlgItemInt(dialog, COLOR_GREEN, nullptr, FALSE),
+            GetDlgItemInt(dialog, COLOR_BLUE, nullptr, FALSE));
+    };
+    steps.push_back([](HWND dialog) { ClickItem(dialog, COLOR_BOX1); });
+    for (int i = 1; i < 16; ++i)
+        steps.push_back([&, i](HWND dialog) {
+            picked.push_back(shown(dialog));
+            ClickItem(dialog, COLOR_BOX1 + i);
+        });
+    steps.push_back([&](HWND dialog) {
+        picked.push_back(shown(dialog));
+        ClickItem(dialog, IDOK);
+    });
+    ASSERT_TRUE(ChooseColorW(&cc));
+    EXPECT_EQ(picked, std::vector<COLORREF>(std::begin(basic), std::end(basic)));
+    EXPECT_EQ(cc.rgbResult, RGB(255, 0, 255));
+}
+
+// The caller's hook sees the dialog's start with its CHOOSECOLOR, and a message it answers is
+// not handled again; without CC_ENABLEHOOK the hook is never called.
+struct ColourHookSeen {
+    LPARAM initParam { 0 };
+    int calls { 0 };
+};
+ColourHookSeen g_colourHook;
+
+UINT_PTR ColourHook(HWND, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    ++g_colourHook.calls;
+    if (message == WM_INITDIALOG)
+        g_colourHook.initParam = lParam;
+    // Takes the click on the red swatch for itself.
+    return message == WM_COMMAND && LOWORD(wParam) == COLOR_BOX1 + 10;
+}
+
+TEST_F(CommonDialogs, ColourHookSeesTheStartAndTakesTheMessagesItAnswers)
+{
+    CHOOSECOLORW cc {};
+    cc.lStructSize = sizeof(cc);
+    cc.hwndOwner = owner;
+    cc.rgbResult = RGB(10, 20, 30);
+    cc.Flags = CC_RGBINIT | CC_ENABLEHOOK;
+    cc.lpfnHook = ColourHook;
+    g_colourHook = {};
+    steps.push_back([](HWND dialog) { ClickItem(dialog, COLOR_BOX1 + 10); });
+    steps.push_back([](HWND dialog) { ClickItem(dialog, IDOK); });
+    ASSERT_TRUE(ChooseColorW(&cc));
+    EXPECT_EQ(g_colourHook.initParam, reinterpret_cast<LPARAM>(&cc));
+    EXPECT_EQ(cc.rgbResult, RGB(10, 20, 30));
+
+    // The same hook without the flag: the click picks red and the hook never runs.
+    cc.Flags = CC_RGBINIT;
+    g_colourHook = {};
+    steps.push_back([](HWND dialog) { ClickItem(dialog, COLOR_BOX1 + 10); });
+    steps.push_back([](HWND dialog) { ClickItem(dialog, IDOK); });
+    ASSERT_TRUE(ChooseColorW(&cc));
+    EXPECT_EQ(g_colourHook.calls, 0);
+    EXPECT_EQ(cc.rgbResult, RGB(255, 0, 0));
 }
 
 // The full form's spectrum and luminance bar: picks at their edges give the ends of the scales,

@@ -356,6 +356,52 @@ TEST_F(ExternalDrop, OnlyEscapeGoingDownCancelsADrag)
     EXPECT_EQ(quit.wParam, 3u);
 }
 
+// Ends the drag at its first look, noting whether the drag's picture was up.
+class PictureWatch : public IDropSource {
+public:
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT QueryContinueDrag(BOOL, DWORD) override
+    {
+        pictureShown = FindWindowW(u"GlimmoraDragPicture", nullptr) != nullptr;
+        return DRAGDROP_S_CANCEL;
+    }
+    HRESULT GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+    bool pictureShown { false };
+};
+
+// The picture given to the drag helper shows while a drag of its data runs, and goes with the
+// helper.
+TEST_F(ExternalDrop, TheDragPictureLastsAsLongAsItsHelper)
+{
+    NoData data;
+    void* raw = nullptr;
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IDragSourceHelper, &raw), S_OK);
+    auto* helper = static_cast<IDragSourceHelper*>(raw);
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 8);
+    ReleaseDC(nullptr, screen);
+    ASSERT_TRUE(bitmap);
+    SHDRAGIMAGE image { { 8, 8 }, { 4, 4 }, bitmap, RGB(255, 0, 255) };
+    ASSERT_EQ(helper->InitializeFromBitmap(&image, &data), S_OK);
+
+    PictureWatch source;
+    DWORD effect = 0;
+    ASSERT_TRUE(PostThreadMessageW(GetCurrentThreadId(), WM_KEYDOWN, 'A', 0));
+    EXPECT_EQ(DoDragDrop(&data, &source, DROPEFFECT_COPY, &effect), DRAGDROP_S_CANCEL);
+    EXPECT_TRUE(source.pictureShown);
+    EXPECT_EQ(FindWindowW(u"GlimmoraDragPicture", nullptr), nullptr);
+
+    helper->Release();
+    source.pictureShown = true;
+    ASSERT_TRUE(PostThreadMessageW(GetCurrentThreadId(), WM_KEYDOWN, 'A', 0));
+    EXPECT_EQ(DoDragDrop(&data, &source, DROPEFFECT_COPY, &effect), DRAGDROP_S_CANCEL);
+    EXPECT_FALSE(source.pictureShown);
+    DeleteObject(bitmap);
+}
+
 TEST(OleFormats, StandardEnumeratorStepsSkipsResetsAndClones)
 {
     const FORMATETC given[] = { { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL },

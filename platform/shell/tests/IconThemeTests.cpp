@@ -44,6 +44,7 @@ TEST_F(IconThemeTest, SizesThemesAndGenericFallbacks)
     const auto zipHicolor = Icon("hicolor", 32, "mimetypes", "application-zip");
     const auto generic = Icon("Adwaita", 32, "mimetypes", "image-x-generic");
     Icon("Adwaita", 32, "places", "folder-symbolic");
+    Icon("Adwaita", 32, "places", "cabinet-x-generic");
     fs::create_directories(m_root / "Adwaita" / "scalable" / "places");
     fs::create_directories(m_root / "Adwaita" / "32x32@2" / "places");
     std::ofstream(m_root / "Adwaita" / "32x32@2" / "places" / "folder.png") << "png";
@@ -61,6 +62,7 @@ TEST_F(IconThemeTest, SizesThemesAndGenericFallbacks)
         { "application-zip", 32, zipHicolor }, // only hicolor has it
         { "image-jpeg", 32, generic }, // a type without its own icon
         { "audio-x-generic", 32, {} },
+        { "cabinet", 32, {} }, // a name without a dash has no generic family
         { "", 32, {} },
     };
     for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 namespace {
@@ -252,6 +253,8 @@ TEST_F(ShellNamespace, FolderEnumerationFollowsTheFlags)
     List file(ILCreateFromPathW(W(Dir() / "p" / "a.jpg").c_str()));
     EXPECT_NE(desktop->BindToObject(file.get(), nullptr, IID_IShellFolder, reinterpret_cast<void**>(&none)), S_OK);
     EXPECT_EQ(none, nullptr);
+    List folderList(ILCreateFromPathW(W(Dir() / "p" / "sub").c_str()));
+    EXPECT_EQ(desktop->BindToObject(folderList.get(), nullptr, IID_IShellFolder, nullptr), E_POINTER);
 }
 
 TEST_F(ShellNamespace, AttributesDisplayNamesAndOrder)
@@ -335,6 +338,7 @@ TEST_F(ShellNamespace, SpecialFoldersFollowXdg)
     ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_MYPICTURES, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
     EXPECT_EQ(std::u16string(path), W(root() / "home" / "사진"));
     EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_CONTROLS, nullptr, 0, path), E_FAIL);
+    EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_MYPICTURES, nullptr, 0, nullptr), E_INVALIDARG);
     LPITEMIDLIST none = nullptr;
     EXPECT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_CONTROLS, &none), E_FAIL);
     EXPECT_EQ(none, nullptr);
@@ -355,6 +359,10 @@ TEST_F(ShellNamespace, TypeNamesAndIconsFromTheMimeDatabase)
         "<mime-type type=\"image/jpeg\">\n  <comment>JPEG image</comment>\n  <comment xml:lang=\"ko\">JPEG &amp; "
         "그림</comment>\n</mime-type>\n");
     WriteFile(mime / "inode" / "directory.xml", "<mime-type><comment>folder</comment></mime-type>\n");
+    // The user's language may come before the plain comment.
+    WriteFile(mime / "image" / "png.xml",
+        "<mime-type><comment xml:lang=\"ko\">PNG 그림</comment><comment>PNG image</comment>"
+        "<comment xml:lang=\"de\">PNG-Bild</comment></mime-type>\n");
     shell::SetMimeDirectory(mime.string());
     setenv("LANGUAGE", "en", 1);
 
@@ -385,8 +393,38 @@ TEST_F(ShellNamespace, TypeNamesAndIconsFromTheMimeDatabase)
         EXPECT_EQ(std::u16string(info.szTypeName), c.typeName);
         EXPECT_EQ(shell::IconNameOfIndex(info.iIcon), c.icon);
     }
+    // One icon has one place in the image list, however often it is asked for; an open folder
+    // has an icon of its own.
+    struct IconCase {
+        const char16_t* name;
+        DWORD attributes;
+        UINT flags;
+        std::string icon;
+    };
+    const IconCase icons[] = {
+        { u"a.jpg", FILE_ATTRIBUTE_NORMAL, 0, "image-x-generic" },
+        { u"b.jpeg", FILE_ATTRIBUTE_NORMAL, 0, "image-x-generic" },
+        { u"c.txt", FILE_ATTRIBUTE_NORMAL, 0, "text-plain" },
+        { u"d.txt", FILE_ATTRIBUTE_NORMAL, 0, "text-plain" },
+        { u"album", FILE_ATTRIBUTE_DIRECTORY, 0, "folder" },
+        { u"album", FILE_ATTRIBUTE_DIRECTORY, SHGFI_OPENICON, "folder-open" },
+    };
+    std::map<std::string, int> indexOfIcon;
+    for (const IconCase& c : icons) {
+        SCOPED_TRACE(win32::ToUtf8(c.name));
+        SHFILEINFOW info {};
+        ASSERT_NE(SHGetFileInfoW(c.name, c.attributes, &info, sizeof info,
+                      SHGFI_SYSICONINDEX | SHGFI_USEFILEATTRIBUTES | SHGFI_SMALLICON | c.flags),
+            0u);
+        EXPECT_EQ(shell::IconNameOfIndex(info.iIcon), c.icon);
+        const auto [at, added] = indexOfIcon.emplace(c.icon, info.iIcon);
+        EXPECT_EQ(at->second, info.iIcon);
+    }
     setenv("LANGUAGE", "ko", 1);
     EXPECT_EQ(shell::MimeTypeDescription("image/jpeg"), u"JPEG & 그림");
+    EXPECT_EQ(shell::MimeTypeDescription("image/png"), u"PNG 그림");
+    setenv("LANGUAGE", "fr", 1);
+    EXPECT_EQ(shell::MimeTypeDescription("image/png"), u"PNG image");
     unsetenv("LANGUAGE");
 
     // From the disk, through an item id list.

@@ -22,6 +22,7 @@
 #include "importsend/engine/IBackupDrive.h"
 #include "common/registry/CRegistry.h"
 #include "common/settings/CZPRegData.h"
+#include "fileapi.h"
 #include "gdiplus.h"
 #include "imaging/GdiplusCodecs.h"
 #include "core/login/LoginSharing.h"
@@ -510,6 +511,56 @@ TEST_F(ViewerCloudDriveTest, TheDrivesTreeListsTheFoldersTheUserReaches)
     ASSERT_NE(tree.GetSelectedItem(), nullptr);
     EXPECT_EQ(tree.GetSelectedItem()->path, root);
     EXPECT_NE(tree.FindItemByPath(photos + u"/trip"), nullptr);
+
+    pane.DestroyWindow();
+    DestroyWindow(host);
+    RemoveProgramServices();
+}
+
+// A drive folder that another pane opens (the list going into it) is listed from the drive and
+// selected in the drive's tree; the drive's top folder then shows the drive's unselected icon.
+TEST_F(ViewerCloudDriveTest, ADriveFolderTheListOpensIsListedAndSelectedInTheDrivesTree)
+{
+    InstallProgramServices();
+    ASSERT_EQ(GetLoginManager().ApplySharedLogin(u"qid=abc"), 1);
+    IStoviaPaneDrive* drive = GetStoviaDrive();
+    ASSERT_NE(drive, nullptr);
+    const std::u16string root = drive->GetDriveRootPath();
+    ASSERT_FALSE(root.empty());
+    const std::u16string photos = root + u"/photos";
+
+    HWND host = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 240, 300, nullptr, nullptr, nullptr,
+        nullptr);
+    ASSERT_NE(host, nullptr);
+    ContentManager manager;
+    CStoviaTreeWnd pane;
+    pane.SetContext(&manager, false);
+    RECT area { 0, 0, 240, 300 };
+    ASSERT_NE(pane.Create(host, area, nullptr, WS_CHILD | WS_VISIBLE), nullptr);
+    pane.ShowLoginPane(false);
+    pane.OnLoginEvent(1);
+    CFolderTreeCtrl& tree = pane.Tree();
+    ASSERT_EQ(tree.GetSelectedItem(), tree.Roots().front().get());
+    EXPECT_EQ(tree.IconOf(tree.GetSelectedItem()), CFolderTreeCtrl::ItemIcon::kRootSelected);
+    ASSERT_TRUE(fs::is_directory(Native(photos)));
+    EXPECT_FALSE(fs::exists(Native(photos) / "trip")) << "not listed yet";
+
+    auto listings = [this] { return m_drive.CountRequests("PROPFIND"); };
+    const size_t before = listings();
+    ASSERT_TRUE(manager.OpenFolder(photos.c_str(), 0, 1));
+    EXPECT_GT(listings(), before);
+    EXPECT_TRUE(fs::is_directory(Native(photos) / "trip"));
+    ASSERT_NE(tree.GetSelectedItem(), nullptr);
+    EXPECT_EQ(tree.GetSelectedItem()->path, photos);
+    EXPECT_TRUE(tree.GetSelectedItem()->HasChildren());
+    EXPECT_EQ(tree.IconOf(tree.Roots().front().get()), CFolderTreeCtrl::ItemIcon::kRoot);
+    EXPECT_EQ(tree.IconOf(tree.GetSelectedItem()), CFolderTreeCtrl::ItemIcon::kFolder);
+
+    // One level further down, a folder the tree had not read before.
+    ASSERT_TRUE(manager.OpenFolder((photos + u"/trip").c_str(), 0, 1));
+    ASSERT_NE(tree.GetSelectedItem(), nullptr);
+    EXPECT_EQ(tree.GetSelectedItem()->path, photos + u"/trip");
+    EXPECT_EQ(win32::FromUtf8(win32::NativePath(manager.GetCurrentFolder()->GetPath())), photos + u"/trip");
 
     pane.DestroyWindow();
     DestroyWindow(host);

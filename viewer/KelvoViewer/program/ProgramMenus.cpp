@@ -75,6 +75,18 @@ constexpr int kCloudSignInIds[] = {
 constexpr int kProgramMenuIds[] = { NewFolder, Wallpaper, Print, Settings, MaximizeOn, MaximizeOff, SaveAs,
     ImportPhotos, Login, Logout, Help, About };
 
+// The click code (kind 2, the list's menu) each of the local list menu's commands counts.
+constexpr int kListMenuClickKind = 2;
+constexpr struct {
+    int id;
+    int entry;
+} kListMenuClicks[] = {
+    { 32775, 0 }, { 32798, 1 }, { 32776, 2 }, { 32950, 2 }, { 32818, 3 }, { 32951, 3 }, { 32819, 4 },
+    { 32952, 4 }, { 32935, 5 }, { 32936, 5 }, { 32830, 6 }, { 32831, 6 }, { 32832, 6 }, { 32835, 6 },
+    { 32968, 7 }, { 32817, 8 }, { 32777, 9 }, { 32779, 10 }, { 32790, 11 }, { 32967, 12 }, { 32780, 13 },
+    { 32961, 14 }, { 32962, 15 }, { 32792, 16 }, { 32791, 17 }, { 32796, 19 }, { 32797, 20 }, { 32795, 21 },
+};
+
 template <typename Ids> bool Holds(const Ids& ids, int id)
 {
     return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
@@ -233,6 +245,12 @@ bool CProgramMenus::DispatchMenuCommand(int id)
     if (!menu)
         return false;
     menu->DispatchCommand(id);
+    if (menu == &m_listMenu) {
+        // Counted once the command has run, as the list counts its own commands.
+        for (const auto& click : kListMenuClicks)
+            if (click.id == id)
+                SendClickCode(kListMenuClickKind, click.entry);
+    }
     return true;
 }
 

@@ -647,11 +647,12 @@ TEST_F(ProgramMenusTest, EachPhotoViewOfTheListMenuShowsTheSelectedFolder)
         const char* name;
         int key;
         int window;
+        int clickEntry; // counted as the list menu's (kind 2)
     };
     const Case cases[] = {
-        { "개별사진 보기", 'I', kWndImageView },
-        { "전체화면으로 보기", 'X', kWndFullScreen },
-        { "슬라이드 쇼로 보기", 'S', kWndSlideShow },
+        { "개별사진 보기", 'I', kWndImageView, 2 },
+        { "전체화면으로 보기", 'X', kWndFullScreen, 3 },
+        { "슬라이드 쇼로 보기", 'S', kWndSlideShow, 4 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -663,6 +664,7 @@ TEST_F(ProgramMenusTest, EachPhotoViewOfTheListMenuShowsTheSelectedFolder)
         // The running show paints without end: its item is run once the menu has closed, and
         // the show is looked at before anything is pumped.
         const bool show = c.window == kWndSlideShow;
+        m_clicks.clear();
         ASSERT_TRUE(ListMenu({ 100, 80 }, show ? 0 : c.key, &states, { 32776u, 32818u, 32819u }));
         ASSERT_EQ(states.size(), 3u);
         for (UINT state : states)
@@ -672,6 +674,8 @@ TEST_F(ProgramMenusTest, EachPhotoViewOfTheListMenuShowsTheSelectedFolder)
             CProgramMenus::Installed()->RunInPlace(32819, false);
         else
             ASSERT_TRUE(m_driver.PumpUntil([&] { return view->GetCurrentWndType() == c.window; }));
+        // Run in place, the show's item did not come through the menu: nothing is counted.
+        EXPECT_EQ(Clicked(2, c.clickEntry), !show);
         ASSERT_EQ(view->GetCurrentWndType(), c.window);
         CViewerWndBase* window = view->GetViewerWnd(c.window, 0);
         IImageViewContent* content = window ? window->GetImageViewContent() : nullptr;

@@ -37,7 +37,10 @@ void CStoviaTreeWnd::CreateTree()
 {
     RECT none {};
     m_tree.SetListStyle(kListStyleStovia);
-    m_tree.Create(m_hWnd, none, u"StoviaTreeCtrl", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    m_tree.Create(
+        m_hWnd, none, u"StoviaTreeCtrl", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, kTreeId);
+    m_tree.SendMessage(kTreeSetItemHeight, kRowHeight, 0);
+    m_tree.SetRootIcons(kDriveIcon, kDriveIconSelected);
     // The drive changes its folders itself: the tree takes no drops and has no menu or command
     // keys (a folder dragged out of it still goes).
     m_tree.SetDragDropEnabled(false);
@@ -47,15 +50,27 @@ void CStoviaTreeWnd::CreateTree()
     // Its folders are the drive's: each is listed into the mirror as the user reaches it.
     m_tree.SetFolderLister([](const std::u16string& folder) { ListDriveFolder(folder); });
     m_tree.InsertSingleRoot(u"Stovia", u"");
-    CPaneHub::GetInstance().SetStoviaTree(&m_tree);
+    // Drive folders that other panes make current are listed and selected here.
+    m_companion = std::make_unique<CStoviaTreeCtrlEvent>(&m_tree);
+    if (m_manager)
+        m_companion->Hook(*m_manager);
+    m_tree.SetControl(m_control);
+    CPaneHub& hub = CPaneHub::GetInstance();
+    hub.SetStoviaTree(&m_tree);
+    hub.SetStoviaTreeCompanion(m_companion.get());
+    // One of the two trees has the keyboard: the other shows its selection as inactive.
+    if (CFolderTreeCtrl* local = hub.GetFolderTree())
+        m_tree.AddPeer(local);
     WrapInSkinScroll(m_scroll, m_tree.m_hWnd, TreeScrollImages());
 }
 
 LRESULT CStoviaTreeWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
     CPaneHub& hub = CPaneHub::GetInstance();
-    if (hub.GetStoviaTree() == &m_tree)
+    if (hub.GetStoviaTree() == &m_tree) {
         hub.SetStoviaTree(nullptr);
+        hub.SetStoviaTreeCompanion(nullptr);
+    }
     if (hub.GetCurrentTree() == &m_tree)
         hub.SetCurrentTree(nullptr);
     handled = FALSE;

@@ -4,16 +4,23 @@
 // else the sign-in window. Without a drive client the drive is never open.
 
 #include "browse/cloud/CStoviaLoginWnd.h"
+#include "browse/cloud/CStoviaTreeCtrlEvent.h"
 #include "browse/tree/CFolderTreeCtrl.h"
 
 #include "atlwin.h"
 #include "scroll/CSkinScrollWnd.h"
+
+#include <memory>
 
 class CStoviaTreeWnd : public CWindowImpl<CStoviaTreeWnd> {
 public:
     DECLARE_WND_CLASS_EX(u"StoviaTreeWnd", 0, COLOR_WINDOW)
 
     static constexpr int kListStyleStovia = 32939;
+    static constexpr int kTreeId = 506;
+    static constexpr int kRowHeight = 25;
+    static constexpr const char16_t* kDriveIcon = u"/Assets/Images/Main/Tree/img_left_stovia_Normal.png";
+    static constexpr const char16_t* kDriveIconSelected = u"/Assets/Images/Main/Tree/img_left_stovia_Click.png";
 
     BEGIN_MSG_MAP(CStoviaTreeWnd)
     MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
@@ -27,6 +34,8 @@ public:
         m_manager = manager;
         m_loginPane = loginPane;
     }
+    // The viewer control the tree asks for the drive's list when a folder is clicked.
+    void SetControl(IZPControlBase* control) { m_control = control; }
     void ShowLoginPane(bool show);
     bool IsLoginPaneShown() const { return m_loginPane; }
     // After a login event: with the drive open, the tree gets the mirror's root.
@@ -34,6 +43,7 @@ public:
     CStoviaLoginWnd& LoginWindow() { return m_login; }
     CFolderTreeCtrl& Tree() { return m_tree; }
     CSkinScrollWnd& ScrollWnd() { return m_scroll; }
+    CStoviaTreeCtrlEvent* Companion() { return m_companion.get(); }
 
 private:
     // The registry forgets the tree when it was this window's.
@@ -49,8 +59,10 @@ private:
     static void ListDriveFolder(const std::u16string& folder);
 
     ContentManager* m_manager { nullptr };
+    IZPControlBase* m_control { nullptr };
     bool m_loginPane { true };
     CStoviaLoginWnd m_login;
     CFolderTreeCtrl m_tree;
     CSkinScrollWnd m_scroll;
+    std::unique_ptr<CStoviaTreeCtrlEvent> m_companion;
 };

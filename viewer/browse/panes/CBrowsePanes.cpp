@@ -46,6 +46,8 @@ void CBrowsePanes::Go(const std::u16string& path, int move)
         return;
     m_history.SetMoveFlag(move);
     CPaneHub& hub = CPaneHub::GetInstance();
+    // The drive's folders are the drive tree's, every other folder the local tree's.
+    MakeTreeCurrentFor(path);
     CFolderTreeCtrl* tree = hub.GetCurrentTree() ? hub.GetCurrentTree() : hub.GetFolderTree();
     if (m_history.FindItemIdList(path) && tree) {
         tree->SetValueToHandOn(&m_history);

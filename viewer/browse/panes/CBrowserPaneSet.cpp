@@ -93,20 +93,29 @@ void CBrowserPaneSet::Destroy()
 
 bool CBrowserPaneSet::OpenFolder(CZPFolder* folder)
 {
-    CFolderTreeCtrl* tree = CPaneHub::GetInstance().GetCurrentTree();
-    if (!folder || !folder->GetPath() || !tree || !m_myPC.m_hWnd)
+    if (!folder || !folder->GetPath() || !m_myPC.m_hWnd)
         return false;
-    tree->SelectPathText(win32::FromUtf8(win32::NativePath(folder->GetPath())), 1);
+    // A folder of the drive's mirror is the drive tree's; the local tree would walk to the
+    // nearest folder it lists (the mirror lies in a hidden folder) and open that instead.
+    const std::u16string path = win32::FromUtf8(win32::NativePath(folder->GetPath()));
+    CBrowsePanes::GetInstance().MakeTreeCurrentFor(path);
+    CFolderTreeCtrl* tree = CPaneHub::GetInstance().GetCurrentTree();
+    if (!tree)
+        return false;
+    tree->SelectPathText(path, 1);
     return true;
 }
 
 LRESULT CBrowserPaneSet::Notifier::OnPathChosen(UINT, WPARAM, LPARAM, BOOL&)
 {
-    // A typed or listed path is a local folder: the local tree becomes the current one.
+    // A typed or listed path goes to the tree that shows it: the drive's for its mirror, else
+    // the local tree.
     const std::u16string path = m_owner.m_header.GetSelectedPath();
     if (!path.empty() && m_owner.m_myPC.m_hWnd) {
-        CPaneHub::GetInstance().SetCurrentTree(&m_owner.Tree());
-        m_owner.Tree().SelectPathText(path, 1);
+        CPaneHub& hub = CPaneHub::GetInstance();
+        hub.SetCurrentTree(&m_owner.Tree());
+        CBrowsePanes::GetInstance().MakeTreeCurrentFor(path);
+        hub.GetCurrentTree()->SelectPathText(path, 1);
     }
     return 0;
 }

@@ -82,7 +82,9 @@ LRESULT CMyPCWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 
     m_folderTree.SetContext(m_manager);
     m_folderTree.Create(m_hWnd, none, nullptr, kChildStyle | WS_TABSTOP);
+    m_folderTree.Tree().SetControl(m_control);
     m_stovia.SetContext(m_manager, true);
+    m_stovia.SetControl(m_control);
     m_stovia.Create(m_hWnd, none, nullptr, kChildStyle | WS_TABSTOP);
     m_stovia.ShowLoginPane(true);
 

@@ -142,6 +142,16 @@ void DrawFolderMark(HDC dc, int x, int y)
     FillSolid(dc, { x + 1, y + 3, x + 14, y + 12 }, kFill);
 }
 
+void DrawDriveMark(HDC dc, const RECT& r, bool selected)
+{
+    const COLORREF fill = selected ? kDriveMarkSelected : kDriveMark;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    // A box with its corners cut, and a light slot across its lower part.
+    FillSolid(dc, { r.left + 1, r.top + h / 4, r.right - 1, r.bottom - h / 4 }, fill);
+    FillSolid(dc, { r.left + 2, r.top + h / 4 - 1, r.right - 2, r.bottom - h / 4 + 1 }, fill);
+    FillSolid(dc, { r.left + 3, r.bottom - h / 4 - 4, r.left + w / 2, r.bottom - h / 4 - 3 }, RGB(255, 255, 255));
+}
+
 std::u16string WithoutTrailingSeparators(std::u16string path)
 {
     while (path.size() > 1 && IsPathSeparator(path.back()))

@@ -34,6 +34,10 @@ bool WrapInSkinScroll(CSkinScrollWnd& host, HWND wnd, const SkinScrollImages& im
 
 // A 16 × 13 folder mark with its top-left corner at (x, y).
 void DrawFolderMark(HDC dc, int x, int y);
+// The plain mark of a drive across `r`: a rounded box, darker while selected.
+void DrawDriveMark(HDC dc, const RECT& r, bool selected);
+inline constexpr COLORREF kDriveMark = RGB(68, 149, 230);
+inline constexpr COLORREF kDriveMarkSelected = RGB(28, 88, 168);
 
 inline bool IsPathSeparator(char16_t c)
 {

@@ -594,6 +594,45 @@ TEST_F(FolderTreeTest, LabelEditRenamesToOneFreeNameOnly)
     EXPECT_FALSE(fs::exists(m_pictures / "가족" / "안"));
 }
 
+// A click on a folder's label selects and opens it and unfolds it when it has sub-folders; a
+// click on an unfolded folder's label leaves it unfolded, only its expand mark folds it.
+TEST_F(FolderTreeTest, AClickOnAFoldersLabelUnfoldsIt)
+{
+    ASSERT_EQ(m_tree.SelectPathText(U16(m_pictures), 1), 1);
+    m_tree.Expand(Pictures());
+    Pump();
+    FolderTreeItem* trip = m_tree.FindItemByPath(U16(m_pictures / "여행"));
+    FolderTreeItem* family = m_tree.FindItemByPath(U16(m_pictures / "가족"));
+    ASSERT_NE(trip, nullptr);
+    ASSERT_NE(family, nullptr);
+    ASSERT_FALSE(trip->expanded);
+    auto click = [&](FolderTreeItem* item, int x) {
+        const RECT label = m_tree.GetItemTextRect(item);
+        const LPARAM at = MAKELPARAM(x < 0 ? (label.left + label.right) / 2 : x, (label.top + label.bottom) / 2);
+        ::SendMessageW(m_tree, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::SendMessageW(m_tree, WM_LBUTTONUP, 0, at);
+        user::test::AdvanceClock(GetDoubleClickTime() + 50);
+        Pump();
+    };
+    click(trip, -1);
+    EXPECT_EQ(m_tree.GetSelectedItem(), trip);
+    EXPECT_TRUE(trip->expanded);
+    EXPECT_EQ(Texts(*trip), std::vector<std::u16string> { u"바다" });
+    ASSERT_FALSE(m_opened.empty());
+    EXPECT_EQ(Native(m_opened.back().first.c_str()), (m_pictures / "여행").string());
+
+    click(trip, -1);
+    EXPECT_TRUE(trip->expanded) << "a label click never folds";
+    click(family, -1);
+    EXPECT_EQ(m_tree.GetSelectedItem(), family);
+    EXPECT_FALSE(family->expanded) << "nothing to unfold";
+    // The expand mark, left of the icon, folds the folder again without selecting it.
+    const RECT label = m_tree.GetItemTextRect(trip);
+    click(trip, label.left + 2 - 20 - 7);
+    EXPECT_FALSE(trip->expanded);
+    EXPECT_EQ(m_tree.GetSelectedItem(), family);
+}
+
 TEST_F(FolderTreeTest, ASlowSecondClickEditsTheLabelADoubleClickDoesNot)
 {
     ASSERT_EQ(m_tree.SelectPathText(U16(m_pictures / "가족"), 1), 1);

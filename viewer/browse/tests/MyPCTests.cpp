@@ -1,3 +1,4 @@
+#include "browse/panes/CBrowserPaneSet.h"
 #include "browse/panes/CMyPCWnd.h"
 #include "browse/panes/CPaneHub.h"
 #include "browse/panes/CBrowsePanes.h"
@@ -12,6 +13,9 @@
 #include "common/controls/CZPControlBase.h"
 #include "common/controls/ICommandHandler.h"
 #include "common/settings/CZPRegData.h"
+#include "fileapi.h"
+#include "shlobj.h"
+#include "winutf.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +130,24 @@ protected:
         RECT area { 0, 0, 260, 720 };
         ASSERT_TRUE(m_pane.Create(m_host, area, nullptr, WS_CHILD | WS_VISIBLE));
         Pump();
+    }
+
+    // A drive whose mirror holds the folder "사진", opened in a My PC pane. The mirror lies under
+    // a hidden folder, as the user's data folder does.
+    fs::path OpenMirrorDrive(HWND myPC)
+    {
+        const fs::path mirror = m_env->root() / ".data" / "Stovia";
+        fs::create_directories(mirror / "사진");
+        SetStoviaDrive(std::make_unique<MirrorDrive>(U16(mirror)));
+        ::SendMessageW(myPC, CMyPCWnd::kMsgRefreshStovia, 0, 0);
+        Pump();
+        return mirror;
+    }
+    // The folder the content manager shows.
+    std::u16string Shown()
+    {
+        ContentManager::FolderHolder folder = m_manager.GetCurrentFolder();
+        return folder && folder->GetPath() ? win32::FromUtf8(win32::NativePath(folder->GetPath())) : std::u16string();
     }
 
     ContentManager m_manager;
@@ -307,6 +329,176 @@ TEST_F(MyPCTest, ClicksAreCountedThroughTheStatisticsSenderOnly)
 }
 
 } // namespace
+
+// A click on a folder of either tree makes that tree the current one (the frame's keys and the
+// tree commands go to it), asks the browser for that tree's list (the local folders' or the
+// drive's) and dims the other tree's selection.
+TEST_F(MyPCTest, AClickOnATreeMakesItCurrentAsksForItsListAndDimsTheOther)
+{
+    Create(nullptr);
+    OpenMirrorDrive(m_pane);
+    CFolderTreeCtrl& local = m_pane.FolderTree().Tree();
+    CFolderTreeCtrl& drive = m_pane.StoviaPane().Tree();
+    ASSERT_TRUE(drive.IsWindow());
+    ASSERT_EQ(local.SelectPathText(U16(m_env->home() / "Pictures" / "여행"), 1), 1);
+    Pump();
+    CPaneHub& hub = CPaneHub::GetInstance();
+
+    auto click = [&](CFolderTreeCtrl& tree, const FolderTreeItem* item) {
+        m_log.commands.clear();
+        const RECT label = tree.GetItemTextRect(item);
+        const LPARAM at = MAKELPARAM((label.left + label.right) / 2, (label.top + label.bottom) / 2);
+        ::SendMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::SendMessageW(tree, WM_LBUTTONUP, 0, at);
+        Pump();
+    };
+    struct Case {
+        const char* name;
+        CFolderTreeCtrl* clicked;
+        CFolderTreeCtrl* other;
+        int style;
+    };
+    const Case cases[] = {
+        { "the drive's tree", &drive, &local, CMyPCWnd::kListStovia },
+        { "the local tree", &local, &drive, CMyPCWnd::kListLocal },
+        { "the drive's tree again", &drive, &local, CMyPCWnd::kListStovia },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.clicked->GetSelectedItem(), nullptr);
+        click(*c.clicked, c.clicked->GetSelectedItem());
+        EXPECT_EQ(hub.GetCurrentTree(), c.clicked);
+        ASSERT_FALSE(m_log.commands.empty());
+        EXPECT_EQ(m_log.commands.front(), std::make_pair(int(kSetViewStyle), c.style));
+        EXPECT_TRUE(c.clicked->IsActive());
+        EXPECT_FALSE(c.other->IsActive());
+    }
+    // A click on empty space below the rows changes nothing.
+    RECT client {};
+    local.GetClientRect(&client);
+    m_log.commands.clear();
+    ::SendMessageW(local, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, client.bottom - 2));
+    ::SendMessageW(local, WM_LBUTTONUP, 0, MAKELPARAM(5, client.bottom - 2));
+    EXPECT_EQ(hub.GetCurrentTree(), &drive);
+    EXPECT_TRUE(m_log.commands.empty());
+
+    // A tree that goes takes itself out of its peer: the focus moving later tells it nothing.
+    {
+        CFolderTreeCtrl gone;
+        local.AddPeer(&gone);
+        ::SetFocus(drive);
+        ::SetFocus(local);
+        EXPECT_FALSE(gone.IsActive());
+        EXPECT_FALSE(drive.IsActive());
+    }
+    ::SetFocus(drive);
+    ::SetFocus(local);
+    EXPECT_TRUE(local.IsActive());
+    SetStoviaDrive(nullptr);
+}
+
+// A move through the history goes to the tree that shows the folder, whichever tree was
+// current: a local folder to the local tree, a folder of the drive's mirror to the drive's
+// tree (the local tree never walks into the mirror, which lies in a hidden folder, and opens
+// nothing of its own then).
+TEST_F(MyPCTest, AHistoryMoveGoesToTheTreeOfItsFolder)
+{
+    Create(nullptr);
+    const fs::path mirror = OpenMirrorDrive(m_pane);
+    CFolderTreeCtrl& local = m_pane.FolderTree().Tree();
+    CFolderTreeCtrl& drive = m_pane.StoviaPane().Tree();
+    CPaneHub& hub = CPaneHub::GetInstance();
+    ASSERT_EQ(hub.GetCurrentTree(), &drive) << "the sign-in made the drive's tree current";
+    CBrowsePanes& panes = CBrowsePanes::GetInstance();
+    panes.Install(&m_manager, &m_control);
+    struct Uninstall {
+        ~Uninstall()
+        {
+            CBrowsePanes::GetInstance().History().Clear();
+            CBrowsePanes::GetInstance().Uninstall();
+        }
+    } uninstall;
+    const std::u16string trip = U16(m_env->home() / "Pictures" / "여행");
+    const std::u16string photos = U16(mirror / "사진");
+    // The history as the user left it: `from` current, `back` one step back.
+    auto history = [&](const std::u16string& from, const std::u16string& back) {
+        NavHistory& h = panes.History();
+        h.Clear();
+        for (const std::u16string& path : { trip, photos }) {
+            LPITEMIDLIST list = ILCreateFromPathW(path.c_str());
+            ASSERT_NE(list, nullptr);
+            h.RememberItemIdList(path, list);
+            ILFree(list);
+        }
+        h.SetCurrent(back);
+        h.Record(back);
+        h.SetCurrent(from);
+    };
+
+    // Back to a local folder while the drive's tree is current.
+    history(U16(mirror), trip);
+    panes.PrevAddresPath();
+    Pump();
+    EXPECT_EQ(hub.GetCurrentTree(), &local);
+    ASSERT_NE(local.GetSelectedItem(), nullptr);
+    EXPECT_EQ(local.GetSelectedItem()->path, trip);
+    EXPECT_EQ(Shown(), trip);
+
+    // Back to a drive folder while the local tree is current.
+    history(trip, photos);
+    panes.PrevAddresPath();
+    Pump();
+    EXPECT_EQ(hub.GetCurrentTree(), &drive);
+    ASSERT_NE(drive.GetSelectedItem(), nullptr);
+    EXPECT_EQ(drive.GetSelectedItem()->path, photos);
+    EXPECT_EQ(Shown(), photos);
+    ASSERT_NE(local.GetSelectedItem(), nullptr);
+    EXPECT_EQ(local.GetSelectedItem()->path, trip) << "the local tree stays where it was";
+    SetStoviaDrive(nullptr);
+}
+
+// A folder the list opens goes to the tree of its path, whichever tree is current.
+TEST_F(MyPCTest, AFolderTheListOpensGoesToTheTreeOfItsPath)
+{
+    CBrowserPaneSet set(&m_manager, &m_control, nullptr);
+    ASSERT_NE(set.CreateLeftPane(m_host), nullptr);
+    ASSERT_NE(set.CreateHeader(m_host), nullptr);
+    const fs::path mirror = OpenMirrorDrive(set.MyPC());
+    CFolderTreeCtrl& local = set.Tree();
+    CFolderTreeCtrl& drive = set.MyPC().StoviaPane().Tree();
+    ASSERT_TRUE(drive.IsWindow());
+    CPaneHub& hub = CPaneHub::GetInstance();
+    const std::u16string trip = U16(m_env->home() / "Pictures" / "여행");
+    const std::u16string photos = U16(mirror / "사진");
+    auto open = [&](const std::u16string& path) {
+        ContentManager::FolderHolder folder = ContentManager::FolderHolder::Adopt(m_manager.CreateFolderForPath(path.c_str()));
+        EXPECT_TRUE(set.OpenFolder(folder.Get()));
+        Pump();
+    };
+
+    hub.SetCurrentTree(&drive);
+    open(trip);
+    EXPECT_EQ(hub.GetCurrentTree(), &local);
+    ASSERT_NE(local.GetSelectedItem(), nullptr);
+    EXPECT_EQ(local.GetSelectedItem()->path, trip);
+    EXPECT_EQ(Shown(), trip);
+
+    open(photos);
+    EXPECT_EQ(hub.GetCurrentTree(), &drive);
+    ASSERT_NE(drive.GetSelectedItem(), nullptr);
+    EXPECT_EQ(drive.GetSelectedItem()->path, photos);
+    EXPECT_EQ(Shown(), photos);
+    EXPECT_EQ(local.GetSelectedItem()->path, trip) << "the local tree opened nothing of its own";
+
+    // Without a folder, or without the panes, the browser opens the folder itself.
+    EXPECT_FALSE(set.OpenFolder(nullptr));
+    CBrowserPaneSet bare(&m_manager, &m_control, nullptr);
+    ContentManager::FolderHolder folder = ContentManager::FolderHolder::Adopt(m_manager.CreateFolderForPath(trip.c_str()));
+    EXPECT_FALSE(bare.OpenFolder(folder.Get()));
+
+    set.Destroy();
+    SetStoviaDrive(nullptr);
+}
 
 // Signing out while the drive's list shows takes the browser back to the folder list and the
 // local tree, which opens its folder again, and forgets the history; other lists stay as they are.

@@ -1,9 +1,17 @@
 #include "browse/cloud/CStoviaLoginWnd.h"
 #include "browse/cloud/CStoviaTreeWnd.h"
 #include "browse/cloud/IStoviaPaneDrive.h"
+#include "browse/cloud/StoviaCache.h"
 #include "browse/panes/CPaneHub.h"
+#include "browse/panes/PaneHelpers.h"
+#include "browse/tree/CZPFolderTreeCtrlEvent.h"
 #include "BrowseFixture.h"
+#include "ZipWriter.h"
 #include "core/input/ViewerInputHandlers.h"
+
+#include "atlimage.h"
+#include "fileapi.h"
+#include "winutf.h"
 
 #include <gtest/gtest.h>
 
@@ -367,6 +375,197 @@ TEST_F(StoviaPaneTest, TheDriveTreeListsAFolderWhenClickedRefreshedOrMovedUpTo)
     ASSERT_TRUE(click(root));
     EXPECT_TRUE(tree.Roots().front()->children.empty());
     EXPECT_FALSE(tree.Roots().front()->HasChildren());
+}
+
+// A drive folder another pane makes current (the list going into it, the address bar, the
+// history) is listed from the drive and selected in the drive's tree; the local tree, hooked
+// to the same content manager, leaves it alone and never opens a folder of its own instead.
+// The mirror lies under a hidden folder, as the user's data folder does.
+TEST_F(StoviaPaneTest, ADriveFolderOtherPanesOpenIsListedAndSelectedInTheDriveTree)
+{
+    CFolderTreeCtrl local;
+    local.Init(&m_manager);
+    CZPFolderTreeCtrlEvent localCompanion(&local);
+    localCompanion.Hook(m_manager);
+    const fs::path localFolder = Root() / "local";
+    fs::create_directories(localFolder);
+
+    FakeDrive& drive = OpenDrivePane();
+    drive.root = (m_env->root() / ".data" / "Thumb" / "Stovia").u16string();
+    const std::u16string root = drive.root;
+    const std::u16string trip = root + u"/여행";
+    drive.folders[root] = { { u"여행", true } };
+    drive.folders[trip] = { { u"바다", true }, { u"a.jpg", false } };
+    m_pane.OnLoginEvent(1);
+    Pump();
+    CFolderTreeCtrl& tree = m_pane.Tree();
+    ASSERT_EQ(tree.GetSelectedItem(), tree.Roots().front().get());
+    EXPECT_EQ(CPaneHub::GetInstance().GetStoviaTreeCompanion(), m_pane.Companion());
+    const FolderTreeItem* localSelected = local.GetSelectedItem();
+    auto shown = [&] {
+        ContentManager::FolderHolder folder = m_manager.GetCurrentFolder();
+        return folder && folder->GetPath() ? win32::FromUtf8(win32::NativePath(folder->GetPath())) : std::u16string();
+    };
+    auto open = [&](const std::u16string& path) {
+        drive.asked.clear();
+        ASSERT_TRUE(m_manager.OpenFolder(path.c_str(), 0, 1));
+        Pump();
+    };
+
+    // A child of the selected folder, not listed before.
+    open(trip);
+    EXPECT_EQ(drive.asked, std::vector<std::u16string> { trip });
+    ASSERT_NE(tree.GetSelectedItem(), nullptr);
+    EXPECT_EQ(tree.GetSelectedItem()->path, trip);
+    EXPECT_TRUE(tree.GetSelectedItem()->HasChildren()) << "the listing brought 바다";
+    EXPECT_EQ(shown(), trip) << "the folder opened stays open";
+    EXPECT_EQ(local.GetSelectedItem(), localSelected) << "the drive's folder is not the local tree's";
+
+    // A folder the list's own listing brought after the tree had read its parent.
+    tree.Expand(tree.GetSelectedItem());
+    drive.folders[trip] = { { u"바다", true }, { u"숲", true } };
+    stovia::ApplyListing(root, trip, drive.folders[trip]);
+    open(trip + u"/숲");
+    EXPECT_EQ(drive.asked, std::vector<std::u16string> { trip + u"/숲" });
+    ASSERT_NE(tree.GetSelectedItem(), nullptr);
+    EXPECT_EQ(tree.GetSelectedItem()->path, trip + u"/숲");
+    EXPECT_EQ(shown(), trip + u"/숲");
+
+    // Back up two levels (the history): the root is selected again, nothing else opened.
+    open(root);
+    EXPECT_EQ(drive.asked, std::vector<std::u16string> { root });
+    EXPECT_EQ(tree.GetSelectedItem(), tree.Roots().front().get());
+    EXPECT_EQ(shown(), root);
+
+    // A folder gone from the drive by the time it is listed: its item goes and the nearest
+    // folder left is selected and opened.
+    const std::u16string sea = trip + u"/바다";
+    tree.SetFolderLister([&](const std::u16string& folder) {
+        drive.asked.push_back(folder);
+        fs::remove_all(fs::path(sea));
+    });
+    open(sea);
+    EXPECT_EQ(drive.asked, std::vector<std::u16string> { sea });
+    EXPECT_EQ(tree.FindItemByPath(sea), nullptr);
+    ASSERT_NE(tree.GetSelectedItem(), nullptr);
+    EXPECT_EQ(tree.GetSelectedItem()->path, trip);
+    EXPECT_EQ(shown(), trip);
+
+    // A folder the list's listing brought that is gone again when the tree lists it, and that the
+    // tree never had: the tree stays on its holding folder.
+    const std::u16string pine = trip + u"/소나무";
+    fs::create_directories(fs::path(pine));
+    tree.SetFolderLister([&](const std::u16string& folder) {
+        drive.asked.push_back(folder);
+        fs::remove_all(fs::path(pine));
+    });
+    open(pine);
+    EXPECT_EQ(drive.asked, std::vector<std::u16string> { pine });
+    ASSERT_NE(tree.GetSelectedItem(), nullptr);
+    EXPECT_EQ(tree.GetSelectedItem()->path, trip);
+    EXPECT_EQ(tree.FindItemByPath(pine), nullptr);
+
+    // Neither an archive in the mirror (the lists show it, the tree keeps its folder) nor the
+    // mirror reached through a link from outside moves the drive's tree or lists anything.
+    const FolderTreeItem* driveSelected = tree.GetSelectedItem();
+    ziptest::WriteZip(fs::path(trip) / "묶음.zip", { { "a.jpg", "a" } });
+    const fs::path link = Root() / "link";
+    fs::create_directory_symlink(fs::path(trip), link);
+    for (const std::u16string& path : { trip + u"/묶음.zip", (link / "소").u16string() }) {
+        SCOPED_TRACE(win32::ToUtf8(path));
+        fs::create_directories(link / "소");
+        open(path);
+        EXPECT_TRUE(drive.asked.empty());
+        EXPECT_EQ(tree.GetSelectedItem(), driveSelected);
+    }
+    fs::remove(link);
+
+    // A local folder: the drive's tree neither lists nor moves; the local tree follows it.
+    open(localFolder.u16string());
+    EXPECT_TRUE(drive.asked.empty());
+    EXPECT_EQ(tree.GetSelectedItem(), driveSelected);
+    ASSERT_NE(local.GetSelectedItem(), nullptr);
+    EXPECT_EQ(local.GetSelectedItem()->path, localFolder.u16string());
+
+    // The pane gone, the manager's later folders reach no companion of it.
+    m_pane.DestroyWindow();
+    EXPECT_EQ(CPaneHub::GetInstance().GetStoviaTreeCompanion(), nullptr);
+    open(trip);
+    EXPECT_TRUE(drive.asked.empty());
+}
+
+// The drive's top folder draws the drive's own icon pair (the selected one while it is
+// selected), its folders the folder mark; with the package the pictures, without it a plain
+// drive mark of the same place and size.
+TEST_F(StoviaPaneTest, TheDriveRootDrawsTheDriveIconsAndItsFoldersTheFolderMark)
+{
+    for (const bool package : { false, true }) {
+        SCOPED_TRACE(package ? "package" : "plain");
+        if (package)
+            UsePackage();
+        OpenDrivePane();
+        m_pane.OnLoginEvent(1);
+        Pump();
+        CFolderTreeCtrl& tree = m_pane.Tree();
+        EXPECT_EQ(::GetDlgCtrlID(tree), CStoviaTreeWnd::kTreeId);
+        EXPECT_EQ(tree.GetRowHeight(), CStoviaTreeWnd::kRowHeight);
+        FolderTreeItem* root = tree.Roots().front().get();
+        ASSERT_EQ(root->children.size(), 1u);
+        FolderTreeItem* trip = root->children[0].get();
+        // A pixel of the icon's box (the label starts 18 pixels right of it), by default its middle.
+        auto iconPixel = [&](const FolderTreeItem* item, int x = CFolderTreeCtrl::kIconSize / 2, int dy = 0) {
+            const RECT label = tree.GetItemTextRect(item);
+            const int left = label.left + 2 - 20;
+            return user::test::SurfacePixel(tree, left + x, (label.top + label.bottom) / 2 + dy) & 0xFFFFFF;
+        };
+        auto expected = [&](const char16_t* entry, COLORREF plain) {
+            if (!package)
+                return static_cast<uint32_t>(GetRValue(plain)) << 16 | GetGValue(plain) << 8 | GetBValue(plain);
+            ATL::CImage* picture = PanePicture(entry);
+            EXPECT_NE(picture, nullptr);
+            const COLORREF c = picture ? picture->GetPixel(picture->GetWidth() / 2, picture->GetHeight() / 2) : 0;
+            return static_cast<uint32_t>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c);
+        };
+        ASSERT_EQ(tree.GetSelectedItem(), root);
+        EXPECT_EQ(tree.IconOf(root), CFolderTreeCtrl::ItemIcon::kRootSelected);
+        EXPECT_EQ(tree.IconOf(trip), CFolderTreeCtrl::ItemIcon::kFolder);
+        EXPECT_EQ(iconPixel(root), expected(CStoviaTreeWnd::kDriveIconSelected, kDriveMarkSelected));
+        if (!package) {
+            // The plain mark: a box of rows -4 to 3 around the middle, one column in from each
+            // side, with a row more above and below from the second column in (cut corners),
+            // and a light slot along the middle row of its left half.
+            struct Probe {
+                int x, dy;
+                bool filled;
+            };
+            const Probe probes[] = {
+                { 1, -4, true }, { 1, 3, true }, { 1, -5, false }, { 1, 4, false }, { 0, 2, false },
+                { 14, 2, true }, { 15, 2, false }, { 2, -5, true }, { 2, 4, true }, { 2, -6, false },
+                { 2, 5, false }, { 13, -5, true }, { 14, -5, false }, { 4, 1, true }, { 4, -1, true },
+                { 4, 0, false },
+            };
+            for (const Probe& probe : probes) {
+                SCOPED_TRACE(testing::Message() << probe.x << "," << probe.dy);
+                EXPECT_EQ(iconPixel(root, probe.x, probe.dy), probe.filled ? iconPixel(root) : 0xFFFFFFu);
+            }
+        }
+        const uint32_t folderPixel = iconPixel(trip);
+        // The folder mark is drawn unscaled one pixel right of the box and 5 above the middle.
+        uint32_t folderMark = 0xF0C45Cu;
+        if (ATL::CImage* mark = package ? PanePicture(u"/Assets/Images/Main/Tree/icon_layer_folder_01.png") : nullptr) {
+            const COLORREF c = mark->GetPixel(CFolderTreeCtrl::kIconSize / 2 - 1, 5);
+            folderMark = static_cast<uint32_t>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c);
+        }
+        EXPECT_EQ(folderPixel, folderMark) << "the folder mark";
+
+        tree.SelectItem(trip);
+        Pump();
+        EXPECT_EQ(tree.IconOf(root), CFolderTreeCtrl::ItemIcon::kRoot);
+        EXPECT_EQ(iconPixel(root), expected(CStoviaTreeWnd::kDriveIcon, kDriveMark));
+        EXPECT_EQ(iconPixel(trip), folderPixel) << "a selected folder keeps the folder mark";
+        KeepPicture(package ? "stovia-tree-icons-package" : "stovia-tree-icons-plain");
+        m_pane.DestroyWindow();
+    }
 }
 
 // With the drive open the window paints white paper only; the button of the state shown before

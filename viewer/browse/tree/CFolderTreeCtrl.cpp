@@ -14,6 +14,8 @@
 
 #include "suitelists/CShellFileOp.h"
 
+#include "common/controls/CZPControlBase.h"
+#include "core/commands/ViewerCommandIds.h"
 #include "core/control/NewFolderName.h"
 #include "common/files/FileNameRules.h"
 #include "SkinPaint.h"
@@ -104,7 +106,39 @@ std::u16string KnownFolder(int csidl)
 
 CFolderTreeCtrl::CFolderTreeCtrl() = default;
 
-CFolderTreeCtrl::~CFolderTreeCtrl() = default;
+CFolderTreeCtrl::~CFolderTreeCtrl()
+{
+    for (CFolderTreeCtrl* peer : std::vector<CFolderTreeCtrl*>(m_peers))
+        peer->RemovePeer(this);
+}
+
+void CFolderTreeCtrl::AddPeer(CFolderTreeCtrl* peer)
+{
+    if (!peer || peer == this || std::find(m_peers.begin(), m_peers.end(), peer) != m_peers.end())
+        return;
+    m_peers.push_back(peer);
+    peer->AddPeer(this);
+}
+
+void CFolderTreeCtrl::RemovePeer(CFolderTreeCtrl* peer)
+{
+    const auto found = std::find(m_peers.begin(), m_peers.end(), peer);
+    if (found == m_peers.end())
+        return;
+    m_peers.erase(found);
+    peer->RemovePeer(this);
+}
+
+void CFolderTreeCtrl::Activate()
+{
+    CPaneHub::GetInstance().SetCurrentTree(this);
+}
+
+void CFolderTreeCtrl::AskForListStyle()
+{
+    if (m_control)
+        ControlBaseBroadcast(m_control, kSetViewStyle, m_listStyle);
+}
 
 bool CFolderTreeCtrl::IsForbiddenNameChar(char16_t c)
 {
@@ -435,6 +469,10 @@ int CFolderTreeCtrl::SelectPath(const std::u16string& folder, int selectDeepest)
     }
     if (!start)
         return 0;
+    // The current tree's list already shows: asking again while the user works in it reset
+    // the list under the keys typed into it.
+    if (CPaneHub::GetInstance().GetCurrentTree() != this)
+        AskForListStyle();
     FolderTreeItem* reached = start;
     bool complete = reached->path == folder;
     while (!complete) {
@@ -452,6 +490,42 @@ int CFolderTreeCtrl::SelectPath(const std::u16string& folder, int selectDeepest)
     }
     if (!complete && !selectDeepest)
         return 1; // the selection stays
+    SelectItem(reached);
+    OnItemSelected(reached, 1);
+    return 1;
+}
+
+int CFolderTreeCtrl::SelectListedPath(const std::u16string& folder)
+{
+    // Only a folder under one of the tree's own folders, as written, is listed: a way in
+    // through a link is not the drive's.
+    FolderTreeItem* reached = nullptr;
+    for (const auto& root : m_roots)
+        if (!root->computer && IsSameOrUnder(folder, root->path))
+            reached = root.get();
+    if (!reached)
+        return 0;
+    if (m_lister)
+        m_lister(folder);
+    auto next = [&folder](const FolderTreeItem* item) -> FolderTreeItem* {
+        for (const auto& child : item->children)
+            if (IsSameOrUnder(folder, child->path))
+                return child.get();
+        return nullptr;
+    };
+    while (reached->path != folder) {
+        Expand(reached);
+        FolderTreeItem* child = next(reached);
+        if (!child) {
+            // Read before the listing made the folder.
+            reached = SyncChildren(reached);
+            child = next(reached);
+        }
+        if (!child)
+            break;
+        reached = child;
+    }
+    reached = SyncChildren(reached);
     SelectItem(reached);
     OnItemSelected(reached, 1);
     return 1;
@@ -919,6 +993,13 @@ void CFolderTreeCtrl::LayoutItem(FolderTreeItem* item, int depth, int& y)
         LayoutItem(child.get(), depth + 1, y);
 }
 
+CFolderTreeCtrl::ItemIcon CFolderTreeCtrl::IconOf(const FolderTreeItem* item) const
+{
+    if (!item || item->parent || m_rootIcons.first.empty())
+        return ItemIcon::kFolder;
+    return item == m_selected ? ItemIcon::kRootSelected : ItemIcon::kRoot;
+}
+
 void CFolderTreeCtrl::DrawItem(HDC dc, const FolderTreeItem& item, int depth) const
 {
     RECT client {};
@@ -929,7 +1010,16 @@ void CFolderTreeCtrl::DrawItem(HDC dc, const FolderTreeItem& item, int depth) co
     if (item.HasChildren())
         DrawTriangle(dc, { x, row.top, x + kExpanderWidth, row.bottom }, kExpander, item.expanded);
     const int iconX = x + kExpanderWidth;
-    DrawFolderMark(dc, iconX + 1, mid - 5);
+    const ItemIcon icon = IconOf(&item);
+    if (icon == ItemIcon::kFolder) {
+        DrawFolderMark(dc, iconX + 1, mid - 5);
+    } else {
+        const bool selected = icon == ItemIcon::kRootSelected;
+        const RECT box { iconX, mid - kIconSize / 2, iconX + kIconSize, mid + kIconSize / 2 };
+        const std::u16string& entry = selected ? m_rootIcons.second : m_rootIcons.first;
+        if (!DrawPicture(dc, entry.c_str(), box))
+            DrawDriveMark(dc, box, selected);
+    }
 
     RECT text { iconX + kIconWidth, row.top, row.right - 2, row.bottom };
     SIZE extent {};
@@ -1007,6 +1097,8 @@ LRESULT CFolderTreeCtrl::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
     FolderTreeItem* item = HitTest(p, &depth);
     if (!item)
         return 0;
+    Activate();
+    AskForListStyle();
     if (m_countsClicks)
         SendClickCode(0, 10);
     if (m_lister) {
@@ -1031,6 +1123,9 @@ LRESULT CFolderTreeCtrl::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
         m_pressPoint = p;
         m_dragSource = item;
     }
+    // A click anywhere else on a folder's row unfolds it too (never folds it).
+    if (item->HasChildren() && !item->expanded)
+        Expand(item);
     // A click on the label of the folder already selected starts its label edit, unless a
     // double click follows.
     const RECT label = GetItemTextRect(item);
@@ -1487,8 +1582,11 @@ LRESULT CFolderTreeCtrl::OnChar(UINT, WPARAM wParam, LPARAM, BOOL& handled)
 
 LRESULT CFolderTreeCtrl::OnFocus(UINT msg, WPARAM, LPARAM, BOOL& handled)
 {
-    if (msg == WM_SETFOCUS)
+    if (msg == WM_SETFOCUS) {
         SetActive(true);
+        for (CFolderTreeCtrl* peer : m_peers)
+            peer->SetActive(false);
+    }
     handled = FALSE;
     return 0;
 }

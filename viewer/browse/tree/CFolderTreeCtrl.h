@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class IZPControlBase;
 class NavHistory;
 
 struct FolderTreeItemData {
@@ -137,6 +138,10 @@ public:
     // `selectDeepest`, else the selection stays. Enters archives (with the password loop).
     int SelectPathText(const std::u16string& path, int selectDeepest);
     int SelectPath(const std::u16string& folder, int selectDeepest);
+    // Selects a folder another pane made current, listing it first through the lister: the
+    // folders on the way that the listing brought are added, and a folder gone lands on the
+    // nearest one left, which is opened.
+    int SelectListedPath(const std::u16string& folder);
     void SelectDefaultFolder();
     void SelectItem(FolderTreeItem* item);
     // Scrolls the item's row into the window when its folders are unfolded.
@@ -192,6 +197,16 @@ public:
     int GetRowHeight() const { return m_rowHeight; }
     bool IsActive() const { return m_active; }
     void SetActive(bool active);
+    // Makes this tree the panes' current tree (their keys and commands go to it): a click on
+    // one of its folders does so.
+    void Activate();
+    // Trees that show their selection as inactive while this one has the keyboard (the local
+    // tree and the cloud drive's register each other); each takes itself out when it goes.
+    void AddPeer(CFolderTreeCtrl* peer);
+    void RemovePeer(CFolderTreeCtrl* peer);
+    // The viewer control: a click on a folder, or a folder selected by path, asks it for the
+    // browser list of this tree's folders (the local list, the cloud drive's).
+    void SetControl(IZPControlBase* control) { m_control = control; }
 
     void AddFolderChangedForDirInfoView(FolderEvent handler) { m_onDirInfo.push_back(std::move(handler)); }
     void AddFolderChanged(FolderEvent handler) { m_onFolderChanged.push_back(std::move(handler)); }
@@ -212,6 +227,18 @@ public:
     // Called for a folder clicked, refreshed or moved up to, before its children are brought in
     // step with the disk; without one (the local tree) the disk is read as it is.
     void SetFolderLister(FolderLister lister) { m_lister = std::move(lister); }
+
+    // The pictures of the package drawn for the top items in place of the folder mark, one
+    // while unselected and one while selected (the cloud drive's own pair); a plain drive
+    // mark of the same size without the package.
+    void SetRootIcons(std::u16string normal, std::u16string selected)
+    {
+        m_rootIcons = { std::move(normal), std::move(selected) };
+    }
+    enum class ItemIcon { kFolder, kRoot, kRootSelected };
+    // The icon an item is drawn with.
+    ItemIcon IconOf(const FolderTreeItem* item) const;
+    static constexpr int kIconSize = 16;
 
     // Moves or copies dropped files into the highlighted folder; 1 when the operation ran.
     int DropFiles(const std::vector<std::u16string>& paths, DWORD effect);
@@ -306,7 +333,11 @@ private:
     void Notify(const std::u16string& key, const std::u16string& fallback);
     std::vector<std::u16string> VolumePaths() const;
 
+    void AskForListStyle();
+
     ContentManager* m_manager { nullptr };
+    IZPControlBase* m_control { nullptr };
+    std::vector<CFolderTreeCtrl*> m_peers;
     std::vector<std::unique_ptr<FolderTreeItem>> m_roots;
     FolderTreeItem* m_selected { nullptr };
     FolderTreeItem* m_computer { nullptr };
@@ -342,6 +373,7 @@ private:
     CommandSink m_commandSink;
     KeySink m_keySink;
     FolderLister m_lister;
+    std::pair<std::u16string, std::u16string> m_rootIcons;
     int m_scroll { 0 };
     // How far the rows are drawn to the left, so that a deep selected folder stays in view.
     int m_xScroll { 0 };

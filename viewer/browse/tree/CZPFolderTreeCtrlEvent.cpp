@@ -1,5 +1,7 @@
 #include "browse/tree/CZPFolderTreeCtrlEvent.h"
 
+#include "browse/cloud/IStoviaPaneDrive.h"
+#include "browse/cloud/StoviaCache.h"
 #include "browse/tree/CFolderTreeCtrl.h"
 
 #include "content/folders/IZPContentBase.h"
@@ -10,10 +12,17 @@
 
 void CZPFolderTreeCtrlEvent::Hook(ContentManager& manager)
 {
-    manager.AddListener([this](const ContentManager::FolderHolder& folder, int32_t value) {
-        if (folder)
-            OnCurrentFolderChanged(folder.Get(), value);
-    });
+    manager.AddListener(
+        [this, alive = std::weak_ptr<int>(m_alive)](const ContentManager::FolderHolder& folder, int32_t value) {
+            if (folder && !alive.expired())
+                OnCurrentFolderChanged(folder.Get(), value);
+        });
+}
+
+bool CZPFolderTreeCtrlEvent::Follows(const std::u16string& path) const
+{
+    IStoviaPaneDrive* drive = GetStoviaDrive();
+    return !(drive && stovia::IsInCacheFolder(drive->GetDriveRootPath(), path));
 }
 
 void CZPFolderTreeCtrlEvent::OnCurrentFolderChanged(CZPFolder* folder, intptr_t value)
@@ -21,6 +30,8 @@ void CZPFolderTreeCtrlEvent::OnCurrentFolderChanged(CZPFolder* folder, intptr_t 
     if (!m_tree || !folder || !folder->GetPath())
         return;
     const std::u16string path = win32::FromUtf8(win32::NativePath(folder->GetPath()));
+    if (!Follows(path))
+        return;
     FolderTreeItem* selected = m_tree->GetSelectedItem();
     if (folder->GetKind() != kKindFolder) {
         m_inArchive = true;

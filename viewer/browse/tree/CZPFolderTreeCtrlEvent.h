@@ -6,6 +6,7 @@
 
 #include "content/folders/ContentManager.h"
 
+#include <memory>
 #include <string>
 
 class CFolderTreeCtrl;
@@ -18,7 +19,8 @@ public:
     }
     virtual ~CZPFolderTreeCtrlEvent() = default;
 
-    // Listens to the content manager's folder changes.
+    // Listens to the content manager's folder changes until the companion goes (the manager
+    // keeps its listeners and may outlive the panes).
     void Hook(ContentManager& manager);
     virtual void OnCurrentFolderChanged(CZPFolder* folder, intptr_t value);
     virtual void OnContentAdded(const std::u16string& parentPath, const std::u16string& name);
@@ -27,8 +29,15 @@ public:
         const std::u16string& parentPath, const std::u16string& oldName, const std::u16string& newName);
     void OnMoveParent();
 
-private:
+protected:
+    // Whether the folder is one this companion's tree shows: the local tree leaves the cloud
+    // drive's mirror to the drive's tree.
+    virtual bool Follows(const std::u16string& path) const;
+
     CFolderTreeCtrl* m_tree;
+
+private:
+    std::shared_ptr<int> m_alive { std::make_shared<int>(0) };
     // The last folder opened was an archive's, which the tree does not show.
     bool m_inArchive { false };
 };

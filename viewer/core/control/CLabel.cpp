@@ -1,11 +1,15 @@
 #include "core/control/CLabel.h"
 
+#include "core/frame/DibSurface.h"
+
 #include "atlgdi.h"
 #include "processthreadsapi.h"
 #include "winstring.h"
 #include "winuserctl.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -242,6 +246,16 @@ CLabel& CLabel::SetShadowColor(COLORREF colour)
     return *this;
 }
 
+CLabel& CLabel::SetAngle(int degrees, int on)
+{
+    m_logFont.lfEscapement = degrees * 10;
+    m_logFont.lfOrientation = degrees * 10;
+    m_rotated = on;
+    RebuildFont();
+    Refresh();
+    return *this;
+}
+
 CLabel& CLabel::SetLinkTarget(const std::u16string& target)
 {
     m_linkTarget = target;
@@ -304,8 +318,11 @@ void CLabel::Draw(HDC dc, const RECT& rect)
             : DT_SINGLELINE | DT_VCENTER | DT_CENTER;
     const COLORREF oldColour = SetTextColor(dc, colour);
     RECT area = rect;
-    DrawTextW(dc, text, -1, &area, format);
-    if (m_secondPass) {
+    if (m_rotated)
+        DrawTurnedText(dc, rect, text, colour);
+    else
+        DrawTextW(dc, text, -1, &area, format);
+    if (m_secondPass && !m_rotated) {
         SetTextColor(dc, m_highlight);
         RECT shifted = rect;
         OffsetRect(&shifted, m_secondDirection ? 1 : -1, m_secondDirection ? 1 : -1);
@@ -315,6 +332,56 @@ void CLabel::Draw(HDC dc, const RECT& rect)
     if (oldFont)
         SelectObject(dc, oldFont);
     SetBkMode(dc, oldMode);
+}
+
+void CLabel::DrawTurnedText(HDC dc, const RECT& rect, LPCWSTR text, COLORREF colour)
+{
+    // The drawing layer writes text level only: the line is drawn level, white on black, into a
+    // surface of its own, which then serves as the coverage mask of the turned text.
+    const int length = lstrlenW(text);
+    SIZE extent {};
+    TEXTMETRICW metrics {};
+    if (length == 0 || !GetTextExtentPoint32W(dc, text, length, &extent) || !GetTextMetricsW(dc, &metrics))
+        return;
+    DibSurface level;
+    if (!level.Create(dc, extent.cx, extent.cy))
+        return;
+    const HDC levelDc = level.GetDC();
+    HGDIOBJ oldFont = m_font ? SelectObject(levelDc, m_font) : nullptr;
+    SetBkMode(levelDc, TRANSPARENT);
+    SetTextColor(levelDc, RGB(255, 255, 255));
+    SetTextAlign(levelDc, TA_LEFT | TA_TOP);
+    TextOutW(levelDc, 0, 0, text, length);
+    GdiFlush();
+    if (oldFont)
+        SelectObject(levelDc, oldFont);
+    const DWORD* coverage = level.Pixels();
+
+    // The baseline starts at the centre and runs counter-clockwise by the escapement; each
+    // pixel of the label looks up the level pixel it shows.
+    const double radians = m_logFont.lfEscapement / 10.0 * std::numbers::pi / 180.0;
+    const double c = std::cos(radians), s = std::sin(radians);
+    const int cx = (rect.left + rect.right) / 2, cy = (rect.top + rect.bottom) / 2;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        for (int x = rect.left; x < rect.right; ++x) {
+            const double u = x + 0.5 - cx, v = y + 0.5 - cy;
+            const int sx = static_cast<int>(std::floor(u * c - v * s));
+            const int sy = static_cast<int>(std::floor(u * s + v * c)) + metrics.tmAscent;
+            if (sx < 0 || sy < 0 || sx >= level.Width() || sy >= level.Height())
+                continue;
+            // Grey or coloured edges alike: the strongest channel is the coverage.
+            const DWORD p = coverage[sy * level.Width() + sx];
+            const int a = std::max({ static_cast<int>(p & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                static_cast<int>((p >> 16) & 0xFF) });
+            if (a == 0)
+                continue;
+            const COLORREF under = a == 255 ? colour : GetPixel(dc, x, y);
+            auto mix = [a](int top, int bottom) { return (top * a + bottom * (255 - a) + 127) / 255; };
+            SetPixelV(dc, x, y,
+                RGB(mix(GetRValue(colour), GetRValue(under)), mix(GetGValue(colour), GetGValue(under)),
+                    mix(GetBValue(colour), GetBValue(under))));
+        }
+    }
 }
 
 LRESULT CLabel::OnPaint(UINT, WPARAM, LPARAM, BOOL& handled)

@@ -43,12 +43,16 @@ public:
     CLabel& SetClickMode(int link, int notify);
     CLabel& SetShadowText(int on, int direction);
     CLabel& SetShadowColor(COLORREF colour);
+    // Turns the text `degrees` counter-clockwise about the label's centre, where its baseline
+    // starts; `on` 0 draws it level again, in the static's own layout.
+    CLabel& SetAngle(int degrees, int on);
     // What a click without the notify flag opens; nothing is opened without one.
     CLabel& SetLinkTarget(const std::u16string& target);
     void Refresh();
 
     int IsSelfPainting() const { return m_selfPaint; }
     COLORREF GetTextColour() const { return m_text; }
+    int IsRotated() const { return m_rotated; }
     int GetFlashKind() const { return m_flashKind; }
     int GetFlashState() const { return m_flashState; }
     HFONT GetFont() const { return m_font; }
@@ -76,6 +80,7 @@ private:
     LRESULT OnLButtonDown(UINT, WPARAM, LPARAM, BOOL&);
     void RebuildFont();
     void Draw(HDC dc, const RECT& rect);
+    void DrawTurnedText(HDC dc, const RECT& rect, LPCWSTR text, COLORREF colour);
 
     COLORREF m_text { GetSysColor(COLOR_WINDOWTEXT) };
     COLORREF m_highlight { 0xFFFFFF };
@@ -96,6 +101,7 @@ private:
     int m_transparent { 0 };
     int m_secondPass { 0 };
     int m_secondDirection { 0 };
+    int m_rotated { 0 };
     int m_selfPaint { 1 };
     int m_gradient { 0 };
     COLORREF m_gradientEnd { 0 };

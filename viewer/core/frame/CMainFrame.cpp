@@ -146,30 +146,6 @@ void EndSharedLoginIfLast(HWND self)
         login.Logout(0);
 }
 
-void BringEditorForward()
-{
-    HWND editor = FindWindowW(u"VeloraBrushwell", nullptr);
-    if (!editor)
-        return;
-    if (::IsIconic(editor))
-        ::ShowWindow(editor, SW_RESTORE);
-    else
-        ::SetForegroundWindow(editor);
-}
-
-// With a photo open in the editor the user may keep it (the editor comes forward), log out
-// anyway, or cancel; true to go on with the logout.
-bool ConfirmLogoutWhileEditing(HWND owner)
-{
-    const int answer = MessageBoxW(owner,
-        u"편집 중인 Stovia 사진이 있습니다.\n로그아웃 하시면 편집 중인 사진이 저장되지 않습니다.\n편집기에서 "
-        u"사진을 저장하시고 로그아웃 하시겠습니까?",
-        u"Velora 로그아웃", MB_ICONQUESTION | MB_YESNOCANCEL);
-    if (answer == IDYES)
-        BringEditorForward();
-    return answer == IDNO;
-}
-
 } // namespace
 
 HRGN MakeRegionFromImage(const ATL::CImage* picture)
@@ -761,12 +737,7 @@ LRESULT CMainFrame::OnLoginState(UINT, WPARAM wParam, LPARAM, BOOL&)
 
 LRESULT CMainFrame::OnLogoutRequest(UINT, WPARAM wParam, LPARAM, BOOL&)
 {
-    if (wParam == 1 && !ConfirmLogoutWhileEditing(m_hWnd))
-        return 0;
-    ILoginManager& login = GetLoginManager();
-    if (login.IsSignedIn())
-        login.Logout(1);
-    return 0;
+    return m_login ? m_login->OnLogoutAnswer(wParam) : 0;
 }
 
 LRESULT CMainFrame::OnLoginShareRequest(UINT, WPARAM, LPARAM lParam, BOOL&)

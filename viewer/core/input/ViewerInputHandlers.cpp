@@ -9,6 +9,7 @@
 #include "core/view/IBrowserWnd.h"
 #include "core/view/IImageViewContent.h"
 #include "suitelists/CShellFileOp.h"
+#include "suitelists/ThumbCellServices.h"
 
 namespace {
 
@@ -74,6 +75,11 @@ void FocusBack(CViewerWndBase* window)
 void SetClickCodeSender(ClickCodeSender sender)
 {
     Sender() = std::move(sender);
+    // The thumbnail lists and cells count theirs through the same sender.
+    if (Sender())
+        SetThumbClickStatisticSink([](int kind, int entry) { SendClickCode(kind, entry); });
+    else
+        SetThumbClickStatisticSink(nullptr);
 }
 
 void SendClickCode(int kind, int entry)

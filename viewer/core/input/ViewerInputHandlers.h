@@ -13,8 +13,8 @@
 class CViewerView;
 class IImageViewContent;
 
-// Click statistics of the image-view keys (window kind 11). The statistics part installs the
-// sender; without it nothing is counted.
+// Click statistics of the image-view keys (window kind 11), and of the thumbnail lists and cells.
+// The statistics part installs the sender; without it nothing is counted.
 using ClickCodeSender = std::function<void(int kind, int entry)>;
 void SetClickCodeSender(ClickCodeSender sender);
 // Sends one click through the installed sender (the dialogs' kinds too); nothing without one.

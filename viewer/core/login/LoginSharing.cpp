@@ -4,6 +4,7 @@
 #include "common/windows/SuiteWindows.h"
 #include "libloaderapi.h"
 #include "processthreadsapi.h"
+#include "winuserdlg.h"
 #include "winusermsg.h"
 #include "winutf.h"
 
@@ -34,6 +35,36 @@ std::vector<HWND> SuiteWindows(bool editorOnly)
 
 std::unique_ptr<ILoginManager>& Manager();
 
+std::string& PeerFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
+void BringEditorForward()
+{
+    HWND editor = FindWindowW(kEditorClass, nullptr);
+    if (!editor)
+        return;
+    if (::IsIconic(editor))
+        ::ShowWindow(editor, SW_RESTORE);
+    else
+        ::SetForegroundWindow(editor);
+}
+
+// With a photo open in the editor the user may keep it (the editor comes forward), log out
+// anyway, or cancel; true to go on with the logout.
+bool ConfirmLogoutWhileEditing(HWND owner)
+{
+    const int answer = MessageBoxW(owner,
+        u"편집 중인 Stovia 사진이 있습니다.\n로그아웃 하시면 편집 중인 사진이 저장되지 않습니다.\n편집기에서 "
+        u"사진을 저장하시고 로그아웃 하시겠습니까?",
+        u"Velora 로그아웃", MB_ICONQUESTION | MB_YESNOCANCEL);
+    if (answer == IDYES)
+        BringEditorForward();
+    return answer == IDNO;
+}
+
 std::unique_ptr<ILoginManager>& Manager()
 {
     static std::unique_ptr<ILoginManager> manager = std::make_unique<SignedOutLoginManager>();
@@ -62,6 +93,11 @@ void SetLoginManager(std::unique_ptr<ILoginManager> manager)
     Manager() = manager ? std::move(manager) : std::make_unique<SignedOutLoginManager>();
 }
 
+void SetLoginPeerFolder(const std::string& folder)
+{
+    PeerFolder() = folder;
+}
+
 bool IsSuiteMainWindow(HWND window, bool editorOnly)
 {
     WCHAR name[260] {};
@@ -73,7 +109,7 @@ bool IsSuiteMainWindow(HWND window, bool editorOnly)
 
 bool IsVerifiedSuitePeer(HWND window, bool editorOnly)
 {
-    return IsVerifiedSuiteWindow(window, editorOnly);
+    return IsVerifiedSuiteWindow(window, editorOnly, PeerFolder());
 }
 
 ProgramBroadcaster& ProgramBroadcaster::GetInstance()
@@ -84,7 +120,7 @@ ProgramBroadcaster& ProgramBroadcaster::GetInstance()
 
 void ProgramBroadcaster::RequestLoginFromOthers(HWND requester, int mode)
 {
-    m_requestSent = RequestLoginFromSuite(requester, mode);
+    m_requestSent = RequestLoginFromSuite(requester, mode, PeerFolder());
 }
 
 void ProgramBroadcaster::PostLogoutRequestToEditors(HWND requester)
@@ -96,7 +132,7 @@ void ProgramBroadcaster::PostLogoutRequestToEditors(HWND requester)
 void ProgramBroadcaster::BroadcastLoginState(
     int state, int kind, const std::u16string& text, HWND skip, int includeSender)
 {
-    BroadcastLoginChange(state, kind, text, skip, includeSender);
+    BroadcastLoginChange(state, kind, text, skip, includeSender, PeerFolder());
 }
 
 LoginShareHandlers::LoginShareHandlers(HWND frame, UserTextSink showUser)
@@ -109,7 +145,7 @@ LRESULT LoginShareHandlers::OnLoginShareRequest(LPARAM requester)
 {
     ILoginManager& login = GetLoginManager();
     if (login.IsSignedIn())
-        SendLoginToSuiteWindow(reinterpret_cast<HWND>(requester), m_frame, login.GetSharedLoginText());
+        SendLoginToSuiteWindow(reinterpret_cast<HWND>(requester), m_frame, login.GetSharedLoginText(), PeerFolder());
     return 0;
 }
 
@@ -118,7 +154,7 @@ LRESULT LoginShareHandlers::OnCopyData(WPARAM sender, const COPYDATASTRUCT* data
     ILoginManager& login = GetLoginManager();
     if (login.IsSignedIn())
         return 0;
-    std::u16string text = ReceiveSuiteLogin(sender, data);
+    std::u16string text = ReceiveSuiteLogin(sender, data, PeerFolder());
     if (text.empty())
         return 0;
     const int applied = login.ApplySharedLogin(text);
@@ -152,6 +188,16 @@ LRESULT LoginShareHandlers::OnLoginStateBroadcast(WPARAM state)
     }
     if (m_showUser)
         m_showUser(login.GetUserId());
+    return 0;
+}
+
+LRESULT LoginShareHandlers::OnLogoutAnswer(WPARAM editing)
+{
+    if (editing == 1 && !ConfirmLogoutWhileEditing(m_frame))
+        return 0;
+    ILoginManager& login = GetLoginManager();
+    if (login.IsSignedIn())
+        login.Logout(1);
     return 0;
 }
 

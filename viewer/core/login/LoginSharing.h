@@ -26,6 +26,10 @@ constexpr UINT WM_SHARED_LOGIN_APPLIED = 37774;
 constexpr UINT WM_AUTO_LOGIN = 4026;
 constexpr int kLoginTextChars = 4096;
 
+// The folder whose KelvoViewer and KelvoEditor count as verified peers; empty (the default):
+// this program's own folder. The login tests run their stand-in peers from a folder of theirs.
+void SetLoginPeerFolder(const std::string& folder);
+
 // A main window of the viewer ("VeloraGlimmora") or the editor ("VeloraBrushwell").
 bool IsSuiteMainWindow(HWND window, bool editorOnly = false);
 // A suite main window whose process runs KelvoViewer or KelvoEditor from this program's folder.
@@ -108,6 +112,10 @@ public:
     LRESULT OnCopyData(WPARAM sender, const COPYDATASTRUCT* data);
     LRESULT OnSharedLoginApplied(WPARAM applied);
     LRESULT OnLoginStateBroadcast(WPARAM state);
+    // 37770, an editor's answer to the logout request: with photos being edited (1) the user is
+    // asked first; yes brings the editor forward and keeps the login, cancel keeps it, no signs
+    // out. Any other answer signs out.
+    LRESULT OnLogoutAnswer(WPARAM editing);
     // 4026: the stored cookie is reused only while another suite program runs; otherwise it
     // is erased (the login it came from ended with the last program).
     LRESULT OnAutoLogin(CZPRegData& settings);

@@ -54,9 +54,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <vector>
+#include <unistd.h>
 
 using namespace bitmap_test;
 
@@ -1291,6 +1293,108 @@ TEST_F(ImageViewWindowTest, PairsStepAndWrapAndTheSwapPutsTheEarlierPhotoRight)
     settings.SetChangeLeftRightPhoto(0, 0);
 }
 
+// While the zoom slider is dragged the page's zoom changes leave the slider to the user; after
+// the release they move it again, except a negative percentage.
+TEST_F(ImageViewWindowTest, TheSliderFollowsThePagesZoomOnlyWhenNotDragged)
+{
+    CZPVImagePageView* shown = ShowTurnedPhoto().page;
+    ASSERT_TRUE(shown && shown->MainLayer() && shown->MainLayer()->GetImageObject());
+    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
+    Flush();
+    CImageViewToolWnd* tools = window->GetToolWnd();
+    ASSERT_TRUE(tools && tools->m_hWnd);
+    SendMessageW(window->m_hWnd, CImageViewWnd::kSliderMovingMessage, 60, 0);
+    tools->Slider().SetPos(60);
+    shown->OnZoomChanged.Raise(300);
+    EXPECT_EQ(tools->Slider().GetPos(), 60) << "dragged: the user's";
+    // The release zooms the page to the slider's percentage, and the slider follows it.
+    SendMessageW(window->m_hWnd, CImageViewWnd::kSliderReleasedMessage, 60, 0);
+    const int released = tools->Slider().GetPos();
+    EXPECT_EQ(released, zoomsteps::ZoomToSliderPos(zoomsteps::SliderPosToZoom(60)));
+    shown->OnZoomChanged.Raise(-1);
+    EXPECT_EQ(tools->Slider().GetPos(), released) << "a negative percentage";
+    shown->OnZoomChanged.Raise(300);
+    EXPECT_EQ(tools->Slider().GetPos(), zoomsteps::ZoomToSliderPos(300));
+    EXPECT_NE(zoomsteps::ZoomToSliderPos(300), released);
+}
+
+// A decode's answer (9024) to a hidden page is dropped, unless the page was told to take it
+// while hidden; then it is handled once (here a failed decode, which the layer shows).
+TEST_F(ImageViewWindowTest, AHiddenPageTakesADecodedPhotoOnlyWhenToldTo)
+{
+    const auto broken = Make("photos/c_broken.jpg", "not a photo");
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
+    CZPVImagePageView& page = *window->GetPageView();
+    ShowWindow(page.m_hWnd, SW_HIDE);
+    ASSERT_TRUE(page.OpenPath(W(broken)));
+    m_app->GetViewerModel()->GetCacheManager().WaitUntilIdle(10000);
+    Flush();
+    CVirtualViewLayer* layer = page.MainLayer();
+    ASSERT_TRUE(layer && layer->GetImageObject());
+    const int index = layer->GetImageObject()->GetIndex();
+    ASSERT_GE(index, 0);
+    EXPECT_FALSE(layer->IsLoadFailed()) << "the loader's own answer came while hidden";
+    SendMessageW(page.m_hWnd, CZPVPageView::kContentLoadedMessage, index, 0);
+    EXPECT_FALSE(layer->IsLoadFailed());
+    page.SetLoadWhileHidden(1, 0);
+    SendMessageW(page.m_hWnd, CZPVPageView::kContentLoadedMessage, index, 0);
+    EXPECT_TRUE(layer->IsLoadFailed()) << "taken while hidden when told to";
+    ShowWindow(page.m_hWnd, SW_SHOW);
+}
+
+// Asking for two photos while two are shown keeps the right photo as it is: it is not handed
+// its content again (which would fit it anew and lose its zoom).
+TEST_F(ImageViewWindowTest, TwoPhotosAskedAgainKeepTheRightPhoto)
+{
+    CZPVImagePageView* shown = ShowTurnedPhoto().page;
+    ASSERT_TRUE(shown && shown->MainLayer() && shown->MainLayer()->GetImageObject());
+    CZPVImagePageView& page = *shown;
+    page.SetMode(1);
+    CZPVImageObj* right = nullptr;
+    for (int round = 0; round < 200 && !(right && right->HasPhoto()); ++round) {
+        m_app->GetViewerModel()->GetCacheManager().WaitUntilIdle(10000);
+        Flush();
+        right = page.SecondLayer()->GetImageObject();
+    }
+    ASSERT_TRUE(right && right->HasPhoto());
+    page.SelectLayer(page.SecondLayer(), 1);
+    page.SetZoom(fitkind::kZoom, 2.0, 0);
+    ASSERT_DOUBLE_EQ(page.SecondLayer()->GetScale(), 2.0);
+    page.SetMode(1);
+    Flush();
+    EXPECT_DOUBLE_EQ(page.SecondLayer()->GetScale(), 2.0) << "the right photo keeps its zoom";
+    EXPECT_TRUE(right->HasPhoto());
+    EXPECT_EQ(page.GetRightIndex(), 1);
+    page.SetMode(0);
+    Flush();
+}
+
+// A zoom of all layers stores the pair of each shown side: only the left one while one photo
+// is shown, both in two-photo mode.
+TEST_F(ImageViewWindowTest, AZoomOfAllLayersStoresOnlyTheShownSidesPairs)
+{
+    CZPVImagePageView* shown = ShowTurnedPhoto().page;
+    ASSERT_TRUE(shown && shown->MainLayer() && shown->MainLayer()->GetImageObject());
+    CZPVImagePageView& page = *shown;
+    CZPRegData& settings = m_app->GetViewerModel()->GetSettings();
+    settings.SetZoomModeRightPhoto(0, 3);
+    settings.SetZoomRightPhoto(0, 77);
+    page.SetZoom(-6, 1.5, 1);
+    EXPECT_EQ(settings.GetZoomModeLeftPhoto(), -6);
+    EXPECT_EQ(settings.GetZoomLeftPhoto(), 150);
+    EXPECT_EQ(settings.GetZoomModeRightPhoto(), 3) << "no right photo shown";
+    EXPECT_EQ(settings.GetZoomRightPhoto(), 77);
+    page.SetMode(1);
+    Flush();
+    page.SetZoom(-6, 1.25, 1);
+    EXPECT_EQ(settings.GetZoomLeftPhoto(), 125);
+    EXPECT_EQ(settings.GetZoomModeRightPhoto(), -6);
+    EXPECT_EQ(settings.GetZoomRightPhoto(), 125);
+    page.SetMode(0);
+    Flush();
+}
+
 // The full screen's popup items: fixed greyed ones, checks from the settings, and the file
 // items that need a shown photo.
 TEST_F(ImageViewWindowTest, FullScreenMenuItemsFollowTheSettingsAndTheShownPhoto)
@@ -1390,6 +1494,48 @@ TEST_F(ImageViewWindowTest, LoadingBarIsDrawnFromItsPieces)
     Flush();
     EXPECT_EQ(page.GetProgress(), -1);
     EXPECT_TRUE(Near(PagePixel(page, 460, 580), kGreen));
+}
+
+// A download's progress repaints the page at most once every 200 ms (of the system's tick
+// count), but 99 and the end always.
+TEST_F(ImageViewWindowTest, ProgressRepaintsAtMostEveryTwoHundredMillisecondsButAtItsEnd)
+{
+    CZPVImagePageView* shown = ShowTurnedPhoto().page;
+    ASSERT_TRUE(shown && shown->MainLayer() && shown->MainLayer()->GetImageObject());
+    CZPVImagePageView& page = *shown;
+    Flush();
+    const auto repainted = [&](int percent) {
+        ValidateRect(page.m_hWnd, nullptr);
+        page.SetProgress(percent);
+        RECT update {};
+        return GetUpdateRect(page.m_hWnd, &update, FALSE) != FALSE;
+    };
+    // Every value waits for the next repaint; it comes only once more than 200 ms passed since
+    // the last one, and then comes (the loop waits for it, not for a time).
+    const auto waitsItsTurn = [&](DWORD lastBefore, DWORD lastAfter, int percent) {
+        for (int i = 0; i < 20000; ++i) {
+            const DWORD before = GetTickCount();
+            if (repainted(percent)) {
+                EXPECT_GT(GetTickCount() - lastBefore, 200u) << percent << " repainted too soon";
+                return true;
+            }
+            EXPECT_LE(before - lastAfter, 200u) << percent << " held back too long";
+            usleep(1000);
+        }
+        return false;
+    };
+    DWORD before = GetTickCount();
+    EXPECT_TRUE(repainted(50)) << "the first at once";
+    DWORD after = GetTickCount();
+    EXPECT_TRUE(waitsItsTurn(before, after, 60));
+    for (int percent : { 99, 99 })
+        EXPECT_TRUE(repainted(percent)) << "99 always";
+    before = GetTickCount();
+    ASSERT_TRUE(repainted(99));
+    after = GetTickCount();
+    EXPECT_TRUE(waitsItsTurn(before, after, 70));
+    EXPECT_TRUE(repainted(100)) << "the end always";
+    EXPECT_EQ(page.GetProgress(), -1) << "and the bar goes";
 }
 
 } // namespace
@@ -1627,6 +1773,12 @@ TEST_F(ImageViewWindowTest, OnlyTheAcceptedArchivePasswordReachesTheLoader)
         if (!retries.empty()) {
             EXPECT_FALSE(retries.front()) << "the first ask is not a retry";
         }
+        // Given up: the folder that holds the archive is opened instead.
+        CZPFolder* folder = page.GetFirstFolder();
+        ASSERT_TRUE(folder);
+        std::string shown = win32::ToUtf8(folder->GetPath());
+        std::replace(shown.begin(), shown.end(), '\\', '/');
+        EXPECT_EQ(shown, (c.opened ? zip : zip.parent_path()).string());
         Flush();
     }
 }

@@ -116,11 +116,13 @@ protected:
     std::string m_package;
 };
 
-// A plain top-level popup window of its own class at (x, y), shown.
+// A plain top-level popup window of its own class at (x, y), shown. Every window gets a class
+// never registered before: a name used again would keep the first registration's procedure.
 inline HWND MakeHostWindow(int x, int y, int w, int h, WNDPROC proc = DefWindowProcW)
 {
     static int serial = 0;
-    const std::u16string name = u"ImageViewTestHost" + std::u16string(1, char16_t(u'A' + (serial++ % 26)));
+    const std::string number = std::to_string(serial++);
+    const std::u16string name = u"ImageViewTestHost" + std::u16string(number.begin(), number.end());
     WNDCLASSEXW wc {};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = proc;

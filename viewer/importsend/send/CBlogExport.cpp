@@ -9,6 +9,8 @@
 #include "dialogs/xaml/DialogMessages.h"
 #include "importsend/dialogs/ImportDialogKit.h"
 
+#include "processthreadsapi.h"
+
 #include "ltfil.h"
 #include "ltkrn.h"
 #include "fileapi.h"
@@ -459,13 +461,15 @@ bool CBlogExport::UploadBlogPhoto(const std::u16string& path, std::u16string& re
     return true;
 }
 
+// 1 only when every photo left to send went up and the write page went to the browser; the user
+// has been told of every other ending.
 int CBlogExport::Export(HWND owner, PathList& paths)
 {
     if (std::all_of(m_records.begin(), m_records.end(), [](const BlogFileRecord& r) { return r.failed != 0; }))
-        return 1;
+        return 0;
     if (!m_target->IsWithinTotalLimit(m_total)) {
         m_target->ShowTotalTooBig(owner);
-        return 1;
+        return 0;
     }
     m_target->GetUrls(m_uploadUrl, m_writePageUrl);
     CDlgSendingBlog sending;
@@ -487,7 +491,7 @@ int CBlogExport::Export(HWND owner, PathList& paths)
         if (!uploaded || sending.IsCancelled()) {
             endSending();
             m_target->ShowPostFailed(owner);
-            return 1;
+            return 0;
         }
         const BlogUploadResult result = ParseBlogReply(reply);
         if (result.code != 0) {
@@ -496,7 +500,7 @@ int CBlogExport::Export(HWND owner, PathList& paths)
                 Tell(owner, result.message);
             else
                 m_target->ShowPostFailed(owner);
-            return 1;
+            return 0;
         }
         m_postBody += PercentEscape(Ansi(result.photoPath)) + "@tessaly@" + Ansi(result.valueB) + "@tessaly@"
             + Ansi(result.valueC) + "@tessaly@" + Ansi(result.valueD) + "<tessaly>";
@@ -507,8 +511,10 @@ int CBlogExport::Export(HWND owner, PathList& paths)
     }
     endSending();
     m_postBody += "&VELORA_LOGIN_FOR_WIDGET_encode=euc-kr";
-    ShellOpenFile(m_writePageUrl.c_str(), Widen(m_postBody).c_str());
-    return 1;
+    // The body is not handed over: the page is opened by its address alone.
+    const auto opened = reinterpret_cast<intptr_t>(
+        ShellExecuteW(nullptr, u"open", m_writePageUrl.c_str(), nullptr, nullptr, SW_SHOW));
+    return opened > 32 ? 1 : 0;
 }
 
 } // namespace importsend

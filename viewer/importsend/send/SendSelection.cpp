@@ -33,6 +33,13 @@ void AddExistingPhoto(PathList& paths, IZPContentBase* content)
         paths.push_back(path);
 }
 
+// Nothing the command could send: the user is told rather than left with no answer.
+int NothingToSend(HWND owner)
+{
+    AskDialogQuestion(owner, ImportText(u"DAYVO_NO_SELECTED"), ImportText(u"DLG_TITLE"), MB_OK);
+    return 0;
+}
+
 } // namespace
 
 int CollectListPhotos(IBaseList& list, HWND owner, PathList& paths, bool wholeFolder)
@@ -41,17 +48,17 @@ int CollectListPhotos(IBaseList& list, HWND owner, PathList& paths, bool wholeFo
         for (const auto& content : list.GetSelectedContents())
             AddExistingPhoto(paths, content.Get());
         if (!paths.empty() || list.GetSelectedCount() > 0)
-            return paths.empty() ? 0 : 1;
+            return paths.empty() ? NothingToSend(owner) : 1;
     }
     // Nothing selected: the whole folder only when the user says so.
     ContentRefPtr<CZPFolder> folder = list.GetCurrentFolder();
     if (!folder)
-        return 0;
+        return NothingToSend(owner);
     PathList all;
     for (int32_t i = 0; i < folder->GetCount(); ++i)
         AddExistingPhoto(all, folder->GetAt(i).Get());
     if (all.empty())
-        return 0;
+        return NothingToSend(owner);
     const int count = static_cast<int>(all.size());
     if (AskDialogQuestion(owner, FormatImportText(u"SEND_ALL_PHOTOS", {}, { count }), ImportText(u"DLG_TITLE"),
             MB_YESNO)
@@ -66,19 +73,19 @@ int CollectSelectedPhotos(CViewerView& view, HWND owner, PathList& paths)
     const int type = view.GetCurrentWndType();
     CViewerWndBase* window = type >= 0 ? view.GetViewerWnd(type, 0) : nullptr;
     if (!window)
-        return 0;
+        return NothingToSend(owner);
     if (type == kWndBrowser) {
         IBrowserWnd* browser = window->AsBrowser();
         IBaseList* list = browser ? browser->GetListObject() : nullptr;
         // With the keyboard in the folder tree the folder is what the user means.
         const IBrowsePanes* panes = GetBrowsePanes();
         const HWND tree = panes ? panes->GetCurrentTreeWindow() : nullptr;
-        return list ? CollectListPhotos(*list, owner, paths, tree && GetFocus() == tree) : 0;
+        return list ? CollectListPhotos(*list, owner, paths, tree && GetFocus() == tree) : NothingToSend(owner);
     }
     IImageViewContent* content = window->GetImageViewContent();
     const std::u16string shown = content ? NativeSeparators(content->GetCurrentFilePath()) : std::u16string();
     if (shown.empty() || !PathFileExistsW(shown.c_str()))
-        return 0;
+        return NothingToSend(owner);
     paths.push_back(shown);
     return 1;
 }

@@ -3,7 +3,7 @@
 // Which photos a send command sends: exactly the photos selected in the browser (folders and
 // archive entries are not sent, nor photos whose files are gone), or the photo shown in the
 // image view or full screen. With nothing selected the user is asked, with the count, whether
-// to send every photo of the folder.
+// to send every photo of the folder. When there is no photo to send the user is told so.
 
 #include "importsend/send/IExporterBase.h"
 

@@ -323,6 +323,25 @@ TEST_F(BlogExportTest, EachPhotoIsOnePostAndTheWritePageGetsTheirEntries)
     EXPECT_EQ(Opened(), "https://blog.example/?Redirect=Write&editorVersion=2\n");
 }
 
+TEST_F(BlogExportTest, WithoutABrowserForTheWritePageTheSendIsNotDone)
+{
+    WritePhoto(photos / "a.jpg");
+    int posts = 0;
+    LoopbackServer server([&](const ReceivedRequest&, LoopbackConnection& connection) {
+        ++posts;
+        connection.Send(LoopbackServer::Reply(200, Reply({ "0", "ok", "b", "d", "n", "x", "c", "d" })));
+    });
+    // A PATH without any xdg-open.
+    const fs::path empty = tempDir() / "no-browser";
+    fs::create_directories(empty);
+    setenv("PATH", empty.string().c_str(), 1);
+    PathList paths { U16(photos / "a.jpg") };
+    CBlogExport exporter(&settings, Blog(server));
+    ASSERT_EQ(exporter.CanExport(nullptr, paths), 1);
+    EXPECT_EQ(exporter.Export(nullptr, paths), 0);
+    EXPECT_EQ(posts, 1);
+}
+
 TEST_F(BlogExportTest, ARefusalOrAFailedPostEndsTheSendWithItsMessage)
 {
     WritePhoto(photos / "a.jpg");
@@ -348,7 +367,7 @@ TEST_F(BlogExportTest, ARefusalOrAFailedPostEndsTheSendWithItsMessage)
         PathList paths { U16(photos / "a.jpg") };
         CBlogExport exporter(&settings, Blog(server));
         ASSERT_EQ(exporter.CanExport(nullptr, paths), 1);
-        EXPECT_EQ(exporter.Export(nullptr, paths), 1);
+        EXPECT_EQ(exporter.Export(nullptr, paths), 0) << "nothing reached the blog";
         EXPECT_EQ(messages, std::vector<std::u16string> { c.message });
     }
     EXPECT_FALSE(fs::exists(tempDir() / "opened")) << "the write page opens only after every photo went up";
@@ -447,7 +466,7 @@ TEST_F(BlogExportTest, APhotoThatNeverFitsIsToldAndLeftOut)
     EXPECT_EQ(exporter.Records()[0].failed, 1);
     EXPECT_EQ(exporter.Total(), 0u);
     messages.clear();
-    EXPECT_EQ(exporter.Export(nullptr, paths), 1);
+    EXPECT_EQ(exporter.Export(nullptr, paths), 0) << "nothing was sent";
     EXPECT_TRUE(messages.empty()) << "nothing left to send ends silently";
     EXPECT_EQ(posts, 0);
 }
@@ -509,15 +528,16 @@ TEST_F(BlogExportTest, PhotosTooLargeTogetherAreRefusedBeforeAnyUpload)
         uint64_t limit;
         int posts;
         size_t messages;
+        int result;
     };
-    for (const Case& c : { Case { total - 1, 0, 1 }, Case { total, 2, 0 } }) {
+    for (const Case& c : { Case { total - 1, 0, 1, 0 }, Case { total, 2, 0, 1 } }) {
         SCOPED_TRACE(c.limit);
         posts = 0;
         messages.clear();
         PathList paths { U16(photos / "a.jpg"), U16(photos / "b.jpg") };
         CBlogExport exporter(&settings, std::make_unique<SmallBlog>(win32::FromUtf8(base), c.limit));
         ASSERT_EQ(exporter.CanExport(nullptr, paths), 1);
-        EXPECT_EQ(exporter.Export(nullptr, paths), 1);
+        EXPECT_EQ(exporter.Export(nullptr, paths), c.result);
         EXPECT_EQ(posts, c.posts);
         EXPECT_EQ(messages.size(), c.messages);
         if (c.messages == 1 && !messages.empty())

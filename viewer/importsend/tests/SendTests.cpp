@@ -98,7 +98,7 @@ class SendSelectionTest : public glimmora::test::TempEnvTest {
 protected:
     void SetUp() override
     {
-        InstallTexts({ { u"SEND_ALL_PHOTOS", u"사진 %d장을 모두 보낼까요?" } });
+        InstallTexts({ { u"SEND_ALL_PHOTOS", u"사진 %d장을 모두 보낼까요?" }, { u"DAYVO_NO_SELECTED", u"보낼 사진을 선택하세요." } });
         InstallFormats();
         for (const char* name : { "a.jpg", "b.jpg", "c.jpg" })
             glimmora::test::WriteFile(tempDir() / "photos" / name, "x");
@@ -139,13 +139,34 @@ TEST_F(SendSelectionTest, ExactlyTheSelectedPhotosThatStillExist)
     EXPECT_EQ(paths, PathList { P("c.jpg") });
     EXPECT_TRUE(questions.empty());
 
-    // A selection without a photo sends nothing and asks nothing.
+    // A selection without a photo sends nothing, asks nothing and says why.
     list.selected.clear();
     Select({ u"sub" });
     paths.clear();
     EXPECT_EQ(CollectListPhotos(list, nullptr, paths), 0);
     EXPECT_TRUE(paths.empty());
-    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(questions, std::vector<std::u16string> { u"보낼 사진을 선택하세요." });
+}
+
+// A folder without photos has nothing to send: the user is told, not asked.
+TEST_F(SendSelectionTest, AFolderWithoutPhotosIsToldNotAsked)
+{
+    for (const char* name : { "a.jpg", "b.jpg", "c.jpg" })
+        fs::remove(tempDir() / "photos" / name);
+    for (bool wholeFolder : { false, true }) {
+        SCOPED_TRACE(wholeFolder);
+        questions.clear();
+        PathList paths;
+        EXPECT_EQ(CollectListPhotos(list, nullptr, paths, wholeFolder), 0);
+        EXPECT_TRUE(paths.empty());
+        EXPECT_EQ(questions, std::vector<std::u16string> { u"보낼 사진을 선택하세요." });
+    }
+    // A list without a folder.
+    list.folder = nullptr;
+    questions.clear();
+    PathList paths;
+    EXPECT_EQ(CollectListPhotos(list, nullptr, paths), 0);
+    EXPECT_EQ(questions, std::vector<std::u16string> { u"보낼 사진을 선택하세요." });
 }
 
 // With the keyboard in the folder tree the listed folder is meant, whatever is selected.
@@ -166,7 +187,7 @@ TEST_F(SendSelectionTest, NothingSelectedAsksWithTheCountBeforeSendingTheFolder)
         answer = reply;
         PathList paths;
         EXPECT_EQ(CollectListPhotos(list, nullptr, paths), reply == IDYES ? 1 : 0);
-        EXPECT_EQ(questions, std::vector<std::u16string> { u"사진 3장을 모두 보낼까요?" });
+        EXPECT_EQ(questions, std::vector<std::u16string> { u"사진 3장을 모두 보낼까요?" }) << "a No is not answered";
         EXPECT_EQ(paths.size(), reply == IDYES ? 3u : 0u);
     }
 }
@@ -186,6 +207,115 @@ TEST(SendCommands, OnlyTheWaysThatCanSendAreOffered)
     RemoveSendCommands();
     EXPECT_FALSE(CViewerControl::HasDialog(Command::SendBlog));
     EXPECT_FALSE(CViewerControl::HasDialog(Command::SendDefaultMail));
+}
+
+} // namespace
+
+#include "ViewerTestSupport.h"
+#include "core/app/CViewerApplication.h"
+#include "core/view/CViewerView.h"
+#include "core/view/IBrowsePanes.h"
+#include "core/view/ViewerWindowTypes.h"
+
+namespace {
+
+// The browser in front with a list that has a selection.
+class SelectingBrowser : public viewertest::FakeBrowser {
+public:
+    IBaseList* GetListObject() override { return &selecting; }
+    SelectedList selecting;
+};
+
+// Panes with a folder tree window that does not have the keyboard.
+class TreePanes : public viewertest::StubPanes {
+public:
+    HWND GetCurrentTreeWindow() const override { return tree; }
+    HWND tree { nullptr };
+};
+
+// What a send command takes depends on the viewer window in front.
+class SendFromViewerTest : public viewertest::ViewerTest {
+protected:
+    void SetUp() override
+    {
+        ViewerTest::SetUp();
+        InstallFormats();
+        app = CViewerApplication::GetInstance();
+        ASSERT_EQ(app->Initialize(), 1);
+        view = app->GetViewerView();
+        InstallTexts({ { u"SEND_ALL_PHOTOS", u"사진 %d장을 모두 보낼까요?" }, { u"DAYVO_NO_SELECTED", u"보낼 사진을 선택하세요." } });
+        for (const char* name : { "a.jpg", "b.jpg", "c.jpg" })
+            Make(std::string("photos/") + name);
+        folder = ContentRefPtr<CZPFolder>::Adopt(
+            contents.CreateFolderForPath((tempDir() / "photos").u16string().c_str()));
+        ASSERT_TRUE(folder);
+        int32_t hidden = 0;
+        ASSERT_TRUE(folder->Load(hidden));
+        SetDialogQuestionSink([this](HWND, std::u16string_view text, std::u16string_view, UINT) {
+            questions.push_back(std::u16string(text));
+            return IDYES;
+        });
+    }
+    void TearDown() override
+    {
+        SetDialogQuestionSink(nullptr);
+        SetBrowsePanes(nullptr);
+        if (panes.tree)
+            DestroyWindow(panes.tree);
+        browser.selecting.selected.clear();
+        browser.selecting.folder = nullptr;
+        folder = nullptr;
+        app->Terminate();
+        CViewerApplication::DestroyInstance();
+        ViewerTest::TearDown();
+    }
+    std::u16string P(const char* name) const { return (tempDir() / "photos" / name).u16string(); }
+
+    viewertest::FakeFactories factories;
+    SelectingBrowser browser;
+    TreePanes panes;
+    ContentManager contents;
+    ContentRefPtr<CZPFolder> folder;
+    CViewerApplication* app { nullptr };
+    CViewerView* view { nullptr };
+    std::vector<std::u16string> questions;
+};
+
+TEST_F(SendFromViewerTest, TheWindowInFrontDecidesWhatIsSent)
+{
+    const std::vector<std::u16string> told { u"보낼 사진을 선택하세요." };
+    PathList paths;
+    // No viewer window in front: nothing to send, and the user hears so.
+    ASSERT_EQ(view->GetCurrentWndType(), -1);
+    EXPECT_EQ(CollectSelectedPhotos(*view, nullptr, paths), 0);
+    EXPECT_EQ(questions, told);
+
+    // The browser with b.jpg selected, beside a folder tree that does not have the keyboard.
+    view->GetViewerWnd(kWndBrowser, 1);
+    factories.windows[kWndBrowser]->browser = &browser;
+    ASSERT_EQ(view->ShowViewerWnd(kWndBrowser, 1, 0), 1);
+    browser.selecting.folder = folder;
+    browser.selecting.selected.push_back(folder->FindByNameRef(u"b.jpg"));
+    panes.tree = viewertest::MakeTestWindow();
+    SetBrowsePanes(&panes);
+    ASSERT_NE(GetFocus(), panes.tree);
+    questions.clear();
+    EXPECT_EQ(CollectSelectedPhotos(*view, nullptr, paths), 1);
+    EXPECT_EQ(paths, PathList { P("b.jpg") });
+    EXPECT_TRUE(questions.empty());
+
+    // The image view sends the photo it shows, alone; a shown file that is gone is not sent.
+    ASSERT_EQ(view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    factories.windows[kWndImageView]->content.filePath = P("c.jpg");
+    paths.clear();
+    EXPECT_EQ(CollectSelectedPhotos(*view, nullptr, paths), 1);
+    EXPECT_EQ(paths, PathList { P("c.jpg") });
+    EXPECT_TRUE(questions.empty());
+    fs::remove(tempDir() / "photos" / "c.jpg");
+    paths.clear();
+    EXPECT_EQ(CollectSelectedPhotos(*view, nullptr, paths), 0);
+    EXPECT_TRUE(paths.empty());
+    EXPECT_EQ(questions, told);
 }
 
 } // namespace

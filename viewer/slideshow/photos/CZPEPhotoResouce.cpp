@@ -1,6 +1,7 @@
 #include "slideshow/photos/CZPEPhotoResouce.h"
 
 #include "slideshow/photos/SlidePhotoList.h"
+#include "slideshow/themes/GlTextureUtils.h"
 #include "slideshow/themes/ThemeRandom.h"
 
 #include "fileapi.h"
@@ -69,16 +70,21 @@ void TurnUpright(Gdiplus::Image* image, const LTFILEINFO& info)
         image->RotateFlip(turn);
 }
 
+// The turns of orientations 5 to 8 are quarter turns: width and height change places.
+bool TurnsAQuarter(int orientation)
+{
+    return orientation >= 5 && orientation <= 8;
+}
+
 // The longer side down to the cap; a failed or small bitmap as it is.
 Gdiplus::Image* CapSize(Gdiplus::Image* image)
 {
     const int w = static_cast<int>(image->GetWidth());
     const int h = static_cast<int>(image->GetHeight());
-    const int cap = CZPEPhotoResouce::kMaxPhotoSide;
-    if (std::max(w, h) <= cap)
+    if (std::max(w, h) <= CZPEPhotoResouce::kMaxPhotoSide)
         return image;
-    const int cw = w > h ? cap : w * cap / h;
-    const int ch = w > h ? h * cap / w : cap;
+    int cw = w, ch = h;
+    CapSides(cw, ch, CZPEPhotoResouce::kMaxPhotoSide);
     auto capped = std::make_unique<Gdiplus::Bitmap>(cw, ch, Gdiplus::PixelFormat32bppARGB);
     {
         Gdiplus::Graphics g(capped.get());
@@ -264,6 +270,35 @@ Gdiplus::Image* CZPEPhotoResouce::DecodeItem(const PhotoItem& item)
     }
     default: return nullptr;
     }
+}
+
+bool CZPEPhotoResouce::ReadItemSize(const PhotoItem& item, int* width, int* height)
+{
+    LTFILEINFO info;
+    int read = 0;
+    if (item.kind == PhotoItem::kData && item.data && item.dataSize > 0)
+        read = LtFileInfoMemory(item.data, &info, static_cast<size_t>(item.dataSize), 0, nullptr);
+    else if (item.kind == PhotoItem::kPath && !item.path.empty())
+        read = LtFileInfo(item.path.c_str(), &info, 0, nullptr);
+    // The kit answers a side of 0 as bad data.
+    if (read <= 0)
+        return false;
+    int w = info.Width, h = info.Height;
+    if (TurnsAQuarter(info.ViewPerspective))
+        std::swap(w, h);
+    // Bytes in memory are decoded uncapped, as DecodeItem does.
+    if (item.kind == PhotoItem::kPath)
+        CapSides(w, h, kMaxPhotoSide);
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+    return true;
+}
+
+bool CZPEPhotoResouce::GetPhotoSize(const PhotoItem& item, int* width, int* height)
+{
+    return ReadItemSize(item, width, height);
 }
 
 PhotoItem* CZPEPhotoResouce::Decoded(PhotoItem* item)

@@ -33,6 +33,7 @@ public:
     PhotoItem* LoadNextPhoto() override;
     PhotoItem* LoadMovedPhoto(int delta) override;
     Gdiplus::Image* DecodePhoto(const PhotoItem& item) override;
+    bool GetPhotoSize(const PhotoItem& item, int* width, int* height) override;
 
     // Both arguments are ignored: GetNextPhoto.
     virtual PhotoItem* GetNextPhotoEx(int, float);
@@ -42,6 +43,9 @@ public:
     // The decoding of LoadCurrentPhoto for an item of any kind: a new bitmap, upright and
     // capped (the caller owns it), the item's own image for kind 3, null for other kinds.
     static Gdiplus::Image* DecodeItem(const PhotoItem& item);
+    // The size DecodeItem gives a file or bytes item, from the header alone; false for other
+    // kinds and for a header that does not read.
+    static bool ReadItemSize(const PhotoItem& item, int* width, int* height);
 
 protected:
     // The entry at `position` with missing files skipped in order (the position moving on);

@@ -53,6 +53,11 @@ public:
     // a theme that walks first and decodes when the photo is first shown. A new image the
     // caller owns; null for an item without a photo of its own (an image already made included).
     virtual Gdiplus::Image* DecodePhoto(const PhotoItem& item) = 0;
+    // The size DecodePhoto would give the item's photo (upright, capped), read from the file's
+    // header without decoding it, for a theme that lays photos out before it decodes them.
+    // False, outputs untouched, for an item DecodePhoto gives nothing for or a header that
+    // does not read.
+    virtual bool GetPhotoSize(const PhotoItem& item, int* width, int* height) = 0;
 };
 
 } // namespace slideshow

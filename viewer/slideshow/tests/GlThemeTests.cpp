@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
 
 using namespace slideshow;
@@ -143,17 +144,18 @@ TEST(MementoTheme, FourPhotosLoadInPairsAndReachOneHundredOnTheLastCycle)
     // The first cycle turns photo 1 into itself, then 1 to 2, 2 to 3, 3 to 4.
     std::vector<std::pair<int, int>> pairs;
     std::vector<int> percents;
-    // Texture 5 of each set is the whole picture.
-    auto look = [&] {
-        pairs.emplace_back(show.PhotoIn(show.theme.Outgoing()[kLayerCount]),
-            show.PhotoIn(show.theme.Incoming()[kLayerCount]));
+    // Texture 5 of each set is the whole picture; before the first still only the sheets are
+    // up, and these dark photos lie in the darkest (4).
+    auto look = [&](int sheet) {
+        pairs.emplace_back(
+            show.PhotoIn(show.theme.Outgoing()[sheet]), show.PhotoIn(show.theme.Incoming()[sheet]));
     };
-    look();
+    look(kLayerCount - 1);
     int last = 0;
     for (int cycle = 0; cycle < 4; ++cycle) {
         for (int f = 0; f < 70; ++f)
             last = show.theme.RenderFrame();
-        look();
+        look(kLayerCount);
         percents.push_back(last);
     }
     const std::vector<std::pair<int, int>> expectedPairs { { 1, 1 }, { 1, 2 }, { 2, 3 }, { 3, 4 }, { 4, 1 } };
@@ -168,13 +170,14 @@ TEST(MementoTheme, TheFirstPhotoGoesUpAsOneSetDrawnAsBothAndTheNextChangeFillsTw
     slidetest::FixedRandom fixed(0); // mode 1: a flip draws both sets' sheets
     GlShow<CZPESlideThemeMemento> show(Photos(3));
     show.Start();
-    EXPECT_EQ(show.gl.Named("Build2DMipmaps").size(), 6u) << "five sheets and the whole photo, once";
+    EXPECT_EQ(show.gl.Named("Build2DMipmaps").size(), 5u) << "the five sheets, once; the whole photo waits";
     ASSERT_EQ(show.theme.Mode(), 1);
     EXPECT_EQ(show.theme.Outgoing(), show.theme.Incoming());
     EXPECT_EQ(show.theme.OutgoingSize().width, 8);
     EXPECT_EQ(show.theme.OutgoingSize().height, 6);
-    for (int k = 0; k <= kLayerCount; ++k)
+    for (int k = 0; k < kLayerCount; ++k)
         EXPECT_EQ(show.gl.uploads.count(show.theme.Outgoing()[k]), 1u) << k;
+    EXPECT_EQ(show.gl.uploads.count(show.theme.Outgoing()[kLayerCount]), 0u);
     // A flip frame binds each sheet of the one set twice: as the front and as the mirrored back.
     show.gl.Reset();
     show.Render(1);
@@ -185,9 +188,23 @@ TEST(MementoTheme, TheFirstPhotoGoesUpAsOneSetDrawnAsBothAndTheNextChangeFillsTw
         EXPECT_EQ(binds[2 * k], sheet);
         EXPECT_EQ(binds[2 * k + 1], sheet);
     }
+    // The whole photo goes up in the first frame that draws it: the still after the transition.
+    show.Render(CZPESlideThemeMemento::kTransitionFrames - 1);
+    EXPECT_EQ(show.gl.Named("Build2DMipmaps").size(), 0u) << "the transition draws sheets only";
+    show.gl.Reset();
+    show.Render(1);
+    const GLuint whole = show.theme.Incoming()[kLayerCount];
+    EXPECT_EQ(show.gl.Named("Build2DMipmaps").size(), 1u);
+    EXPECT_EQ(show.PhotoIn(whole), 1);
+    const std::vector<std::string> still = show.gl.Named("BindTexture");
+    ASSERT_FALSE(still.empty());
+    EXPECT_EQ(still.back(), "BindTexture(" + std::to_string(whole) + ")");
+    show.gl.Reset();
+    show.Render(1);
+    EXPECT_TRUE(show.gl.Named("Build2DMipmaps").empty()) << "once";
     // The change to photo 2 fills both sets again, apart.
     show.gl.keep = false;
-    show.Render(CZPESlideThemeMemento::kTransitionFrames + 90 - 1);
+    show.Render(90 - 2);
     EXPECT_FALSE(show.theme.FirstPhoto());
     EXPECT_NE(show.theme.Outgoing(), show.theme.Incoming());
     EXPECT_EQ(show.PhotoIn(show.theme.Outgoing()[kLayerCount]), 1);
@@ -220,8 +237,10 @@ TEST(MementoTheme, CaptionIntroIsSixtyFramesOfGreenOnWhiteThenTheFirstPhotoIntoI
     show.Render(60);
     EXPECT_EQ(show.theme.Frame(), 0);
     EXPECT_TRUE(show.theme.FirstPhoto()) << "the intro leaves the first-photo flag set";
-    EXPECT_EQ(show.PhotoIn(show.theme.Outgoing()[kLayerCount]), 1);
-    EXPECT_EQ(show.PhotoIn(show.theme.Incoming()[kLayerCount]), 1);
+    // The dark photo's sheet (the whole picture goes up at the still).
+    EXPECT_EQ(show.PhotoIn(show.theme.Outgoing()[kLayerCount - 1]), 1);
+    EXPECT_EQ(show.PhotoIn(show.theme.Incoming()[kLayerCount - 1]), 1);
+    EXPECT_EQ(show.PhotoIn(show.theme.Incoming()[kLayerCount]), 0);
     EXPECT_EQ(show.PhotoIn(6), 0) << "the caption's sheets are gone";
     EXPECT_EQ(show.theme.Mode(), 1);
 }
@@ -256,9 +275,11 @@ TEST(MementoTheme, FlipStandsEdgeOnHalfwayAndShowsOnlyTheIncomingPhotoAfterwards
     show.gl.Reset();
     show.Render(1);
     // The still picture: the outgoing whole picture turned away, the incoming one mirrored; the
-    // first photo turns into itself, one set drawn as both.
+    // first photo turns into itself, one set drawn as both. Its whole picture goes up first.
     EXPECT_EQ(show.gl.Named("Rotatef"), std::vector<std::string> { "Rotatef(180,0,1,0)" });
-    EXPECT_EQ(show.gl.Named("BindTexture"), (std::vector<std::string> { "BindTexture(12)", "BindTexture(12)" }));
+    EXPECT_EQ(show.gl.Named("BindTexture"),
+        (std::vector<std::string> { "BindTexture(12)", "BindTexture(12)", "BindTexture(12)" }));
+    EXPECT_EQ(show.gl.Named("Build2DMipmaps").size(), 1u);
     // An 8 x 6 photo: half-width 5 x 8 / 6 units, half-height 5; the mirrored quad runs backward.
     const float g = ViewUnit(), a = 5 * 8 / 6.0f;
     const auto v = show.gl.Named("Vertex3f");
@@ -387,8 +408,12 @@ TEST(MementoTheme, EachStyleMovesItsSheetsAsItsTableSays)
             show.gl.keep = true;
             show.gl.Reset();
             show.Render(1);
-            EXPECT_EQ(Placement(show.gl), (std::vector<std::string> { Call("Translatef", { 0, 0, -4 }), "BindTexture(12)" }))
-                << "mode " << mode;
+            // The first still of the first photo uploads its whole picture (a bind) before it
+            // draws it; the caption's went up whole at the start.
+            std::vector<std::string> placement { Call("Translatef", { 0, 0, -4 }), "BindTexture(12)" };
+            if (mode != 0)
+                placement.insert(placement.begin(), "BindTexture(12)");
+            EXPECT_EQ(Placement(show.gl), placement) << "mode " << mode;
             ASSERT_EQ(show.gl.Named("Vertex3f").size(), 4u);
             EXPECT_LT(Numbers(show.gl.Named("Vertex3f")[0])[0], 0.0f);
         }
@@ -999,12 +1024,92 @@ TEST(PhotoFlyTheme, APhotoWithoutAPictureKeepsAnEmptyTextureAndItsPlace)
     show.gl.keep = false;
     show.Start();
     EXPECT_EQ(show.theme.BatchSize(), 2);
+    show.Render(CZPESlideThemePhotoFly::kFlyFrames);
+    EXPECT_TRUE(show.theme.PrintDecoded(0) && show.theme.PrintDecoded(1)) << "both prints have flown in";
     // Names: 1 the background, 2..9 the frame pieces, 10 and 11 the photos.
     EXPECT_EQ(show.gl.uploads.count(10), 1u);
     EXPECT_EQ(show.gl.uploads.count(11), 0u) << "the second photo's name stays empty";
     EXPECT_EQ(show.theme.Print(1).size.width, 0) << "0 x 0 counts as landscape";
     EXPECT_EQ(show.theme.Print(1).frame, 4);
-    EXPECT_EQ(show.Render(2 * 110 + 40), 100);
+    EXPECT_EQ(show.Render(2 * 110 + 40 - CZPESlideThemePhotoFly::kFlyFrames), 100);
+}
+
+// Frame art of w x h for every frame (ids 15..25), so that prints are small beside the output.
+void SmallFlyFrames(GlShow<CZPESlideThemePhotoFly>& show, int w, int h)
+{
+    for (int id = 15; id <= 25; ++id)
+        show.resource.frameSizes[id] = { w, h };
+}
+
+TEST(PhotoFlyTheme, PhotosAreLaidOutFromTheirSizesAndDecodedAsTheirPrintsFlyIntoView)
+{
+    // Landscape, portrait, landscape, portrait: the layout row depends on each orientation.
+    GlShow<CZPESlideThemePhotoFly> show({ { 8, 6, Colour(1) }, { 6, 8, Colour(2) }, { 8, 6, Colour(3) },
+                                            { 6, 8, Colour(4) } },
+        320, 240);
+    SmallFlyFrames(show, 40, 30);
+    show.gl.keep = false;
+    show.Start();
+    EXPECT_EQ(show.resource.decodes, 0) << "Init decodes nothing";
+    EXPECT_EQ(show.resource.sizeReads, 4);
+    EXPECT_EQ(show.resource.GetCurrentIndex(), 4) << "the walk has passed the batch";
+    const FlyLayoutRow* row = CZPESlideThemePhotoFly::FindLayout(4, true, 2);
+    ASSERT_NE(row, nullptr);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(show.theme.Print(i).Landscape(), i % 2 == 0) << i;
+    EXPECT_EQ(show.theme.Print(0).frame, row->slots[0].frame);
+    show.Render(1);
+    EXPECT_EQ(show.resource.decodes, 0) << "frame 0 shows the background alone";
+    // The prints come in one after another, each decoded in the first frame it can be seen.
+    int decoded = 0;
+    for (int f = 1; f < CZPESlideThemePhotoFly::kFlyFrames; ++f) {
+        show.Render(1);
+        int now = 0;
+        for (int i = 0; i < 4; ++i)
+            now += show.theme.PrintDecoded(i) ? 1 : 0;
+        EXPECT_GE(now, decoded) << f;
+        decoded = now;
+        EXPECT_EQ(show.resource.decodes, now) << f;
+        if (f == 1)
+            EXPECT_LT(now, 4) << "not every print is in view one frame in";
+    }
+    EXPECT_EQ(decoded, 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(show.PhotoIn(show.theme.PhotoTexture(i)), i + 1) << "print " << i;
+    show.Render(show.theme.BatchFrames() - CZPESlideThemePhotoFly::kFlyFrames);
+    EXPECT_EQ(show.resource.decodes, 4) << "each photo is decoded once a batch";
+}
+
+TEST(PhotoFlyTheme, APictureIsInViewWhenItReachesIntoTheOutputOrItsSparePixel)
+{
+    // A 100 x 80 output: 50 and 40 pixels each way from the middle, one more to spare.
+    struct Case {
+        const char* name;
+        float cx, cy;
+        int w, h;
+        bool inView;
+    };
+    const Case cases[] = {
+        { "in the middle", 0, 0, 10, 10, true },
+        { "right edge on the spare pixel's left", -56, 0, 10, 10, false },
+        { "right edge just inside", -55.9f, 0, 10, 10, true },
+        { "left edge on the spare pixel's right", 56, 0, 10, 10, false },
+        { "left edge just inside", 55.9f, 0, 10, 10, true },
+        { "odd width: the odd pixel on the right", -56.5f, 0, 11, 10, true },
+        { "odd width: the left half is the smaller", 55.5f, 0, 11, 10, true },
+        { "odd width, left edge on the spare pixel", 56, 0, 11, 10, false },
+        { "top edge on the spare pixel below", 0, -46, 10, 10, false },
+        { "top edge just inside", 0, -45.9f, 10, 10, true },
+        { "bottom edge on the spare pixel above", 0, 46, 10, 10, false },
+        { "bottom edge just inside", 0, 45.9f, 10, 10, true },
+        { "odd height: the odd pixel at the top", 0, -46.5f, 10, 11, true },
+        { "odd height, bottom edge on the spare pixel", 0, 46, 10, 11, false },
+        { "beside the output but in its rows", 200, 0, 10, 10, false },
+        { "above the output but in its columns", 0, 200, 10, 10, false },
+        { "larger than the output", 0, 0, 400, 400, true },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CZPESlideThemePhotoFly::PictureInView(c.cx, c.cy, c.w, c.h, 100, 80), c.inView) << c.name;
 }
 
 TEST(PhotoHangingTheme, PosesFromTheRandomDraws)
@@ -1789,11 +1894,16 @@ TEST(GlThemes, ExportSinkGetsEveryFrame)
 // not powers of two, as a photo's), and releases everything it made.
 TEST(ThemeWarmUp, DrawsEachOpenGlThemesFirstFrameOnMadePicturesAndLeavesNoTexture)
 {
+    // Frames drawn: up to the first that draws a made picture. PhotoFly's frame 0 is its
+    // background alone; PhotoHangings, without the package's frame art here, hangs no print and
+    // draws the most (20).
+    const std::map<int, size_t> frames { { 2, 1 }, { 6, 2 }, { 7, 20 }, { 8, 1 }, { 9, 1 } };
     for (int id : { 2, 6, 7, 8, 9 }) {
         SCOPED_TRACE(id);
         GlRecorder gl;
         ASSERT_TRUE(WarmUpTheme(id, 64, 48));
         EXPECT_FALSE(gl.Named("Begin(").empty()) << "something was drawn";
+        EXPECT_EQ(gl.Named("Clear(").size(), frames.at(id)) << "each frame starts with a clear";
         // PhotoHangings hangs no print without its frame art, which the tests' empty package lacks.
         if (id != 7) {
             EXPECT_FALSE(gl.Named("Build2DMipmaps(12,9)").empty()) << "a made picture went up";

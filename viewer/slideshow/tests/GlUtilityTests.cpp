@@ -272,6 +272,24 @@ TEST(GlTextureUtils, BrightnessLayersSortPixelsIntoBands)
     for (int k = 0; k < 6; ++k)
         EXPECT_EQ(gl.uploads[names[k]].pixels, expected[k]) << "layer " << k;
 
+    // The five sheets alone leave the whole picture to a later upload of its own.
+    {
+        GlRecorder sheets;
+        GLuint later[6] = { 21, 22, 23, 24, 25, 26 };
+        ASSERT_TRUE(UploadBrightnessLayers(&size, t, later, false));
+        EXPECT_EQ(sheets.Named("Build2DMipmaps").size(), 5u);
+        EXPECT_EQ(sheets.uploads.count(26), 0u);
+        EXPECT_EQ(sheets.uploads[21].pixels, expected[0]);
+        ASSERT_TRUE(UploadWholePicture(t, 26));
+        EXPECT_EQ(sheets.uploads[26].pixels, expected[5]);
+        // Nothing to put up: a picture not (or no longer) valid, or one without pixels.
+        sheets.calls.clear();
+        const TextureImage refused[] = { { 0, px, 2, 2 }, { 1, nullptr, 2, 2 }, { 0, nullptr, 2, 2 } };
+        for (const TextureImage& r : refused)
+            EXPECT_FALSE(UploadWholePicture(r, 27));
+        EXPECT_TRUE(sheets.calls.empty());
+    }
+
     // Scatter layers start opaque white; each pixel goes to the layer its own draw names, modulo 5.
     {
         int draw = 0;

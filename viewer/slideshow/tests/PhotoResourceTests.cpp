@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -237,11 +238,85 @@ TEST_F(PhotoResourceTest, EncodedBytesInMemoryAreTurnedUprightButNotCapped)
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->GetWidth(), 40u);
     EXPECT_EQ(image->GetHeight(), 2400u);
+    // The size read from the bytes' header alone is the decode's, uncapped too.
+    CZPEPhotoResouce r;
+    int w = -1, h = -1;
+    ASSERT_TRUE(r.GetPhotoSize(item, &w, &h));
+    EXPECT_EQ(w, 40);
+    EXPECT_EQ(h, 2400);
 
     item.dataSize = 0;
     EXPECT_EQ(CZPEPhotoResouce::DecodeItem(item), nullptr);
+    EXPECT_FALSE(r.GetPhotoSize(item, &w, &h));
     item.kind = 4;
     EXPECT_EQ(CZPEPhotoResouce::DecodeItem(item), nullptr);
+}
+
+TEST_F(PhotoResourceTest, ThePhotoSizeFromTheHeaderIsTheSizeOfTheDecode)
+{
+    struct Case {
+        const char* name;
+        int w, h;
+        const char* orientation; // null: none written
+        int sw, sh;
+    };
+    const Case cases[] = {
+        { "small", 4, 3, nullptr, 4, 3 },
+        { "at the cap", 1920, 40, nullptr, 1920, 40 },
+        { "one over the cap", 1921, 10, nullptr, 1920, 9 },
+        { "turned a quarter, then capped", 2400, 1200, "6", 960, 1920 },
+        { "turned a quarter the other way", 300, 200, "8", 200, 300 },
+        { "turned half", 300, 200, "3", 300, 200 },
+        { "mirrored across a diagonal", 300, 200, "5", 200, 300 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearSlidePhotos();
+        const fs::path photo = Write("size.jpg", c.w, c.h, u"image/jpeg");
+        if (c.orientation)
+            glimmora::test::WriteExif(photo, { { "Exif.Image.Orientation", c.orientation } });
+        Add(photo);
+        CZPEPhotoResouce r;
+        const PhotoItem item = *r.GetCurrentPhoto();
+        int w = -1, h = -1;
+        ASSERT_TRUE(r.GetPhotoSize(item, &w, &h));
+        EXPECT_EQ(w, c.sw);
+        EXPECT_EQ(h, c.sh);
+        std::unique_ptr<Gdiplus::Image> decoded(r.DecodePhoto(item));
+        ASSERT_NE(decoded, nullptr);
+        EXPECT_EQ(static_cast<int>(decoded->GetWidth()), w);
+        EXPECT_EQ(static_cast<int>(decoded->GetHeight()), h);
+    }
+}
+
+TEST_F(PhotoResourceTest, AnItemWithoutAPhotoToReadHasNoSize)
+{
+    CZPEPhotoResouce r;
+    int w = -1, h = -1;
+    // Nothing to read: the outputs stay as they were.
+    const fs::path text = tempDir() / "notes.jpg";
+    std::FILE* f = std::fopen(text.string().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a picture", f);
+    std::fclose(f);
+    Gdiplus::Bitmap made(5, 5, Gdiplus::PixelFormat32bppARGB);
+    const fs::path real = Write("real.png", 4, 3);
+    PhotoItem none[4];
+    none[0].kind = PhotoItem::kPath; // an empty path
+    none[1].kind = PhotoItem::kPath;
+    none[1].path = U16(tempDir() / "gone.jpg");
+    none[2].kind = PhotoItem::kPath;
+    none[2].path = U16(text);
+    // A made image has no photo of its own, whatever its path names.
+    none[3].kind = PhotoItem::kImage;
+    none[3].image = &made;
+    none[3].path = U16(real);
+    for (const PhotoItem& n : none) {
+        w = h = -1;
+        EXPECT_FALSE(r.GetPhotoSize(n, &w, &h));
+        EXPECT_EQ(w, -1);
+        EXPECT_EQ(h, -1);
+    }
 }
 
 TEST_F(PhotoResourceTest, ArtworkTablesAnswerKnownIdsOnly)

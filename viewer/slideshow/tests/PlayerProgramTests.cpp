@@ -33,10 +33,16 @@ struct PlayerDir {
     std::u16string File(const char* name) const { return win32::FromUtf8((path / name).string()); }
 };
 
+// In one read: the player is a program of some hundred megabytes, which a character at a time
+// took the sanitizer build most of a minute.
 std::string ReadBytes(const fs::path& p)
 {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::ifstream in(p, std::ios::binary | std::ios::ate);
+    std::string bytes(in ? size_t(in.tellg()) : 0, '\0');
+    in.seekg(0);
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(size_t(in.gcount()));
+    return bytes;
 }
 
 void WriteBytes(const fs::path& p, const std::string& bytes)

@@ -90,18 +90,26 @@ public:
     // The items the walk hands out name their photo by its 1-based number.
     Gdiplus::Image* DecodePhoto(const slideshow::PhotoItem& item) override
     {
-        if (item.kind != slideshow::PhotoItem::kPath || item.path.empty())
-            return nullptr;
-        int n = 0;
-        for (char16_t c : item.path)
-            n = n * 10 + (c - u'0');
-        if (n < 1 || n > static_cast<int>(m_photos.size()))
+        const Photo* p = Named(item);
+        if (!p)
             return nullptr;
         ++decodes;
-        return Picture(m_photos[static_cast<size_t>(n - 1)]);
+        return Picture(*p);
+    }
+    // The photo's size without a decode; none for a photo that cannot be decoded.
+    bool GetPhotoSize(const slideshow::PhotoItem& item, int* width, int* height) override
+    {
+        const Photo* p = Named(item);
+        if (!p || p->argb == 0)
+            return false;
+        ++sizeReads;
+        *width = p->width;
+        *height = p->height;
+        return true;
     }
 
     int decodes { 0 };
+    int sizeReads { 0 };
     std::map<int, Photo> art;
     std::map<int, int> metrics;
     std::map<int, std::pair<int, int>> frameSizes;
@@ -116,6 +124,18 @@ public:
     }
 
 private:
+    // The photo an item of the walk names by its 1-based number; null for any other item.
+    const Photo* Named(const slideshow::PhotoItem& item) const
+    {
+        if (item.kind != slideshow::PhotoItem::kPath || item.path.empty())
+            return nullptr;
+        int n = 0;
+        for (char16_t c : item.path)
+            n = n * 10 + (c - u'0');
+        if (n < 1 || n > static_cast<int>(m_photos.size()))
+            return nullptr;
+        return &m_photos[static_cast<size_t>(n - 1)];
+    }
     slideshow::PhotoItem* Item()
     {
         m_item.kind = slideshow::PhotoItem::kPath;

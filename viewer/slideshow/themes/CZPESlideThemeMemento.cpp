@@ -68,6 +68,7 @@ int CZPESlideThemeMemento::Release()
     std::fill(std::begin(m_out), std::end(m_out), 0u);
     std::fill(std::begin(m_in), std::end(m_in), 0u);
     m_outIsIn = false;
+    FreeTextureImage(m_pendingWhole);
     FreePixels();
     return 1;
 }
@@ -115,10 +116,10 @@ void CZPESlideThemeMemento::LoadPhotos()
             gl.DeleteTextures(kLayeredSetSize, m_in);
         }
         // The photo turns into itself: one decode and one set of sheets, drawn as both.
-        TextureImage t = PhotoTextureImage(r->LoadCurrentPhoto());
-        if (t.valid)
-            UploadBrightnessLayers(&m_inSize, t, m_in);
-        FreeTextureImage(t);
+        FreeTextureImage(m_pendingWhole);
+        m_pendingWhole = PhotoTextureImage(r->LoadCurrentPhoto());
+        if (m_pendingWhole.valid)
+            UploadBrightnessLayers(&m_inSize, m_pendingWhole, m_in, false);
         m_outIsIn = true;
         ChooseMode();
     } else {
@@ -127,6 +128,7 @@ void CZPESlideThemeMemento::LoadPhotos()
             gl.DeleteTextures(kLayeredSetSize, m_out);
         gl.DeleteTextures(kLayeredSetSize, m_in);
         m_outIsIn = false;
+        FreeTextureImage(m_pendingWhole);
         LoadSet(r->LoadCurrentPhoto(), m_out, &m_outSize);
         LoadSet(r->LoadNextPhoto(), m_in, &m_inSize);
     }
@@ -166,6 +168,8 @@ void CZPESlideThemeMemento::MirroredQuad(const TextureParam& size)
 
 void CZPESlideThemeMemento::DrawFrame()
 {
+    if (m_transitionFrames >= kTransitionFrames)
+        UploadPendingWhole();
     gl::GlCalls& gl = gl::Calls();
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gl.LoadIdentity();
@@ -187,6 +191,13 @@ void CZPESlideThemeMemento::DrawFrame()
     default: DrawFan(still); break;
     }
     ++m_transitionFrames;
+}
+
+void CZPESlideThemeMemento::UploadPendingWhole()
+{
+    // Once: the upload refuses the freed picture of later frames.
+    UploadWholePicture(m_pendingWhole, m_in[kLayerCount]);
+    FreeTextureImage(m_pendingWhole);
 }
 
 void CZPESlideThemeMemento::DrawDrift(bool still)

@@ -38,6 +38,7 @@ private:
     void ChooseMode();
     void LoadPhotos();
     void LoadSet(PhotoItem* item, GLuint* set, TextureParam* size);
+    void UploadPendingWhole();
     void DrawFrame();
     void DrawDrift(bool still);
     void DrawFlip(bool still);
@@ -52,6 +53,9 @@ private:
     GLuint m_in[kLayeredSetSize] {};
     TextureParam m_inSize;
     bool m_outIsIn { false };
+    // The first photo's picture until its whole sheet is first drawn (the still after the
+    // transition): the first frame shows only the five sheets.
+    TextureImage m_pendingWhole;
     int m_mode { 0 };
 };
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
+#include <memory>
 
 namespace slideshow {
 namespace {
@@ -244,6 +246,7 @@ int CZPESlideThemePhotoFly::Release()
     m_background = 0;
     gl.DeleteTextures(kMaxPrints, m_photoTextures);
     std::fill(std::begin(m_photoTextures), std::end(m_photoTextures), 0u);
+    std::fill(std::begin(m_items), std::end(m_items), PhotoItem {});
     FreePixels();
     return 0;
 }
@@ -264,22 +267,49 @@ void CZPESlideThemePhotoFly::LoadBatch()
     m_batch = c > 0 ? std::clamp(n, 0, kMaxPrints) : 0;
     if (m_batch > 0)
         gl.GenTextures(m_batch, m_photoTextures);
+    // The layout chooses each print's frame by its photo's orientation, which the header tells;
+    // the photos are decoded as their prints fly into view (frame 0 shows none of them).
     for (int i = 0; i < m_batch; ++i) {
         PhotoItem* item;
         if (m_firstBatch) {
-            item = r->LoadCurrentPhoto();
+            item = r->GetCurrentPhoto();
             m_firstBatch = 0;
         } else {
-            item = r->LoadNextPhoto();
+            item = r->GetNextPhoto();
         }
-        TextureImage t = PhotoTextureImage(item);
-        if (t.valid)
-            UploadTexture(&m_prints[i].size, t, m_photoTextures[i]);
-        FreeTextureImage(t);
+        m_items[i] = PhotoItem {};
+        if (item) {
+            m_items[i] = *item;
+            m_items[i].image = nullptr;
+            m_items[i].artImage = nullptr;
+        }
+        m_decoded[i] = false;
+        m_prints[i].size = TextureParam {};
+        r->GetPhotoSize(m_items[i], &m_prints[i].size.width, &m_prints[i].size.height);
         m_prints[i].inset = 0.0f;
     }
     Layout(m_prints, m_batch, m_frameRecords, m_pixelSize, m_layoutWidth, m_layoutHeight);
     g_flyAngle += 15;
+}
+
+void CZPESlideThemePhotoFly::DecodePrint(int i)
+{
+    m_decoded[i] = true;
+    IZPEPhotoResouce* r = m_init.resource;
+    std::unique_ptr<Gdiplus::Image> image(r ? r->DecodePhoto(m_items[i]) : nullptr);
+    TextureParam uploaded;
+    if (image)
+        ImageToTexture(image.get(), m_photoTextures[i], &uploaded, kTextureSideCap);
+}
+
+bool CZPESlideThemePhotoFly::PictureInView(float cx, float cy, int w, int h, int width, int height)
+{
+    constexpr float kSpare = 1.0f;
+    const float left = cx - static_cast<float>(w / 2), right = cx + static_cast<float>(w - w / 2);
+    const float bottom = cy - static_cast<float>(h / 2), top = cy + static_cast<float>(h - h / 2);
+    const float halfWidth = static_cast<float>(width) / 2 + kSpare;
+    const float halfHeight = static_cast<float>(height) / 2 + kSpare;
+    return right > -halfWidth && left < halfWidth && top > -halfHeight && bottom < halfHeight;
 }
 
 int CZPESlideThemePhotoFly::RenderFrame()
@@ -330,6 +360,9 @@ void CZPESlideThemePhotoFly::DrawPrint(int i, float ox, float oy, float oz, floa
     const float u = m_init.height > 0 ? Tan30() * std::fabs(p.z + oz) * 2 / static_cast<float>(m_init.height) : 0.0f;
     // The picture: odd pixels go right and up.
     const int w = pw - kFramePadding, h = ph - kFramePadding;
+    if (!m_decoded[i] && alpha > 0.0f && u > 0.0f
+        && PictureInView((ox + p.x) / u, (oy + p.y) / u, w, h, m_init.width, m_init.height))
+        DecodePrint(i);
     const float pl = static_cast<float>(w / 2) * u, pr = static_cast<float>(w - w / 2) * u;
     const float pb = static_cast<float>(h / 2) * u, pt = static_cast<float>(h - h / 2) * u;
     DrawTexturedQuad(p.inset, 1.0f - p.inset, p.inset, 1.0f - p.inset, -pl, pr, -pb, pt, 0.0f, 0.0f);

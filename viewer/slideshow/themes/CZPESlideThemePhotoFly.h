@@ -4,6 +4,7 @@
 // prints on a background; the batch flies in, each print in turn is enlarged to the middle and
 // slowly zoomed, and the batch flies out. Each batch comes from 15 degrees further round.
 
+#include "slideshow/photos/IZPEPhotoResouce.h"
 #include "slideshow/themes/GlSlideTheme.h"
 
 #include <vector>
@@ -14,6 +15,7 @@ struct FlyPrint {
     float x { 0 }, y { 0 }, z { 0 };
     float inset { 0 };
     int frame { -1 };
+    // The photo's size as the layout took it (from its header; 0 x 0 when that does not read).
     TextureParam size;
     bool Landscape() const { return size.width >= size.height; }
 };
@@ -56,9 +58,14 @@ public:
     // The order the prints fly in for the angle: the one farthest ahead first.
     static std::vector<int> FlyOrder(const FlyPrint* prints, int count, int angle);
     static int FlyAngle();
+    // Whether a picture of w x h pixels centred (cx, cy) pixels from the output's middle covers
+    // any pixel of a width x height output, one pixel to spare.
+    static bool PictureInView(float cx, float cy, int w, int h, int width, int height);
 
     int BatchSize() const { return m_batch; }
     const FlyPrint& Print(int i) const { return m_prints[i]; }
+    bool PrintDecoded(int i) const { return m_decoded[i]; }
+    GLuint PhotoTexture(int i) const { return m_photoTextures[i]; }
     int Frame() const { return m_transitionFrames; }
     int LayoutWidth() const { return m_layoutWidth; }
     int LayoutHeight() const { return m_layoutHeight; }
@@ -67,6 +74,7 @@ public:
 
 private:
     void LoadBatch();
+    void DecodePrint(int i);
     void DrawFrame();
     void DrawBackground();
     void DrawPrint(int i, float ox, float oy, float oz, float alpha, int pw, int ph);
@@ -79,6 +87,9 @@ private:
     GLuint m_photoTextures[kMaxPrints] {};
     GLuint m_background { 0 };
     FlyPrint m_prints[kMaxPrints];
+    // The walk's items of the batch, decoded when their print first comes into view.
+    PhotoItem m_items[kMaxPrints];
+    bool m_decoded[kMaxPrints] {};
     int m_batch { 0 };
     int m_landscapeCursor { 0 };
     int m_portraitCursor { 0 };

@@ -89,7 +89,7 @@ void UploadWords(GLuint name, int w, int h, const uint32_t* words)
 // Five layers of the picture, each pixel in the layer `pick` names, the rest `fill`.
 template <typename Pick>
 bool UploadLayers(TextureParam* out, const TextureImage& image, const GLuint names[kLayeredSetSize], uint32_t fill,
-    Pick pick)
+    bool andWhole, Pick pick)
 {
     if (!image.valid || !image.pixels)
         return false;
@@ -111,7 +111,8 @@ bool UploadLayers(TextureParam* out, const TextureImage& image, const GLuint nam
             layer[i] = picks[i] == k ? image.pixels[i] : fill;
         UploadWords(names[k], image.width, image.height, layer.data());
     }
-    UploadWords(names[kLayerCount], image.width, image.height, image.pixels);
+    if (andWhole)
+        UploadWords(names[kLayerCount], image.width, image.height, image.pixels);
     return true;
 }
 
@@ -240,14 +241,23 @@ bool UploadTextureClamped(TextureParam* out, const TextureImage& image, GLuint n
     return Upload(out, image, name, Filter::LinearClamped);
 }
 
-bool UploadBrightnessLayers(TextureParam* out, const TextureImage& image, const GLuint names[kLayeredSetSize])
+bool UploadBrightnessLayers(
+    TextureParam* out, const TextureImage& image, const GLuint names[kLayeredSetSize], bool andWhole)
 {
-    return UploadLayers(out, image, names, 0u, BrightnessLayer);
+    return UploadLayers(out, image, names, 0u, andWhole, BrightnessLayer);
 }
 
 bool UploadScatterLayers(TextureParam* out, const TextureImage& image, const GLuint names[kLayeredSetSize])
 {
-    return UploadLayers(out, image, names, 0xFFFFFFFFu, [](uint32_t) { return NextRandom() % kLayerCount; });
+    return UploadLayers(out, image, names, 0xFFFFFFFFu, true, [](uint32_t) { return NextRandom() % kLayerCount; });
+}
+
+bool UploadWholePicture(const TextureImage& image, GLuint name)
+{
+    if (!image.valid || !image.pixels)
+        return false;
+    UploadWords(name, image.width, image.height, image.pixels);
+    return true;
 }
 
 void ImageToTexture(Gdiplus::Image* image, GLuint name, TextureParam* out, int cap)

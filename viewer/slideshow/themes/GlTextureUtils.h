@@ -59,7 +59,10 @@ void FreeTextureImage(TextureImage& image);
 bool UploadTexture(TextureParam* out, const TextureImage& image, GLuint name);
 bool UploadTextureSharpClamped(TextureParam* out, const TextureImage& image, GLuint name);
 bool UploadTextureClamped(TextureParam* out, const TextureImage& image, GLuint name);
-bool UploadBrightnessLayers(TextureParam* out, const TextureImage& image, const GLuint names[kLayeredSetSize]);
+// `andWhole` false leaves the last name (the whole picture) for UploadWholePicture later.
+bool UploadBrightnessLayers(
+    TextureParam* out, const TextureImage& image, const GLuint names[kLayeredSetSize], bool andWhole = true);
+bool UploadWholePicture(const TextureImage& image, GLuint name);
 bool UploadScatterLayers(TextureParam* out, const TextureImage& image, const GLuint names[kLayeredSetSize]);
 void ImageToTexture(Gdiplus::Image* image, GLuint name, TextureParam* out, int cap = kImageTextureSideCap);
 

@@ -1,6 +1,7 @@
 #include "slideshow/themes/ThemeWarmUp.h"
 
 #include "slideshow/photos/CZPEPhotoResouce.h"
+#include "slideshow/themes/CZPESlideThemePhotoFly.h"
 #include "slideshow/themes/CZPESlideThemeRegistry.h"
 #include "slideshow/themes/GdiFrameSurface.h"
 #include "slideshow/themes/IZPESlideTheme.h"
@@ -52,6 +53,15 @@ public:
     {
         return item.kind == PhotoItem::kPath && !item.path.empty() ? Picture() : nullptr;
     }
+    int Decodes() const { return m_decodes; }
+    bool GetPhotoSize(const PhotoItem& item, int* width, int* height) override
+    {
+        if (item.kind != PhotoItem::kPath || item.path.empty())
+            return false;
+        *width = kPictureWidth;
+        *height = kPictureHeight;
+        return true;
+    }
 
 private:
     PhotoItem* Walked()
@@ -67,8 +77,9 @@ private:
         m_item.image = Picture();
         return &m_item;
     }
-    Gdiplus::Image* Picture() const
+    Gdiplus::Image* Picture()
     {
+        ++m_decodes;
         auto* picture = new Gdiplus::Bitmap(kPictureWidth, kPictureHeight, Gdiplus::PixelFormat32bppARGB);
         Gdiplus::Graphics g(picture);
         Gdiplus::SolidBrush brush(Gdiplus::Color(255, static_cast<BYTE>(60 * m_position), 120, 200));
@@ -77,9 +88,14 @@ private:
     }
 
     int m_position { 1 };
+    int m_decodes { 0 };
     PhotoItem m_item;
     CZPEPhotoResouce m_art;
 };
+
+// A theme that decodes its photos as they come into view has drawn one by the end of its
+// fly-in (PhotoFly's frame 0 shows the background alone).
+constexpr int kMostWarmFrames = CZPESlideThemePhotoFly::kFlyFrames;
 
 } // namespace
 
@@ -100,7 +116,12 @@ bool WarmUpTheme(int themeId, int width, int height)
     init.hdc = output.DC();
     init.resource = &pictures;
     theme->Init(init);
-    theme->RenderFrame();
+    // Up to the first frame that draws a photo: the first for a theme that decodes at Init.
+    for (int frame = 0; frame < kMostWarmFrames; ++frame) {
+        theme->RenderFrame();
+        if (pictures.Decodes() > 0)
+            break;
+    }
     theme->Release();
     registry.DestroyTheme(theme);
     return true;

@@ -7,8 +7,9 @@
 
 namespace slideshow {
 
-// Makes the theme of `themeId`, runs its Init and first frame at width x height on three
-// made pictures (with the package's art) and releases it. False for a theme that is not an
+// Makes the theme of `themeId`, runs its Init and its frames up to the first that draws one of
+// three made pictures (the first frame, or PhotoFly's first with a print in view; at most 20)
+// at width x height with the package's art, and releases it. False for a theme that is not an
 // OpenGL one or cannot be made, or an empty size; nothing is drawn then.
 bool WarmUpTheme(int themeId, int width, int height);
 

@@ -1000,6 +1000,8 @@ void CThumbnailWnd::SetThumbListMaximized(int flag)
     if (!m_root || !m_root->m_hWnd)
         return;
     m_strip->SetSinglePaneMode(-1);
+    if (m_host)
+        m_host->SetBottomShadowVariant(1);
     if (m_infoView && m_infoView->m_hWnd)
         m_infoView->SetBottomOutline(0);
     // The left pane and the toolbar go; without a left pane the side splitter always shows the

@@ -104,6 +104,12 @@ void CImageListWnd::ShowList(int mode)
     list->SetScrollOffset(0);
 }
 
+void CImageListWnd::SetBottomShadowVariant(int variant)
+{
+    for (int mode : { kListLocal, kListImportant, kListRecent })
+        GetList(mode)->SetBottomShadowVariant(variant);
+}
+
 LRESULT CImageListWnd::OnSize(UINT, WPARAM, LPARAM, BOOL&)
 {
     RECT client {};

@@ -34,6 +34,8 @@ public:
     // its scroll offset at 0. A mode without a list leaves every list hidden.
     void ShowList(int mode);
     int GetMode() const { return m_mode; }
+    // The bottom shadow's look of the folder and collection lists; the cloud list keeps its own.
+    void SetBottomShadowVariant(int variant);
 
     BEGIN_MSG_MAP(CImageListWnd)
     MESSAGE_HANDLER(WM_CREATE, OnCreate)

@@ -16,6 +16,7 @@
 #include "common/dragdrop/CIDropSource.h"
 #include "common/dragdrop/CIDropTarget.h"
 #include "suitelists/CThumbView.h"
+#include "suitelists/ThumbCellServices.h"
 #include "suitelists/CListRenameEdit.h"
 #include "thumbs/lists/DropEffect.h"
 #include "thumbs/lists/ListPaths.h"
@@ -87,6 +88,12 @@ CThumbList::RenameNotice& InstalledRenameNotice()
 }
 
 constexpr COLORREF kUnreadableTextColour = RGB(90, 94, 104);
+
+// Click statistics of the list window for the items it opens.
+constexpr int kStatisticKindListWindow = 1;
+constexpr int kStatisticOpenedPhoto = 11;
+constexpr int kStatisticOpenedFolder = 12;
+constexpr int kStatisticOpenedArchive = 13;
 
 void Fill(HDC dc, const RECT& rect, COLORREF colour)
 {
@@ -501,16 +508,37 @@ void CThumbList::PostSelectionChanged()
         PostMessage(kSelectionChangedMessage, 0, 0);
 }
 
+void CThumbList::SetBottomShadowVariant(int variant)
+{
+    m_bottomShadowVariant = variant ? 1 : 0;
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+void CThumbList::DrawEdgeShadows(HDC dc, const RECT& client) const
+{
+    XamlUi::ZipManager* package = m_edgeShadows ? XamlUi::ZipManager::GetInstance() : nullptr;
+    if (!package)
+        return;
+    const int width = client.right - client.left;
+    // The top shadow reaches one pixel past the right edge, as the pictures are cut.
+    if (ATL::CImage* top = package->GetCImage(kTopShadowImage))
+        top->Draw(dc, client.left, client.top, width + 1, top->GetHeight());
+    if (ATL::CImage* bottom = package->GetCImage(m_bottomShadowVariant ? kBottomShadowImage2 : kBottomShadowImage1))
+        bottom->Draw(dc, client.left, client.bottom - bottom->GetHeight(), width, bottom->GetHeight());
+}
+
 void CThumbList::DrawList(HDC dc, const RECT& client)
 {
     Fill(dc, client, m_background);
     SetBkMode(dc, TRANSPARENT);
     m_view->Draw(dc, client);
+    DrawEdgeShadows(dc, client);
     m_view->DrawRubberBand(dc);
     // A folder that cannot be listed would look empty: the list says why it is.
     if (m_readError && m_folder && m_folder->GetCount() == 0) {
         const std::u16string text = UnreadableFolderMessage(m_readError);
-        HGDIOBJ oldFont = m_font ? SelectObject(dc, m_font) : nullptr;
+        HGDIOBJ oldFont = m_font.Get() ? SelectObject(dc, m_font.Get()) : nullptr;
         SetTextColor(dc, kUnreadableTextColour);
         RECT measure { 0, 0, client.right, 0 };
         DrawTextW(dc, text.c_str(), int(text.size()), &measure, DT_CALCRECT | DT_CENTER | DT_NOPREFIX | DT_WORDBREAK);
@@ -530,12 +558,13 @@ GdiObject<HBITMAP> CThumbList::CreateDragImage(int* drawnCount)
 LRESULT CThumbList::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
     m_view->SetWindow(m_hWnd);
-    m_font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MiruvoGothic");
+    // The lists' 8-point font at the screen's resolution, one cached font for all of them.
+    m_font.Acquire(kFontPoints, FW_NORMAL, 0);
     auto* edit = new CListRenameEdit();
     RECT none {};
     if (edit->Create(m_hWnd, none, u"", WS_CHILD | WS_CLIPSIBLINGS | WS_BORDER | ES_CENTER | ES_AUTOHSCROLL, 0, 1)) {
         m_renameEdit = edit->m_hWnd;
-        ::SendMessageW(m_renameEdit, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), 0);
+        ::SendMessageW(m_renameEdit, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.Get()), 0);
         ::SendMessageW(m_renameEdit, EM_LIMITTEXT, 520, 0);
         ::SetWindowLongPtrW(m_renameEdit, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(edit));
     } else {
@@ -577,10 +606,7 @@ LRESULT CThumbList::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
         }
     }
     m_view->RemoveAllItems();
-    if (m_font) {
-        DeleteObject(m_font);
-        m_font = nullptr;
-    }
+    m_font.Release();
     handled = FALSE;
     return 0;
 }
@@ -1005,13 +1031,25 @@ void CThumbList::OpenSelectedItem()
     case kViewUpFolder: ControlBaseBroadcast(m_control, kMoveUpDir); break;
     case kViewFolder:
     case kViewNamespaceFolder:
-    case kViewArchive:
-        if (content)
+        if (content) {
             OnCurrentFolderChanged.Raise(static_cast<CZPFolder*>(content.Get()), 0);
+            SendThumbClickStatistic(kStatisticKindListWindow, kStatisticOpenedFolder);
+        }
+        break;
+    case kViewArchive:
+        if (content) {
+            // Listing an archive takes a while.
+            const HCURSOR old = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+            OnCurrentFolderChanged.Raise(static_cast<CZPFolder*>(content.Get()), 0);
+            ::SetCursor(old ? old : ::LoadCursorW(nullptr, IDC_ARROW));
+            SendThumbClickStatistic(kStatisticKindListWindow, kStatisticOpenedArchive);
+        }
         break;
     case kViewLocalPhoto:
-        if (content)
+        if (content) {
             OpenPhoto(win32::FromUtf8(ContentPathUtf8(content.Get())));
+            SendThumbClickStatistic(kStatisticKindListWindow, kStatisticOpenedPhoto);
+        }
         break;
     case kViewArchivePhoto:
         if (content)

@@ -7,6 +7,7 @@
 #include "atlwin.h"
 #include "thumbs/lists/CBaseList.h"
 #include "suitelists/DragOut.h"
+#include "SkinFont.h"
 
 #include <functional>
 #include <memory>
@@ -39,6 +40,7 @@ public:
     static constexpr UINT kDragLeaveMessage = 1057;
     static constexpr UINT kDropMessage = 1058;
     static constexpr int kNameHeight = 22;
+    static constexpr int kFontPoints = 8;
     static constexpr COLORREF kDragImageKey = suitelists::kDragImageKey;
 
     CThumbList();
@@ -132,6 +134,10 @@ public:
     DWORD DropFiles(POINT client, const std::vector<std::u16string>& files, DWORD keyState);
     // Draws the list into a device context of the client size (paint and tests).
     virtual void DrawList(HDC dc, const RECT& client);
+    // The soft shadows along the top and bottom edges over the cells. The bottom one has two
+    // looks: 1 the second (the browser's folder and collection lists), 0 the first.
+    void SetBottomShadowVariant(int variant);
+    int GetBottomShadowVariant() const { return m_bottomShadowVariant; }
     void SetBackgroundColor(COLORREF colour) { m_background = colour; }
     DWORD GetReadError() const { return m_readError; }
     // Before creation: 0 registers no drop target (nothing can be dropped on the list).
@@ -172,7 +178,12 @@ public:
     END_MSG_MAP()
 
 protected:
+    static constexpr char16_t kTopShadowImage[] = u"/Assets/Images/Main/Background/bg_Top_shadow_01.png";
+    static constexpr char16_t kBottomShadowImage1[] = u"/Assets/Images/Main/Background/br_btm_shadow_01.png";
+    static constexpr char16_t kBottomShadowImage2[] = u"/Assets/Images/Main/Background/br_btm_shadow_02.png";
+
     virtual void RequestThumbnails();
+    void DrawEdgeShadows(HDC dc, const RECT& client) const;
     void PostSelectionChanged();
     void UpdateLayout();
     void RebuildItems();
@@ -231,6 +242,9 @@ protected:
     int m_showName { 1 };
     CIDropTarget* m_dropTarget { nullptr };
     bool m_dropEnabled { true };
+    // Lists beside a photo (the TIFF page strip) have no edge shadows.
+    bool m_edgeShadows { true };
+    int m_bottomShadowVariant { 0 };
     // The window the list was made in (the list host): a scroll wrapper may stand between them.
     HWND m_host { nullptr };
     std::vector<std::u16string> m_dragFiles;
@@ -245,7 +259,7 @@ protected:
     int m_renameIndex { -1 };
     std::u16string m_pendingRename;
     bool m_rebuildAfterRename { false };
-    HFONT m_font { nullptr };
+    CSkinFont m_font;
     // Why the folder shown could not be listed, 0 when it could: its empty list says so.
     DWORD m_readError { 0 };
     COLORREF m_background { kBackground };

@@ -22,6 +22,7 @@ CTifThumbList::CTifThumbList()
     m_pictureHeight = kCellHeight;
     m_view->SetItemSize(kCellWidth, kCellHeight);
     m_background = kStripBackground;
+    m_edgeShadows = false;
 }
 
 void CTifThumbList::DrawList(HDC dc, const RECT& client)

@@ -1,7 +1,7 @@
 #include "ViewerTestSupport.h"
 #include "shell/IconTheme.h"
 #include "shlobj.h"
-#include "thumbs/browser/ShellIconLists.h"
+#include "suitelists/ShellIconLists.h"
 #include "suitelists/CThumbImageCache.h"
 #include "wingdi.h"
 

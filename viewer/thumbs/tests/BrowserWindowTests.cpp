@@ -20,9 +20,11 @@
 #include "core/login/LoginSharing.h"
 #include "imageview/info/CItemInfoView.h"
 #include "shlobj.h"
+#include "thumbs/lists/CImageListWnd.h"
 #include "thumbs/lists/CLocalSearchThumbList.h"
 #include "thumbs/lists/CStoviaThumbList.h"
 #include "suitelists/CThumbView.h"
+#include "suitelists/ThumbCellServices.h"
 #include "suitelists/CFolderView.h"
 #include "thumbs/widgets/CThumbViewToolWnd.h"
 #include "thumbs/widgets/CThumbViewToolbar.h"
@@ -263,8 +265,10 @@ TEST_F(BrowserWindowTest, ShowsTheFolderAsThumbnailsAndNames)
             = user::test::SurfacePixel(m_list->m_hWnd, x, cell.top + m_list->GetPictureHeight() / 2 - 8);
         EXPECT_EQ(sheet & 0xFFFFFF, 0xFFFFFFu);
     }
-    // The list's background between the cells.
-    const uint32_t background = user::test::SurfacePixel(m_list->m_hWnd, 5, 5);
+    // The list's background in the left margin, between the edge shadows.
+    RECT listClient {};
+    GetClientRect(m_list->m_hWnd, &listClient);
+    const uint32_t background = user::test::SurfacePixel(m_list->m_hWnd, 5, listClient.bottom / 2);
     EXPECT_EQ(background & 0xFFFFFF, 0xDDE0E6u);
     if (const char* dir = std::getenv("THUMBS_SCREENSHOT_DIR"))
         user::WriteWindowPng(m_frame->GetHwnd(), std::string(dir) + "/browser.png");
@@ -351,11 +355,15 @@ TEST_F(BrowserWindowTest, KeysAndMouseMoveTheSelectionAndEnterOpensThePhoto)
 
     user::test::Key(VK_RIGHT, true);
     user::test::Key(VK_RIGHT, false);
+    std::vector<std::pair<int, int>> counted;
+    SetThumbClickStatisticSink([&](int kind, int entry) { counted.push_back({ kind, entry }); });
     user::test::Key(VK_RETURN, true);
     user::test::Key(VK_RETURN, false);
     Pump();
+    SetThumbClickStatisticSink(nullptr);
     ASSERT_TRUE(m_others.count(kWndImageView));
     EXPECT_EQ(m_view->GetCurrentWndType(), kWndImageView);
+    EXPECT_EQ(counted, (std::vector<std::pair<int, int>> { { 1, 11 } })) << "a photo opened from the list";
 }
 
 TEST_F(BrowserWindowTest, EnterOnAFolderOpensItAndBackspaceGoesBack)
@@ -367,9 +375,13 @@ TEST_F(BrowserWindowTest, EnterOnAFolderOpensItAndBackspaceGoesBack)
     const int first = m_list->GetFirstSelected();
     ASSERT_GE(first, 0);
     const std::u16string name = m_list->GetContentAt(first)->GetName();
+    std::vector<std::pair<int, int>> counted;
+    SetThumbClickStatisticSink([&](int kind, int entry) { counted.push_back({ kind, entry }); });
     user::test::Key(VK_RETURN, true);
     user::test::Key(VK_RETURN, false);
     Pump();
+    EXPECT_EQ(counted, (std::vector<std::pair<int, int>> { { 1, 12 } })) << "a folder opened from the list";
+    counted.clear();
     FolderRef shown = m_list->GetCurrentFolder();
     ASSERT_TRUE(shown);
     EXPECT_EQ(NativePathUtf8(shown->GetPath()), (m_folder / win32::ToUtf8(name)).string());
@@ -388,6 +400,30 @@ TEST_F(BrowserWindowTest, EnterOnAFolderOpensItAndBackspaceGoesBack)
     const int back = m_list->GetFirstSelected();
     ASSERT_GE(back, 0);
     EXPECT_EQ(m_list->GetContentAt(back)->GetName(), name);
+    EXPECT_TRUE(counted.empty()) << "going up counts nothing";
+    SetThumbClickStatisticSink(nullptr);
+}
+
+TEST_F(BrowserWindowTest, EnterOnAnArchiveListsItAndCountsItsClick)
+{
+    std::filesystem::create_directories(m_folder / "묶음");
+    ziptest::WriteZip(m_folder / "묶음" / "사진.zip", { { "a.jpg", "a" } });
+    m_model->GetContentManager().OpenFolder(W(m_folder / "묶음").c_str(), 0, 1);
+    LoadThumbnails();
+    const int archive = IndexOf(u"사진.zip");
+    ASSERT_GE(archive, 0);
+    m_list->SetFocusIndex(archive);
+    Pump();
+    std::vector<std::pair<int, int>> counted;
+    SetThumbClickStatisticSink([&](int kind, int entry) { counted.push_back({ kind, entry }); });
+    user::test::Key(VK_RETURN, true);
+    user::test::Key(VK_RETURN, false);
+    Pump();
+    SetThumbClickStatisticSink(nullptr);
+    EXPECT_EQ(counted, (std::vector<std::pair<int, int>> { { 1, 13 } }));
+    FolderRef shown = m_list->GetCurrentFolder();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(NativePathUtf8(shown->GetPath()), (m_folder / "묶음" / "사진.zip").string());
 }
 
 TEST_F(BrowserWindowTest, InlineRenameTakesOnlyOnePathComponent)
@@ -1239,6 +1275,11 @@ TEST_F(BrowserWindowTest, TheMaximizedListHidesTheLeftPaneAndToolbarOnADarkGroun
     EXPECT_EQ(user::test::SurfacePixel(m_browser->m_hWnd, client.right - 1, client.bottom - 30) & 0xFFFFFF, 0x616161u);
     RECT list {};
     GetWindowRect(m_list->m_hWnd, &list);
+    // The browser's folder and collection lists take the second bottom shadow; the cloud list
+    // keeps the first.
+    for (int style : { 32935, 32937, 32938 })
+        EXPECT_EQ(m_browser->GetListHost()->GetList(style)->GetBottomShadowVariant(), 1) << style;
+    EXPECT_EQ(m_browser->GetListHost()->GetList(32939)->GetBottomShadowVariant(), 0);
 
     m_browser->SetThumbMaximize(1);
     Pump();

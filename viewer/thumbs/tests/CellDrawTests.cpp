@@ -9,6 +9,7 @@
 #include "content/folders/ContentId.h"
 
 #include <cstdlib>
+#include <set>
 
 using namespace celltest;
 namespace fs = std::filesystem;
@@ -220,6 +221,97 @@ TEST_F(CellDraw, TheStarShowsOnHoverOnly)
     EXPECT_EQ(cell->IsFavorite(), 0);
     EXPECT_EQ(counted, 1);
     SetThumbClickStatisticSink(nullptr);
+}
+
+// A favourites table of the paths it was given.
+class FavouritesOf : public IFavoriteStore {
+public:
+    bool Contains(const std::u16string& path) override { return m_paths.count(path) != 0; }
+    FavoriteRow Get(const std::u16string& path) override { return { path, m_paths.count(path) ? 1 : 0, {}, {} }; }
+    int Save(const FavoriteRow& row) override
+    {
+        saved.push_back(row);
+        return answer;
+    }
+    void Add(const std::u16string& path) { m_paths.insert(path); }
+
+    std::vector<FavoriteRow> saved;
+    int answer { 1 };
+
+private:
+    std::set<std::u16string> m_paths;
+};
+
+// A favourite shows the filled star without the mouse. A star click the table saves makes it an
+// ordinary photo, whose star shows only under the mouse; a click the table refuses changes
+// nothing.
+TEST_F(CellDraw, AFavouriteKeepsItsFilledStarUntilAClickTheTableSaves)
+{
+    constexpr COLORREF kFavouriteStar = RGB(255, 140, 0);
+    auto* cell = static_cast<CLocalThumbView*>(Cell("풍경.jpg"));
+    auto* other = static_cast<CLocalThumbView*>(Cell("가족 여행 2024년 여름 바닷가에서 찍은 사진.jpg"));
+    ASSERT_TRUE(cell && other);
+    FavouritesOf store;
+    store.Add(cell->GetPath());
+    SetThumbFavoriteStore(&store);
+    m_window->Paint();
+    auto starOf = [](CBaseLocalView* view) {
+        const RECT p = view->GetPictureRect();
+        return POINT { p.right - 2 - 8, p.top + 3 + 8 };
+    };
+    const POINT star = starOf(cell);
+    EXPECT_TRUE(Near(At(star), kFavouriteStar)) << std::hex << At(star);
+    EXPECT_TRUE(Near(At(starOf(other)), kPortrait)) << "no star on an ordinary photo without the mouse";
+
+    store.answer = 0;
+    EXPECT_EQ(cell->HandleClick(star), 0);
+    m_window->Paint();
+    EXPECT_TRUE(Near(At(star), kFavouriteStar)) << "a refused save keeps the star";
+
+    store.answer = 1;
+    EXPECT_EQ(cell->HandleClick(star), 1);
+    ASSERT_EQ(store.saved.size(), 2u);
+    EXPECT_EQ(store.saved[1].path, cell->GetPath());
+    EXPECT_EQ(store.saved[1].important, 0) << "the row records the state the click turns to";
+    m_window->Paint();
+    EXPECT_TRUE(Near(At(star), kLandscape)) << std::hex << At(star);
+    cell->SetHover(1);
+    m_window->Paint();
+    EXPECT_TRUE(Near(At(star), kStarColour)) << std::hex << At(star);
+    // A click now marks it again.
+    EXPECT_EQ(cell->HandleClick(star), 1);
+    EXPECT_EQ(store.saved.back().important, 1);
+    SetThumbFavoriteStore(nullptr);
+}
+
+// The star belongs to photos of folders: a photo inside an archive has none, even under the
+// mouse and even when the table names it.
+TEST_F(CellDraw, AnArchivePhotoNeverShowsTheStar)
+{
+    IZPContentBase* photo = Cell("풍경.jpg")->GetContent();
+    FavouritesOf store;
+    SetThumbFavoriteStore(&store);
+    for (int favourite : { 0, 1 }) {
+        SCOPED_TRACE(favourite);
+        if (favourite)
+            store.Add(Cell("풍경.jpg")->GetPath());
+        for (int type : { kViewLocalPhoto, kViewArchivePhoto }) {
+            SCOPED_TRACE(type);
+            auto view = CThumbViewFactory::GetInstance().CreateView(type);
+            view->SetContent(photo);
+            view->SetRect({ 10, 10, 164, 192 });
+            view->SetHover(1);
+            Surface s(200, 220);
+            view->Draw(s.dc);
+            const RECT p = view->GetPictureRect();
+            const COLORREF at = s.At(p.right - 2 - 8, p.top + 3 + 8);
+            if (type == kViewArchivePhoto)
+                EXPECT_TRUE(Near(at, kLandscape)) << std::hex << at;
+            else
+                EXPECT_TRUE(Near(at, favourite ? RGB(255, 140, 0) : kStarColour)) << std::hex << at;
+        }
+    }
+    SetThumbFavoriteStore(nullptr);
 }
 
 TEST_F(CellDraw, TheRubberBandIsATranslucentBlueRectangle)

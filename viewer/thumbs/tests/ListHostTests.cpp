@@ -2,6 +2,7 @@
 // host lives, and never keeps a list of a host that is gone.
 
 #include "ViewerTestSupport.h"
+#include "CellTestSupport.h"
 #include "content/folders/CSupportFileFormat.h"
 #include "content/folders/CZPContentObserver.h"
 #include "content/folders/CZPFolder.h"
@@ -12,6 +13,7 @@
 #include "thumbs/lists/CLocalSearchThumbList.h"
 #include "thumbs/lists/CStoviaThumbList.h"
 #include "thumbs/lists/CThumbList.h"
+#include "thumbs/lists/CTifThumbList.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +190,102 @@ TEST_F(ListHostTest, AListThatGoesLeavesTheRegistryAndTheOthersStay)
     EXPECT_EQ(hub.GetFolderTree(), &tree);
     hub.SetFolderTree(nullptr);
     hub.SetCurrentTree(nullptr);
+}
+
+// The lists' edge shadows lie over the cells: the top one along the top edge, the bottom one
+// (of the look the host gives the folder and collection lists) along the bottom edge, each of
+// its own height, across the whole width. The TIFF page strip draws none.
+TEST_F(ListHostTest, TheListsDrawTheirEdgeShadowsOverTheCells)
+{
+    constexpr COLORREF kTop = RGB(200, 30, 30);
+    constexpr COLORREF kBottomFirst = RGB(30, 160, 30);
+    constexpr COLORREF kBottomSecond = RGB(30, 30, 200);
+    const std::string background = "Assets/Images/Main/Background/";
+    const std::string zip = ziptest::Build({
+        { background + "bg_Top_shadow_01.png", celltest::Png(tempDir(), 8, 6, kTop) },
+        { background + "br_btm_shadow_01.png", celltest::Png(tempDir(), 8, 5, kBottomFirst) },
+        { background + "br_btm_shadow_02.png", celltest::Png(tempDir(), 8, 7, kBottomSecond) },
+    });
+    ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackageFromMemory(zip.data(), static_cast<int>(zip.size())));
+    auto host = MakeHost();
+    host->SetBottomShadowVariant(1);
+    // Draws the list into `image` (of its client size) and answers its client rectangle.
+    auto draw = [](CThumbList& list, ATL::CImage& image) {
+        RECT client {};
+        list.GetClientRect(&client);
+        image.Create(client.right, client.bottom, 32);
+        list.DrawList(image.GetDC(), client);
+        image.ReleaseDC();
+        return client;
+    };
+    struct Case {
+        const char* name;
+        int mode;
+        COLORREF bottom;
+        int bottomHeight;
+    };
+    const Case cases[] = {
+        { "folder list", 32935, kBottomSecond, 7 },
+        { "recent list", 32937, kBottomSecond, 7 },
+        { "important list", 32938, kBottomSecond, 7 },
+        { "cloud list", 32939, kBottomFirst, 5 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ATL::CImage image;
+        const RECT client = draw(*host->GetList(c.mode), image);
+        const int w = client.right, h = client.bottom;
+        ASSERT_GT(h, 20);
+        for (int x : { 0, w / 2, w - 1 }) {
+            SCOPED_TRACE(x);
+            EXPECT_EQ(image.GetPixel(x, 0), kTop);
+            EXPECT_EQ(image.GetPixel(x, 5), kTop);
+            EXPECT_EQ(image.GetPixel(x, 6), CThumbList::kBackground);
+            EXPECT_EQ(image.GetPixel(x, h - 1), c.bottom);
+            EXPECT_EQ(image.GetPixel(x, h - c.bottomHeight), c.bottom);
+            EXPECT_EQ(image.GetPixel(x, h - c.bottomHeight - 1), CThumbList::kBackground);
+        }
+    }
+    host->SetBottomShadowVariant(0);
+    ATL::CImage first;
+    const RECT client = draw(*host->GetList(32935), first);
+    EXPECT_EQ(first.GetPixel(0, client.bottom - 1), kBottomFirst);
+    EXPECT_EQ(first.GetPixel(0, client.bottom - 6), CThumbList::kBackground);
+
+    CTifThumbList strip;
+    strip.CreateList(m_window, RECT { 0, 0, 200, 120 });
+    ATL::CImage plain;
+    const RECT stripClient = draw(strip, plain);
+    EXPECT_EQ(plain.GetPixel(0, 0), CTifThumbList::kStripBackground);
+    EXPECT_EQ(plain.GetPixel(0, stripClient.bottom - 1), CTifThumbList::kStripBackground);
+    strip.DestroyWindow();
+    host->DestroyWindow();
+    XamlUi::ZipManager::ReleaseInstance();
+}
+
+// The lists write in one 8-point font at the screen's resolution (the rename edit takes it), the
+// same cached font for all four.
+TEST_F(ListHostTest, TheListsShareOneEightPointFont)
+{
+    auto host = MakeHost();
+    HDC screen = GetDC(nullptr);
+    const int height = -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, screen);
+    HFONT shared = nullptr;
+    for (int mode : { 32935, 32937, 32938, 32939 }) {
+        SCOPED_TRACE(mode);
+        HWND edit = FindWindowExW(host->GetList(mode)->m_hWnd, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(edit);
+        auto font = reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0));
+        ASSERT_TRUE(font);
+        LOGFONTW log {};
+        ASSERT_GT(GetObjectW(font, sizeof log, &log), 0);
+        EXPECT_EQ(log.lfHeight, height);
+        EXPECT_EQ(log.lfWeight, FW_NORMAL);
+        if (!shared)
+            shared = font;
+        EXPECT_EQ(font, shared);
+    }
 }
 
 } // namespace

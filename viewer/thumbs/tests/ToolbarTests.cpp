@@ -51,6 +51,11 @@ TEST(ToolbarLayoutRules, RightButtonsFoldFromTheEdgeButtonInward)
 
 class ToolbarWindow : public glimmora::test::TempEnvTest {
 protected:
+    static constexpr COLORREF kLeftCap = RGB(200, 40, 40);
+    static constexpr COLORREF kMiddle = RGB(40, 160, 40);
+    static constexpr COLORREF kRightCap = RGB(40, 40, 200);
+    static constexpr COLORREF kGrip = RGB(220, 0, 220);
+
     void SetUp() override
     {
         user::test::ResetInputState();
@@ -65,6 +70,10 @@ protected:
             { b + "btn_Btm_edit_01.png", Png(tempDir(), 160, 32, RGB(90, 90, 90)) },
             { b + "btn_btm_arrow_01.png", Png(tempDir(), 64, 16, RGB(90, 90, 90)) },
             { "Assets/Images/Main/Background/img_Btm_line_02.png", Png(tempDir(), 2, 20, RGB(0, 0, 0)) },
+            { "Assets/Images/Main/Background/br_btm_left.png", Png(tempDir(), 8, 34, kLeftCap) },
+            { "Assets/Images/Main/Background/br_btm_middle_01.png", Png(tempDir(), 8, 34, kMiddle) },
+            { "Assets/Images/Main/Background/br_btm_right.png", Png(tempDir(), 8, 34, kRightCap) },
+            { "Assets/Images/Main/Background/img_btm_line_01.png", Png(tempDir(), 12, 12, kGrip) },
         });
         ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackageFromMemory(zip.data(), static_cast<int>(zip.size())));
         UiTextTable::SetTextSource([](std::u16string_view id) {
@@ -180,6 +189,70 @@ TEST_F(ToolbarWindow, SizesAreClampedAndSlideshowFollowsTheCloudDrive)
     EXPECT_TRUE(m_toolbar.Button(CThumbViewToolbar::kSlideShow).IsWindowEnabled());
     m_toolbar.EnableSlideShow(1, 0, 0);
     EXPECT_FALSE(m_toolbar.Button(CThumbViewToolbar::kSlideShow).IsWindowEnabled());
+}
+
+// The strip's pixels: caps at both ends stretched to its height, the middle between them, the
+// separator after the left group, and the size grip in the bottom-right corner only while the
+// frame is not maximised (read at the next size change).
+TEST_F(ToolbarWindow, TheBackgroundHasItsCapsSeparatorAndGripWhileNotMaximised)
+{
+    HWND frame = CreateWindowExW(
+        0, u"ToolbarTestHost", u"", WS_POPUP, 0, 0, 900, 700, nullptr, nullptr, nullptr, nullptr);
+    m_toolbar.SetMainFrame(frame);
+    m_toolbar.MoveWindow(0, 0, 800, 61);
+    auto pixel = [&](int x, int y) {
+        const uint32_t argb = user::test::SurfacePixel(m_toolbar.m_hWnd, x, y);
+        return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+    };
+    auto paint = [&] {
+        m_toolbar.Invalidate();
+        user::test::PaintPending();
+    };
+    paint();
+    struct Case {
+        const char* name;
+        int x, y;
+        COLORREF colour;
+    };
+    // Left group 34 + 34 from x 10: the separator (2 x 20) stands at x 84, y 21. The grip
+    // (12 x 12) ends 3 pixels from the right and bottom edges: x 785..796, y 46..57.
+    const Case normal[] = {
+        { "left cap, top", 0, 0, kLeftCap },
+        { "left cap, stretched to the bottom", 7, 60, kLeftCap },
+        { "middle after the left cap", 8, 2, kMiddle },
+        { "middle at the bottom", 400, 60, kMiddle },
+        { "middle before the right cap", 791, 2, kMiddle },
+        { "right cap", 792, 2, kRightCap },
+        { "right cap, bottom", 799, 60, kRightCap },
+        { "above the separator", 84, 20, kMiddle },
+        { "separator, first pixel", 84, 21, RGB(0, 0, 0) },
+        { "separator, last pixel", 85, 40, RGB(0, 0, 0) },
+        { "after the separator", 86, 30, kMiddle },
+        { "below the separator", 84, 41, kMiddle },
+        { "grip, top-left", 785, 46, kGrip },
+        { "grip over the right cap", 796, 57, kGrip },
+        { "left of the grip", 784, 50, kMiddle },
+        { "right of the grip", 797, 50, kRightCap },
+        { "below the grip", 790, 58, kMiddle },
+    };
+    for (const Case& c : normal) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pixel(c.x, c.y), c.colour);
+    }
+    // The frame's state is read when the strip is sized, not when it paints.
+    SetWindowLongW(frame, GWL_STYLE, GetWindowLongW(frame, GWL_STYLE) | WS_MAXIMIZE);
+    paint();
+    EXPECT_EQ(pixel(790, 50), kGrip);
+    m_toolbar.MoveWindow(0, 0, 800, 60);
+    m_toolbar.MoveWindow(0, 0, 800, 61);
+    paint();
+    EXPECT_EQ(pixel(790, 50), kMiddle) << "no grip on a maximised frame";
+    EXPECT_EQ(pixel(796, 57), kRightCap);
+    SetWindowLongW(frame, GWL_STYLE, GetWindowLongW(frame, GWL_STYLE) & ~WS_MAXIMIZE);
+    m_toolbar.MoveWindow(0, 0, 801, 61);
+    paint();
+    EXPECT_EQ(pixel(791, 50), kGrip);
+    DestroyWindow(frame);
 }
 
 } // namespace

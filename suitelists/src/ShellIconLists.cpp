@@ -1,4 +1,4 @@
-#include "thumbs/browser/ShellIconLists.h"
+#include "suitelists/ShellIconLists.h"
 
 #include "shell/IconTheme.h"
 #include "shlobj.h"

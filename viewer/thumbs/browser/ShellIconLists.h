@@ -1,7 +1,0 @@
-#pragma once
-
-// Gives the cells the shell's icons for folders, drives and files without a picture: the
-// system image lists' indices drawn from the installed icon theme at 16 (small), 32 (large)
-// and 256 pixels (the shell's jumbo list).
-
-void InstallShellIconLists();
