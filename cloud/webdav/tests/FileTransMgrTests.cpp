@@ -252,10 +252,13 @@ TEST_F(FileTransMgrTest, TheRateAndTheEstimateFollowTheBytesMoved)
     auto waiting = File("later.jpg", "x");
     waiting->size = int64_t(1) << 30;
     manager.AddItem(std::move(waiting));
+    // A slow first upload may already have been sampled: the figures read are those of a
+    // sample taken after the waiting file was added.
+    const uint32_t sampledBefore = manager.Stats().elapsedMs;
     FileTransStats stats;
-    for (int i = 0; i < 4000 && (stats = manager.Stats()).elapsedMs == 0; ++i)
+    for (int i = 0; i < 4000 && (stats = manager.Stats()).elapsedMs == sampledBefore; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_GT(stats.elapsedMs, 0u) << "the statistics run once a transfer started";
+    ASSERT_GT(stats.elapsedMs, sampledBefore) << "the statistics run once a transfer started";
     EXPECT_EQ(stats.movedBytes, 3000);
     // Within the first 20 samples the oldest sample is the start.
     if (stats.elapsedMs < 3000)
