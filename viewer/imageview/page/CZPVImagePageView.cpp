@@ -203,6 +203,11 @@ void CZPVImagePageView::OnShow(int show)
 {
     CZPVPageView::OnShow(show);
     if (show) {
+        // With the thumbnail view setting on, the layers keep the pictures they last drew.
+        if (m_settings && m_settings->GetThumbNailView())
+            for (IVirtualBaseLayer* layer : { static_cast<IVirtualBaseLayer*>(m_main.get()),
+                     static_cast<IVirtualBaseLayer*>(m_second.get()), static_cast<IVirtualBaseLayer*>(m_minimap.get()) })
+                SetDirty(layer, 0, 1);
         SetTimer(kNoticeTimer, kNoticeDelayMs);
         return;
     }

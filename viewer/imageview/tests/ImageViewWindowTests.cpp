@@ -1528,6 +1528,22 @@ TEST_F(ImageViewWindowTest, AHiddenPageLetsItsPhotosGoAndHidesItsOverlays)
     EXPECT_FALSE(page.GetSelectToolbar()->IsVisible());
     EXPECT_EQ(page.GetSelectToolbar()->GetOpacity(), 0);
     ShowWindow(page.m_hWnd, SW_SHOW);
+
+    // Shown again with the thumbnail view setting on, the layers and the minimap keep what they
+    // drew; with it off they stay marked for redrawing.
+    CZPRegData& settings = m_app->GetViewerModel()->GetSettings();
+    for (int thumbNailView : { 1, 0 }) {
+        SCOPED_TRACE(thumbNailView);
+        settings.SetThumbNailView(0, thumbNailView);
+        ShowWindow(page.m_hWnd, SW_HIDE);
+        for (IVirtualBaseLayer* layer : { static_cast<IVirtualBaseLayer*>(page.MainLayer()),
+                 static_cast<IVirtualBaseLayer*>(page.SecondLayer()), static_cast<IVirtualBaseLayer*>(page.GetMinimap()) })
+            layer->SetRedrawFlag(1);
+        ShowWindow(page.m_hWnd, SW_SHOW);
+        EXPECT_EQ(page.MainLayer()->GetRedraw(), 1 - thumbNailView);
+        EXPECT_EQ(page.SecondLayer()->GetRedraw(), 1 - thumbNailView);
+        EXPECT_EQ(page.GetMinimap()->GetRedraw(), 1 - thumbNailView);
+    }
 }
 
 // A zoom of all layers stores the pair of each shown side: only the left one while one photo
