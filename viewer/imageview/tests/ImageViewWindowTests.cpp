@@ -1546,6 +1546,60 @@ TEST_F(ImageViewWindowTest, AHiddenPageLetsItsPhotosGoAndHidesItsOverlays)
     }
 }
 
+// Full screen puts its 168 x 132 minimap where the image view has its own; one on the right or
+// bottom edge of the image view's page keeps to that edge of the full-screen page.
+TEST_F(ImageViewWindowTest, FullScreenPutsItsMinimapWhereTheImageViewHasIt)
+{
+    CZPVImagePageView* shown = ShowTurnedPhoto().page;
+    ASSERT_TRUE(shown && shown->GetMinimap());
+    CZPBitmapMiniMap* docked = shown->GetMinimap();
+    RECT dockedClient {};
+    shown->GetClientRect(&dockedClient);
+    ASSERT_GT(dockedClient.right, 300);
+    ASSERT_GT(dockedClient.bottom, 300);
+    ASSERT_LT(dockedClient.right + 168, 1300) << "the full-screen sizes below hold the image view's places";
+    ASSERT_LT(dockedClient.bottom + 132, 900);
+    docked->Move(40, 50, 140, 140, 0);
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndFullScreen, 1, 0), 1);
+    auto* full = static_cast<CFullScreenImageViewWnd*>(m_view->GetViewerWnd(kWndFullScreen, 0));
+    ASSERT_TRUE(full && full->m_hWnd && full->GetPageView());
+    CZPVFullScreenImagePageView& fullPage = *full->GetPageView();
+    CZPBitmapMiniMap* minimap = fullPage.GetMinimap();
+    ASSERT_TRUE(minimap);
+    auto rect = [&] {
+        RECT r {};
+        minimap->GetRect(&r);
+        return std::vector<LONG> { r.left, r.top, r.right, r.bottom };
+    };
+    auto resize = [&](int width, int height) {
+        fullPage.MoveWindow(0, 0, width, height);
+        Flush();
+    };
+    resize(1300, 900);
+    EXPECT_EQ(rect(), (std::vector<LONG> { 40, 50, 208, 182 }));
+
+    docked->Move(dockedClient.right - 140, 60, 140, 140, 0);
+    resize(1310, 900);
+    EXPECT_EQ(rect(), (std::vector<LONG> { 1310 - 168, 60, 1310, 192 })) << "on the right edge";
+    docked->Move(30, dockedClient.bottom - 140, 140, 140, 0);
+    resize(1310, 920);
+    EXPECT_EQ(rect(), (std::vector<LONG> { 30, 920 - 132, 198, 920 })) << "on the bottom edge";
+    docked->Move(dockedClient.right - 141, dockedClient.bottom - 141, 140, 140, 0);
+    resize(1320, 930);
+    EXPECT_EQ(rect(), (std::vector<LONG> { dockedClient.right - 141, dockedClient.bottom - 141,
+                          dockedClient.right - 141 + 168, dockedClient.bottom - 141 + 132 }))
+        << "one pixel short of both edges";
+
+    // Without the image view's page the minimap keeps to the edges as there: this one lies on
+    // neither, and stays.
+    fullPage.SetDockedMinimapSource(nullptr);
+    resize(1330, 940);
+    EXPECT_EQ(rect(), (std::vector<LONG> { dockedClient.right - 141, dockedClient.bottom - 141,
+                          dockedClient.right - 141 + 168, dockedClient.bottom - 141 + 132 }));
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    Flush();
+}
+
 // A zoom of all layers stores the pair of each shown side: only the left one while one photo
 // is shown, both in two-photo mode.
 TEST_F(ImageViewWindowTest, AZoomOfAllLayersStoresOnlyTheShownSidesPairs)
