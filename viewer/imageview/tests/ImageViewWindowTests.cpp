@@ -1600,6 +1600,36 @@ TEST_F(ImageViewWindowTest, FullScreenPutsItsMinimapWhereTheImageViewHasIt)
     Flush();
 }
 
+// Going to two photos ends a drag begun on the one photo; asking for two photos again while two
+// are shown leaves a drag alone.
+TEST_F(ImageViewWindowTest, GoingToTwoPhotosEndsADragOnTheMainPhoto)
+{
+    Shown shown = ShowTurnedPhoto();
+    ASSERT_TRUE(shown.page && shown.layer);
+    CZPVImagePageView& page = *shown.page;
+    CZPVToolManager* tools = shown.layer->GetToolManager();
+    const RECT photo = shown.layer->GetImageRect();
+    const int x = (photo.left + photo.right) / 2;
+    const int y = (photo.top + photo.bottom) / 2;
+    SendMessageW(page.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    ASSERT_TRUE(tools->GetCurrentTool() && tools->GetCurrentTool()->IsDragging());
+    page.SetMode(1);
+    EXPECT_FALSE(tools->GetCurrentTool()->IsDragging());
+    SendMessageW(page.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    Flush();
+
+    const RECT half = shown.layer->GetImageRect();
+    const int hx = (half.left + half.right) / 2;
+    const int hy = (half.top + half.bottom) / 2;
+    SendMessageW(page.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(hx, hy));
+    ASSERT_TRUE(tools->GetCurrentTool()->IsDragging());
+    page.SetMode(1);
+    EXPECT_TRUE(tools->GetCurrentTool()->IsDragging());
+    SendMessageW(page.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(hx, hy));
+    page.SetMode(0);
+    Flush();
+}
+
 // A zoom of all layers stores the pair of each shown side: only the left one while one photo
 // is shown, both in two-photo mode.
 TEST_F(ImageViewWindowTest, AZoomOfAllLayersStoresOnlyTheShownSidesPairs)
