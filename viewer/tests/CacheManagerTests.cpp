@@ -251,6 +251,63 @@ TEST_F(CacheManagerTest, ThumbnailsAreMadeForTheRangeOnly)
     }
 }
 
+// Whether a request wakes the worker, seen through the round it runs: a round ends by letting go
+// of thumbnails outside the ranges, so a small thumbnail put on a photo outside queue 1's range
+// survives a request that did not wake the worker and is gone after one that did.
+TEST_F(CacheManagerTest, ARequestWakesTheWorkerOnlyWhenSomethingIsLeftToDo)
+{
+    auto folder = OpenPhotos();
+    auto manager = MakeManager();
+    Request(*manager, folder.Get(), 0, 2, 0, 0, CZPCacheManager::kQueueBitmaps);
+    Request(*manager, folder.Get(), 0, 4, 0, 4, CZPCacheManager::kQueueSmallThumbs);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(manager->HasBitmap(i)) << i;
+    IZPContentBase* outside = folder->GetAt(8).Get();
+    auto putThumbnail = [&] {
+        BitmapPtr bitmap = std::make_shared<CZPLeadBitmap>();
+        ASSERT_TRUE(bitmap->CreateBlank(20, 10, 24));
+        int32_t small = 0, ignored = 0, state = 1;
+        outside->SetThumbnail(bitmap, small, ignored, state);
+    };
+    auto woke = [&] {
+        EXPECT_TRUE(manager->WaitUntilIdle(30000));
+        int32_t small = 0;
+        return !outside->HasThumbnail(small);
+    };
+    struct Case {
+        const char* name;
+        int first, last, visibleFirst, visibleLast, queue, force, extra;
+        bool wakes;
+    };
+    const int bitmaps = CZPCacheManager::kQueueBitmaps;
+    const Case cases[] = {
+        { "queue done, same range", 0, 2, 0, 0, bitmaps, 0, 1, false },
+        { "only the extra value differs", 0, 2, 0, 0, bitmaps, 0, 7, false },
+        { "forced", 0, 2, 0, 0, bitmaps, 1, 1, true },
+        { "first differs", 1, 2, 0, 0, bitmaps, 0, 1, true },
+        { "back to the range the worker took", 0, 2, 0, 0, bitmaps, 0, 1, true },
+        { "last differs", 0, 1, 0, 0, bitmaps, 0, 1, true },
+        { "back again", 0, 2, 0, 0, bitmaps, 0, 1, true },
+        { "visible first differs", 0, 2, 1, 1, bitmaps, 0, 1, true },
+        { "visible last differs", 0, 2, 1, 2, bitmaps, 0, 1, true },
+        { "queue done again, same range", 0, 2, 1, 2, bitmaps, 0, 1, false },
+        { "thumbnail queue never done in its second pass", 0, 4, 0, 4,
+            CZPCacheManager::kQueueSmallThumbs, 0, 1, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        putThumbnail();
+        manager->RequestContent(folder.Get(), c.first, c.last, c.visibleFirst, c.visibleLast, c.queue, c.force, c.extra);
+        EXPECT_EQ(woke(), c.wakes);
+    }
+    // A request without a folder always wakes the worker, which leaves the folder and its bitmaps.
+    ASSERT_TRUE(manager->HasBitmap(1));
+    manager->RequestContent(nullptr, 0, 2, 1, 2, bitmaps, 0, 1);
+    EXPECT_TRUE(manager->WaitUntilIdle(30000));
+    EXPECT_FALSE(manager->HasBitmap(1));
+    manager->Shutdown();
+}
+
 TEST_F(CacheManagerTest, DecodedBitmapsArePostedWithATicketTakenOnce)
 {
     auto folder = OpenPhotos();

@@ -88,6 +88,12 @@ void CVirtualImageViewLayer::SetContent(int index, IZPContentBase* content, int 
     }
 }
 
+void CVirtualImageViewLayer::ResetTool()
+{
+    if (m_tools)
+        m_tools->ResetCurrentTool();
+}
+
 void CVirtualImageViewLayer::Pan(int dx, int dy)
 {
     CVirtualViewLayer::Pan(dx, dy);

@@ -16,6 +16,7 @@ public:
 
     void Init(CZPVPageView* pageView) override;
     void SetContent(int index, IZPContentBase* content, int fitKind, double scale) override;
+    void ResetTool() override;
     void Pan(int dx, int dy) override;
     void ScrollBy(int dx, int dy) override;
     CZPVToolManager* GetToolManager() const { return m_tools.get(); }

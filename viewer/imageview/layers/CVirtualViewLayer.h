@@ -34,6 +34,8 @@ public:
     // 0 when the layer shows another content than the index.
     int AcceptsContent(int index) const;
     virtual void Pan(int dx, int dy);
+    // Ends what the layer's current tool was in the middle of (a drag).
+    virtual void ResetTool() { }
     virtual void ScrollBy(int dx, int dy);
     virtual void UpdateScrollRanges(int keep, int width, int height, int notify);
     void ScrollTo(int x, int y);

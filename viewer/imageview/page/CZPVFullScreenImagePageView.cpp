@@ -6,6 +6,7 @@
 #include "core/control/CViewerControl.h"
 #include "imageview/layers/CFullScreenAlertLayer.h"
 #include "imageview/layers/CVirtualImageViewLayer.h"
+#include "imageview/minimap/CZPBitmapMiniMap.h"
 #include "winuser.h"
 
 CZPVFullScreenImagePageView::CZPVFullScreenImagePageView(IViewerInputHandler* input, ContentManager* contents,
@@ -49,6 +50,23 @@ void CZPVFullScreenImagePageView::Layout(int x, int y, int width, int height)
     CZPVImagePageView::Layout(x, y, width, height);
     if (m_alert)
         m_alert->SetRect(0, 0, width, height);
+}
+
+// The minimap sits where the image view's one is; one on that page's right or bottom edge keeps
+// to the same edge here. Without the image view's page it keeps to its corner as there.
+void CZPVFullScreenImagePageView::AnchorMinimap(int x, int y, int width, int height)
+{
+    if (!m_minimap || width < 1 || height < 1)
+        return;
+    RECT docked {};
+    RECT page {};
+    if (!m_dockedMinimap || !m_dockedMinimap(docked, page)) {
+        CZPVImagePageView::AnchorMinimap(x, y, width, height);
+        return;
+    }
+    const int left = docked.right >= page.right ? width - kMinimapWidth : docked.left;
+    const int top = docked.bottom >= page.bottom ? height - kMinimapHeight : docked.top;
+    m_minimap->Move(left, top, kMinimapWidth, kMinimapHeight, 0);
 }
 
 LRESULT CZPVFullScreenImagePageView::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled)

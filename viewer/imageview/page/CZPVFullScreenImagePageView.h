@@ -6,6 +6,7 @@
 
 #include "imageview/page/CZPVImagePageView.h"
 
+#include <functional>
 #include <memory>
 
 class CFullScreenAlertLayer;
@@ -25,6 +26,12 @@ public:
     CFullScreenAlertLayer* GetAlertLayer() const { return m_alert.get(); }
     int IsFadeStarted() const { return m_fadeStarted; }
 
+    static constexpr int kMinimapWidth = 168;
+    static constexpr int kMinimapHeight = 132;
+    // The image view's minimap and its page's client rectangle; false when there is no such page.
+    using DockedMinimapSource = std::function<bool(RECT& minimap, RECT& page)>;
+    void SetDockedMinimapSource(DockedMinimapSource source) { m_dockedMinimap = std::move(source); }
+
 protected:
     int NotifySlot() const override { return 1; }
     bool WantsSelectToolbar() const override { return false; }
@@ -32,9 +39,11 @@ protected:
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) override;
     void OnShow(int show) override;
     void OnTimerId(UINT_PTR id) override;
+    void AnchorMinimap(int x, int y, int width, int height) override;
 
 private:
     std::unique_ptr<CFullScreenAlertLayer> m_alert;
     int m_noticeEnabled { 1 };
     int m_fadeStarted { 0 };
+    DockedMinimapSource m_dockedMinimap;
 };

@@ -203,6 +203,11 @@ void CZPVImagePageView::OnShow(int show)
 {
     CZPVPageView::OnShow(show);
     if (show) {
+        // With the thumbnail view setting on, the layers keep the pictures they last drew.
+        if (m_settings && m_settings->GetThumbNailView())
+            for (IVirtualBaseLayer* layer : { static_cast<IVirtualBaseLayer*>(m_main.get()),
+                     static_cast<IVirtualBaseLayer*>(m_second.get()), static_cast<IVirtualBaseLayer*>(m_minimap.get()) })
+                SetDirty(layer, 0, 1);
         SetTimer(kNoticeTimer, kNoticeDelayMs);
         return;
     }
@@ -257,8 +262,12 @@ void CZPVImagePageView::AnchorMinimap(int, int, int width, int height)
         const bool parked = r.left == kMinimapParked;
         const bool onRight = r.right == m_lastLayout.right;
         const bool onBottom = r.bottom == m_lastLayout.bottom;
+        // Left in its corner, it keeps to the corner: staying put would leave it outside a
+        // smaller page.
+        const bool inCorner = r.right == m_lastLayout.right - kMinimapMargin
+            && r.bottom == m_lastLayout.bottom - kMinimapMargin;
         m_minimapClient = client;
-        if (parked) {
+        if (parked || inCorner) {
             m_minimap->Move(width - w - kMinimapMargin, height - h - kMinimapMargin, w, h, 0);
             return;
         }

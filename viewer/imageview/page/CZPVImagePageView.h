@@ -111,7 +111,7 @@ protected:
     void ReportPageCount(IZPContentBase* content, int pages);
     void FinishCreateLayers();
     // Keeps the minimap 10 pixels in from the right and bottom edges, unless the user moved it.
-    void AnchorMinimap(int x, int y, int width, int height);
+    virtual void AnchorMinimap(int x, int y, int width, int height);
     // The archive's password from the prompt; false when it stays unknown.
     bool UnlockArchive(const std::u16string& path);
 

@@ -779,6 +779,8 @@ void CZPVPageView::SetMode(int mode)
         Layout(0, 0, client.right, client.bottom);
         m_right = NextShowable(m_left);
         ShowInLayer(0, m_right == m_left ? -1 : m_right, 1);
+        // A drag begun on the photo does not go on over the half it now has.
+        m_main->ResetTool();
     } else if (m_mode == 1 && mode == 0) {
         m_mode = 0;
         m_right = -1;

@@ -197,7 +197,9 @@ protected:
     void OnePhotoRange(int n, int m, int* first, int* last);
     bool CanStep();
     void StoreZoom(bool left, int fitKind, double scale);
-    void RequestRange(int first, int last, int shownFirst, int shownLast);
+    // Clears the thumbnail queues and asks the loader for the photos from first to last (wrapping),
+    // the shown ones first.
+    virtual void RequestRange(int first, int last, int shownFirst, int shownLast);
 
     IViewerInputHandler* m_input;
     ContentManager* m_contents;

@@ -17,6 +17,7 @@
 #include "imageview/layers/CFullScreenAlertLayer.h"
 #include "imageview/layers/CVirtualImageViewLayer.h"
 #include "imageview/overlay/CZPSelectToolbar.h"
+#include "imageview/minimap/CZPBitmapMiniMap.h"
 #include "imageview/overlay/CZPBitmapButton.h"
 #include "imageview/page/ZoomSteps.h"
 #include "imageview/fit/CZPVPhotoCalcRect.h"
@@ -919,6 +920,12 @@ TEST_F(ImageViewWindowTest, MenuCommandsActOnlyAsTheirItemsSay)
     EXPECT_EQ(window->GetMenuItemState(32847), CImageViewWnd::kGreyed); // 0.1 <= 0.1
     EXPECT_EQ(page.SetZoomPercent(11), 11);
     EXPECT_EQ(window->GetMenuItemState(32847), CImageViewWnd::kEnabled);
+    // Zooming in is greyed from ten times up (a zoom set beyond the page's own steps).
+    page.SetZoom(fitkind::kZoom, 9.99, 0);
+    EXPECT_EQ(window->GetMenuItemState(32846), CImageViewWnd::kEnabled);
+    page.SetZoom(fitkind::kZoom, 10.0, 0);
+    EXPECT_EQ(window->GetMenuItemState(32846), CImageViewWnd::kGreyed);
+    EXPECT_EQ(page.SetZoomPercent(76), 76);
     CZPRegData& settings = m_app->GetViewerModel()->GetSettings();
     // A quality change that needs new decodes brings the shown photo back decoded again.
     settings.SetImgProcessingAtPlusMinus(1, 2);
@@ -1366,6 +1373,259 @@ TEST_F(ImageViewWindowTest, TwoPhotosAskedAgainKeepTheRightPhoto)
     EXPECT_DOUBLE_EQ(page.SecondLayer()->GetScale(), 2.0) << "the right photo keeps its zoom";
     EXPECT_TRUE(right->HasPhoto());
     EXPECT_EQ(page.GetRightIndex(), 1);
+    page.SetMode(0);
+    Flush();
+}
+
+// Selecting a layer: never one whose photo has not come, the chosen one only when forced or
+// when none is selected; the listeners hear of the layer and its zoom, and the minimap shows
+// exactly when the photo is larger than the layer in either direction.
+TEST_F(ImageViewWindowTest, SelectingALayerTellsTheListenersAndShowsTheMinimapOnlyForALargerPhoto)
+{
+    Make("photos/c_broken.jpg", "not a photo");
+    CZPVImagePageView* shown = ShowTurnedPhoto().page;
+    ASSERT_TRUE(shown && shown->MainLayer() && shown->GetMinimap());
+    CZPVImagePageView& page = *shown;
+    CVirtualViewLayer* main = page.MainLayer();
+    CZPBitmapMiniMap* minimap = page.GetMinimap();
+    m_app->GetViewerModel()->GetSettings().SetHideMinimapAtPlus(0, 0);
+    std::vector<CVirtualViewLayer*> layers;
+    std::vector<int> zooms;
+    const int layerToken = page.OnChangeImageViewLayer.Hook([&](CVirtualViewLayer* layer) { layers.push_back(layer); });
+    const int zoomToken = page.OnZoomChanged.Hook([&](int percent) { zooms.push_back(percent); });
+    auto heard = [&](std::vector<CVirtualViewLayer*> expectedLayers, std::vector<int> expectedZooms) {
+        EXPECT_EQ(layers, expectedLayers);
+        EXPECT_EQ(zooms, expectedZooms);
+        layers.clear();
+        zooms.clear();
+    };
+
+    page.SetZoom(fitkind::kZoom, 1.0, 0);
+    layers.clear();
+    zooms.clear();
+    struct Size {
+        int width, height;
+        int minimapBefore, minimapAfter;
+    };
+    // The turned photo is 600 x 800 at its actual size.
+    const Size sizes[] = { { 600, 800, 1, 0 }, { 599, 800, 0, 1 }, { 600, 799, 0, 1 }, { 601, 801, 1, 0 } };
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        page.MoveWindow(0, 0, size.width, size.height);
+        Flush();
+        const RECT& photo = main->GetImageRect();
+        ASSERT_EQ(photo.right - photo.left, 600);
+        ASSERT_EQ(photo.bottom - photo.top, 800);
+        ASSERT_EQ(main->ClientWidth(), size.width);
+        layers.clear();
+        zooms.clear();
+        minimap->SetVisible(size.minimapBefore);
+        page.SelectLayer(main, 0);
+        EXPECT_EQ(minimap->IsVisible(), size.minimapAfter);
+        heard({ main }, { 100 });
+    }
+
+    // Nothing without a layer or without a folder (the second source has none).
+    page.SelectLayer(nullptr, 1);
+    page.SetCurrentSource(1);
+    page.SelectLayer(main, 1);
+    page.SetCurrentSource(0);
+    heard({}, {});
+
+    // Two photos: the right one is taken only when forced.
+    page.SetMode(1);
+    CZPVImageObj* right = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        right = page.SecondLayer()->GetImageObject();
+        return right && right->HasPhoto();
+    }));
+    layers.clear();
+    zooms.clear();
+    page.SelectLayer(page.SecondLayer(), 0);
+    EXPECT_EQ(page.Selected(), main) << "one is selected already";
+    page.SelectLayer(page.SecondLayer(), 1);
+    EXPECT_EQ(page.Selected(), page.SecondLayer());
+    EXPECT_EQ(page.GetSelectedIndex(), 1);
+    heard({ main, page.SecondLayer() }, { 100, static_cast<int>(page.SecondLayer()->GetScale() * 100) });
+
+    // A layer whose photo never came is not selected, forced or not.
+    page.SelectLayer(main, 1);
+    page.ShowContent(1, 1, 1);
+    ASSERT_TRUE(WaitUntil([&] { return page.SecondLayer()->IsLoadFailed(); }));
+    ASSERT_EQ(page.GetRightIndex(), 2);
+    ASSERT_TRUE(page.SecondLayer()->GetImageObject());
+    ASSERT_FALSE(page.SecondLayer()->GetImageObject()->HasPhoto());
+    page.SelectLayer(main, 1);
+    layers.clear();
+    zooms.clear();
+    page.SelectLayer(page.SecondLayer(), 1);
+    EXPECT_EQ(page.Selected(), main);
+    heard({}, {});
+
+    page.OnChangeImageViewLayer.Unhook(layerToken);
+    page.OnZoomChanged.Unhook(zoomToken);
+    page.SetMode(0);
+    Flush();
+}
+
+// The minimap keeps 10 pixels from the page's right and bottom edges: from where it was first
+// put, and from a corner it was left in, when the page changes size. Dragged onto the right or
+// bottom edge it keeps to that edge; dragged elsewhere it stays where it was put.
+TEST_F(ImageViewWindowTest, TheMinimapKeepsToItsCornerOrTheEdgeItWasLeftOn)
+{
+    CZPVImagePageView* shown = ShowTurnedPhoto().page;
+    ASSERT_TRUE(shown && shown->GetMinimap());
+    CZPVImagePageView& page = *shown;
+    CZPBitmapMiniMap* minimap = page.GetMinimap();
+    auto place = [&] {
+        RECT r {};
+        minimap->GetRect(&r);
+        return std::make_pair(r.left, r.top);
+    };
+    auto resize = [&](int width, int height) {
+        page.MoveWindow(0, 0, width, height);
+        Flush();
+    };
+    RECT client {};
+    page.GetClientRect(&client);
+    ASSERT_GT(client.right, 300);
+    EXPECT_EQ(place(), std::make_pair(client.right - 150, client.bottom - 150)) << "first put in its corner";
+    resize(500, 400);
+    EXPECT_EQ(place(), std::make_pair(350, 250)) << "the corner followed";
+    resize(520, 410);
+    EXPECT_EQ(place(), std::make_pair(370, 260));
+
+    minimap->Move(380, 30, 140, 140, 0); // on the right edge
+    resize(600, 420);
+    EXPECT_EQ(place(), std::make_pair(450, 30));
+    minimap->Move(40, 280, 140, 140, 0); // on the bottom edge
+    resize(610, 450);
+    EXPECT_EQ(place(), std::make_pair(40, 300));
+    minimap->Move(40, 50, 140, 140, 0); // elsewhere
+    resize(560, 430);
+    EXPECT_EQ(place(), std::make_pair(40, 50));
+    minimap->Move(409, 279, 140, 140, 0); // one pixel short of its corner
+    resize(600, 420);
+    EXPECT_EQ(place(), std::make_pair(409, 279));
+}
+
+// Hiding the page stops the decoding of its photos (the loader lets their bitmaps go) and takes
+// the minimap and the select toolbar off it.
+TEST_F(ImageViewWindowTest, AHiddenPageLetsItsPhotosGoAndHidesItsOverlays)
+{
+    CZPVImagePageView* shown = ShowTurnedPhoto().page;
+    ASSERT_TRUE(shown && shown->GetMinimap() && shown->GetSelectToolbar());
+    CZPVImagePageView& page = *shown;
+    CZPCacheManager& cache = m_app->GetViewerModel()->GetCacheManager();
+    ASSERT_TRUE(WaitUntil([&] { return cache.HasBitmap(0); }));
+    page.GetMinimap()->SetVisible(1);
+    page.GetSelectToolbar()->SetOpacity(CZPVImagePageView::kSelectToolbarOpacity);
+    page.GetSelectToolbar()->SetVisible(1);
+    ShowWindow(page.m_hWnd, SW_HIDE);
+    cache.WaitUntilIdle(10000);
+    EXPECT_FALSE(cache.HasBitmap(0));
+    EXPECT_FALSE(page.GetMinimap()->IsVisible());
+    EXPECT_FALSE(page.GetSelectToolbar()->IsVisible());
+    EXPECT_EQ(page.GetSelectToolbar()->GetOpacity(), 0);
+    ShowWindow(page.m_hWnd, SW_SHOW);
+
+    // Shown again with the thumbnail view setting on, the layers and the minimap keep what they
+    // drew; with it off they stay marked for redrawing.
+    CZPRegData& settings = m_app->GetViewerModel()->GetSettings();
+    for (int thumbNailView : { 1, 0 }) {
+        SCOPED_TRACE(thumbNailView);
+        settings.SetThumbNailView(0, thumbNailView);
+        ShowWindow(page.m_hWnd, SW_HIDE);
+        for (IVirtualBaseLayer* layer : { static_cast<IVirtualBaseLayer*>(page.MainLayer()),
+                 static_cast<IVirtualBaseLayer*>(page.SecondLayer()), static_cast<IVirtualBaseLayer*>(page.GetMinimap()) })
+            layer->SetRedrawFlag(1);
+        ShowWindow(page.m_hWnd, SW_SHOW);
+        EXPECT_EQ(page.MainLayer()->GetRedraw(), 1 - thumbNailView);
+        EXPECT_EQ(page.SecondLayer()->GetRedraw(), 1 - thumbNailView);
+        EXPECT_EQ(page.GetMinimap()->GetRedraw(), 1 - thumbNailView);
+    }
+}
+
+// Full screen puts its 168 x 132 minimap where the image view has its own; one on the right or
+// bottom edge of the image view's page keeps to that edge of the full-screen page.
+TEST_F(ImageViewWindowTest, FullScreenPutsItsMinimapWhereTheImageViewHasIt)
+{
+    CZPVImagePageView* shown = ShowTurnedPhoto().page;
+    ASSERT_TRUE(shown && shown->GetMinimap());
+    CZPBitmapMiniMap* docked = shown->GetMinimap();
+    RECT dockedClient {};
+    shown->GetClientRect(&dockedClient);
+    ASSERT_GT(dockedClient.right, 300);
+    ASSERT_GT(dockedClient.bottom, 300);
+    ASSERT_LT(dockedClient.right + 168, 1300) << "the full-screen sizes below hold the image view's places";
+    ASSERT_LT(dockedClient.bottom + 132, 900);
+    docked->Move(40, 50, 140, 140, 0);
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndFullScreen, 1, 0), 1);
+    auto* full = static_cast<CFullScreenImageViewWnd*>(m_view->GetViewerWnd(kWndFullScreen, 0));
+    ASSERT_TRUE(full && full->m_hWnd && full->GetPageView());
+    CZPVFullScreenImagePageView& fullPage = *full->GetPageView();
+    CZPBitmapMiniMap* minimap = fullPage.GetMinimap();
+    ASSERT_TRUE(minimap);
+    auto rect = [&] {
+        RECT r {};
+        minimap->GetRect(&r);
+        return std::vector<LONG> { r.left, r.top, r.right, r.bottom };
+    };
+    auto resize = [&](int width, int height) {
+        fullPage.MoveWindow(0, 0, width, height);
+        Flush();
+    };
+    resize(1300, 900);
+    EXPECT_EQ(rect(), (std::vector<LONG> { 40, 50, 208, 182 }));
+
+    docked->Move(dockedClient.right - 140, 60, 140, 140, 0);
+    resize(1310, 900);
+    EXPECT_EQ(rect(), (std::vector<LONG> { 1310 - 168, 60, 1310, 192 })) << "on the right edge";
+    docked->Move(30, dockedClient.bottom - 140, 140, 140, 0);
+    resize(1310, 920);
+    EXPECT_EQ(rect(), (std::vector<LONG> { 30, 920 - 132, 198, 920 })) << "on the bottom edge";
+    docked->Move(dockedClient.right - 141, dockedClient.bottom - 141, 140, 140, 0);
+    resize(1320, 930);
+    EXPECT_EQ(rect(), (std::vector<LONG> { dockedClient.right - 141, dockedClient.bottom - 141,
+                          dockedClient.right - 141 + 168, dockedClient.bottom - 141 + 132 }))
+        << "one pixel short of both edges";
+
+    // Without the image view's page the minimap keeps to the edges as there: this one lies on
+    // neither, and stays.
+    fullPage.SetDockedMinimapSource(nullptr);
+    resize(1330, 940);
+    EXPECT_EQ(rect(), (std::vector<LONG> { dockedClient.right - 141, dockedClient.bottom - 141,
+                          dockedClient.right - 141 + 168, dockedClient.bottom - 141 + 132 }));
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    Flush();
+}
+
+// Going to two photos ends a drag begun on the one photo; asking for two photos again while two
+// are shown leaves a drag alone.
+TEST_F(ImageViewWindowTest, GoingToTwoPhotosEndsADragOnTheMainPhoto)
+{
+    Shown shown = ShowTurnedPhoto();
+    ASSERT_TRUE(shown.page && shown.layer);
+    CZPVImagePageView& page = *shown.page;
+    CZPVToolManager* tools = shown.layer->GetToolManager();
+    const RECT photo = shown.layer->GetImageRect();
+    const int x = (photo.left + photo.right) / 2;
+    const int y = (photo.top + photo.bottom) / 2;
+    SendMessageW(page.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    ASSERT_TRUE(tools->GetCurrentTool() && tools->GetCurrentTool()->IsDragging());
+    page.SetMode(1);
+    EXPECT_FALSE(tools->GetCurrentTool()->IsDragging());
+    SendMessageW(page.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    Flush();
+
+    const RECT half = shown.layer->GetImageRect();
+    const int hx = (half.left + half.right) / 2;
+    const int hy = (half.top + half.bottom) / 2;
+    SendMessageW(page.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(hx, hy));
+    ASSERT_TRUE(tools->GetCurrentTool()->IsDragging());
+    page.SetMode(1);
+    EXPECT_TRUE(tools->GetCurrentTool()->IsDragging());
+    SendMessageW(page.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(hx, hy));
     page.SetMode(0);
     Flush();
 }

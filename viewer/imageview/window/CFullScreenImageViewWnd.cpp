@@ -1,4 +1,6 @@
 #include "imageview/window/CFullScreenImageViewWnd.h"
+#include "imageview/window/CImageViewWnd.h"
+#include "imageview/minimap/CZPBitmapMiniMap.h"
 
 #include "core/app/UiTextTable.h"
 #include "core/commands/ViewerCommandIds.h"
@@ -72,9 +74,19 @@ LRESULT CFullScreenImageViewWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     if (!model)
         return -1;
     m_settings = &model->GetSettings();
-    if (!m_page)
+    if (!m_page) {
         m_page = std::make_unique<CZPVFullScreenImagePageView>(
             m_input.get(), &model->GetContentManager(), &model->GetCacheManager(), GetView(), m_settings);
+        m_page->SetDockedMinimapSource([this](RECT& minimap, RECT& page) {
+            auto* docked = GetView() ? dynamic_cast<CImageViewWnd*>(GetView()->GetViewerWnd(kWndImageView, 0)) : nullptr;
+            CZPVImagePageView* dockedPage = docked ? docked->GetPageView() : nullptr;
+            if (!dockedPage || !dockedPage->m_hWnd || !dockedPage->GetMinimap())
+                return false;
+            dockedPage->GetMinimap()->GetRect(&minimap);
+            dockedPage->GetClientRect(&page);
+            return true;
+        });
+    }
     RECT client {};
     GetClientRect(&client);
     if (!m_page->CreatePage(m_hWnd, client))
