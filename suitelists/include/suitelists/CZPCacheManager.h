@@ -42,7 +42,10 @@ public:
     static constexpr int kNotifyWindowCount = 3;
     static constexpr int kCellSize = 340;
     static constexpr int kSmallBox = 100;
-    static constexpr int kEncodeBufferBytes = 340 * 340 * 3;
+    // Bytes a thumbnail of width × height may take when encoded: the larger of the two encoders'
+    // worst cases (JPEG without chroma subsampling; PNG of four 8-bit channels, stored blocks).
+    // Noise does not compress, so a smaller buffer drops such a photo's thumbnail.
+    static int EncodeCapacity(int width, int height);
     static constexpr int kPreviewCount = 4;
 
     enum Queue : int {
