@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -23,23 +25,28 @@ namespace {
 
 // A photo of `sourceW` × `sourceH` pixels (-1: not measured) with solid thumbnails of the sizes
 // given (0 × 0: none of that kind).
-ContentRefPtr<CZPPhotoContent> Photo(SIZE large, SIZE small, int sourceW, int sourceH)
+ContentRefPtr<CZPPhotoContent> Photo(
+    SIZE large, SIZE small, int sourceW, int sourceH, const char16_t* name = u"photo.jpg", int pages = 1)
 {
     int32_t id = NextContentId();
-    auto photo = ContentRefPtr<CZPPhotoContent>::Adopt(new CZPPhotoContent(id, nullptr, nullptr, u"photo.jpg"));
+    auto photo = ContentRefPtr<CZPPhotoContent>::Adopt(new CZPPhotoContent(id, nullptr, nullptr, name));
     const auto give = [&](SIZE size, int32_t kind) {
         if (size.cx <= 0)
             return;
         auto bitmap = std::make_shared<CZPLeadBitmap>();
         EXPECT_TRUE(bitmap->CreateBlank(size.cx, size.cy, 24));
+        HDC dc = bitmap->GetImageDC();
+        const RECT all { 0, 0, size.cx, size.cy };
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        bitmap->ReleaseImageDC(dc);
         int32_t ignored = 0, state = 1;
         photo->SetThumbnail(bitmap, kind, ignored, state);
     };
     give(large, 1);
     give(small, 0);
     if (sourceW > 0) {
-        int32_t w = sourceW, h = sourceH, bits = 24, pages = 1;
-        photo->SetImageInfo(w, h, bits, pages);
+        int32_t w = sourceW, h = sourceH, bits = 24, count = pages;
+        photo->SetImageInfo(w, h, bits, count);
     }
     return photo;
 }
@@ -219,6 +226,48 @@ TEST_F(ItemStarTest, TheFavouriteMarkIsReadAgainOnlyAfterARefresh)
     EXPECT_TRUE(EqualRect(&dirty, &area));
     m_cell->Draw(m_dc);
     EXPECT_EQ(Cell().IsFavorite(), 0);
+}
+
+// A multi-page TIFF's page count sits in its box at the picture's bottom right: the box's right
+// end 4 px in, its middle part 7 px wider than one digit (the digit 4 px after the left end) or
+// 1 px wider than two (the first 1 px after it). The white digits (5 × 7 glyphs in 6-px cells) on
+// a black picture show where each begins.
+TEST_F(ItemStarTest, APageCountSitsInItsBoxAtThePicturesBottomRight)
+{
+    struct Case {
+        int pages;
+        int left, right; // the digits' white columns, from the picture's right edge
+    };
+    // "3" fills its five columns; "1" its middle three, then "2" all five.
+    const Case cases[] = { { 3, -18, -14 }, { 12, -20, -11 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pages);
+        auto scan = Photo({ 120, 90 }, { 40, 30 }, 1200, 900, u"scan.tif", c.pages);
+        auto cell = CThumbViewFactory::GetInstance().CreateView(kViewLocalPhoto);
+        cell->SetContent(scan.Get());
+        cell->SetRect({ 10, 10, 160, 160 });
+        const RECT all { 0, 0, 200, 200 };
+        FillRect(m_dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        cell->Draw(m_dc);
+        GdiFlush();
+        const RECT p = cell->GetPictureRect();
+        ASSERT_GT(p.right - p.left, 40);
+        int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
+        for (int y = p.bottom - 20; y < p.bottom; ++y)
+            for (int x = p.right - 40; x < p.right; ++x) {
+                const COLORREF colour = GetPixel(m_dc, x, y);
+                if (GetRValue(colour) > 200 && GetGValue(colour) > 200 && GetBValue(colour) > 200) {
+                    left = std::min(left, x - p.right);
+                    right = std::max(right, x - p.right);
+                    top = std::min(top, y - p.bottom);
+                    bottom = std::max(bottom, y - p.bottom);
+                }
+            }
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(right, c.right);
+        EXPECT_EQ(top, -14);
+        EXPECT_EQ(bottom, -8);
+    }
 }
 
 } // namespace
