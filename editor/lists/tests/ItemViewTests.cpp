@@ -228,6 +228,42 @@ TEST_F(ItemStarTest, TheFavouriteMarkIsReadAgainOnlyAfterARefresh)
     EXPECT_EQ(Cell().IsFavorite(), 0);
 }
 
+// A photo's drag picture: its small thumbnail fitted into the drag area, at the photo's own size
+// when that is no larger either way, placed `dx` right of the area's left and `dy` above its
+// bottom.
+TEST_F(ItemStarTest, APhotosDragPictureTakesItsOwnSizeWhenNoLargerThanTheFit)
+{
+    struct Case {
+        const char* name;
+        SIZE small;
+        SIZE source;
+        SIZE drawn;
+    };
+    const Case cases[] = {
+        { "large photo: the fit", { 100, 50 }, { 1000, 500 }, { 88, 44 } },
+        { "as wide as the fit, less high: its own size", { 100, 50 }, { 88, 40 }, { 88, 40 } },
+        { "smaller both ways: its own size", { 100, 50 }, { 60, 30 }, { 60, 30 } },
+        { "higher than the fit: the fit", { 100, 50 }, { 80, 45 }, { 88, 44 } },
+        { "no small thumbnail: nothing", { 0, 0 }, { 60, 30 }, { 0, 0 } },
+    };
+    const RECT area { 12, 12, 100, 100 };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto photo = Photo({ 0, 0 }, c.small, c.source.cx, c.source.cy);
+        auto cell = CThumbViewFactory::GetInstance().CreateView(kViewLocalPhoto);
+        cell->SetContent(photo.Get());
+        const RECT drawn = cell->DrawDragImage(m_dc, area, 6, 3);
+        if (c.drawn.cx == 0) {
+            EXPECT_TRUE(IsRectEmpty(&drawn));
+            continue;
+        }
+        EXPECT_EQ(drawn.left, area.left + 6);
+        EXPECT_EQ(drawn.bottom, area.bottom - 3);
+        EXPECT_EQ(drawn.right - drawn.left, c.drawn.cx);
+        EXPECT_EQ(drawn.bottom - drawn.top, c.drawn.cy);
+    }
+}
+
 // A multi-page TIFF's page count sits in its box at the picture's bottom right: the box's right
 // end 4 px in, its middle part 7 px wider than one digit (the digit 4 px after the left end) or
 // 1 px wider than two (the first 1 px after it). The white digits (5 × 7 glyphs in 6-px cells) on
