@@ -1042,15 +1042,12 @@ int CZPCacheManager::EncodeCapacity(int width, int height)
 {
     const int64_t w = std::max(width, 1);
     const int64_t h = std::max(height, 1);
-    // JPEG: at most 6 bytes a pixel over whole 8 × 8 blocks at 4:4:4, plus 2048 for the headers.
+    // JPEG at 4:4:4: at most 6 bytes a pixel over whole 8 × 8 blocks, plus 2048 for the headers.
+    // It also bounds PNG of four 8-bit channels (a filter byte a row, deflate's stored blocks
+    // adding under a seventh, 12 bytes an IDAT chunk, under 1 KB of other chunks): under 5 bytes
+    // a pixel plus a row's filter byte.
     const int64_t jpeg = (w + 7) / 8 * 8 * ((h + 7) / 8 * 8) * 6 + 2048;
-    // PNG: each row a filter byte and four channels; deflate adds at most an eighth and a
-    // sixty-fourth plus its wrapper; each IDAT chunk of up to 8192 bytes adds 12; signature, IHDR,
-    // a full palette and IEND add 825.
-    const int64_t raw = h * (1 + 4 * w);
-    const int64_t deflated = raw + (raw + 7) / 8 + (raw + 63) / 64 + 5 + 6;
-    const int64_t png = deflated + (deflated + 8191) / 8192 * 12 + 8 + 25 + 780 + 12;
-    return static_cast<int>(std::min<int64_t>(std::max(jpeg, png), INT_MAX));
+    return static_cast<int>(std::min<int64_t>(jpeg, INT_MAX));
 }
 
 void CZPCacheManager::MakeAndStoreThumbnails(

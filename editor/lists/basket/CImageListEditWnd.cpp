@@ -191,7 +191,7 @@ LRESULT CImageListTopToolbar::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         m_mode.SetTextFormat(DT_VCENTER | DT_SINGLELINE);
         m_mode.SetTextColor(RGB(255, 255, 255));
     }
-    CSkinMenu_AttachWindow(m_hWnd, 1, nullptr, nullptr);
+    CSkinMenu_AttachWindow(m_hWnd);
     ShowMode(m_sync.GetMode());
     m_sync.AddListener(this);
     return 0;
@@ -270,7 +270,7 @@ LRESULT CImageListBottomToolbar::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     // Off until a photo is selected.
     if (m_batch.m_hWnd)
         m_batch.EnableWindow(FALSE);
-    CSkinMenu_AttachWindow(m_hWnd, 1, nullptr, nullptr);
+    CSkinMenu_AttachWindow(m_hWnd);
     m_list.AddFileChangeListener(this);
     return 0;
 }
@@ -455,7 +455,7 @@ LRESULT CImageListEditToolbar::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         m_slider.SetRange(ThumbSizeSteps::kSmallest, ThumbSizeSteps::kLargest);
         m_slider.SetListener(m_hWnd);
     }
-    CSkinMenu_AttachWindow(m_hWnd, 1, nullptr, nullptr);
+    CSkinMenu_AttachWindow(m_hWnd);
     CZPRegData settings;
     settings.Load();
     const int saved = settings.GetDrawThumbnailSize();

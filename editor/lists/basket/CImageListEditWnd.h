@@ -99,6 +99,8 @@ public:
     void AddPhotos();
     const std::u16string& ShownName() const { return m_name; }
     int ShownCount() const { return m_count; }
+    // The 8-point face of the selection's texts.
+    HFONT GetFont() const { return m_font; }
 
 private:
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
@@ -161,6 +163,8 @@ public:
     void ShowUploadProgress(int percent, const std::u16string& name);
     int GetUploadProgress() const { return m_progress; }
     const std::u16string& GetUploadName() const { return m_uploadName; }
+    // The 8-point face of the upload panel's text.
+    HFONT GetFont() const { return m_font; }
 
     void OnZoomWheel(int up) override { up ? StepThumbSizeUp() : StepThumbSizeDown(); }
     void OnSelectionChanged(int hasSelection, int) override;

@@ -359,13 +359,10 @@ LRESULT CThumbList::OnSize(UINT, WPARAM, LPARAM, BOOL&)
     return 0;
 }
 
-LRESULT CThumbList::OnLButtonDown(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
+LRESULT CThumbList::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
     SetFocus();
-    const POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-    if (StartSlowClick(point, wParam))
-        return 0;
-    PressAt(point);
+    PressAt({ GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) });
     m_mouseState = 0;
     return 0;
 }

@@ -1337,6 +1337,23 @@ TEST_F(BasketScreenTest, TheSizeGripShowsOnlyWhileTheMainWindowIsNotMaximized)
     EXPECT_EQ(corner(), gripped);
 }
 
+// The bars write in the package's face at 8 points of the screen: 11 px high at 96 dpi, regular.
+TEST_F(BasketScreenTest, TheBarsWriteInThePackagesFaceAtEightPoints)
+{
+    HDC screen = GetDC(nullptr);
+    ASSERT_EQ(GetDeviceCaps(screen, LOGPIXELSY), 96);
+    ReleaseDC(nullptr, screen);
+    const HFONT fonts[] = { m_screen.GetImageListWnd().GetBottomToolbar().GetFont(), m_screen.GetEditToolbar().GetFont() };
+    for (HFONT font : fonts) {
+        ASSERT_NE(font, nullptr);
+        LOGFONTW face {};
+        ASSERT_EQ(GetObjectW(font, sizeof face, &face), int(sizeof face));
+        EXPECT_EQ(face.lfHeight, -11);
+        EXPECT_EQ(face.lfWeight, FW_NORMAL);
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(face.lfFaceName)), u"MiruvoGothic");
+    }
+}
+
 // The screen, the list window and the edit toolbar let the pointer through where no control of
 // theirs is (to the main window under them, which moves and sizes itself there); the two bars
 // of the list take it.

@@ -42,9 +42,9 @@ public:
     static constexpr int kNotifyWindowCount = 3;
     static constexpr int kCellSize = 340;
     static constexpr int kSmallBox = 100;
-    // Bytes a thumbnail of width × height may take when encoded: the larger of the two encoders'
-    // worst cases (JPEG without chroma subsampling; PNG of four 8-bit channels, stored blocks).
-    // Noise does not compress, so a smaller buffer drops such a photo's thumbnail.
+    // Bytes a thumbnail of width × height may take when encoded, JPEG or PNG: the JPEG encoder's
+    // worst case without chroma subsampling, which bounds PNG of four 8-bit channels too. Noise
+    // does not compress, so a smaller buffer would drop such a photo's thumbnail.
     static int EncodeCapacity(int width, int height);
     static constexpr int kPreviewCount = 4;
 
