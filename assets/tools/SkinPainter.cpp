@@ -974,6 +974,13 @@ void PaintScrollPiece(Canvas& c, const std::string& stem, int keyFrames, const S
     }
 }
 
+// A disabled scroll arrow drawn on its own (a list that does not scroll still shows its bar): the
+// thumbnail lists' light arrow in its disabled state, pointing as the glyph says (up or down).
+void PaintDimScrollArrow(Canvas& c, const std::string& glyph)
+{
+    PaintScrollPiece(c, glyph == "up" ? "up_arrow_dim" : "down_arrow_dim", 1, *ScrollLookOf("lightscroll"));
+}
+
 // ---- the browser header: its band, its buttons, the address bar and the navigator strip ----
 
 // The header's colours: the band, the input field sunk into it, the lit and dim texts.
@@ -1798,6 +1805,8 @@ Canvas Paint(const ImagePlan& s)
         PaintArrowStrip(c, s.glyph);
     } else if (s.style == "pictogram") {
         PaintPictogram(c, s.glyph);
+    } else if (s.style == "dimscrollarrow") {
+        PaintDimScrollArrow(c, s.glyph);
     } else if (const ScrollLook* scroll = ScrollLookOf(s.style)) {
         PaintScrollPiece(c, Lower(std::filesystem::path(s.key).stem().string()), s.frames, *scroll);
     } else if (s.style == "cursor") {

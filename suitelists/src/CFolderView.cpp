@@ -289,6 +289,17 @@ int CFolderView::ClearSelection(int notify)
     return count;
 }
 
+CBaseLocalView* CFolderView::SlowClickTarget(POINT point, int pressState, WPARAM keys) const
+{
+    if (pressState != 1 || (keys & (MK_CONTROL | MK_SHIFT)) || GetSelectedCount(1) != 1)
+        return nullptr;
+    CBaseLocalView* item = HitTest(point);
+    if (!item || !item->IsSelected() || !item->IsNameShown())
+        return nullptr;
+    const RECT name = item->GetNameRect();
+    return PtInRect(&name, point) ? item : nullptr;
+}
+
 int CFolderView::GetSelectedCount(int countUp) const
 {
     int count = 0;

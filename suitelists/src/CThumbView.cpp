@@ -657,7 +657,8 @@ RECT CLocalThumbView::DrawDragImage(HDC dc, const RECT& drag, int x, int y)
     m_content->GetThumbnailSize(small, w, h);
     RECT fitted = FitSizeIntoRect(w, h, drag);
     const SIZE source = SourceSize();
-    if (source.cx > 0 && source.cy > 0 && source.cx < Width(fitted) && source.cy < Height(fitted))
+    // A photo no larger than the fitted size either way is shown at its own size.
+    if (source.cx > 0 && source.cy > 0 && source.cx <= Width(fitted) && source.cy <= Height(fitted))
         fitted = SizeCentredIn(fitted, source.cx, source.cy);
     const int width = Width(fitted), height = Height(fitted);
     if (width < 1 || height < 1)

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <utility>
 #include <vector>
 
@@ -1037,6 +1038,18 @@ int CZPCacheManager::SetFromCache(ThumbCacheFolder* record, IZPContentBase* item
     return 1;
 }
 
+int CZPCacheManager::EncodeCapacity(int width, int height)
+{
+    const int64_t w = std::max(width, 1);
+    const int64_t h = std::max(height, 1);
+    // JPEG at 4:4:4: at most 6 bytes a pixel over whole 8 × 8 blocks, plus 2048 for the headers.
+    // It also bounds PNG of four 8-bit channels (a filter byte a row, deflate's stored blocks
+    // adding under a seventh, 12 bytes an IDAT chunk, under 1 KB of other chunks): under 5 bytes
+    // a pixel plus a row's filter byte.
+    const int64_t jpeg = (w + 7) / 8 * 8 * ((h + 7) / 8 * 8) * 6 + 2048;
+    return static_cast<int>(std::min<int64_t>(jpeg, INT_MAX));
+}
+
 void CZPCacheManager::MakeAndStoreThumbnails(
     ThumbCacheFolder* record, IZPContentBase* item, const BitmapPtr& bitmap, int visible)
 {
@@ -1050,7 +1063,7 @@ void CZPCacheManager::MakeAndStoreThumbnails(
     std::vector<BYTE> largeBytes;
     const SIZE large = FitThumbnail(bitmap->GetWidth(), bitmap->GetHeight(), kCellSize, kCellSize);
     BitmapPtr largeThumb = MakeCacheThumbnail(
-        bitmap, large.cx, large.cy, kResizeThumbnail, m_autoRotate, kEncodeBufferBytes, true, largeBytes);
+        bitmap, large.cx, large.cy, kResizeThumbnail, m_autoRotate, EncodeCapacity(large.cx, large.cy), true, largeBytes);
     if (!largeThumb)
         return;
     auto makeRecord = [&](const std::vector<BYTE>& bytes) {
@@ -1069,8 +1082,8 @@ void CZPCacheManager::MakeAndStoreThumbnails(
 
     std::vector<BYTE> smallBytes;
     const SIZE smallFit = FitThumbnail(largeThumb->GetWidth(), largeThumb->GetHeight(), kSmallBox, kSmallBox);
-    BitmapPtr smallThumb = MakeCacheThumbnail(
-        largeThumb, smallFit.cx, smallFit.cy, kResizeThumbnail, 0, kEncodeBufferBytes, false, smallBytes);
+    BitmapPtr smallThumb = MakeCacheThumbnail(largeThumb, smallFit.cx, smallFit.cy, kResizeThumbnail, 0,
+        EncodeCapacity(smallFit.cx, smallFit.cy), false, smallBytes);
     if (smallThumb) {
         CZPLock lock(&m_lock);
         SetThumbnailOn(item, smallThumb, 0, 1);
@@ -1093,8 +1106,8 @@ void CZPCacheManager::MakeThumbnailDirect(IZPContentBase* item, const BitmapPtr&
         item, bitmap->GetFileWidth(), bitmap->GetFileHeight(), bitmap->GetFileBits(), bitmap->GetUserValue());
     const int box = queue == kQueueLargeThumbs ? kCellSize : kSmallBox;
     const SIZE fit = FitThumbnail(bitmap->GetWidth(), bitmap->GetHeight(), box, box);
-    std::vector<BYTE> buffer(kEncodeBufferBytes);
-    int size = kEncodeBufferBytes;
+    int size = EncodeCapacity(fit.cx, fit.cy);
+    std::vector<BYTE> buffer(static_cast<size_t>(size));
     BitmapPtr thumb = bitmap->MakeThumbnail(fit.cx, fit.cy, buffer.data(), &size, kResizeThumbnail, m_autoRotate);
     if (!thumb)
         return;

@@ -31,10 +31,12 @@ TEST(EditNameLineTest, MarksAndTextAreOneCentredLineOrStartAtTheLeftWhenTooWide)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.textWidth * 10 + c.editing * 2 + c.cloud);
         const EditNameLine line = LayOutEditName({ 10, 0, 110, 20 }, c.textWidth, 12, 16, c.editing, c.cloud);
-        if (c.editing)
+        if (c.editing) {
             EXPECT_EQ(line.editX, c.editX);
-        if (c.cloud)
+        }
+        if (c.cloud) {
             EXPECT_EQ(line.cloudX, c.cloudX);
+        }
         EXPECT_EQ(line.text.left, c.textLeft);
         EXPECT_EQ(line.text.right, c.textRight);
         EXPECT_EQ(line.text.top, 0);

@@ -556,18 +556,21 @@ void CEditThumbList::NotifySelectionChanged()
     TellSelection(first);
 }
 
-LRESULT CEditThumbList::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
+LRESULT CEditThumbList::OnLButtonDown(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
 {
     const POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
     SetFocus();
     CBaseLocalView* hit = m_view ? m_view->HitTest(point) : nullptr;
-    // A press on a selected photo keeps a multiple selection (the release reduces it).
-    if (!hit || !hit->IsSelected() || (GetKeyState(VK_CONTROL) < 0) || (GetKeyState(VK_SHIFT) < 0))
-        PressAt(point);
-    else
-        SetCapture();
-    m_mouseState = hit ? 1 : 0;
-    m_pressPoint = point;
+    const WPARAM keys = wParam | (GetKeyState(VK_CONTROL) < 0 ? MK_CONTROL : 0) | (GetKeyState(VK_SHIFT) < 0 ? MK_SHIFT : 0);
+    if (!StartSlowClick(point, keys)) {
+        // A press on a selected photo keeps a multiple selection (the release reduces it).
+        if (!hit || !hit->IsSelected() || (keys & (MK_CONTROL | MK_SHIFT)))
+            PressAt(point);
+        else
+            SetCapture();
+        m_mouseState = hit ? 1 : 0;
+        m_pressPoint = point;
+    }
     if (!hit)
         TellNoSelection();
     else
@@ -577,6 +580,7 @@ LRESULT CEditThumbList::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
 
 LRESULT CEditThumbList::OnLButtonDblClk(UINT, WPARAM, LPARAM, BOOL&)
 {
+    KillTimer(CFolderView::kSlowClickTimer);
     if (GetFirstSelectedIndex() < 0)
         return 0;
     if (editor::IEditToolWnd* tools = editor::UIInterfaceMgr::GetEditToolWnd())
@@ -584,6 +588,12 @@ LRESULT CEditThumbList::OnLButtonDblClk(UINT, WPARAM, LPARAM, BOOL&)
     if (m_commandSink)
         m_commandSink(kEditEachCommand);
     return 0;
+}
+
+void CEditThumbList::OnSlowClick()
+{
+    if (m_commandSink)
+        m_commandSink(kRenameCommand);
 }
 
 LRESULT CEditThumbList::OnMouseWheel(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled)

@@ -53,6 +53,8 @@ public:
     static constexpr UINT kThumbnailReadyMessage = WM_APP + 0x3B1;
     // "개별사진 편집하기": edit the selected photos.
     static constexpr int kEditEachCommand = 32776;
+    // "이름 바꾸기": sent to the command sink by a slow second click on a photo's name.
+    static constexpr int kRenameCommand = 32777;
 
     BEGIN_MSG_MAP(CEditThumbList)
     MESSAGE_HANDLER(WM_CREATE, OnCreate)
@@ -87,6 +89,7 @@ public:
     bool IsRenaming() const;
     // Commits an open name edit.
     void EndRename() override;
+    void OnSlowClick() override;
     // Renames the photo at `index` on disk to `newName` (one name in the same folder, never over
     // another file) and moves its place in the set; false when nothing was renamed.
     bool RenamePhoto(int index, const std::u16string& newName);

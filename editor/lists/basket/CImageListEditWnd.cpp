@@ -4,6 +4,8 @@
 #include "lists/basket/BasketRules.h"
 #include "lists/loader/ThumbnailLoader.h"
 
+#include "menu/CSkinMenu.h"
+
 #include "UIInterfaceMgr.h"
 #include "batch/CDlgChangeAll.h"
 #include "cells/ThumbSizeSteps.h"
@@ -71,7 +73,10 @@ void DrawTiled(HDC dc, CImage* image, int left, int y, int right)
 
 HFONT MakeFont(int weight)
 {
-    return CreateFontW(-11, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MiruvoGothic");
+    HDC screen = GetDC(nullptr);
+    const int height = -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, screen);
+    return CreateFontW(height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MiruvoGothic");
 }
 
 void MakeButton(CImageButton& button, HWND parent, int id, const std::u16string& image, const char16_t* tip)
@@ -100,11 +105,14 @@ void Place(CImageButton& button, int x, int y, bool shown = true)
         SWP_NOZORDER | SWP_NOACTIVATE | (shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
 }
 
+// The larger of the extent and of what DrawText would take: the two differ for some faces.
 SIZE TextSize(HDC dc, const std::u16string& text)
 {
-    SIZE size {};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    return size;
+    SIZE extent {};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    RECT measured {};
+    DrawTextW(dc, text.c_str(), -1, &measured, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+    return { std::max<LONG>(extent.cx, measured.right), std::max<LONG>(extent.cy, measured.bottom) };
 }
 
 // The platform's open-file dialog, several files at once.
@@ -183,8 +191,16 @@ LRESULT CImageListTopToolbar::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         m_mode.SetTextFormat(DT_VCENTER | DT_SINGLELINE);
         m_mode.SetTextColor(RGB(255, 255, 255));
     }
+    CSkinMenu_AttachWindow(m_hWnd);
     ShowMode(m_sync.GetMode());
     m_sync.AddListener(this);
+    return 0;
+}
+
+LRESULT CImageListTopToolbar::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    CSkinMenu_DetachWindow(m_hWnd);
+    handled = FALSE;
     return 0;
 }
 
@@ -254,7 +270,19 @@ LRESULT CImageListBottomToolbar::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     // Off until a photo is selected.
     if (m_batch.m_hWnd)
         m_batch.EnableWindow(FALSE);
+    CSkinMenu_AttachWindow(m_hWnd);
     m_list.AddFileChangeListener(this);
+    return 0;
+}
+
+LRESULT CImageListBottomToolbar::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    CSkinMenu_DetachWindow(m_hWnd);
+    if (m_font) {
+        DeleteObject(m_font);
+        m_font = nullptr;
+    }
+    handled = FALSE;
     return 0;
 }
 
@@ -427,6 +455,7 @@ LRESULT CImageListEditToolbar::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         m_slider.SetRange(ThumbSizeSteps::kSmallest, ThumbSizeSteps::kLargest);
         m_slider.SetListener(m_hWnd);
     }
+    CSkinMenu_AttachWindow(m_hWnd);
     CZPRegData settings;
     settings.Load();
     const int saved = settings.GetDrawThumbnailSize();
@@ -436,6 +465,7 @@ LRESULT CImageListEditToolbar::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 
 LRESULT CImageListEditToolbar::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
+    CSkinMenu_DetachWindow(m_hWnd);
     CZPRegData settings;
     settings.Load();
     settings.SetDrawThumbnailSize(0, m_size);
@@ -547,6 +577,8 @@ LRESULT CImageListEditToolbar::OnSize(UINT, WPARAM, LPARAM, BOOL&)
 {
     RECT c {};
     GetClientRect(&c);
+    const HWND main = GetAncestor(m_hWnd, GA_ROOT);
+    m_mainNotMaximized = !(main && (::GetWindowLongW(main, GWL_STYLE) & WS_MAXIMIZE));
     if (c.right == 0 && c.bottom == 0)
         return 0;
     int x = 10;
@@ -572,6 +604,47 @@ LRESULT CImageListEditToolbar::OnSize(UINT, WPARAM, LPARAM, BOOL&)
     return 0;
 }
 
+void CImageListEditToolbar::DrawGround(HDC dc, const RECT& c)
+{
+    FillSolid(dc, c, RGB(255, 255, 255));
+    const std::u16string ground = u"/Assets/Images/Main/Background/";
+    CImage* left = PackageImage(ground + u"br_btm_left.png");
+    CImage* middle = PackageImage(ground + u"br_btm_middle_01.png");
+    CImage* rightCap = PackageImage(ground + u"br_btm_right.png");
+    const int leftWidth = ImageWidth(left);
+    const int rightWidth = ImageWidth(rightCap);
+    DrawStretched(dc, middle, { leftWidth, 0, c.right - rightWidth, c.bottom });
+    DrawStretched(dc, left, { 0, 0, leftWidth, c.bottom });
+    DrawStretched(dc, rightCap, { c.right - rightWidth, 0, c.right, c.bottom });
+    if (CImage* separator = PackageImage(ground + u"img_Btm_line_02.png"); separator && !separator->IsNull())
+        separator->Draw(dc, 10 + ButtonWidth(m_viewer) + 6, 21);
+    // A maximized window cannot be resized by its corner.
+    if (CImage* grip = PackageImage(ground + u"img_btm_line_01.png"); m_mainNotMaximized && grip && !grip->IsNull())
+        grip->Draw(dc, c.right - grip->GetWidth() - kGripMargin, c.bottom - grip->GetHeight() - kGripMargin);
+}
+
+LRESULT CImageListEditToolbar::OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&)
+{
+    // The buttons' pictures are drawn over a copy of the ground they stand on.
+    RECT c {};
+    GetClientRect(&c);
+    if (IsRectEmpty(&c))
+        return 0;
+    HDC window = ::GetDC(m_hWnd);
+    HDC dc = CreateCompatibleDC(window);
+    HBITMAP bitmap = CreateCompatibleBitmap(window, c.right, c.bottom);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    DrawGround(dc, c);
+    for (CImageButton* button : { &m_viewer, &m_shrink, &m_enlarge, &m_edit, &m_collage })
+        if (button->m_hWnd)
+            button->CreateBackgroundDC(dc);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ::ReleaseDC(m_hWnd, window);
+    return 0;
+}
+
 LRESULT CImageListEditToolbar::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 {
     PAINTSTRUCT paint {};
@@ -582,18 +655,7 @@ LRESULT CImageListEditToolbar::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     HBITMAP bitmap = CreateCompatibleBitmap(window, std::max<LONG>(1, c.right), std::max<LONG>(1, c.bottom));
     HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
     SetBkMode(dc, TRANSPARENT);
-    FillSolid(dc, c, RGB(255, 255, 255));
-    const std::u16string ground = u"/Assets/Images/Main/Background/";
-    CImage* left = PackageImage(ground + u"br_btm_left.png");
-    CImage* middle = PackageImage(ground + u"br_btm_middle_01.png");
-    CImage* rightCap = PackageImage(ground + u"br_btm_right.png");
-    const int leftWidth = left && !left->IsNull() ? left->GetWidth() : 0;
-    const int rightWidth = rightCap && !rightCap->IsNull() ? rightCap->GetWidth() : 0;
-    DrawStretched(dc, middle, { leftWidth, 0, c.right - rightWidth, c.bottom });
-    DrawStretched(dc, left, { 0, 0, leftWidth, c.bottom });
-    DrawStretched(dc, rightCap, { c.right - rightWidth, 0, c.right, c.bottom });
-    if (CImage* separator = PackageImage(ground + u"img_Btm_line_02.png"); separator && !separator->IsNull())
-        separator->Draw(dc, 10 + ButtonWidth(m_viewer) + 6, 21);
+    DrawGround(dc, c);
     FillSolid(dc, { 0, 0, c.right, 1 }, RGB(0, 0, 0));
     if (m_progress >= 0)
         DrawUploadPanel(dc, c);
@@ -617,7 +679,7 @@ LRESULT CImageListEditToolbar::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& hand
     case kEditButton:
         SendBasketClick(kBasketEditClicks, basketclick::kEdit);
         if (m_sink)
-            m_sink(kEditEachCommand);
+            m_sink(kEditButton);
         return 0;
     case kViewerButton:
         SendBasketClick(kBasketClicks, basketclick::kViewer);
@@ -832,6 +894,14 @@ void CImageListEditWnd::RunCommand(int id)
     std::vector<std::u16string> paths;
     list.GetSelectedPaths(paths);
     switch (id) {
+    case CImageListEditToolbar::kEditButton:
+        // The edit window leaves the collage for its tools even when nothing is selected.
+        if (editor::UIInterfaceMgr::GetImageEditWindow())
+            if (editor::IEditToolWnd* tools = editor::UIInterfaceMgr::GetEditToolWnd())
+                tools->SetCollageMode(editor::IEditToolWnd::kEditMode);
+        if (!paths.empty())
+            RunCommand(kEditEachCommand);
+        return;
     case kEditEachCommand: {
         editor::IImageEditWindow* edit = editor::UIInterfaceMgr::GetImageEditWindow();
         if (paths.empty() || !edit)

@@ -39,6 +39,7 @@ public:
 
     BEGIN_MSG_MAP(CImageListTopToolbar)
     MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
@@ -51,6 +52,7 @@ public:
 
 private:
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
@@ -77,6 +79,7 @@ public:
 
     BEGIN_MSG_MAP(CImageListBottomToolbar)
     MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
@@ -96,9 +99,12 @@ public:
     void AddPhotos();
     const std::u16string& ShownName() const { return m_name; }
     int ShownCount() const { return m_count; }
+    // The 8-point face of the selection's texts.
+    HFONT GetFont() const { return m_font; }
 
 private:
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
@@ -139,6 +145,7 @@ public:
     MESSAGE_HANDLER(WM_SIZE, OnSize)
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+    MESSAGE_HANDLER(WM_NCHITTEST, OnNcHitTest)
     MESSAGE_HANDLER(WM_COMMAND, OnCommand)
     MESSAGE_HANDLER(kSliderMoved, OnSliderMoved)
     MESSAGE_HANDLER(WM_SKINSLIDER_CHANGED, OnSliderMoved)
@@ -156,13 +163,20 @@ public:
     void ShowUploadProgress(int percent, const std::u16string& name);
     int GetUploadProgress() const { return m_progress; }
     const std::u16string& GetUploadName() const { return m_uploadName; }
+    // The 8-point face of the upload panel's text.
+    HFONT GetFont() const { return m_font; }
 
     void OnZoomWheel(int up) override { up ? StepThumbSizeUp() : StepThumbSizeDown(); }
     void OnSelectionChanged(int hasSelection, int) override;
 
     static constexpr int kUploadPanelWidth = 235;
+    // The size grip keeps this far from the bottom right corner.
+    static constexpr int kGripMargin = 3;
 
 private:
+    // The ground under the buttons: caps and middle, the separator, the size grip while the main
+    // window is not maximized.
+    void DrawGround(HDC dc, const RECT& client);
     // The upload panel, centred above the bottom: its ground, the file's name, the track and as
     // much of it filled as was sent.
     void DrawUploadPanel(HDC dc, const RECT& client);
@@ -170,7 +184,8 @@ private:
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnNcHitTest(UINT, WPARAM, LPARAM, BOOL&) { return HTTRANSPARENT; }
     LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnSliderMoved(UINT, WPARAM, LPARAM, BOOL&);
 
@@ -186,6 +201,7 @@ private:
     int m_progress { -1 };
     std::u16string m_uploadName;
     HFONT m_font { nullptr };
+    bool m_mainNotMaximized { true };
 };
 
 // The basket list window: top toolbar, the list in its skinned scroll bars, bottom toolbar.
@@ -199,6 +215,7 @@ public:
     MESSAGE_HANDLER(WM_SIZE, OnSize)
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+    MESSAGE_HANDLER(WM_NCHITTEST, OnNcHitTest)
     END_MSG_MAP()
 
     explicit CImageListWnd(CThumbListSyncMgr& sync);
@@ -214,6 +231,7 @@ private:
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT OnNcHitTest(UINT, WPARAM, LPARAM, BOOL&) { return HTTRANSPARENT; }
 
     CThumbListSyncMgr& m_sync;
     CEditThumbList m_list;
@@ -237,6 +255,7 @@ public:
     MESSAGE_HANDLER(WM_SIZE, OnSize)
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+    MESSAGE_HANDLER(WM_NCHITTEST, OnNcHitTest)
     END_MSG_MAP()
 
     explicit CImageListEditWnd(CThumbListSyncMgr& sync);
@@ -256,7 +275,8 @@ public:
 
     // Makes the basket (0) or the photo-edit window (1) the main area's screen.
     void ShowArea(int id);
-    // The basket's actions: 32776 edit the selected photos, 355 the viewer, 362 a collage.
+    // The basket's actions: 32776 edit the selected photos, 346 the edit button (the edit window to its
+    // tools, then 32776 with a selection), 355 the viewer, 362 a collage.
     void RunCommand(int id);
 
     // A cloud upload's report: the edit toolbar's panel shows the file's name and percentage,
@@ -270,6 +290,7 @@ private:
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT OnNcHitTest(UINT, WPARAM, LPARAM, BOOL&) { return HTTRANSPARENT; }
     LRESULT OnUploadReports(UINT, WPARAM, LPARAM, BOOL&);
 
     CThumbListSyncMgr& m_sync;

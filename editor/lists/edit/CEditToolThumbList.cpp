@@ -12,6 +12,7 @@
 #include "suitelists/DragOut.h"
 #include "wingdi.h"
 #include "winuser.h"
+#include "xamlui/ZipManager.h"
 
 #include <algorithm>
 
@@ -47,6 +48,42 @@ void Frame(HDC dc, const RECT& rect, COLORREF colour, int width)
     Fill(dc, { rect.left, rect.bottom - width, rect.right, rect.bottom }, colour);
     Fill(dc, { rect.left, rect.top, rect.left + width, rect.bottom }, colour);
     Fill(dc, { rect.right - width, rect.top, rect.right, rect.bottom }, colour);
+}
+
+// Package pictures of the strip's greyed scroll bar.
+constexpr const char16_t* kDimUpArrow = u"/Assets/Images/Main/SkinScroll/Edit/ThumbList/btn_body_scroll_arrow_05_dim.png";
+constexpr const char16_t* kDimDownArrow = u"/Assets/Images/Main/SkinScroll/Edit/ThumbList/btn_body_scroll_arrow_06_dim.png";
+constexpr const char16_t* kDimTrack = u"/Assets/Images/Main/SkinScroll/Edit/ThumbList/bg_left_scroll_01.png";
+
+Gdiplus::Image* PackageImage(const char16_t* path)
+{
+    XamlUi::ZipManager* zip = XamlUi::ZipManager::GetInstance();
+    return zip ? zip->GetImage(path) : nullptr;
+}
+
+// A strip that does not scroll still shows its scroll bar, greyed, along its right edge: the two
+// arrows at their size at the top and the bottom, the track stretched between them, all from
+// the top arrow's left edge. A missing picture leaves its part out.
+void DrawDisabledScrollBar(HDC dc, const RECT& client)
+{
+    Gdiplus::Image* up = PackageImage(kDimUpArrow);
+    if (!up)
+        return;
+    Gdiplus::Image* down = PackageImage(kDimDownArrow);
+    Gdiplus::Image* track = PackageImage(kDimTrack);
+    const int left = client.right - static_cast<int>(up->GetWidth());
+    const int trackTop = client.top + static_cast<int>(up->GetHeight());
+    const int trackBottom = client.bottom - (down ? static_cast<int>(down->GetHeight()) : 0);
+    Gdiplus::Graphics graphics(dc);
+    const auto put = [&](Gdiplus::Image* image, int top, int height) {
+        graphics.DrawImage(image, Gdiplus::Rect(left, top, static_cast<int>(image->GetWidth()), height), 0, 0,
+            static_cast<int>(image->GetWidth()), static_cast<int>(image->GetHeight()), Gdiplus::UnitPixel);
+    };
+    if (track && trackBottom > trackTop)
+        put(track, trackTop, trackBottom - trackTop);
+    put(up, client.top, static_cast<int>(up->GetHeight()));
+    if (down)
+        put(down, trackBottom, static_cast<int>(down->GetHeight()));
 }
 
 bool IsEditToolShown()
@@ -399,6 +436,8 @@ LRESULT CEditToolThumbList::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     HBITMAP surface = CreateCompatibleBitmap(target, client.right, client.bottom);
     HGDIOBJ old = SelectObject(dc, surface);
     Fill(dc, client, kBackground);
+    if (!(GetStyle() & WS_VSCROLL))
+        DrawDisabledScrollBar(dc, client);
 
     const StripLayout layout { client.right - client.left };
     for (int i = 0; i < static_cast<int>(m_listed.size()); ++i) {

@@ -284,6 +284,15 @@ void CThumbList::PressAt(POINT point)
     Invalidate(FALSE);
 }
 
+bool CThumbList::StartSlowClick(POINT point, WPARAM keys)
+{
+    if (!m_view || !m_view->SlowClickTarget(point, m_mouseState, keys))
+        return false;
+    m_pressPoint = point;
+    SetTimer(CFolderView::kSlowClickTimer, CFolderView::kSlowClickMs, nullptr);
+    return true;
+}
+
 void CThumbList::UpdateHover(POINT point)
 {
     if (!m_view || m_view->IsRubberBandActive())
@@ -338,6 +347,7 @@ LRESULT CThumbList::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 LRESULT CThumbList::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
     KillTimer(kAutoScrollTimer);
+    KillTimer(CFolderView::kSlowClickTimer);
     ClearViews();
     handled = FALSE;
     return 0;
@@ -426,6 +436,13 @@ LRESULT CThumbList::OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&)
 
 LRESULT CThumbList::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled)
 {
+    if (wParam == CFolderView::kSlowClickTimer) {
+        KillTimer(CFolderView::kSlowClickTimer);
+        // Still the only selected item, its name still under the press.
+        if (m_view && m_view->SlowClickTarget(m_pressPoint, m_mouseState, 0))
+            OnSlowClick();
+        return 0;
+    }
     if (wParam != kAutoScrollTimer) {
         handled = FALSE;
         return 0;

@@ -91,6 +91,8 @@ public:
     virtual int GetListKind() const { return 0; }
     // Commits an open in-place name edit: laying the list out again ends it.
     virtual void EndRename() { }
+    // A slow second click on the name of the only selected item ran out its wait.
+    virtual void OnSlowClick() { }
     // The file an item stands for (its content's path).
     virtual std::u16string ItemPath(int index) const;
     // Drags the selected photos out as files; the effect the receiver took.
@@ -123,6 +125,8 @@ protected:
     int ClientHeight() const;
     // The press of the list framework: selection, capture and the band's timer.
     void PressAt(POINT point);
+    // A press that is a slow second click starts its wait (and is no ordinary press); true then.
+    bool StartSlowClick(POINT point, WPARAM keys);
     void UpdateHover(POINT point);
 
     LRESULT OnVScroll(UINT, WPARAM, LPARAM, BOOL&);

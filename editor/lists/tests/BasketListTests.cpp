@@ -3,6 +3,7 @@
 #include "lists/loader/ThumbnailLoader.h"
 
 #include "CloudCache.h"
+#include "FakeEditWindow.h"
 #include "LoopbackServer.h"
 #include "PhotoFiles.h"
 #include "TempEnv.h"
@@ -11,6 +12,7 @@
 #include "common/registry/CRegistry.h"
 #include "UIInterfaceMgr.h"
 #include "WindowPump.h"
+#include "usertest.h"
 #include "common/files/AppFolders.h"
 #include "content/bitmap/CZPLeadBitmap.h"
 #include "content/folders/CZPContentBase.h"
@@ -40,7 +42,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1134,6 +1138,71 @@ TEST_F(BasketListTest, F2OpensTheNameEditAndEnterRenamesWithTheOldExtension)
     EXPECT_EQ(SetNames(m_sync).back(), u"초록.jpg");
 }
 
+// A slow second click: a press on the name of the only selected photo, when the last press fell
+// on a photo, waits 500 ms and then sends 32777 to the command sink, once. A double click, a
+// press elsewhere, Ctrl or a change of the selection in between make it an ordinary press; so does
+// a press on a photo selected without the mouse.
+TEST_F(BasketListTest, ASlowSecondClickOnTheNameSendsTheRenameCommandAfterItsWait)
+{
+    user::test::UseManualClock();
+    const RECT name = m_list.GetFolderView()->GetItem(1)->GetNameRect();
+    ASSERT_FALSE(IsRectEmpty(&name));
+    const POINT onName { (name.left + name.right) / 2, (name.top + name.bottom) / 2 };
+    const POINT onNameEdge { name.right - 1, name.bottom - 1 };
+    const POINT onOtherName { onName.x - (name.right - name.left) - 1, onName.y };
+    struct Case {
+        const char* name;
+        POINT first;
+        POINT second;
+        WPARAM keys;
+        std::function<void(CEditThumbList&)> between;
+        int renames;
+    };
+    const auto nothing = [](CEditThumbList&) { };
+    const Case cases[] = {
+        { "second press on the name", CentreOf(1), onName, MK_LBUTTON, nothing, 1 },
+        { "on the name's last pixel", CentreOf(1), onNameEdge, MK_LBUTTON, nothing, 1 },
+        { "first press on the name", onName, onName, MK_LBUTTON, nothing, 1 },
+        { "second press on the picture", CentreOf(1), CentreOf(1), MK_LBUTTON, nothing, 0 },
+        { "second press with Ctrl", CentreOf(1), onName, MK_LBUTTON | MK_CONTROL, nothing, 0 },
+        { "another photo's name", CentreOf(1), onOtherName, MK_LBUTTON, nothing, 0 },
+        { "a double click", CentreOf(1), onName, MK_LBUTTON,
+            [](CEditThumbList& list) { list.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, 0); }, 0 },
+        { "a second photo selected meanwhile", CentreOf(1), onName, MK_LBUTTON,
+            [](CEditThumbList& list) { list.SelectIndexes({ 0, 1 }, 1); }, 0 },
+        { "the photo unselected meanwhile", CentreOf(1), onName, MK_LBUTTON,
+            [](CEditThumbList& list) { list.ClearSelection(0); }, 0 },
+        { "selected without the mouse", { -1, -1 }, onName, MK_LBUTTON, nothing, 0 },
+    };
+    const auto renames = [&] { return std::count(m_commands.begin(), m_commands.end(), CEditThumbList::kRenameCommand); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_list.ClearSelection(0);
+        m_list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(-5, -5)); // on nothing: no press state
+        m_list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(-5, -5));
+        if (c.first.x < 0)
+            m_list.SelectIndexes({ 1 }, 1);
+        else
+            Press(c.first);
+        ASSERT_EQ(m_list.GetSelectedCount(), 1);
+        ASSERT_EQ(m_list.GetFirstSelectedIndex(), 1);
+        m_commands.clear();
+        Press(c.second, c.keys);
+        c.between(m_list);
+        user::test::AdvanceClock(CFolderView::kSlowClickMs - 1);
+        PumpAndPaint();
+        EXPECT_EQ(renames(), 0) << "before the wait is over";
+        user::test::AdvanceClock(1);
+        PumpAndPaint();
+        EXPECT_EQ(renames(), c.renames);
+        user::test::AdvanceClock(5 * CFolderView::kSlowClickMs);
+        PumpAndPaint();
+        EXPECT_EQ(renames(), c.renames) << "once";
+        EXPECT_FALSE(m_list.IsRenaming()) << "the command is the sink's to act on";
+    }
+    user::test::UseSystemClock();
+}
+
 // A drag from another program carrying these files, as the drop target hands it to the list.
 class FilesDrag {
 public:
@@ -1204,6 +1273,171 @@ TEST_F(BasketListTest, FilesDroppedFromOutsideJoinTheSetWhenOneIsAnEditablePhoto
     FilesDrag late({ other.u16string() });
     late.Send(m_list, WM_DROPTARGET_DROP);
     EXPECT_EQ(m_sync.GetEntries().size(), 4u);
+}
+
+
+// The size grip of the edit toolbar's bottom right corner (dots along its diagonal, the last
+// one 2 px inside the 12-px picture) lies 3 px from both edges while the main window is not
+// maximized; maximized, the corner shows the toolbar's ground alone.
+TEST_F(BasketScreenTest, TheSizeGripShowsOnlyWhileTheMainWindowIsNotMaximized)
+{
+    XamlUi::ZipManager::ReleaseInstance();
+    ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(GLIMMORA_PACKAGE_DIR u"/GlimmoraApp.zip"));
+    CImageListEditToolbar& toolbar = m_screen.GetEditToolbar();
+    RECT c {};
+    toolbar.GetClientRect(&c);
+    ASSERT_EQ(c.bottom, CImageListEditToolbar::kHeight);
+    toolbar.Invalidate(FALSE);
+    PumpAndPaint();
+    constexpr int kCorner = 24;
+    const auto corner = [&] {
+        std::vector<uint32_t> pixels;
+        for (int y = c.bottom - kCorner; y < c.bottom; ++y)
+            for (int x = c.right - kCorner; x < c.right; ++x)
+                pixels.push_back(ShownColour(toolbar, x, y));
+        return pixels;
+    };
+    // The grip's dots are dark on the light ground: the first one (row by row) is the top dot,
+    // 2 px square from 9, 1 px in from the picture's top right; the last is the bottom right one's
+    // corner, 2 px in from the picture's bottom right.
+    const auto ink = [](uint32_t rgb) { return (rgb >> 16) < 0xA0; };
+    const std::vector<uint32_t> gripped = corner();
+    std::vector<POINT> dots;
+    for (size_t i = 0; i < gripped.size(); ++i)
+        if (ink(gripped[i]))
+            dots.push_back({ LONG(i % kCorner) + c.right - kCorner, LONG(i / kCorner) + c.bottom - kCorner });
+    ASSERT_FALSE(dots.empty());
+    EXPECT_EQ(dots.front().x, c.right - 6);
+    EXPECT_EQ(dots.front().y, c.bottom - 14);
+    EXPECT_EQ(dots.back().x, c.right - 5);
+    EXPECT_EQ(dots.back().y, c.bottom - 5);
+
+    SetWindowLongW(m_frame, GWL_STYLE, GetWindowLongW(m_frame, GWL_STYLE) | WS_MAXIMIZE);
+    toolbar.SendMessage(WM_SIZE, 0, MAKELPARAM(c.right, c.bottom));
+    PumpAndPaint();
+    const std::vector<uint32_t> plain = corner();
+    // What changed is the grip's 12 × 12 picture 3 px inside the corner, and nothing else.
+    int changed = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        if (plain[i] == gripped[i])
+            continue;
+        ++changed;
+        const int x = int(i % kCorner) + c.right - kCorner;
+        const int y = int(i / kCorner) + c.bottom - kCorner;
+        EXPECT_GE(x, c.right - 15) << x << "," << y;
+        EXPECT_LT(x, c.right - 3) << x << "," << y;
+        EXPECT_GE(y, c.bottom - 15) << x << "," << y;
+        EXPECT_LT(y, c.bottom - 3) << x << "," << y;
+    }
+    EXPECT_GT(changed, 6);
+
+    SetWindowLongW(m_frame, GWL_STYLE, GetWindowLongW(m_frame, GWL_STYLE) & ~WS_MAXIMIZE);
+    toolbar.SendMessage(WM_SIZE, 0, MAKELPARAM(c.right, c.bottom));
+    PumpAndPaint();
+    EXPECT_EQ(corner(), gripped);
+}
+
+// The bars write in the package's face at 8 points of the screen: 11 px high at 96 dpi, regular.
+TEST_F(BasketScreenTest, TheBarsWriteInThePackagesFaceAtEightPoints)
+{
+    HDC screen = GetDC(nullptr);
+    ASSERT_EQ(GetDeviceCaps(screen, LOGPIXELSY), 96);
+    ReleaseDC(nullptr, screen);
+    const HFONT fonts[] = { m_screen.GetImageListWnd().GetBottomToolbar().GetFont(), m_screen.GetEditToolbar().GetFont() };
+    for (HFONT font : fonts) {
+        ASSERT_NE(font, nullptr);
+        LOGFONTW face {};
+        ASSERT_EQ(GetObjectW(font, sizeof face, &face), int(sizeof face));
+        EXPECT_EQ(face.lfHeight, -11);
+        EXPECT_EQ(face.lfWeight, FW_NORMAL);
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(face.lfFaceName)), u"MiruvoGothic");
+    }
+}
+
+// The screen, the list window and the edit toolbar let the pointer through where no control of
+// theirs is (to the main window under them, which moves and sizes itself there); the two bars
+// of the list take it.
+TEST_F(BasketScreenTest, TheScreenItsListWindowAndItsEditToolbarAreSeeThroughToThePointer)
+{
+    struct Case {
+        const char* name;
+        HWND window;
+        LRESULT hit;
+    };
+    CImageListWnd& listWnd = m_screen.GetImageListWnd();
+    const Case cases[] = {
+        { "screen", m_screen.m_hWnd, HTTRANSPARENT },
+        { "list window", listWnd.m_hWnd, HTTRANSPARENT },
+        { "edit toolbar", m_screen.GetEditToolbar().m_hWnd, HTTRANSPARENT },
+        { "top toolbar", listWnd.GetTopToolbar().m_hWnd, HTCLIENT },
+        { "bottom toolbar", listWnd.GetBottomToolbar().m_hWnd, HTCLIENT },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RECT r {};
+        ::GetWindowRect(c.window, &r);
+        EXPECT_EQ(::SendMessageW(c.window, WM_NCHITTEST, 0, MAKELPARAM(r.left + 1, r.bottom - 2)), c.hit);
+    }
+}
+
+// The three bars draw their menus (the mode menu, the exclude menu) in the suite's skin from
+// their creation until their destruction.
+TEST_F(BasketScreenTest, TheBarsMenusAreSkinnedWhileTheBarsLive)
+{
+    CImageListWnd& listWnd = m_screen.GetImageListWnd();
+    const HWND bars[] = { listWnd.GetTopToolbar().m_hWnd, listWnd.GetBottomToolbar().m_hWnd,
+        m_screen.GetEditToolbar().m_hWnd };
+    for (HWND bar : bars)
+        EXPECT_TRUE(CSkinMenu_IsAttached(bar));
+    m_screen.DestroyWindow();
+    for (HWND bar : bars)
+        EXPECT_FALSE(CSkinMenu_IsAttached(bar));
+}
+
+// The edit button takes the edit window out of the collage whenever that window exists, and
+// opens the selected photos there only when there is a selection.
+TEST_F(BasketScreenTest, TheEditButtonLeavesTheCollageAndOpensOnlyASelection)
+{
+    class Tools : public editor::IEditToolWnd {
+    public:
+        int mode { kCollageMode };
+        void SetCollageMode(int on) override { mode = on; }
+        int GetToolMode() override { return mode; }
+        void OpenCollage(const std::vector<std::u16string>&) override { }
+    };
+    struct Case {
+        const char* name;
+        bool editWindow;
+        bool selection;
+        int mode;
+        std::vector<std::u16string> loaded;
+        int area;
+    };
+    const Case cases[] = {
+        { "no edit window", false, true, editor::IEditToolWnd::kCollageMode, {},
+            editor::UIInterfaceMgr::kBasketWindowId },
+        { "nothing selected", true, false, editor::IEditToolWnd::kEditMode, {},
+            editor::UIInterfaceMgr::kBasketWindowId },
+        { "a selection", true, true, editor::IEditToolWnd::kEditMode, { u"b.jpg" },
+            editor::UIInterfaceMgr::kEditWindowId },
+    };
+    CEditThumbList& list = m_screen.GetImageListWnd().GetThumbList();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        listtest::FakeEditWindow window;
+        Tools tools;
+        editor::UIInterfaceMgr::EditWindowParts parts;
+        parts.window = c.editWindow ? &window : nullptr;
+        parts.editToolWnd = &tools;
+        editor::UIInterfaceMgr::SetEditWindowParts(parts);
+        m_screen.ShowArea(editor::UIInterfaceMgr::kBasketWindowId);
+        list.SelectPaths(c.selection ? std::vector<std::u16string> { m_paths[1] } : std::vector<std::u16string> {}, 1);
+        m_screen.GetEditToolbar().SendMessage(WM_COMMAND, MAKEWPARAM(CImageListEditToolbar::kEditButton, 0), 0);
+        EXPECT_EQ(tools.mode, c.mode);
+        EXPECT_EQ(window.loaded, c.loaded);
+        EXPECT_EQ(editor::UIInterfaceMgr::GetCurrentAreaId(), c.area);
+        editor::UIInterfaceMgr::SetEditWindowParts({});
+    }
 }
 
 } // namespace

@@ -164,8 +164,9 @@ TEST_F(DragBadgeTest, SeveralDraggedPhotosShowTheirCountOnTheFirst)
         // It reads the selected count, not the number of pictures drawn.
         const RECT first { c.squareLeft, 50, c.squareLeft + 50, 100 };
         EXPECT_TRUE(SameBadge(image.Get(), first, c.selected));
-        if (c.selected > 4)
+        if (c.selected > 4) {
             EXPECT_FALSE(SameBadge(image.Get(), first, 4));
+        }
     }
 }
 

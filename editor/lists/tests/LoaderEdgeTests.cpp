@@ -4,10 +4,12 @@
 #include "TempEnv.h"
 #include "content/folders/CZPFolder.h"
 #include "content/folders/ContentManager.h"
+#include "content/bitmap/CZPLeadBitmap.h"
 #include "winutf.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -52,9 +54,9 @@ protected:
     ContentManager m_contents;
 };
 
-// A thumbnail whose encoding is larger than the loader's encode buffer must never be written past
-// it: the photo is left without that thumbnail and the loader goes on with the next photos.
-TEST_F(LoaderEdgeTest, AThumbnailThatDoesNotFitTheBufferIsDroppedAndTheOthersAreMade)
+// A photo of noise with an alpha channel is encoded losslessly and barely compresses: it still
+// gets its large thumbnail, beside the others of its folder.
+TEST_F(LoaderEdgeTest, ANoisyPhotoWithAlphaGetsItsThumbnailBesideTheOthers)
 {
     IsSupportedPhoto(u"a.jpg");
     const fs::path dir = tempDir() / "photos";
@@ -67,23 +69,82 @@ TEST_F(LoaderEdgeTest, AThumbnailThatDoesNotFitTheBufferIsDroppedAndTheOthersAre
     ASSERT_EQ(folder->GetCount(), 3);
     RequestVisible(*loader, folder.Get(), 3, 0, 2, 1);
     ASSERT_TRUE(loader->WaitUntilIdle(60000));
-    const auto largeOf = [&](int index, SIZE& size) {
+    const SIZE expected[] = { { 332, 166 }, { 332, 332 }, { 332, 166 } };
+    for (int i : { 0, 1, 2 }) {
         int32_t large = 1;
         int32_t width = 0;
         int32_t height = 0;
-        const bool made = folder->GetAt(index)->GetThumbnailSize(large, width, height);
-        size = { width, height };
-        return made;
-    };
-    for (int i : { 0, 2 }) {
-        SIZE size {};
-        EXPECT_TRUE(largeOf(i, size)) << i;
-        EXPECT_EQ(size.cx, 332) << i;
+        EXPECT_TRUE(folder->GetAt(i)->GetThumbnailSize(large, width, height)) << i;
+        EXPECT_EQ(width, expected[i].cx) << i;
+        EXPECT_EQ(height, expected[i].cy) << i;
     }
-    SIZE size {};
-    largeOf(1, size);
-    EXPECT_EQ(size.cx, 0);
-    EXPECT_EQ(size.cy, 0);
+}
+
+// The encoder writes a thumbnail only into a buffer it fits: one byte short is refused and left
+// as it was, exactly its size is taken, and the loader's capacity holds the worst photos a
+// thumbnail of the cell's size is made of (noise with alpha as PNG, noise without as JPEG).
+TEST_F(LoaderEdgeTest, TheEncodeBufferIsNeverWrittenPastAndTheLoadersCapacityFits)
+{
+    struct Case {
+        const char* name;
+        bool alpha;
+        const char* file;
+    };
+    const Case cases[] = {
+        { "noise with alpha", true, "n.png" },
+        { "noise without alpha", false, "n.jpg" },
+    };
+    constexpr int kSide = 332;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = tempDir() / "capacity" / c.file;
+        if (c.alpha) {
+            WriteNoisePng(path, 800, 800);
+        } else {
+            std::mt19937 random(7);
+            std::vector<uint8_t> pixels(size_t(800) * 800 * 3);
+            for (uint8_t& byte : pixels)
+                byte = static_cast<uint8_t>(random());
+            LTBITMAP bitmap;
+            ASSERT_EQ(LtCreateBitmap(&bitmap, TYPE_USER, 800, 800, 24, ORDER_BGR, nullptr, TOP_LEFT, pixels.data(),
+                          pixels.size()),
+                LT_SUCCESS);
+            fs::create_directories(path.parent_path());
+            ASSERT_EQ(LtSaveFile(win32::FromUtf8(path.string()).c_str(), &bitmap, FILE_JPEG, 24, 2, nullptr),
+                LT_SUCCESS);
+            LtFreeBitmap(&bitmap);
+        }
+        CZPLeadBitmap source;
+        ASSERT_TRUE(source.LoadFile(win32::FromUtf8(path.string()).c_str(), 0));
+
+        const int capacity = CZPCacheManager::EncodeCapacity(kSide, kSide);
+        std::vector<BYTE> roomy(static_cast<size_t>(capacity));
+        int size = capacity;
+        ASSERT_TRUE(source.MakeThumbnail(kSide, kSide, roomy.data(), &size, 2, 0));
+        ASSERT_GT(size, 0);
+        EXPECT_LE(size, capacity);
+        // The old fixed buffer of a 340-pixel RGB picture was too small for the noise with alpha.
+        if (c.alpha) {
+            EXPECT_GT(size, 340 * 340 * 3);
+            EXPECT_EQ(roomy[1], 'P');
+        } else {
+            EXPECT_EQ(roomy[0], 0xFF);
+            EXPECT_EQ(roomy[1], 0xD8);
+        }
+        const int encoded = size;
+
+        // Exactly sized buffers, so that the address sanitizer sees a write past them.
+        std::vector<BYTE> tight(static_cast<size_t>(encoded) - 1, 0xAB);
+        size = encoded - 1;
+        EXPECT_FALSE(source.MakeThumbnail(kSide, kSide, tight.data(), &size, 2, 0));
+        EXPECT_EQ(size, encoded - 1);
+        EXPECT_TRUE(std::all_of(tight.begin(), tight.end(), [](BYTE b) { return b == 0xAB; }));
+
+        std::vector<BYTE> exact(static_cast<size_t>(encoded));
+        size = encoded;
+        EXPECT_TRUE(source.MakeThumbnail(kSide, kSide, exact.data(), &size, 2, 0));
+        EXPECT_EQ(size, encoded);
+    }
 }
 
 // Starting a running loader starts no second worker, and stopping a stopped one returns at once;

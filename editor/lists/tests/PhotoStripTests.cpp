@@ -368,6 +368,63 @@ TEST(StripBadgeTest, TheRemoveButtonSitsAtThePicturesTopRight)
     EXPECT_EQ(mark.y, 100);
 }
 
+// A strip that does not scroll shows its scroll bar greyed along its right edge, in its right
+// margin: the 8 × 12 up arrow at the top, the down arrow at the bottom, the light track between
+// (their face 0xDDE0E6, the arrows' marks in the disabled ink, the up mark's tip on top). A strip
+// with its own scroll bar draws none.
+TEST_F(PhotoStripTest, AStripThatDoesNotScrollShowsItsGreyedScrollBar)
+{
+    OpenPackage();
+    m_strip.Invalidate(FALSE);
+    PumpAndPaint();
+    constexpr uint32_t kFace = 0xDDE0E6;
+    constexpr uint32_t kGround = 0xEDEDED;
+    RECT client {};
+    m_strip.GetClientRect(&client);
+    ASSERT_EQ(client.right, 105);
+    ASSERT_EQ(client.bottom, 200);
+    // Per row of an arrow: how many of its columns carry the mark.
+    const auto markWidths = [&](int top) {
+        std::vector<int> widths;
+        for (int y = top; y < top + 12; ++y) {
+            int marked = 0;
+            for (int x = 97; x < 105; ++x)
+                marked += ShownColour(m_strip, x, y) != kFace ? 1 : 0;
+            if (marked > 0)
+                widths.push_back(marked);
+        }
+        return widths;
+    };
+    struct Case {
+        const char* name;
+        int top;
+        bool tipOnTop;
+    };
+    const Case arrows[] = { { "up arrow", 0, true }, { "down arrow", 188, false } };
+    for (const Case& c : arrows) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ShownColour(m_strip, 97, c.top), kFace);
+        EXPECT_EQ(ShownColour(m_strip, 104, c.top + 11), kFace);
+        EXPECT_EQ(ShownColour(m_strip, 96, c.top + 6), kGround) << "the bar starts 8 px from the edge";
+        const std::vector<int> widths = markWidths(c.top);
+        ASSERT_GE(widths.size(), 2u);
+        EXPECT_EQ(widths.front() < widths.back(), c.tipOnTop);
+    }
+    for (int y : { 12, 100, 187 }) {
+        SCOPED_TRACE(y);
+        for (int x = 97; x < 105; ++x)
+            EXPECT_EQ(ShownColour(m_strip, x, y), kFace) << x;
+        EXPECT_EQ(ShownColour(m_strip, 96, y), kGround);
+    }
+
+    m_strip.ModifyStyle(0, WS_VSCROLL);
+    m_strip.Invalidate(FALSE);
+    PumpAndPaint();
+    m_strip.GetClientRect(&client);
+    for (int y : { 0, 100, client.bottom - 1 })
+        EXPECT_EQ(ShownColour(m_strip, client.right - 1, y), kGround) << y;
+}
+
 TEST_F(PhotoStripTest, TheHoveredCellShowsItsRemoveButtonWhichRemovesThePhoto)
 {
     OpenPackage();

@@ -28,6 +28,9 @@ class CFolderView {
 public:
     static constexpr UINT kSelectionChangedMessage = 3024;
     static constexpr UINT kTifPageKeyMessage = 4025;
+    // A slow second click: the list's timer and its wait.
+    static constexpr UINT_PTR kSlowClickTimer = 10001;
+    static constexpr UINT kSlowClickMs = 500;
     static constexpr COLORREF kBandFill = RGB(100, 128, 255);
     static constexpr BYTE kBandAlpha = 60;
     static constexpr COLORREF kBandEdge = RGB(50, 50, 160);
@@ -101,6 +104,11 @@ public:
     int GetFirstSelected() const;
     int GetNextSelected(int index) const;
     CBaseLocalView* HitTest(POINT point) const;
+    // The item a press at `point` renames once the slow-click wait is over, asked at the press
+    // and again when the wait ends: the only selected item, its name shown and under the point,
+    // when the list's last press already fell on an item (`pressState` 1) and neither Ctrl nor
+    // Shift is in `keys` (MK_ flags). Null otherwise: the press is an ordinary one.
+    CBaseLocalView* SlowClickTarget(POINT point, int pressState, WPARAM keys) const;
     RECT GetItemRectOfContent(IZPContentBase* content);
 
     int OnLButtonUp(POINT point);

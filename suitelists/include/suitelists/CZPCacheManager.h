@@ -42,7 +42,10 @@ public:
     static constexpr int kNotifyWindowCount = 3;
     static constexpr int kCellSize = 340;
     static constexpr int kSmallBox = 100;
-    static constexpr int kEncodeBufferBytes = 340 * 340 * 3;
+    // Bytes a thumbnail of width × height may take when encoded, JPEG or PNG: the JPEG encoder's
+    // worst case without chroma subsampling, which bounds PNG of four 8-bit channels too. Noise
+    // does not compress, so a smaller buffer would drop such a photo's thumbnail.
+    static int EncodeCapacity(int width, int height);
     static constexpr int kPreviewCount = 4;
 
     enum Queue : int {

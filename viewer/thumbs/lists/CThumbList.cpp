@@ -669,15 +669,10 @@ LRESULT CThumbList::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL& handled)
 
 LRESULT CThumbList::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL&)
 {
-    if (wParam == kSlowClickTimer) {
-        KillTimer(kSlowClickTimer);
-        CBaseLocalView* item = m_view->HitTest(m_pressPoint);
-        if (item && item->IsSelected() && m_pressState == 1 && m_view->GetSelectedCount(1) == 1
-            && item->IsNameShown()) {
-            const RECT name = item->GetNameRect();
-            if (PtInRect(&name, m_pressPoint))
-                BeginRename();
-        }
+    if (wParam == CFolderView::kSlowClickTimer) {
+        KillTimer(CFolderView::kSlowClickTimer);
+        if (m_view->SlowClickTarget(m_pressPoint, m_pressState, 0))
+            BeginRename();
         return 0;
     }
     if (wParam != kAutoScrollTimer || !m_view->IsRubberBandActive())
@@ -761,12 +756,10 @@ LRESULT CThumbList::OnLButtonDown(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
         m_pressState = 0;
         return 0;
     }
-    const RECT name = item->GetNameRect();
-    if (item->IsSelected() && m_pressState == 1 && m_view->GetSelectedCount(1) == 1 && item->IsNameShown()
-        && PtInRect(&name, point) && !(wParam & (MK_CONTROL | MK_SHIFT))) {
+    if (m_view->SlowClickTarget(point, m_pressState, wParam)) {
         // A slow second click on the name of the only selected item renames it.
         m_pressPoint = point;
-        SetTimer(kSlowClickTimer, kSlowClickMs, nullptr);
+        SetTimer(CFolderView::kSlowClickTimer, CFolderView::kSlowClickMs, nullptr);
         return 0;
     }
     m_pressPoint = point;
@@ -794,7 +787,7 @@ LRESULT CThumbList::OnLButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&)
 
 LRESULT CThumbList::OnLButtonDblClk(UINT, WPARAM, LPARAM, BOOL&)
 {
-    KillTimer(kSlowClickTimer);
+    KillTimer(CFolderView::kSlowClickTimer);
     m_pressPoint = {};
     OpenSelectedItem();
     return 0;

@@ -30,8 +30,6 @@ public:
     static constexpr UINT kContentsChangedMessage = WM_APP + 0x3A2;
     static constexpr UINT_PTR kAutoScrollTimer = 8000;
     static constexpr UINT kAutoScrollMs = 50;
-    static constexpr UINT_PTR kSlowClickTimer = 10001;
-    static constexpr UINT kSlowClickMs = 500;
     static constexpr int kDragDistance = 10;
     static constexpr COLORREF kBackground = RGB(221, 224, 230);
 

@@ -1,0 +1,309 @@
+#include "suitelists/CThumbView.h"
+
+#include "suitelists/CThumbCellButton.h"
+#include "suitelists/CThumbImageCache.h"
+#include "suitelists/ThumbCellServices.h"
+#include "content/bitmap/BitmapThumbnailOps.h"
+#include "content/bitmap/CZPLeadBitmap.h"
+#include "content/folders/CZPContentBase.h"
+#include "content/folders/CZPFolder.h"
+#include "content/folders/ContentId.h"
+#include "content/folders/ContentRefPtr.h"
+#include "gdi/DibInfo.h"
+#include "wingdi.h"
+#include "winuser.h"
+#include "xamlui/ZipManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A photo of `sourceW` × `sourceH` pixels (-1: not measured) with solid thumbnails of the sizes
+// given (0 × 0: none of that kind).
+ContentRefPtr<CZPPhotoContent> Photo(
+    SIZE large, SIZE small, int sourceW, int sourceH, const char16_t* name = u"photo.jpg", int pages = 1)
+{
+    int32_t id = NextContentId();
+    auto photo = ContentRefPtr<CZPPhotoContent>::Adopt(new CZPPhotoContent(id, nullptr, nullptr, name));
+    const auto give = [&](SIZE size, int32_t kind) {
+        if (size.cx <= 0)
+            return;
+        auto bitmap = std::make_shared<CZPLeadBitmap>();
+        EXPECT_TRUE(bitmap->CreateBlank(size.cx, size.cy, 24));
+        HDC dc = bitmap->GetImageDC();
+        const RECT all { 0, 0, size.cx, size.cy };
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        bitmap->ReleaseImageDC(dc);
+        int32_t ignored = 0, state = 1;
+        photo->SetThumbnail(bitmap, kind, ignored, state);
+    };
+    give(large, 1);
+    give(small, 0);
+    if (sourceW > 0) {
+        int32_t w = sourceW, h = sourceH, bits = 24, count = pages;
+        photo->SetImageInfo(w, h, bits, count);
+    }
+    return photo;
+}
+
+// A photo's box and picture in an item's picture area less 4 px: fitted to the area, never
+// enlarged past the photo's own size, and at least 55 × 55 (a smaller picture keeps its size in
+// the middle of the box).
+TEST(ItemViewTest, APhotosBoxFollowsTheFitTheFileSizeAndTheLeastBox)
+{
+    struct Case {
+        const char* name;
+        SIZE shown;
+        SIZE source;
+        RECT area;
+        RECT box;
+        RECT image;
+    };
+    const Case cases[] = {
+        // 150-pixel item: area 4..146 each way.
+        { "30 x 20 photo in a 150 item", { 30, 20 }, { 30, 20 }, { 4, 4, 146, 146 }, { 48, 48, 103, 103 },
+            { 60, 65, 90, 85 } },
+        { "4000 x 3000 photo in a 150 item", { 332, 249 }, { 4000, 3000 }, { 4, 4, 146, 146 }, { 4, 22, 146, 128 },
+            { 4, 22, 146, 128 } },
+        // 40-pixel item: area 4..36; the fitted 32 × 24 keeps its size in a 55 × 55 box.
+        { "4000 x 3000 photo in a 40 item", { 320, 240 }, { 4000, 3000 }, { 4, 4, 36, 36 }, { -7, -7, 48, 48 },
+            { 4, 8, 36, 32 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RECT box {}, image {};
+        ASSERT_TRUE(CBaseLocalThumbView::LayoutPicture(c.shown, c.source, c.area, box, image));
+        EXPECT_TRUE(EqualRect(&box, &c.box)) << box.left << "," << box.top << "," << box.right << "," << box.bottom;
+        EXPECT_TRUE(EqualRect(&image, &c.image))
+            << image.left << "," << image.top << "," << image.right << "," << image.bottom;
+    }
+}
+
+// The large thumbnail when the photo has it, else the small one, else none (the file's icon).
+TEST(ItemViewTest, AnItemDrawsItsLargeThumbnailElseItsSmallOne)
+{
+    struct Case {
+        const char* name;
+        SIZE large;
+        SIZE small;
+        int choice;
+    };
+    const Case cases[] = {
+        { "both", { 120, 90 }, { 40, 30 }, 1 },
+        { "large only", { 120, 90 }, { 0, 0 }, 1 },
+        { "small only", { 0, 0 }, { 40, 30 }, 0 },
+        { "neither", { 0, 0 }, { 0, 0 }, -1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto photo = Photo(c.large, c.small, 400, 300);
+        auto cell = CThumbViewFactory::GetInstance().CreateView(kViewLocalPhoto);
+        cell->SetContent(photo.Get());
+        EXPECT_EQ(static_cast<CBaseLocalThumbView&>(*cell).ChooseThumbnail(), c.choice);
+    }
+}
+
+// A favourites table of one photo whose mark the test sets.
+class OneFavourite : public IFavoriteStore {
+public:
+    bool Contains(const std::u16string&) override { return true; }
+    FavoriteRow Get(const std::u16string& path) override { return { path, mark, {}, {} }; }
+    int Save(const FavoriteRow& row) override
+    {
+        saved.push_back(row.important);
+        return 1;
+    }
+    int mark { 0 };
+    std::vector<int> saved;
+};
+
+class ItemStarTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallBitmapThumbnailOps();
+        XamlUi::ZipManager::ReleaseInstance();
+        ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(GLIMMORA_PACKAGE_DIR u"/GlimmoraApp.zip"));
+        CThumbImageCache::GetInstance().Unload();
+        CThumbImageCache::GetInstance().Load();
+        SetThumbFavoriteStore(&m_store);
+        m_owner = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(m_owner, nullptr);
+        m_photo = Photo({ 120, 90 }, { 40, 30 }, 1200, 900);
+        m_cell = CThumbViewFactory::GetInstance().CreateView(kViewLocalPhoto);
+        m_cell->SetContent(m_photo.Get());
+        m_cell->SetWindow(m_owner);
+        m_cell->SetRect({ 10, 10, 160, 160 });
+        BITMAPINFO info = gdi::TopDownDibInfo(200, 200);
+        void* bits = nullptr;
+        m_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        m_dc = CreateCompatibleDC(nullptr);
+        m_old = SelectObject(m_dc, m_bitmap);
+    }
+    void TearDown() override
+    {
+        SelectObject(m_dc, m_old);
+        DeleteDC(m_dc);
+        DeleteObject(m_bitmap);
+        m_cell.reset();
+        DestroyWindow(m_owner);
+        SetThumbFavoriteStore(nullptr);
+        CThumbImageCache::GetInstance().Unload();
+        XamlUi::ZipManager::ReleaseInstance();
+    }
+    CBaseLocalThumbView& Cell() { return static_cast<CBaseLocalThumbView&>(*m_cell); }
+    // The star's middle once drawn under the pointer.
+    POINT Star()
+    {
+        m_cell->SetHover(1);
+        const RECT picture = m_cell->GetPictureRect();
+        m_cell->SetMousePos({ picture.right - 8, picture.top + 8 });
+        m_cell->Draw(m_dc);
+        const RECT star = Cell().GetStar().GetRect();
+        return { (star.left + star.right) / 2, (star.top + star.bottom) / 2 };
+    }
+
+    OneFavourite m_store;
+    HWND m_owner { nullptr };
+    ContentRefPtr<CZPPhotoContent> m_photo;
+    std::unique_ptr<CBaseLocalView> m_cell;
+    HBITMAP m_bitmap {};
+    HDC m_dc {};
+    HGDIOBJ m_old {};
+};
+
+// A click on the star the table saves tells the list window: 6025 with the star's command 1156
+// and the button's new state, pressed for a photo that became a favourite, then released.
+TEST_F(ItemStarTest, AStarClickTellsTheListWindowTheStarsCommandAndState)
+{
+    m_cell->Draw(m_dc);
+    const POINT star = Star();
+    ASSERT_EQ(Cell().IsFavorite(), 0);
+    struct Step {
+        int saved;
+        LPARAM state;
+        int favourite;
+    };
+    const Step steps[] = { { 1, CThumbCellButton::kPressed, 1 }, { 0, CThumbCellButton::kNormal, 0 } };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.saved);
+        EXPECT_EQ(Cell().HandleClick(star), 1);
+        EXPECT_EQ(m_store.saved.back(), s.saved);
+        EXPECT_EQ(Cell().IsFavorite(), s.favourite);
+        MSG msg {};
+        ASSERT_TRUE(PeekMessageW(&msg, m_owner, CThumbCellButton::kClickMessage, CThumbCellButton::kClickMessage, PM_REMOVE));
+        EXPECT_EQ(msg.wParam, WPARAM { CBaseLocalThumbView::kStarCommand });
+        EXPECT_EQ(msg.lParam, s.state);
+        EXPECT_FALSE(PeekMessageW(&msg, m_owner, CThumbCellButton::kClickMessage, CThumbCellButton::kClickMessage, PM_REMOVE));
+    }
+    // Beside the star nothing is saved or told.
+    const RECT picture = m_cell->GetPictureRect();
+    EXPECT_EQ(Cell().HandleClick({ picture.left + 5, picture.bottom - 5 }), 0);
+    EXPECT_EQ(m_store.saved.size(), 2u);
+}
+
+// The favourite mark is read once and again only after a refresh, which also repaints the
+// item's picture area in its list window.
+TEST_F(ItemStarTest, TheFavouriteMarkIsReadAgainOnlyAfterARefresh)
+{
+    m_store.mark = 1;
+    m_cell->Draw(m_dc);
+    EXPECT_EQ(Cell().IsFavorite(), 1);
+    m_store.mark = 0;
+    m_cell->Draw(m_dc);
+    EXPECT_EQ(Cell().IsFavorite(), 1) << "not read again";
+    ShowWindow(m_owner, SW_SHOWNA);
+    ValidateRect(m_owner, nullptr);
+    m_cell->RefreshState();
+    RECT dirty {};
+    EXPECT_TRUE(GetUpdateRect(m_owner, &dirty, FALSE));
+    const RECT area = m_cell->GetPictureArea();
+    EXPECT_TRUE(EqualRect(&dirty, &area));
+    m_cell->Draw(m_dc);
+    EXPECT_EQ(Cell().IsFavorite(), 0);
+}
+
+// A photo's drag picture: its small thumbnail fitted into the drag area, at the photo's own size
+// when that is no larger either way, placed `dx` right of the area's left and `dy` above its
+// bottom.
+TEST_F(ItemStarTest, APhotosDragPictureTakesItsOwnSizeWhenNoLargerThanTheFit)
+{
+    struct Case {
+        const char* name;
+        SIZE small;
+        SIZE source;
+        SIZE drawn;
+    };
+    const Case cases[] = {
+        { "large photo: the fit", { 100, 50 }, { 1000, 500 }, { 88, 44 } },
+        { "as wide as the fit, less high: its own size", { 100, 50 }, { 88, 40 }, { 88, 40 } },
+        { "smaller both ways: its own size", { 100, 50 }, { 60, 30 }, { 60, 30 } },
+        { "higher than the fit: the fit", { 100, 50 }, { 80, 45 }, { 88, 44 } },
+        { "no small thumbnail: nothing", { 0, 0 }, { 60, 30 }, { 0, 0 } },
+    };
+    const RECT area { 12, 12, 100, 100 };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto photo = Photo({ 0, 0 }, c.small, c.source.cx, c.source.cy);
+        auto cell = CThumbViewFactory::GetInstance().CreateView(kViewLocalPhoto);
+        cell->SetContent(photo.Get());
+        const RECT drawn = cell->DrawDragImage(m_dc, area, 6, 3);
+        if (c.drawn.cx == 0) {
+            EXPECT_TRUE(IsRectEmpty(&drawn));
+            continue;
+        }
+        EXPECT_EQ(drawn.left, area.left + 6);
+        EXPECT_EQ(drawn.bottom, area.bottom - 3);
+        EXPECT_EQ(drawn.right - drawn.left, c.drawn.cx);
+        EXPECT_EQ(drawn.bottom - drawn.top, c.drawn.cy);
+    }
+}
+
+// A multi-page TIFF's page count sits in its box at the picture's bottom right: the box's right
+// end 4 px in, its middle part 7 px wider than one digit (the digit 4 px after the left end) or
+// 1 px wider than two (the first 1 px after it). The white digits (5 × 7 glyphs in 6-px cells) on
+// a black picture show where each begins.
+TEST_F(ItemStarTest, APageCountSitsInItsBoxAtThePicturesBottomRight)
+{
+    struct Case {
+        int pages;
+        int left, right; // the digits' white columns, from the picture's right edge
+    };
+    // "3" fills its five columns; "1" its middle three, then "2" all five.
+    const Case cases[] = { { 3, -18, -14 }, { 12, -20, -11 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pages);
+        auto scan = Photo({ 120, 90 }, { 40, 30 }, 1200, 900, u"scan.tif", c.pages);
+        auto cell = CThumbViewFactory::GetInstance().CreateView(kViewLocalPhoto);
+        cell->SetContent(scan.Get());
+        cell->SetRect({ 10, 10, 160, 160 });
+        const RECT all { 0, 0, 200, 200 };
+        FillRect(m_dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        cell->Draw(m_dc);
+        GdiFlush();
+        const RECT p = cell->GetPictureRect();
+        ASSERT_GT(p.right - p.left, 40);
+        int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
+        for (int y = p.bottom - 20; y < p.bottom; ++y)
+            for (int x = p.right - 40; x < p.right; ++x) {
+                const COLORREF colour = GetPixel(m_dc, x, y);
+                if (GetRValue(colour) > 200 && GetGValue(colour) > 200 && GetBValue(colour) > 200) {
+                    left = std::min(left, x - p.right);
+                    right = std::max(right, x - p.right);
+                    top = std::min(top, y - p.bottom);
+                    bottom = std::max(bottom, y - p.bottom);
+                }
+            }
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(right, c.right);
+        EXPECT_EQ(top, -14);
+        EXPECT_EQ(bottom, -8);
+    }
+}
+
+} // namespace
