@@ -1,5 +1,6 @@
 #include "SlideshowTestSupport.h"
 
+#include "slideshow/photos/CZPEPhotoResouce.h"
 #include "slideshow/themes/PhotoPrefetch.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,9 @@ TEST(PhotoPrefetch, ServesOnlyAResourceThatDecodesOnAnyThread)
     EXPECT_FALSE(PhotoPrefetch::Serves(&resource));
     resource.anyThread = true;
     EXPECT_TRUE(PhotoPrefetch::Serves(&resource));
+    // The show's own resource decodes a copied path alone: its themes decode on workers.
+    CZPEPhotoResouce show;
+    EXPECT_TRUE(PhotoPrefetch::Serves(&show));
 }
 
 } // namespace
