@@ -6,8 +6,12 @@
 // ahead with the theme's first frame on made pictures, as the live show's page does while the
 // current photo loads. max_ms is the slowest frame after the first (a theme that decodes photos
 // as they come into view pays for them there).
-// SLIDESHOW_BENCH_FRAMES (300) frames per theme; SLIDESHOW_BENCH_DUMP names a folder that gets
-// frames 20, 60, 150 and 250 of each theme as PNG files ("theme8-60.png"), to look at.
+// slow_frames counts the frames after the first over the 33 ms budget.
+// SLIDESHOW_BENCH_FRAMES (300) frames per theme; SLIDESHOW_BENCH_SLOW prints each frame over the
+// budget to stderr; SLIDESHOW_BENCH_RENDER_THREAD decodes every photo on the render thread (the
+// themes otherwise decode ahead on workers, as the show does), to compare both in one run;
+// SLIDESHOW_BENCH_DUMP names a folder that gets frames 20, 60, 150 and 250 of each theme as PNG
+// files ("theme8-60.png"), to look at.
 #include "slideshow/photos/CZPEPhotoResouce.h"
 #include "slideshow/themes/CZPESlideThemeRegistry.h"
 #include "slideshow/themes/GdiFrameSurface.h"
@@ -26,6 +30,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +44,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 1000;
 constexpr int kHeight = 729;
+constexpr double kFrameBudgetMs = 33.0;
 
 double Ms(Clock::duration d)
 {
@@ -114,6 +120,10 @@ public:
     {
         return slideshow::CZPEPhotoResouce::ReadItemSize(item, w, h);
     }
+    // The bytes stay put and decoding reads them alone, as the show's resource decodes a path:
+    // the themes decode on their workers unless SLIDESHOW_BENCH_RENDER_THREAD asks for the render
+    // thread (to compare both in one run).
+    bool DecodesOnAnyThread() override { return !std::getenv("SLIDESHOW_BENCH_RENDER_THREAD"); }
 
     static Gdiplus::Bitmap* Picture(int n)
     {
@@ -224,6 +234,8 @@ void BM_ThemeFrame(benchmark::State& state)
             const auto t0 = Clock::now();
             theme->RenderFrame();
             times.push_back(Ms(Clock::now() - t0));
+            if (std::getenv("SLIDESHOW_BENCH_SLOW") && times.back() > kFrameBudgetMs)
+                std::fprintf(stderr, "theme %d frame %d: %.1f ms\n", themeId, i, times.back());
             state.PauseTiming();
             Dump(output, themeId, i);
             state.ResumeTiming();
@@ -261,6 +273,8 @@ void BM_ThemeFrame(benchmark::State& state)
     state.counters["first_ms"] = firstMs;
     if (warmFirstMs > 0)
         state.counters["first_warm_ms"] = warmFirstMs;
+    state.counters["slow_frames"]
+        = static_cast<double>(std::count_if(times.begin(), times.end(), [](double t) { return t > kFrameBudgetMs; }));
     if (!times.empty()) {
         state.counters["p95_ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)];
         state.counters["median_ms"] = times[times.size() / 2];

@@ -34,6 +34,8 @@ public:
     PhotoItem* LoadMovedPhoto(int delta) override;
     Gdiplus::Image* DecodePhoto(const PhotoItem& item) override;
     bool GetPhotoSize(const PhotoItem& item, int* width, int* height) override;
+    // DecodeItem works on the item alone (the walk hands out paths).
+    bool DecodesOnAnyThread() override { return true; }
 
     // Both arguments are ignored: GetNextPhoto.
     virtual PhotoItem* GetNextPhotoEx(int, float);

@@ -58,6 +58,10 @@ public:
     // False, outputs untouched, for an item DecodePhoto gives nothing for or a header that
     // does not read.
     virtual bool GetPhotoSize(const PhotoItem& item, int* width, int* height) = 0;
+    // Whether DecodePhoto may run on other threads while the walk goes on, for copies of items
+    // the walk handed out (their bytes stay where they are while the resource lives): a theme then
+    // decodes photos on worker threads ahead of the frames that show them.
+    virtual bool DecodesOnAnyThread() { return false; }
 };
 
 } // namespace slideshow

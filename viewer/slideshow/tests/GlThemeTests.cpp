@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <thread>
 
 using namespace slideshow;
 using slidetest::GlRecorder;
@@ -214,6 +215,29 @@ TEST(MementoTheme, TheFirstPhotoGoesUpAsOneSetDrawnAsBothAndTheNextChangeFillsTw
     show.theme.Release();
     EXPECT_EQ(show.gl.calls,
         (std::vector<std::string> { "DeleteTextures(1,2,3,4,5,6)", "DeleteTextures(7,8,9,10,11,12)" }));
+}
+
+TEST(MementoTheme, WithWorkersAChangeDecodesBothPhotosOffTheRenderThread)
+{
+    slidetest::FixedRandom fixed(0);
+    GlShow<CZPESlideThemeMemento> show(Photos(3));
+    show.resource.anyThread = true;
+    show.Start();
+    EXPECT_EQ(show.resource.decodes, 1) << "the first photo, for the first frame";
+    show.gl.keep = false;
+    show.Render(show.theme.CycleLength());
+    EXPECT_FALSE(show.theme.FirstPhoto());
+    EXPECT_EQ(show.resource.decodes, 3);
+    EXPECT_EQ(show.resource.DecodesOn(std::this_thread::get_id()), 0) << "the change's two photos";
+    EXPECT_EQ(show.resource.GetCurrentIndex(), 2);
+    for (int k = 0; k < kLayeredSetSize; ++k) {
+        EXPECT_EQ(show.gl.uploads.count(show.theme.Outgoing()[k]), 1u) << k;
+        EXPECT_EQ(show.gl.uploads.count(show.theme.Incoming()[k]), 1u) << k;
+    }
+    EXPECT_EQ(show.PhotoIn(show.theme.Outgoing()[kLayerCount]), 1);
+    EXPECT_EQ(show.PhotoIn(show.theme.Incoming()[kLayerCount]), 2);
+    EXPECT_EQ(show.theme.IncomingSize().width, 8);
+    EXPECT_EQ(show.theme.IncomingSize().height, 6);
 }
 
 TEST(MementoTheme, CaptionIntroIsSixtyFramesOfGreenOnWhiteThenTheFirstPhotoIntoItself)
@@ -1080,6 +1104,35 @@ TEST(PhotoFlyTheme, PhotosAreLaidOutFromTheirSizesAndDecodedAsTheirPrintsFlyInto
     EXPECT_EQ(show.resource.decodes, 4) << "each photo is decoded once a batch";
 }
 
+TEST(PhotoFlyTheme, WithWorkersTheBatchIsDecodedAheadAndEachPrintGoesUpAsItFliesIn)
+{
+    GlShow<CZPESlideThemePhotoFly> show({ { 8, 6, Colour(1) }, { 6, 8, Colour(2) }, { 8, 6, Colour(3) },
+                                            { 6, 8, Colour(4) } },
+        320, 240);
+    SmallFlyFrames(show, 40, 30);
+    show.resource.anyThread = true;
+    show.gl.keep = false;
+    show.Start();
+    ASSERT_TRUE(show.resource.WaitForDecodes(4)) << "the batch is decoded on the workers from its start";
+    EXPECT_EQ(show.resource.DecodesOn(std::this_thread::get_id()), 0);
+    show.Render(1);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(show.theme.PrintDecoded(i)) << "frame 0 shows the background alone: " << i;
+    // Each print goes up in the first frame it can be seen, as without workers.
+    bool someLater = false;
+    for (int f = 1; f < CZPESlideThemePhotoFly::kFlyFrames; ++f) {
+        show.Render(1);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(show.PhotoIn(show.theme.PhotoTexture(i)), show.theme.PrintDecoded(i) ? i + 1 : 0) << f;
+            someLater = someLater || (f == 1 && !show.theme.PrintDecoded(i));
+        }
+    }
+    EXPECT_TRUE(someLater) << "not every print is in view one frame in";
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(show.theme.PrintDecoded(i)) << i;
+    EXPECT_EQ(show.resource.decodes, 4);
+}
+
 TEST(PhotoFlyTheme, APictureIsInViewWhenItReachesIntoTheOutputOrItsSparePixel)
 {
     // A 100 x 80 output: 50 and 40 pixels each way from the middle, one more to spare.
@@ -1247,6 +1300,50 @@ TEST(PhotoHangingTheme, PrintsAreDecodedAsTheySlideIntoView)
     EXPECT_EQ(show.gl.uploads[14].width, 30);
     EXPECT_EQ(show.gl.uploads[15].width, 22);
     EXPECT_EQ(show.resource.decodes, 10);
+}
+
+TEST(PhotoHangingTheme, WithWorkersTheGroupIsDecodedAheadAndEachPrintGoesUpAsItSlidesIn)
+{
+    HangingRandom random;
+    GlShow<CZPESlideThemePhotoHanging> show(Photos(12), 64, 48);
+    HangingArt(show);
+    show.resource.anyThread = true;
+    show.gl.keep = false;
+    show.Start();
+    // The ten photos are decoded on the workers from the group's start, before frame 0 is drawn.
+    ASSERT_TRUE(show.resource.WaitForDecodes(10));
+    EXPECT_EQ(show.resource.DecodesOn(std::this_thread::get_id()), 0);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FALSE(show.theme.PrintDecoded(i)) << "nothing goes up before its frame: " << i;
+    EXPECT_EQ(show.gl.uploads.count(show.theme.PhotoTexture(0)), 0u);
+    // The uploads keep their frames.
+    const struct {
+        int frames;
+        std::vector<int> decoded;
+    } steps[] = {
+        { 1, { 0, 1, 8, 9 } },
+        { 4, { 0, 1, 2, 3, 6, 7, 8, 9 } },
+        { 7, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 } },
+    };
+    int rendered = 0;
+    for (const auto& step : steps) {
+        show.Render(step.frames - rendered);
+        rendered = step.frames;
+        std::vector<int> decoded;
+        for (int i = 0; i < 10; ++i)
+            if (show.theme.PrintDecoded(i))
+                decoded.push_back(i);
+        EXPECT_EQ(decoded, step.decoded) << "after " << step.frames << " frames";
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(show.PhotoIn(show.theme.PhotoTexture(i)), show.theme.PrintDecoded(i) ? i + 1 : 0) << i;
+    }
+    // The next group is decoded ahead too: photos 11, 12, then the walk wraps.
+    show.Render(CZPESlideThemePhotoHanging::kGroupFrames + 1 - rendered);
+    ASSERT_TRUE(show.resource.WaitForDecodes(20));
+    EXPECT_EQ(show.resource.DecodesOn(std::this_thread::get_id()), 0);
+    show.Render(1);
+    EXPECT_EQ(show.PhotoIn(show.theme.PhotoTexture(0)), 11);
+    EXPECT_EQ(show.PhotoIn(show.theme.PhotoTexture(9)), 8);
 }
 
 TEST(PhotoHangingTheme, LongPhotoTimesHoldTheLastFrameOfEachTurn)
@@ -1754,7 +1851,11 @@ TEST(OrigamiTheme, ViewportIsTheLargestCentredOnePointTwoRectangle)
 
 TEST(OrigamiTheme, SlotsCarryOverFromSceneToScene)
 {
+    // With workers each scene's new photos are decoded off the render thread, into the same slots.
+  for (const bool workers : { false, true }) {
+    SCOPED_TRACE(workers ? "workers" : "render thread");
     GlShow<CZPESlideThemeOrigami> show(Photos(14));
+    show.resource.anyThread = workers;
     show.gl.keep = false;
     show.Start();
     auto slots = [&] {
@@ -1779,6 +1880,10 @@ TEST(OrigamiTheme, SlotsCarryOverFromSceneToScene)
         EXPECT_EQ(slots(), expected[scene]) << "scene set-up " << scene;
         show.Render(show.theme.Scene() == 7 ? 10 : 100);
     }
+    // Fifteen new photos in the scenes above and one more in the third scene after them.
+    EXPECT_EQ(show.resource.decodes, 16);
+    EXPECT_EQ(show.resource.DecodesOn(std::this_thread::get_id()), 0);
+  }
 }
 
 TEST(OrigamiTheme, PercentBySceneForSmallShows)

@@ -343,6 +343,20 @@ TEST(GlTextureUtils, ImageToTextureRecordsTheCappedSize)
     EXPECT_EQ(size.width, 0) << "an undecodable picture leaves a 0 x 0 size and no texture";
     EXPECT_EQ(gl.uploads.count(4), 0u);
     ImageToTexture(nullptr, 4, &size);
+    // Its halves: no picture makes an empty record, which uploads nothing.
+    TextureImage none = PictureWords(nullptr);
+    EXPECT_EQ(none.valid, 0);
+    EXPECT_EQ(none.pixels, nullptr);
+    EXPECT_EQ(none.width, 0);
+    EXPECT_EQ(none.height, 0);
+    UploadPictureWords(none, 5);
+    EXPECT_EQ(gl.uploads.count(5), 0u);
+    TextureImage words = PictureWords(&b, 10);
+    EXPECT_EQ(words.width, 10);
+    EXPECT_EQ(words.height, 5);
+    UploadPictureWords(words, 6);
+    EXPECT_EQ(gl.uploads[6].width, 10);
+    FreeTextureImage(words);
 }
 
 // A smaller cap shrinks the texture; a cap below one counts as one and one above 2000 as 2000.

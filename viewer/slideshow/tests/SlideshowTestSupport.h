@@ -13,12 +13,16 @@
 #include "gl/OffscreenContext.h"
 #include "media/AudioSink.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace slidetest {
@@ -93,8 +97,27 @@ public:
         const Photo* p = Named(item);
         if (!p)
             return nullptr;
+        {
+            std::lock_guard<std::mutex> hold(m_threadsLock);
+            m_decodeThreads.push_back(std::this_thread::get_id());
+        }
         ++decodes;
         return Picture(*p);
+    }
+    // With `anyThread` set the themes decode on their workers.
+    bool DecodesOnAnyThread() override { return anyThread; }
+    // How many DecodePhoto calls ran on `thread`.
+    int DecodesOn(std::thread::id thread)
+    {
+        std::lock_guard<std::mutex> hold(m_threadsLock);
+        return static_cast<int>(std::count(m_decodeThreads.begin(), m_decodeThreads.end(), thread));
+    }
+    // Waits (at most ten seconds) until `count` photos have been decoded.
+    bool WaitForDecodes(int count)
+    {
+        for (int i = 0; i < 1000 && decodes < count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return decodes >= count;
     }
     // The photo's size without a decode; none for a photo that cannot be decoded.
     bool GetPhotoSize(const slideshow::PhotoItem& item, int* width, int* height) override
@@ -108,8 +131,9 @@ public:
         return true;
     }
 
-    int decodes { 0 };
+    std::atomic<int> decodes { 0 };
     int sizeReads { 0 };
+    bool anyThread { false };
     std::map<int, Photo> art;
     std::map<int, int> metrics;
     std::map<int, std::pair<int, int>> frameSizes;
@@ -160,6 +184,8 @@ private:
         return item;
     }
     std::vector<Photo> m_photos;
+    std::mutex m_threadsLock;
+    std::vector<std::thread::id> m_decodeThreads;
     int m_position { 1 };
     slideshow::PhotoItem m_item;
     slideshow::PhotoItem m_artItem;

@@ -60,6 +60,7 @@ int CZPESlideThemeMemento::Init(const SlideThemeInit& init)
 
 int CZPESlideThemeMemento::Release()
 {
+    m_prefetch.Clear();
     gl::GlCalls& gl = gl::Calls();
     if (m_out[0] != 0)
         gl.DeleteTextures(kLayeredSetSize, m_out);
@@ -97,9 +98,14 @@ float CZPESlideThemeMemento::FanAngle(int c, int k)
 void CZPESlideThemeMemento::LoadSet(PhotoItem* item, GLuint* set, TextureParam* size)
 {
     TextureImage t = PhotoTextureImage(item);
-    if (t.valid)
-        UploadBrightnessLayers(size, t, set);
-    FreeTextureImage(t);
+    UploadSet(t, set, size);
+}
+
+void CZPESlideThemeMemento::UploadSet(TextureImage picture, GLuint* set, TextureParam* size)
+{
+    if (picture.valid)
+        UploadBrightnessLayers(size, picture, set);
+    FreeTextureImage(picture);
 }
 
 void CZPESlideThemeMemento::LoadPhotos()
@@ -129,6 +135,15 @@ void CZPESlideThemeMemento::LoadPhotos()
         gl.DeleteTextures(kLayeredSetSize, m_in);
         m_outIsIn = false;
         FreeTextureImage(m_pendingWhole);
+        if (PhotoPrefetch::Serves(r)) {
+            if (PhotoItem* outgoing = r->GetCurrentPhoto())
+                m_prefetch.Start(r, 0, *outgoing, PhotoPrefetch::Fit::Texture);
+            if (PhotoItem* incoming = r->GetNextPhoto())
+                m_prefetch.Start(r, 1, *incoming, PhotoPrefetch::Fit::Texture);
+            UploadSet(m_prefetch.Take(0).words, m_out, &m_outSize);
+            UploadSet(m_prefetch.Take(1).words, m_in, &m_inSize);
+            return;
+        }
         LoadSet(r->LoadCurrentPhoto(), m_out, &m_outSize);
         LoadSet(r->LoadNextPhoto(), m_in, &m_inSize);
     }

@@ -5,6 +5,7 @@
 // arrive; six styles chosen at random, and a caption intro (style 0) when there is a caption.
 
 #include "slideshow/themes/GlSlideTheme.h"
+#include "slideshow/themes/PhotoPrefetch.h"
 
 namespace slideshow {
 
@@ -38,6 +39,7 @@ private:
     void ChooseMode();
     void LoadPhotos();
     void LoadSet(PhotoItem* item, GLuint* set, TextureParam* size);
+    void UploadSet(TextureImage picture, GLuint* set, TextureParam* size);
     void UploadPendingWhole();
     void DrawFrame();
     void DrawDrift(bool still);
@@ -57,6 +59,8 @@ private:
     // transition): the first frame shows only the five sheets.
     TextureImage m_pendingWhole;
     int m_mode { 0 };
+    // With a resource that decodes on any thread, a change's two photos are decoded side by side.
+    PhotoPrefetch m_prefetch;
 };
 
 } // namespace slideshow

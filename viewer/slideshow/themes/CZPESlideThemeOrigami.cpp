@@ -76,6 +76,7 @@ int CZPESlideThemeOrigami::Init(const SlideThemeInit& init)
 
 int CZPESlideThemeOrigami::Release()
 {
+    m_prefetch.Clear();
     if (m_textures[0] != 0)
         gl::Calls().DeleteTextures(kSlotCount, m_textures);
     std::fill(std::begin(m_textures), std::end(m_textures), 0u);
@@ -136,6 +137,23 @@ void CZPESlideThemeOrigami::ArrangeSlots(int kept, int total)
     std::copy(std::begin(textures), std::end(textures), m_textures);
     std::copy(std::begin(sizes), std::end(sizes), m_sizes);
     IZPEPhotoResouce* r = m_init.resource;
+    if (PhotoPrefetch::Serves(r)) {
+        for (int slot = kept; slot < total; ++slot) {
+            if (PhotoItem* item = r->MovePhoto(m_anyPhotoTaken ? 1 : 0))
+                m_prefetch.Start(r, slot, *item, PhotoPrefetch::Fit::Image);
+            m_anyPhotoTaken = true;
+        }
+        for (int slot = kept; slot < total; ++slot) {
+            PreparedPhoto ready = m_prefetch.Take(slot);
+            if (ready.decoded) {
+                m_sizes[slot] = TextureParam { ready.words.width, ready.words.height };
+                UploadPictureWords(ready.words, m_textures[slot]);
+            }
+            FreeTextureImage(ready.words);
+        }
+        m_loaded = total;
+        return;
+    }
     for (int slot = kept; slot < total && r; ++slot) {
         PhotoItem* item = r->LoadMovedPhoto(m_anyPhotoTaken ? 1 : 0);
         m_anyPhotoTaken = true;

@@ -7,6 +7,7 @@
 
 #include "slideshow/themes/GlSlideTheme.h"
 #include "slideshow/themes/PanelGroup.h"
+#include "slideshow/themes/PhotoPrefetch.h"
 
 #include <vector>
 
@@ -54,6 +55,8 @@ private:
     std::vector<PanelGroup> m_groups;
     int m_lastPhotoNumber { 0 };
     bool m_anyPhotoTaken { false };
+    // With a resource that decodes on any thread, a scene's new photos are decoded side by side.
+    PhotoPrefetch m_prefetch;
 };
 
 } // namespace slideshow

@@ -234,11 +234,13 @@ int CZPESlideThemePhotoFly::Init(const SlideThemeInit& init)
     LoadThemeArt();
     LoadBatch();
     g_flyAngle = 0;
+    StartBatchDecodes();
     return 1;
 }
 
 int CZPESlideThemePhotoFly::Release()
 {
+    m_prefetch.Clear();
     gl::GlCalls& gl = gl::Calls();
     FreeThemeArt();
     if (m_background != 0)
@@ -292,10 +294,26 @@ void CZPESlideThemePhotoFly::LoadBatch()
     g_flyAngle += 15;
 }
 
+void CZPESlideThemePhotoFly::StartBatchDecodes()
+{
+    m_prefetch.Clear();
+    IZPEPhotoResouce* r = m_init.resource;
+    if (!PhotoPrefetch::Serves(r))
+        return;
+    for (int i : FlyOrder(m_prints, m_batch, FlyAngle()))
+        m_prefetch.Start(r, i, m_items[i], PhotoPrefetch::Fit::Image, kTextureSideCap);
+}
+
 void CZPESlideThemePhotoFly::DecodePrint(int i)
 {
     m_decoded[i] = true;
     IZPEPhotoResouce* r = m_init.resource;
+    if (PhotoPrefetch::Serves(r)) {
+        PreparedPhoto ready = m_prefetch.Take(i);
+        UploadPictureWords(ready.words, m_photoTextures[i]);
+        FreeTextureImage(ready.words);
+        return;
+    }
     std::unique_ptr<Gdiplus::Image> image(r ? r->DecodePhoto(m_items[i]) : nullptr);
     TextureParam uploaded;
     if (image)
@@ -330,6 +348,7 @@ int CZPESlideThemePhotoFly::RenderFrame()
     if (m_transitionFrames > m_batch * kTurnFrames + 40) {
         m_transitionFrames = 0;
         LoadBatch();
+        StartBatchDecodes();
     }
     return m_percentDone;
 }

@@ -6,6 +6,7 @@
 
 #include "slideshow/photos/IZPEPhotoResouce.h"
 #include "slideshow/themes/GlSlideTheme.h"
+#include "slideshow/themes/PhotoPrefetch.h"
 
 #include <vector>
 
@@ -74,6 +75,7 @@ public:
 
 private:
     void LoadBatch();
+    void StartBatchDecodes();
     void DecodePrint(int i);
     void DrawFrame();
     void DrawBackground();
@@ -90,6 +92,9 @@ private:
     // The walk's items of the batch, decoded when their print first comes into view.
     PhotoItem m_items[kMaxPrints];
     bool m_decoded[kMaxPrints] {};
+    // With a resource that decodes on any thread, the batch's photos are made ready on workers
+    // from the batch's start, in the order the prints fly in.
+    PhotoPrefetch m_prefetch;
     int m_batch { 0 };
     int m_landscapeCursor { 0 };
     int m_portraitCursor { 0 };

@@ -72,6 +72,7 @@ int CZPESlideThemePhotoHanging::Init(const SlideThemeInit& init)
 
 int CZPESlideThemePhotoHanging::Release()
 {
+    m_prefetch.Clear();
     gl::GlCalls& gl = gl::Calls();
     if (m_photos[0] != 0)
         gl.DeleteTextures(kPrints, m_photos);
@@ -109,10 +110,24 @@ void CZPESlideThemePhotoHanging::DecodePrint(int i)
 {
     m_decoded[i] = true;
     IZPEPhotoResouce* r = m_init.resource;
+    if (PhotoPrefetch::Serves(r)) {
+        PreparedPhoto ready = m_prefetch.Take(i);
+        if (ready.decoded) {
+            m_sizes[i] = TextureParam { ready.words.width, ready.words.height };
+            UploadPictureWords(ready.words, m_photos[i]);
+        }
+        FreeTextureImage(ready.words);
+        return;
+    }
     std::unique_ptr<Gdiplus::Image> image(r ? r->DecodePhoto(m_items[i]) : nullptr);
-    // A print never covers more than the output: texels beyond its size are never seen.
     if (image)
-        ImageToTexture(image.get(), m_photos[i], &m_sizes[i], std::max(m_init.width, m_init.height));
+        ImageToTexture(image.get(), m_photos[i], &m_sizes[i], PrintCap());
+}
+
+int CZPESlideThemePhotoHanging::PrintCap() const
+{
+    // A print never covers more than the output: texels beyond its size are never seen.
+    return std::max(m_init.width, m_init.height);
 }
 
 void CZPESlideThemePhotoHanging::HangGroup()
@@ -144,6 +159,11 @@ void CZPESlideThemePhotoHanging::HangGroup()
         m_tilt[n] = TiltFor(r2);
         m_clamp[n] = ClampPlaceFor(r2);
     }
+    m_prefetch.Clear();
+    if (PhotoPrefetch::Serves(r))
+        for (int n : kReadyOrder)
+            if (!m_decoded[n])
+                m_prefetch.Start(r, n, m_items[n], PhotoPrefetch::Fit::Image, PrintCap());
 }
 
 int CZPESlideThemePhotoHanging::RenderFrame()

@@ -6,6 +6,7 @@
 
 #include "slideshow/photos/IZPEPhotoResouce.h"
 #include "slideshow/themes/GlSlideTheme.h"
+#include "slideshow/themes/PhotoPrefetch.h"
 
 namespace slideshow {
 
@@ -46,10 +47,14 @@ public:
     // below the clamp's line, can reach into an output half `halfWidth` units wide, whatever it
     // swings or tilts.
     static bool MayShow(float clampX, float left, float right, float height, float halfWidth);
+    // The order a group's prints are made ready in: as they slide in, the upper line from the
+    // left, the lower from the right, one of each in turn.
+    static constexpr int kReadyOrder[kPrints] = { 0, 9, 1, 8, 2, 7, 3, 6, 4, 5 };
 
 private:
     void HangGroup();
     void DecodePrint(int i);
+    int PrintCap() const;
     void LoadArt(int k);
     void DrawScene();
     void DrawWall();
@@ -66,6 +71,9 @@ private:
     // so a group's decodes spread over the frames in which its prints slide in.
     PhotoItem m_items[kPrints];
     bool m_decoded[kPrints] {};
+    // With a resource that decodes on any thread, the group's photos are made ready on workers
+    // from the group's start; the frame that first shows a print only uploads it.
+    PhotoPrefetch m_prefetch;
     bool m_largeFramesLoaded { false };
     TextureParam m_sizes[kPrints];
     int m_tilt[kPrints] {};

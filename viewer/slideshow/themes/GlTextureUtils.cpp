@@ -264,18 +264,35 @@ void ImageToTexture(Gdiplus::Image* image, GLuint name, TextureParam* out, int c
 {
     if (!image || !out)
         return;
+    TextureImage words = PictureWords(image, cap);
+    out->width = words.width;
+    out->height = words.height;
+    UploadPictureWords(words, name);
+    FreeTextureImage(words);
+}
+
+TextureImage PictureWords(Gdiplus::Image* image, int cap)
+{
+    TextureImage t;
+    if (!image)
+        return t;
     int w = static_cast<int>(image->GetWidth());
     int h = static_cast<int>(image->GetHeight());
     CapSides(w, h, std::clamp(cap, 1, kImageTextureSideCap));
-    out->width = w;
-    out->height = h;
+    t.width = w;
+    t.height = h;
     // An undecodable picture reads 0 x 0: the texture stays without one.
     if (w <= 0 || h <= 0)
-        return;
-    std::unique_ptr<uint32_t[]> pixels(DrawnPixels(image, w, h));
-    if (!pixels)
-        return;
-    UploadWords(name, w, h, pixels.get());
+        return t;
+    t.pixels = DrawnPixels(image, w, h);
+    t.valid = t.pixels ? 1 : 0;
+    return t;
+}
+
+void UploadPictureWords(const TextureImage& words, GLuint name)
+{
+    if (words.valid && words.pixels)
+        UploadWords(name, words.width, words.height, words.pixels);
 }
 
 void SetViewportPerspective(int windowWidth, int windowHeight, int viewWidth, int viewHeight, double fovDegrees)

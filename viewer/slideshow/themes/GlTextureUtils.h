@@ -65,6 +65,11 @@ bool UploadBrightnessLayers(
 bool UploadWholePicture(const TextureImage& image, GLuint name);
 bool UploadScatterLayers(TextureParam* out, const TextureImage& image, const GLuint names[kLayeredSetSize]);
 void ImageToTexture(Gdiplus::Image* image, GLuint name, TextureParam* out, int cap = kImageTextureSideCap);
+// ImageToTexture in two steps: the words it uploads (its sides in `width` and `height` even when
+// there are no pixels: 0 for a picture that did not decode), made on any thread; then the upload,
+// on the thread whose context is current (nothing for a record without pixels).
+TextureImage PictureWords(Gdiplus::Image* image, int cap = kImageTextureSideCap);
+void UploadPictureWords(const TextureImage& words, GLuint name);
 
 void SetViewportPerspective(int windowWidth, int windowHeight, int viewWidth, int viewHeight, double fovDegrees);
 void DrawTexturedQuad(float s0, float s1, float t0, float t1, float x0, float x1, float y0, float y1, float z0, float z1);
