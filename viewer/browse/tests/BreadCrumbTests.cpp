@@ -336,6 +336,50 @@ TEST_F(BreadCrumbBarTest, ClickOnEmptySpaceOpensTheEditWithThePath)
     EXPECT_TRUE(::IsWindowVisible(m_bar.EditWindow()));
 }
 
+// Keys in the address edit act on their release: Return hands a typed path on (nothing when the
+// edit is empty), Escape leaves the edit without handing anything on.
+TEST_F(BreadCrumbBarTest, ReturnAndEscapeInTheEdit)
+{
+    ASSERT_TRUE(m_bar.SetPath(U16(Root() / "사진"), false));
+    Pump();
+    auto press = [this](WPARAM key) {
+        ::SetFocus(m_bar.EditWindow());
+        user::test::Key(key, true);
+        Pump();
+        user::test::Key(key, false);
+        Pump();
+    };
+    struct Case {
+        const char* name;
+        std::u16string text;
+        WPARAM key;
+        bool editAfter;
+        std::vector<std::u16string> chosen;
+    };
+    const Case cases[] = {
+        { "escape", U16(Root() / "empty"), VK_ESCAPE, false, {} },
+        { "return on an empty edit", u"", VK_RETURN, true, {} },
+        { "return", U16(Root() / "empty"), VK_RETURN, false, { U16(Root() / "empty") } },
+        { "another key", U16(Root() / "empty"), VK_F5, true, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_chosen.clear();
+        m_bar.SetEditMode(true);
+        ASSERT_TRUE(m_bar.IsEditMode());
+        ::SetWindowTextW(m_bar.EditWindow(), c.text.c_str());
+        press(c.key);
+        EXPECT_EQ(m_chosen, c.chosen);
+        if (c.editAfter) {
+            EXPECT_TRUE(m_bar.IsEditMode());
+        } else if (c.key == VK_ESCAPE) {
+            EXPECT_FALSE(m_bar.IsEditMode());
+        }
+        m_bar.SetEditMode(false);
+        Pump();
+    }
+}
+
 TEST_F(BreadCrumbBarTest, PlainModeShowsOneDisabledItem)
 {
     ASSERT_TRUE(m_bar.SetPath(u"최근 사진", true));
