@@ -276,6 +276,25 @@ TEST_F(ControllerTest, EntriesBeforeInitAndSecondConnect)
     EXPECT_EQ(controller.IsConnected(), 0);
 }
 
+// After the server went away: a request fails with -995 without sending anything, and a
+// logout still answers 0 and leaves the controller disconnected.
+TEST_F(ControllerTest, AfterTheConnectionIsLostRequestsFailAndLogoutStillEnds)
+{
+    Start([](const DriveRequest&, DriveConnection& c) { c.Close(); });
+    ASSERT_EQ(Connect(), 1);
+    WebDAVListResult reply;
+    EXPECT_EQ(controller.RequestList(&list, &reply, nullptr, 5000), kWdNotConnected);
+    EXPECT_EQ(owner.closes, 1);
+    const size_t sent = server->Requests().size();
+    EXPECT_EQ(sent, 1u);
+    EXPECT_EQ(controller.IsConnected(), 0);
+    EXPECT_EQ(controller.RequestList(&list, &reply, nullptr, 5000), kWdNotConnected);
+    EXPECT_EQ(controller.RequestLogout(u"kim"), 0);
+    EXPECT_EQ(controller.IsConnected(), 0);
+    EXPECT_EQ(server->Requests().size(), sent) << "nothing goes out without a connection";
+    EXPECT_EQ(owner.closes, 1) << "one notice per lost connection";
+}
+
 TEST_F(ControllerTest, PingWithinTheIdleTimeSendsNothing)
 {
     Start(Standard);
