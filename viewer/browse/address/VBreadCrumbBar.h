@@ -54,6 +54,9 @@ public:
     MESSAGE_HANDLER(WM_RBUTTONDOWN, OnSwallow)
     MESSAGE_HANDLER(WM_RBUTTONUP, OnSwallow)
     MESSAGE_HANDLER(WM_CTLCOLOREDIT, OnCtlColorEdit)
+    // With the focus on the bar itself (a click on an item), Return and Escape act as in the
+    // edit: Return hands on the text edit mode last left there.
+    MESSAGE_HANDLER(WM_KEYUP, OnEditKeyUp)
     ALT_MSG_MAP(1)
     MESSAGE_HANDLER(WM_KEYUP, OnEditKeyUp)
     MESSAGE_HANDLER(WM_KILLFOCUS, OnEditKillFocus)

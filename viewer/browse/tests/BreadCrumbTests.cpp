@@ -380,6 +380,34 @@ TEST_F(BreadCrumbBarTest, ReturnAndEscapeInTheEdit)
     }
 }
 
+// With the keyboard on the bar itself, releasing Return hands on what the edit last held, as if
+// it had been typed there; with an empty edit nothing happens.
+TEST_F(BreadCrumbBarTest, ReturnOnTheBarItselfHandsOnTheEditsText)
+{
+    ASSERT_TRUE(m_bar.SetPath(U16(Root() / "사진"), false));
+    Pump();
+    for (const std::u16string& left : { U16(Root() / "empty"), std::u16string() }) {
+        SCOPED_TRACE(win32::ToUtf8(left));
+        m_chosen.clear();
+        m_bar.SetEditMode(true);
+        ::SetWindowTextW(m_bar.EditWindow(), left.c_str());
+        m_bar.SetEditMode(false);
+        ::SetFocus(m_bar);
+        Pump();
+        ASSERT_EQ(::GetFocus(), static_cast<HWND>(m_bar));
+        user::test::Key(VK_RETURN, true);
+        Pump();
+        EXPECT_TRUE(m_chosen.empty()) << "the press does nothing";
+        user::test::Key(VK_RETURN, false);
+        Pump();
+        if (left.empty()) {
+            EXPECT_TRUE(m_chosen.empty());
+        } else {
+            EXPECT_EQ(m_chosen, std::vector<std::u16string> { left });
+        }
+    }
+}
+
 TEST_F(BreadCrumbBarTest, PlainModeShowsOneDisabledItem)
 {
     ASSERT_TRUE(m_bar.SetPath(u"최근 사진", true));
