@@ -192,6 +192,87 @@ TEST_F(BreadCrumbBarTest, ClickingANameHandsItsPathOnAndTheArrowListsSubfolders)
     EXPECT_EQ(m_chosen.size(), 1u);
 }
 
+// The arrow's list is a popup under the item, 250 wide and at least 25 high; a click on one of
+// its rows hands that folder on and closes it.
+TEST_F(BreadCrumbBarTest, TheSubfolderListPopsUpAndAClickedRowIsGoneTo)
+{
+    ASSERT_TRUE(m_bar.SetPath(U16(Root() / "사진"), false));
+    Pump();
+    const VBreadCrumbBar::Item current = m_bar.Items()[m_bar.Items().size() - 2];
+    ClickAt(m_bar, current.rect.right - 3, 12);
+    ASSERT_TRUE(m_bar.IsDropdownOpen());
+    HWND list = m_bar.Dropdown().m_hWnd;
+    ASSERT_TRUE(::IsWindowVisible(list));
+    EXPECT_EQ(::GetFocus(), list);
+    RECT placed {};
+    ::GetWindowRect(list, &placed);
+    POINT under { current.rect.right - 50, current.rect.bottom };
+    ::ClientToScreen(m_bar, &under);
+    EXPECT_EQ(placed.left, under.x);
+    EXPECT_EQ(placed.top, under.y);
+    EXPECT_EQ(placed.right - placed.left, 250);
+    EXPECT_EQ(placed.bottom - placed.top, 25) << "one row of 18: the least height";
+    ASSERT_EQ(m_bar.Dropdown().Entries().size(), 1u);
+
+    ClickAt(list, 40, BreadCrumbDropdown::kRowHeight / 2);
+    ASSERT_EQ(m_chosen.size(), 1u);
+    EXPECT_EQ(m_chosen[0], U16(Root() / "사진" / "2024 여름"));
+    EXPECT_FALSE(m_bar.IsDropdownOpen());
+    EXPECT_FALSE(::IsWindowVisible(list));
+
+    // Clicking the arrow again opens it again; a second click on the same arrow closes it.
+    ClickAt(m_bar, current.rect.right - 3, 12);
+    EXPECT_TRUE(::IsWindowVisible(list));
+    ClickAt(m_bar, current.rect.right - 3, 12);
+    EXPECT_FALSE(m_bar.IsDropdownOpen());
+    EXPECT_FALSE(::IsWindowVisible(list));
+    EXPECT_EQ(m_chosen.size(), 1u);
+}
+
+// The drop-down arrow enters edit mode and lists the typed-address history under the edit: an
+// empty history gives an empty list 200 pixels high, a long one stops at 300 pixels.
+TEST_F(BreadCrumbBarTest, TheHistoryArrowListsTypedAddressesUnderTheEdit)
+{
+    ASSERT_TRUE(m_bar.SetPath(U16(Root() / "사진"), false));
+    std::vector<std::u16string> history;
+    m_bar.SetHistorySource([&history] { return history; });
+    Pump();
+    struct Case {
+        size_t entries;
+        int height;
+    };
+    for (const Case& c : { Case { 0, 200 }, Case { 1, 25 }, Case { 16, 288 }, Case { 20, 300 } }) {
+        SCOPED_TRACE(c.entries);
+        history.clear();
+        for (size_t i = 0; i < c.entries; ++i)
+            history.push_back(u"/typed/" + win32::FromUtf8(std::to_string(i)));
+        const VBreadCrumbBar::Item arrow = m_bar.Items().back();
+        ASSERT_EQ(arrow.kind, breadcrumb::kDropdownArrow);
+        ClickAt(m_bar, (arrow.rect.left + arrow.rect.right) / 2, 12);
+        EXPECT_TRUE(m_bar.IsEditMode());
+        HWND list = m_bar.Dropdown().m_hWnd;
+        ASSERT_TRUE(::IsWindowVisible(list));
+        EXPECT_EQ(m_bar.Dropdown().Entries().size(), c.entries);
+        RECT placed {};
+        ::GetWindowRect(list, &placed);
+        EXPECT_EQ(placed.bottom - placed.top, c.height);
+        EXPECT_EQ(placed.right - placed.left, 460 - 6 - arrow.width) << "as wide as the edit frame";
+        // The keyboard went to the list, and edit mode stays.
+        EXPECT_EQ(::GetFocus(), list);
+        // The keyboard going elsewhere with the pointer outside the bar closes the list and
+        // leaves edit mode.
+        POINT outside { 5, 300 };
+        ::ClientToScreen(m_host, &outside);
+        user::test::MouseMove(outside.x, outside.y);
+        Pump();
+        ::SetFocus(m_host);
+        Pump();
+        EXPECT_FALSE(::IsWindowVisible(list));
+        EXPECT_FALSE(m_bar.IsDropdownOpen());
+        EXPECT_FALSE(m_bar.IsEditMode());
+    }
+}
+
 TEST_F(BreadCrumbBarTest, NarrowBarPutsShallowComponentsUnderTheChevron)
 {
     const std::u16string deep = U16(Root() / "사진" / "2024 여름" / "바다");
