@@ -229,6 +229,54 @@ TEST_F(BreadCrumbBarTest, TheSubfolderListPopsUpAndAClickedRowIsGoneTo)
     EXPECT_EQ(m_chosen.size(), 1u);
 }
 
+// The rightmost 12 pixels of an item without an arrow still open its list: with no visible
+// sub-folder it is an empty popup of 2 by 2 pixels at the work area's top-left corner. On a
+// narrow bar the chevron's list is 250 wide and as high as its rows, and the history list keeps
+// its 200-pixel least width.
+TEST_F(BreadCrumbBarTest, EmptyChevronAndNarrowLists)
+{
+    ASSERT_TRUE(m_bar.SetPath(U16(Root() / "empty"), false));
+    Pump();
+    const VBreadCrumbBar::Item current = m_bar.Items()[m_bar.Items().size() - 2];
+    ASSERT_FALSE(current.hasArrow);
+    ClickAt(m_bar, current.rect.right - 3, 12);
+    ASSERT_TRUE(m_bar.IsDropdownOpen());
+    HWND list = m_bar.Dropdown().m_hWnd;
+    ASSERT_TRUE(::IsWindowVisible(list));
+    EXPECT_TRUE(m_chosen.empty());
+    RECT placed {};
+    ::GetWindowRect(list, &placed);
+    MONITORINFO monitor { sizeof monitor, {}, {}, 0 };
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromRect(&placed, MONITOR_DEFAULTTONEAREST), &monitor));
+    EXPECT_EQ(placed.left, monitor.rcWork.left);
+    EXPECT_EQ(placed.top, monitor.rcWork.top);
+    EXPECT_EQ(placed.right - placed.left, 2);
+    EXPECT_EQ(placed.bottom - placed.top, 2);
+    ClickAt(m_bar, current.rect.right - 3, 12);
+    EXPECT_FALSE(::IsWindowVisible(list));
+
+    ASSERT_TRUE(m_bar.SetPath(U16(Root() / "사진" / "2024 여름" / "바다"), false));
+    m_bar.MoveWindow(10, 10, 150, 25);
+    Pump();
+    const VBreadCrumbBar::Item chevron = m_bar.Items().front();
+    ASSERT_EQ(chevron.kind, breadcrumb::kChevron);
+    ClickAt(m_bar, (chevron.rect.left + chevron.rect.right) / 2, 12);
+    ASSERT_TRUE(::IsWindowVisible(list));
+    const int rows = static_cast<int>(m_bar.Dropdown().Entries().size());
+    ASSERT_GT(rows, 1);
+    ::GetWindowRect(list, &placed);
+    EXPECT_EQ(placed.right - placed.left, 250);
+    EXPECT_EQ(placed.bottom - placed.top, breadcrumb::ListHeight(rows, BreadCrumbDropdown::kRowHeight));
+    ClickAt(m_bar, (chevron.rect.left + chevron.rect.right) / 2, 12);
+    EXPECT_FALSE(::IsWindowVisible(list));
+
+    const VBreadCrumbBar::Item arrow = m_bar.Items().back();
+    ClickAt(m_bar, (arrow.rect.left + arrow.rect.right) / 2, 12);
+    ASSERT_TRUE(::IsWindowVisible(list));
+    ::GetWindowRect(list, &placed);
+    EXPECT_EQ(placed.right - placed.left, 200) << "the edit frame is narrower";
+}
+
 // The drop-down arrow enters edit mode and lists the typed-address history under the edit: an
 // empty history gives an empty list 200 pixels high, a long one stops at 300 pixels.
 TEST_F(BreadCrumbBarTest, TheHistoryArrowListsTypedAddressesUnderTheEdit)
