@@ -254,7 +254,7 @@ int32_t CWebDAVParser::InterpretResponseGetFolderProperty(WebDAVFolderPropertyRe
         return 0;
     record->href.clear();
     TiXmlElement* response = NextResponse(result);
-    if (!response)
+    if (!response || !response->FirstChildElement())
         return 0;
     for (auto* e = response->FirstChildElement(); e; e = e->NextSiblingElement()) {
         if (!e->FirstChild())

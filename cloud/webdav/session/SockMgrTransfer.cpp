@@ -196,6 +196,7 @@ int32_t CSockMgr::UploadShareFile(CTransItem* item, int32_t overwrite, int32_t& 
     int32_t replyCode = checkReply.header.resultCode;
     int64_t sent = 0;
     int32_t result = kTransferDone;
+    bool grew = false;
     ProgressClock clock;
     item->SetBytesDone(0);
     while (sent < size) {
@@ -230,11 +231,14 @@ int32_t CSockMgr::UploadShareFile(CTransItem* item, int32_t overwrite, int32_t& 
             break;
         sent += static_cast<int64_t>(read);
         item->SetBytesDone(sent);
+        // As for the own drive: a file that grew since its size was taken did not go up whole.
+        if (sent == size)
+            grew = std::fgetc(file.get()) != EOF;
         if (CFileTransCallback* c = Callback(true))
             c->OnProgress(item, static_cast<int64_t>(read), clock.Lap());
     }
     file.reset();
-    if (result == kTransferDone && sent == size) {
+    if (result == kTransferDone && sent == size && !grew) {
         ChangeWriteTime(item);
         return kTransferDone;
     }

@@ -230,6 +230,25 @@ TEST_F(ControllerTest, AReplyThatCannotBeReadFailsWithTheParsersMessage)
     EXPECT_EQ(reply.header.message, u"error parser");
 }
 
+// The sharing-address page's reply is never read: whatever the server answers, the caller
+// gets the parser's failure.
+TEST_F(ControllerTest, TheSharingAddressReplyIsAlwaysAParserFailure)
+{
+    Start([](const DriveRequest& r, DriveConnection& c) {
+        if (r.target == "/Login.stovia")
+            c.Send(FakeDriveServer::Reply(200, kLoginReply));
+        else
+            c.Send(FakeDriveServer::Reply(200, FakeDriveServer::ResultXml(0, "ok", "<response><url>u</url></response>")));
+    });
+    ASSERT_EQ(Connect(), 1);
+    ASSERT_EQ(Login(), 0);
+    WebDAVResultHeader reply;
+    EXPECT_EQ(controller.RequestShareGiverGetSharingUrl(&reply, nullptr, 5000), 0);
+    EXPECT_EQ(reply.resultCode, -1);
+    EXPECT_EQ(reply.message, u"error parser");
+    EXPECT_EQ(server->Requests().back().target, "/Url/GetSharingFolder.stovia");
+}
+
 TEST_F(ControllerTest, CreateFileStopsAtARefusedCheck)
 {
     Start([](const DriveRequest&, DriveConnection& c) {
@@ -274,6 +293,25 @@ TEST_F(ControllerTest, EntriesBeforeInitAndSecondConnect)
     EXPECT_EQ(controller.IsConnected(), 1);
     EXPECT_EQ(controller.RequestLogout(u"kim"), 0);
     EXPECT_EQ(controller.IsConnected(), 0);
+}
+
+// After the server went away: a request fails with -995 without sending anything, and a
+// logout still answers 0 and leaves the controller disconnected.
+TEST_F(ControllerTest, AfterTheConnectionIsLostRequestsFailAndLogoutStillEnds)
+{
+    Start([](const DriveRequest&, DriveConnection& c) { c.Close(); });
+    ASSERT_EQ(Connect(), 1);
+    WebDAVListResult reply;
+    EXPECT_EQ(controller.RequestList(&list, &reply, nullptr, 5000), kWdNotConnected);
+    EXPECT_EQ(owner.closes, 1);
+    const size_t sent = server->Requests().size();
+    EXPECT_EQ(sent, 1u);
+    EXPECT_EQ(controller.IsConnected(), 0);
+    EXPECT_EQ(controller.RequestList(&list, &reply, nullptr, 5000), kWdNotConnected);
+    EXPECT_EQ(controller.RequestLogout(u"kim"), 0);
+    EXPECT_EQ(controller.IsConnected(), 0);
+    EXPECT_EQ(server->Requests().size(), sent) << "nothing goes out without a connection";
+    EXPECT_EQ(owner.closes, 1) << "one notice per lost connection";
 }
 
 TEST_F(ControllerTest, PingWithinTheIdleTimeSendsNothing)

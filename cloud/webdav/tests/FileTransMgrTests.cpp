@@ -261,8 +261,9 @@ TEST_F(FileTransMgrTest, TheRateAndTheEstimateFollowTheBytesMoved)
     ASSERT_GT(stats.elapsedMs, sampledBefore) << "the statistics run once a transfer started";
     EXPECT_EQ(stats.movedBytes, 3000);
     // Within the first 20 samples the oldest sample is the start.
-    if (stats.elapsedMs < 3000)
+    if (stats.elapsedMs < 3000) {
         EXPECT_EQ(stats.rate, stats.movedBytes * 1000 / stats.elapsedMs);
+    }
     ASSERT_GT(stats.rate, 0);
     const int64_t remaining = stats.totalBytes - stats.skippedBytes - stats.transferredBytes;
     EXPECT_EQ(remaining, int64_t(1) << 30);

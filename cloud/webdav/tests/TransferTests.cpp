@@ -3,6 +3,7 @@
 #include "fakes/FakeDrive.h"
 
 #include "TempEnv.h"
+#include "TestRecords.h"
 
 #include "webdav/session/CSockMgr.h"
 #include "webdav/tree/CTransItem.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -18,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::FakeDrive;
+using test::MakeFileTime;
 
 class Progress : public CFileTransCallback {
 public:
@@ -149,6 +152,85 @@ TEST_F(TransferTest, UploadCancelledBeforeItsFirstChunk)
     auto item = UploadItem("a.bin", Pattern(1000), &root);
     EXPECT_EQ(manager.UploadFile(item.get(), 0, serverCode), kTransferCancelled);
     EXPECT_EQ(progress.notices, std::vector<int64_t> { 0 });
+    EXPECT_EQ(manager.GetConnectState(), kStateConnected);
+    EXPECT_EQ(item->state, kItemCancelled);
+    // Nothing went up and the local file is as it was.
+    for (const auto& request : drive.server().Requests())
+        EXPECT_NE(request.method, "PUT");
+    std::ifstream in(mirror / "a.bin", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), Pattern(1000));
+}
+
+// A range reply shorter than asked: the next range starts at the byte after the last one
+// received, and the end of each range is cut at the file's last byte.
+TEST_F(TransferTest, ShortRangeRepliesContinueFromTheByteAfterTheLastReceived)
+{
+    const std::string data = Pattern(500000);
+    auto item = DownloadItem("/photos/short.bin", data);
+    drive.maxRangeBytes = 100000;
+    const size_t before = drive.server().Requests().size();
+    EXPECT_EQ(manager.DownloadFile(item.get(), 0, serverCode), kTransferDone);
+    std::vector<std::string> ranges;
+    const auto requests = drive.server().Requests();
+    for (size_t i = before; i < requests.size(); ++i)
+        if (requests[i].HasHeader("Range"))
+            ranges.push_back(requests[i].Header("Range"));
+    EXPECT_EQ(ranges,
+        (std::vector<std::string> {
+            "0-327679", "100000-427679", "200000-499999", "300000-499999", "400000-499999" }));
+    EXPECT_EQ(progress.notices, (std::vector<int64_t> { 100000, 100000, 100000, 100000, 100000 }));
+    std::ifstream in(mirror / "down.bin", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), data);
+}
+
+// Only a whole upload sets the drive file's modification time to the local file's; one that
+// ended with another size does not.
+TEST_F(TransferTest, AWholeUploadThenSetsTheDriveFilesModificationTime)
+{
+    struct Case {
+        const char* name;
+        size_t recorded;
+        int32_t expected;
+        bool timeSet;
+    };
+    const Case cases[] = {
+        { "whole", 1000, kTransferDone, true },
+        { "grew", 600, kTransferSizeChanged, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto item = UploadItem(std::string(c.name) + ".bin", Pattern(1000));
+        item->size = static_cast<int64_t>(c.recorded);
+        item->lastWrite = MakeFileTime(2012, 3, 2, 10, 0, 0);
+        const size_t before = drive.server().Requests().size();
+        EXPECT_EQ(manager.UploadFile(item.get(), 0, serverCode), c.expected);
+        const auto requests = drive.server().Requests();
+        std::vector<std::string> methods;
+        for (size_t i = before; i < requests.size(); ++i)
+            methods.push_back(requests[i].method);
+        if (!c.timeSet) {
+            EXPECT_EQ(std::count(methods.begin(), methods.end(), "PROPPATCH"), 0);
+            continue;
+        }
+        ASSERT_EQ(methods.back(), "PROPPATCH");
+        EXPECT_EQ(requests.back().target, "%2Fup%2Fwhole%2Ebin");
+        EXPECT_NE(requests.back().body.find("<getlastmodified>2012-03-02T10:00:00+09:00</getlastmodified>"),
+            std::string::npos);
+        EXPECT_EQ(requests.back().body.find("lastaccessed"), std::string::npos);
+    }
+}
+
+// Into a shared folder as well: a file that grew after its size was taken did not go up
+// whole and ends with its own code, not as done.
+TEST_F(TransferTest, ASharedUploadOfAFileThatGrewEndsWithItsOwnCode)
+{
+    auto item = UploadItem("grown.bin", Pattern(2000));
+    item->size = 1000;
+    item->destinationPath = u"/pics/grown.bin";
+    item->shareDescriptor = u"12|34|x|y|/shared/pics|owner|5";
+    EXPECT_EQ(manager.UploadShareFile(item.get(), 0, serverCode), kTransferSizeChanged);
+    EXPECT_EQ(serverCode, -1);
+    EXPECT_EQ(drive.File("/pics/grown.bin"), Pattern(1000)) << "only the recorded size goes up";
     EXPECT_EQ(manager.GetConnectState(), kStateConnected);
 }
 

@@ -70,7 +70,10 @@ int32_t CWebDAVSocket::Connect(const std::string& host, uint16_t port, int32_t u
         return 0;
     std::vector<uint32_t> addresses;
     size_t tries = 1;
-    if (useDns && CDnsQuery().Query(host, dnsOptions, addresses) == 0 && !addresses.empty()) {
+    auto query = [&] {
+        return m_query ? m_query(host, dnsOptions, addresses) : CDnsQuery().Query(host, dnsOptions, addresses);
+    };
+    if (useDns && query() == 0 && !addresses.empty()) {
         // The query's answer: its first two addresses, and nothing else when both fail.
         tries = kMaxAddressesTried;
     } else if (CDnsQuery().Query(host, kDnsQueryStandard, addresses) != 0 || addresses.empty()) {

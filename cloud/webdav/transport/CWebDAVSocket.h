@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -61,6 +62,9 @@ public:
     int32_t IsIdleFor(uint32_t milliseconds) const;
     int32_t GetSocketError() const { return m_lastError; }
     void SetTimeouts(int connectMs, int sendMs);
+    // The use-DNS look-up (CDnsQuery by default): host, options, addresses out; 0 on success.
+    using AddressQuery = std::function<int32_t(const std::string&, uint32_t, std::vector<uint32_t>&)>;
+    void SetAddressQuery(AddressQuery query) { m_query = std::move(query); }
     const std::string& peerText() const { return m_peerText; }
 
 protected:
@@ -97,6 +101,7 @@ private:
     int32_t m_peerPort { 0 };
     int m_connectTimeoutMs { kDefaultTimeoutMs };
     int m_sendTimeoutMs { kDefaultTimeoutMs };
+    AddressQuery m_query;
 };
 
 } // namespace webdav

@@ -11,6 +11,7 @@
 #include "winstring.h"
 #include "winutf.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -221,8 +222,27 @@ ContentManager::FolderHolder ContentManager::FindChildFolder(LPCITEMIDLIST item,
     return m_current;
 }
 
+ContentManager::ListenerId ContentManager::AddListener(FolderChanged listener)
+{
+    const ListenerId id = m_nextListener++;
+    m_listeners.push_back({ id, std::make_shared<FolderChanged>(std::move(listener)) });
+    return id;
+}
+
+void ContentManager::RemoveListener(ListenerId id)
+{
+    std::erase_if(m_listeners, [id](const Listener& l) { return l.id == id; });
+}
+
 void ContentManager::NotifyFolderChanged(const FolderHolder& folder, int32_t flags)
 {
-    for (const auto& listener : m_listeners)
-        listener(folder, flags);
+    // A listener may add or remove listeners (its own window going away): walk a copy of the
+    // list and skip those removed meanwhile; the copy keeps the one running alive.
+    const std::vector<Listener> round = m_listeners;
+    for (const Listener& listener : round) {
+        auto still = std::find_if(
+            m_listeners.begin(), m_listeners.end(), [&](const Listener& l) { return l.id == listener.id; });
+        if (still != m_listeners.end())
+            (*listener.call)(folder, flags);
+    }
 }

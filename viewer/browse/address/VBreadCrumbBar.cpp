@@ -124,11 +124,15 @@ LRESULT VBreadCrumbBar::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         if (m_font.Get())
             ::SendMessageW(m_edit.m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.Get()), 0);
     }
+    m_list.Create(
+        m_hWnd, [this](const std::u16string& path) { OnDropdownSelected(path); }, [this] { OnDropdownClosed(); });
     return 0;
 }
 
 LRESULT VBreadCrumbBar::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
+    if (m_list.m_hWnd)
+        m_list.DestroyWindow();
     m_font.Release();
     handled = FALSE;
     return 0;
@@ -435,14 +439,7 @@ LRESULT VBreadCrumbBar::OnLButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&)
     case kHitName: SelectPath(item.path); break;
     case kHitArrow:
     case kHitChevron: ToggleItemDropdown(hit); break;
-    case kHitDropdown:
-        CloseDropdown();
-        m_openItem = hit;
-        m_dropdown.clear();
-        if (m_history)
-            for (const std::u16string& typed : m_history())
-                m_dropdown.push_back({ typed, typed });
-        break;
+    case kHitDropdown: ShowAddressHistory(hit); break;
     default: break;
     }
     Invalidate();
@@ -453,19 +450,64 @@ void VBreadCrumbBar::ToggleItemDropdown(int index)
 {
     if (index == m_openItem) {
         CloseDropdown();
+        Invalidate();
         return;
     }
     m_openItem = index;
     const Item& item = m_items[index];
+    // The list opens under the item, 50 pixels left of its right edge.
+    POINT at { item.rect.right - 50, item.rect.bottom };
+    ::ClientToScreen(m_hWnd, &at);
     if (item.kind == kPathItem) {
         m_dropdown = VisibleSubfolders(item.path);
+        m_list.ShowList(at, m_dropdown, BreadCrumbDropdown::kListWidth, -1);
     } else if (item.kind == kChevron) {
         if (m_editMode)
             SetEditMode(false);
         m_dropdown = CollectChevronEntries();
         if (m_dropdown.empty())
             m_openItem = -1;
+        else
+            m_list.ShowList(at, m_dropdown, BreadCrumbDropdown::kListWidth, -1);
     }
+    if (m_openItem < 0)
+        m_list.Hide();
+    Invalidate();
+}
+
+void VBreadCrumbBar::ShowAddressHistory(int index)
+{
+    SetEditMode(true);
+    m_openItem = index;
+    m_dropdown.clear();
+    std::vector<std::u16string> typed;
+    if (m_history)
+        typed = m_history();
+    for (const std::u16string& path : typed)
+        m_dropdown.push_back({ path, path });
+    POINT at { m_editFrame.left, m_editFrame.bottom };
+    ::ClientToScreen(m_hWnd, &at);
+    m_list.ShowStrings(at, std::max<int>(m_editFrame.right - m_editFrame.left, 200), typed);
+}
+
+void VBreadCrumbBar::OnDropdownSelected(const std::u16string& path)
+{
+    SelectPath(path);
+}
+
+void VBreadCrumbBar::OnDropdownClosed()
+{
+    // A click on the bar decides for itself (a second click on the open item closes the list).
+    POINT p {};
+    GetCursorPos(&p);
+    ScreenToClient(&p);
+    RECT client {};
+    GetClientRect(&client);
+    if (PtInRect(&client, p))
+        return;
+    CloseDropdown();
+    if (m_editMode)
+        SetEditMode(false);
     Invalidate();
 }
 
@@ -473,6 +515,7 @@ void VBreadCrumbBar::CloseDropdown()
 {
     m_openItem = -1;
     m_dropdown.clear();
+    m_list.Hide();
 }
 
 std::vector<Component> VBreadCrumbBar::CollectChevronEntries() const
@@ -644,8 +687,12 @@ LRESULT VBreadCrumbBar::OnEditKeyUp(UINT, WPARAM wParam, LPARAM, BOOL&)
     return 0;
 }
 
-LRESULT VBreadCrumbBar::OnEditKillFocus(UINT, WPARAM, LPARAM, BOOL& handled)
+LRESULT VBreadCrumbBar::OnEditKillFocus(UINT, WPARAM wParam, LPARAM, BOOL& handled)
 {
+    handled = FALSE;
+    // The keyboard going to the drop-down (the history under the edit) keeps edit mode.
+    if (m_list.m_hWnd && reinterpret_cast<HWND>(wParam) == m_list.m_hWnd)
+        return 0;
     POINT p {};
     GetCursorPos(&p);
     ScreenToClient(&p);

@@ -4,6 +4,7 @@
 // for those that do not fit, an arrow for the typed-address history, and an edit in which a
 // path can be typed. It never navigates itself: chosen paths go to its listener.
 
+#include "browse/address/BreadCrumbDropdown.h"
 #include "browse/address/BreadCrumbRules.h"
 
 #include "SkinFont.h"
@@ -54,6 +55,9 @@ public:
     MESSAGE_HANDLER(WM_RBUTTONDOWN, OnSwallow)
     MESSAGE_HANDLER(WM_RBUTTONUP, OnSwallow)
     MESSAGE_HANDLER(WM_CTLCOLOREDIT, OnCtlColorEdit)
+    // With the focus on the bar itself (a click on an item), Return and Escape act as in the
+    // edit: Return hands on the text edit mode last left there.
+    MESSAGE_HANDLER(WM_KEYUP, OnEditKeyUp)
     ALT_MSG_MAP(1)
     MESSAGE_HANDLER(WM_KEYUP, OnEditKeyUp)
     MESSAGE_HANDLER(WM_KILLFOCUS, OnEditKillFocus)
@@ -79,9 +83,13 @@ public:
     std::vector<breadcrumb::Component> CollectChevronEntries() const;
     // Where the typed-address history comes from (the records part); none: an empty list.
     void SetHistorySource(std::function<std::vector<std::u16string>()> source) { m_history = std::move(source); }
-    // The drop-down list's content when shown (the list window belongs to the records part).
+    // The drop-down list's content when shown, and its popup.
     const std::vector<breadcrumb::Component>& DropdownEntries() const { return m_dropdown; }
     bool IsDropdownOpen() const { return m_openItem >= 0; }
+    BreadCrumbDropdown& Dropdown() { return m_list; }
+    // A row of the drop-down was clicked; the list lost the keyboard.
+    void OnDropdownSelected(const std::u16string& path);
+    void OnDropdownClosed();
 
     const std::vector<Item>& Items() const { return m_items; }
     HWND EditWindow() const { return m_edit.m_hWnd; }
@@ -114,6 +122,8 @@ private:
     int ItemAt(POINT p) const;
     void ToggleItemDropdown(int index);
     void CloseDropdown();
+    // Enters edit mode and lists the typed-address history under the edit.
+    void ShowAddressHistory(int index);
     void TellPathTooLong();
     // Tells why the typed text is not gone to (too long without a fault) and keeps it in the edit.
     void TellPathFaultAndKeepText(std::optional<breadcrumb::TypedPathFault> fault, const std::u16string& typed);
@@ -133,6 +143,7 @@ private:
     std::function<std::vector<std::u16string>()> m_history;
     Notice m_notice;
     CContainedWindow m_edit { this, 1 };
+    BreadCrumbDropdown m_list;
     HBRUSH m_editBrush { nullptr };
     CSkinFont m_font;
 };

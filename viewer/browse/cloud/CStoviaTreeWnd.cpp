@@ -66,6 +66,8 @@ void CStoviaTreeWnd::CreateTree()
 
 LRESULT CStoviaTreeWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
+    if (m_companion)
+        m_companion->Unhook();
     CPaneHub& hub = CPaneHub::GetInstance();
     if (hub.GetStoviaTree() == &m_tree) {
         hub.SetStoviaTree(nullptr);

@@ -308,6 +308,104 @@ TEST_F(BookmarkViewTest, EmptyListIsSixtyHighAndDrawsItsTexts)
     KeepPicture("bookmarks-empty");
 }
 
+// A press followed by a move of ten pixels is still a click (the row is selected on release);
+// one pixel more starts a drag, whose loop takes the release.
+TEST_F(BookmarkViewTest, ADragStartsOnlyBeyondTenPixels)
+{
+    struct Case {
+        int row;
+        int dx;
+        int dy;
+        bool clicked;
+    };
+    // Each case presses a row no earlier case selected. A drag that ends on its own row moves
+    // nothing.
+    for (const Case& c : { Case { 0, 10, 0, true }, Case { 1, 0, 10, true }, Case { 2, 11, 0, false },
+             Case { 2, 0, -11, false } }) {
+        SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
+        ASSERT_EQ(m_view.StateOf(c.row) & CBookMarkView::kSelected, 0);
+        user::test::AdvanceClock(1000);
+        POINT a = RowPoint(c.row);
+        ClientToScreen(m_view, &a);
+        user::test::MouseMove(a.x, a.y);
+        Pump();
+        user::test::MouseButton(VK_LBUTTON, true);
+        Pump();
+        user::test::MouseMove(a.x + c.dx, a.y + c.dy);
+        user::test::MouseButton(VK_LBUTTON, false);
+        Pump();
+        EXPECT_EQ((m_view.StateOf(c.row) & CBookMarkView::kSelected) != 0, c.clicked);
+        EXPECT_FALSE(m_view.IsDraggingBookmark());
+        std::vector<std::u16string> names;
+        for (const BookmarkEntry& e : m_view.Model().Items())
+            names.push_back(e.name);
+        EXPECT_EQ(names, (std::vector<std::u16string> { u"사진", u"문서", u"여행" }));
+    }
+}
+
+// While folders are dragged over the list, a dark line with arrow bars at both ends marks where
+// they would land: the top of the row under the pointer's upper half, or the last row's bottom.
+TEST_F(BookmarkViewTest, TheInsertionMarkerShowsWhereADropLands)
+{
+    fs::create_directories(Root() / "new");
+    browsetest::FileDropObject folders({ U16(Root() / "new") });
+    const COLORREF marker = RGB(45, 57, 82);
+    auto pixel = [this](int x, int y) {
+        HDC dc = ::GetDC(m_view);
+        const COLORREF c = GetPixel(dc, x, y);
+        ::ReleaseDC(m_view, dc);
+        return c;
+    };
+    struct Case {
+        const char* name;
+        int row;      // the row whose upper (or lower) part the pointer is over
+        bool lower;   // the lower half
+        int markRow;  // the row whose edge carries the line
+        bool atBottom;
+    };
+    const Case cases[] = {
+        { "upper half of the second row", 1, false, 1, false },
+        { "lower half of the first row", 0, true, 1, false },
+        { "lower half of the last row", 2, true, 2, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RECT over = m_view.RowRect(c.row);
+        POINT p { (over.left + over.right) / 2, c.lower ? over.bottom - 2 : over.top + 2 };
+        ClientToScreen(m_view, &p);
+        DWORD effect = 0;
+        DropRecord enter { &folders, 0, p.x, p.y, &effect };
+        ::SendMessageW(m_view, kMsgDragEnter, reinterpret_cast<WPARAM>(&enter), 0);
+        ASSERT_EQ(effect, 2u);
+        ::SendMessageW(m_view, kMsgDragOver, reinterpret_cast<WPARAM>(&enter), 0);
+        Pump();
+        const RECT row = m_view.RowRect(c.markRow);
+        const int y = c.atBottom ? row.bottom - 1 : row.top;
+        const int middle = (row.left + row.right) / 2;
+        EXPECT_EQ(pixel(middle, y), marker);
+        EXPECT_NE(pixel(middle, y + 1), marker);
+        EXPECT_NE(pixel(middle, y - 1), marker);
+        // The bars: 7, 5 and 3 pixels tall at each end, centred on the line.
+        const int halves[3][2] = { { 3, 3 }, { 2, 2 }, { 1, 1 } };
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            for (const int x : { static_cast<int>(row.left) + k, static_cast<int>(row.right) - 1 - k }) {
+                EXPECT_EQ(pixel(x, y - halves[k][0]), marker);
+                EXPECT_EQ(pixel(x, y + halves[k][1]), marker);
+                EXPECT_NE(pixel(x, y - halves[k][0] - 1), marker);
+                EXPECT_NE(pixel(x, y + halves[k][1] + 1), marker);
+            }
+        }
+        EXPECT_NE(pixel(row.left + 3, y - 1), marker) << "three bars only";
+        // Leaving takes the marker away.
+        ::SendMessageW(m_view, kMsgDragLeave, 0, 0);
+        Pump();
+        EXPECT_NE(pixel(middle, y), marker);
+        EXPECT_NE(pixel(row.left, y - 3), marker);
+    }
+    EXPECT_EQ(m_view.GetCount(), 3);
+}
+
 TEST_F(BookmarkViewTest, DrawsRows)
 {
     ClickRow(0);

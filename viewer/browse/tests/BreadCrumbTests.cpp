@@ -192,6 +192,135 @@ TEST_F(BreadCrumbBarTest, ClickingANameHandsItsPathOnAndTheArrowListsSubfolders)
     EXPECT_EQ(m_chosen.size(), 1u);
 }
 
+// The arrow's list is a popup under the item, 250 wide and at least 25 high; a click on one of
+// its rows hands that folder on and closes it.
+TEST_F(BreadCrumbBarTest, TheSubfolderListPopsUpAndAClickedRowIsGoneTo)
+{
+    ASSERT_TRUE(m_bar.SetPath(U16(Root() / "사진"), false));
+    Pump();
+    const VBreadCrumbBar::Item current = m_bar.Items()[m_bar.Items().size() - 2];
+    ClickAt(m_bar, current.rect.right - 3, 12);
+    ASSERT_TRUE(m_bar.IsDropdownOpen());
+    HWND list = m_bar.Dropdown().m_hWnd;
+    ASSERT_TRUE(::IsWindowVisible(list));
+    EXPECT_EQ(::GetFocus(), list);
+    RECT placed {};
+    ::GetWindowRect(list, &placed);
+    POINT under { current.rect.right - 50, current.rect.bottom };
+    ::ClientToScreen(m_bar, &under);
+    EXPECT_EQ(placed.left, under.x);
+    EXPECT_EQ(placed.top, under.y);
+    EXPECT_EQ(placed.right - placed.left, 250);
+    EXPECT_EQ(placed.bottom - placed.top, 25) << "one row of 18: the least height";
+    ASSERT_EQ(m_bar.Dropdown().Entries().size(), 1u);
+
+    ClickAt(list, 40, BreadCrumbDropdown::kRowHeight / 2);
+    ASSERT_EQ(m_chosen.size(), 1u);
+    EXPECT_EQ(m_chosen[0], U16(Root() / "사진" / "2024 여름"));
+    EXPECT_FALSE(m_bar.IsDropdownOpen());
+    EXPECT_FALSE(::IsWindowVisible(list));
+
+    // Clicking the arrow again opens it again; a second click on the same arrow closes it.
+    ClickAt(m_bar, current.rect.right - 3, 12);
+    EXPECT_TRUE(::IsWindowVisible(list));
+    ClickAt(m_bar, current.rect.right - 3, 12);
+    EXPECT_FALSE(m_bar.IsDropdownOpen());
+    EXPECT_FALSE(::IsWindowVisible(list));
+    EXPECT_EQ(m_chosen.size(), 1u);
+}
+
+// The rightmost 12 pixels of an item without an arrow still open its list: with no visible
+// sub-folder it is an empty popup of 2 by 2 pixels at the work area's top-left corner. On a
+// narrow bar the chevron's list is 250 wide and as high as its rows, and the history list keeps
+// its 200-pixel least width.
+TEST_F(BreadCrumbBarTest, EmptyChevronAndNarrowLists)
+{
+    ASSERT_TRUE(m_bar.SetPath(U16(Root() / "empty"), false));
+    Pump();
+    const VBreadCrumbBar::Item current = m_bar.Items()[m_bar.Items().size() - 2];
+    ASSERT_FALSE(current.hasArrow);
+    ClickAt(m_bar, current.rect.right - 3, 12);
+    ASSERT_TRUE(m_bar.IsDropdownOpen());
+    HWND list = m_bar.Dropdown().m_hWnd;
+    ASSERT_TRUE(::IsWindowVisible(list));
+    EXPECT_TRUE(m_chosen.empty());
+    RECT placed {};
+    ::GetWindowRect(list, &placed);
+    MONITORINFO monitor { sizeof monitor, {}, {}, 0 };
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromRect(&placed, MONITOR_DEFAULTTONEAREST), &monitor));
+    EXPECT_EQ(placed.left, monitor.rcWork.left);
+    EXPECT_EQ(placed.top, monitor.rcWork.top);
+    EXPECT_EQ(placed.right - placed.left, 2);
+    EXPECT_EQ(placed.bottom - placed.top, 2);
+    ClickAt(m_bar, current.rect.right - 3, 12);
+    EXPECT_FALSE(::IsWindowVisible(list));
+
+    ASSERT_TRUE(m_bar.SetPath(U16(Root() / "사진" / "2024 여름" / "바다"), false));
+    m_bar.MoveWindow(10, 10, 150, 25);
+    Pump();
+    const VBreadCrumbBar::Item chevron = m_bar.Items().front();
+    ASSERT_EQ(chevron.kind, breadcrumb::kChevron);
+    ClickAt(m_bar, (chevron.rect.left + chevron.rect.right) / 2, 12);
+    ASSERT_TRUE(::IsWindowVisible(list));
+    const int rows = static_cast<int>(m_bar.Dropdown().Entries().size());
+    ASSERT_GT(rows, 1);
+    ::GetWindowRect(list, &placed);
+    EXPECT_EQ(placed.right - placed.left, 250);
+    EXPECT_EQ(placed.bottom - placed.top, breadcrumb::ListHeight(rows, BreadCrumbDropdown::kRowHeight));
+    ClickAt(m_bar, (chevron.rect.left + chevron.rect.right) / 2, 12);
+    EXPECT_FALSE(::IsWindowVisible(list));
+
+    const VBreadCrumbBar::Item arrow = m_bar.Items().back();
+    ClickAt(m_bar, (arrow.rect.left + arrow.rect.right) / 2, 12);
+    ASSERT_TRUE(::IsWindowVisible(list));
+    ::GetWindowRect(list, &placed);
+    EXPECT_EQ(placed.right - placed.left, 200) << "the edit frame is narrower";
+}
+
+// The drop-down arrow enters edit mode and lists the typed-address history under the edit: an
+// empty history gives an empty list 200 pixels high, a long one stops at 300 pixels.
+TEST_F(BreadCrumbBarTest, TheHistoryArrowListsTypedAddressesUnderTheEdit)
+{
+    ASSERT_TRUE(m_bar.SetPath(U16(Root() / "사진"), false));
+    std::vector<std::u16string> history;
+    m_bar.SetHistorySource([&history] { return history; });
+    Pump();
+    struct Case {
+        size_t entries;
+        int height;
+    };
+    for (const Case& c : { Case { 0, 200 }, Case { 1, 25 }, Case { 16, 288 }, Case { 20, 300 } }) {
+        SCOPED_TRACE(c.entries);
+        history.clear();
+        for (size_t i = 0; i < c.entries; ++i)
+            history.push_back(u"/typed/" + win32::FromUtf8(std::to_string(i)));
+        const VBreadCrumbBar::Item arrow = m_bar.Items().back();
+        ASSERT_EQ(arrow.kind, breadcrumb::kDropdownArrow);
+        ClickAt(m_bar, (arrow.rect.left + arrow.rect.right) / 2, 12);
+        EXPECT_TRUE(m_bar.IsEditMode());
+        HWND list = m_bar.Dropdown().m_hWnd;
+        ASSERT_TRUE(::IsWindowVisible(list));
+        EXPECT_EQ(m_bar.Dropdown().Entries().size(), c.entries);
+        RECT placed {};
+        ::GetWindowRect(list, &placed);
+        EXPECT_EQ(placed.bottom - placed.top, c.height);
+        EXPECT_EQ(placed.right - placed.left, 460 - 6 - arrow.width) << "as wide as the edit frame";
+        // The keyboard went to the list, and edit mode stays.
+        EXPECT_EQ(::GetFocus(), list);
+        // The keyboard going elsewhere with the pointer outside the bar closes the list and
+        // leaves edit mode.
+        POINT outside { 5, 300 };
+        ::ClientToScreen(m_host, &outside);
+        user::test::MouseMove(outside.x, outside.y);
+        Pump();
+        ::SetFocus(m_host);
+        Pump();
+        EXPECT_FALSE(::IsWindowVisible(list));
+        EXPECT_FALSE(m_bar.IsDropdownOpen());
+        EXPECT_FALSE(m_bar.IsEditMode());
+    }
+}
+
 TEST_F(BreadCrumbBarTest, NarrowBarPutsShallowComponentsUnderTheChevron)
 {
     const std::u16string deep = U16(Root() / "사진" / "2024 여름" / "바다");
@@ -334,6 +463,78 @@ TEST_F(BreadCrumbBarTest, ClickOnEmptySpaceOpensTheEditWithThePath)
     ::GetWindowTextW(m_bar.EditWindow(), text, 300);
     EXPECT_EQ(std::u16string(text), U16(Root() / "empty"));
     EXPECT_TRUE(::IsWindowVisible(m_bar.EditWindow()));
+}
+
+// Keys in the address edit act on their release: Return hands a typed path on (nothing when the
+// edit is empty), Escape leaves the edit without handing anything on.
+TEST_F(BreadCrumbBarTest, ReturnAndEscapeInTheEdit)
+{
+    ASSERT_TRUE(m_bar.SetPath(U16(Root() / "사진"), false));
+    Pump();
+    auto press = [this](WPARAM key) {
+        ::SetFocus(m_bar.EditWindow());
+        user::test::Key(key, true);
+        Pump();
+        user::test::Key(key, false);
+        Pump();
+    };
+    struct Case {
+        const char* name;
+        std::u16string text;
+        WPARAM key;
+        bool editAfter;
+        std::vector<std::u16string> chosen;
+    };
+    const Case cases[] = {
+        { "escape", U16(Root() / "empty"), VK_ESCAPE, false, {} },
+        { "return on an empty edit", u"", VK_RETURN, true, {} },
+        { "return", U16(Root() / "empty"), VK_RETURN, false, { U16(Root() / "empty") } },
+        { "another key", U16(Root() / "empty"), VK_F5, true, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_chosen.clear();
+        m_bar.SetEditMode(true);
+        ASSERT_TRUE(m_bar.IsEditMode());
+        ::SetWindowTextW(m_bar.EditWindow(), c.text.c_str());
+        press(c.key);
+        EXPECT_EQ(m_chosen, c.chosen);
+        if (c.editAfter) {
+            EXPECT_TRUE(m_bar.IsEditMode());
+        } else if (c.key == VK_ESCAPE) {
+            EXPECT_FALSE(m_bar.IsEditMode());
+        }
+        m_bar.SetEditMode(false);
+        Pump();
+    }
+}
+
+// With the keyboard on the bar itself, releasing Return hands on what the edit last held, as if
+// it had been typed there; with an empty edit nothing happens.
+TEST_F(BreadCrumbBarTest, ReturnOnTheBarItselfHandsOnTheEditsText)
+{
+    ASSERT_TRUE(m_bar.SetPath(U16(Root() / "사진"), false));
+    Pump();
+    for (const std::u16string& left : { U16(Root() / "empty"), std::u16string() }) {
+        SCOPED_TRACE(win32::ToUtf8(left));
+        m_chosen.clear();
+        m_bar.SetEditMode(true);
+        ::SetWindowTextW(m_bar.EditWindow(), left.c_str());
+        m_bar.SetEditMode(false);
+        ::SetFocus(m_bar);
+        Pump();
+        ASSERT_EQ(::GetFocus(), static_cast<HWND>(m_bar));
+        user::test::Key(VK_RETURN, true);
+        Pump();
+        EXPECT_TRUE(m_chosen.empty()) << "the press does nothing";
+        user::test::Key(VK_RETURN, false);
+        Pump();
+        if (left.empty()) {
+            EXPECT_TRUE(m_chosen.empty());
+        } else {
+            EXPECT_EQ(m_chosen, std::vector<std::u16string> { left });
+        }
+    }
 }
 
 TEST_F(BreadCrumbBarTest, PlainModeShowsOneDisabledItem)

@@ -197,7 +197,10 @@ TEST_F(StoviaPaneTest, OpenDriveShowsTheMirrorAsATree)
     hub.SetFolderTree(&local);
     EXPECT_EQ(hub.GetStoviaTree(), &m_pane.Tree());
     EXPECT_EQ(hub.GetCurrentTree(), &m_pane.Tree());
+    // Its companion listens to the content manager only while the pane lives.
+    const size_t listening = m_manager.ListenerCount();
     m_pane.DestroyWindow();
+    EXPECT_EQ(m_manager.ListenerCount(), listening - 1);
     EXPECT_EQ(hub.GetStoviaTree(), nullptr);
     EXPECT_EQ(hub.GetCurrentTree(), nullptr);
     EXPECT_EQ(hub.GetFolderTree(), &local);
@@ -230,8 +233,9 @@ TEST_F(StoviaPaneTest, SigningInSelectsTheRootOnlyWhileTheTreeShows)
         const auto& roots = m_pane.Tree().Roots();
         const bool built = roots.size() == 1 && roots.front()->path == drive.root;
         EXPECT_EQ(built, c.built);
-        if (c.built)
+        if (c.built) {
             EXPECT_EQ(m_pane.Tree().GetSelectedItem() == roots.front().get(), c.selected);
+        }
         m_pane.DestroyWindow();
     }
 }

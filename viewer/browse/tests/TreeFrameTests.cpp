@@ -339,4 +339,21 @@ TEST_F(TreeFrameTest, TheFrameGivesTheTreeItsEightPointFaceAndTwentyFivePixelRow
     EXPECT_EQ(Tree().GetRowHeight(), CFolderTreeCtrl::kRowHeight);
 }
 
+// The content manager lives as long as the program; a tree frame that goes takes its folder
+// listener back, so opening and closing the panes does not pile listeners up.
+TEST_F(TreeFrameTest, AClosedFrameGivesItsFolderListenerBack)
+{
+    const size_t before = m_manager.ListenerCount();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Create();
+        EXPECT_EQ(m_manager.ListenerCount(), before + 1);
+        m_frame.DestroyWindow();
+        Pump();
+        EXPECT_EQ(m_manager.ListenerCount(), before);
+    }
+    // A folder opened after the frame went reaches no one.
+    EXPECT_TRUE(m_manager.OpenFolder(U16(m_pictures).c_str(), 0, 1));
+}
+
 } // namespace

@@ -43,6 +43,8 @@ LRESULT CFolderTreeWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 
 LRESULT CFolderTreeWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
+    if (m_companion)
+        m_companion->Unhook();
     CPaneHub& hub = CPaneHub::GetInstance();
     if (hub.GetFolderTree() == &m_tree) {
         hub.SetFolderTree(nullptr);

@@ -12,11 +12,21 @@
 
 void CZPFolderTreeCtrlEvent::Hook(ContentManager& manager)
 {
-    manager.AddListener(
+    Unhook();
+    m_manager = &manager;
+    m_listener = manager.AddListener(
         [this, alive = std::weak_ptr<int>(m_alive)](const ContentManager::FolderHolder& folder, int32_t value) {
             if (folder && !alive.expired())
                 OnCurrentFolderChanged(folder.Get(), value);
         });
+}
+
+void CZPFolderTreeCtrlEvent::Unhook()
+{
+    if (m_manager)
+        m_manager->RemoveListener(m_listener);
+    m_manager = nullptr;
+    m_listener = 0;
 }
 
 bool CZPFolderTreeCtrlEvent::Follows(const std::u16string& path) const

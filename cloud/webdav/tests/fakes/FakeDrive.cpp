@@ -139,6 +139,8 @@ void FakeDrive::Handle(const DriveRequest& r, DriveConnection& c)
             if (it != m_files.end() && start < it->second.size())
                 slice = it->second.substr(start, end - start + 1);
         }
+        if (maxRangeBytes && slice.size() > maxRangeBytes)
+            slice.resize(maxRangeBytes);
         c.Send(FakeDriveServer::Attachment(slice, rangeStatus));
     } else {
         ok();

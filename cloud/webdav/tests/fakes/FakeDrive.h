@@ -42,6 +42,8 @@ public:
     // Close the connection instead of answering the n-th range request (0: never).
     std::atomic<int> closeOnRange { 0 };
     std::atomic<int> rangesServed { 0 };
+    // A range reply carries at most this many bytes, however many were asked (0: all asked).
+    std::atomic<size_t> maxRangeBytes { 0 };
     std::atomic<int> listingsServed { 0 };
     // After this many listings every further one is refused (a safety net for endless walks).
     std::atomic<int> listingLimit { 1000 };

@@ -7,6 +7,7 @@
 #include "content/folders/ContentRefPtr.h"
 #include "content/folders/IZPFileOperator.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,7 +35,14 @@ public:
     FolderHolder FindChildFolder(LPCITEMIDLIST item, int32_t wholePath);
     void NotifyFolderChanged(const FolderHolder& folder, int32_t flags);
 
-    void AddListener(FolderChanged listener) { m_listeners.push_back(std::move(listener)); }
+    using ListenerId = uint64_t;
+    // Listeners are called in the order they were added. A listener removed during a
+    // notification (itself or another) is not called again, not even later in that round; one
+    // added during a notification is first called by the next.
+    ListenerId AddListener(FolderChanged listener);
+    // Forgets a listener; an id never given, or already removed, is ignored.
+    void RemoveListener(ListenerId id);
+    size_t ListenerCount() const { return m_listeners.size(); }
     // What happens to an archive extracted from inside another (the shell's "open" by default).
     void SetOpenExtracted(std::function<void(LPCWSTR)> open) { m_openExtracted = std::move(open); }
 
@@ -44,7 +52,12 @@ private:
     // written, or empty when the extraction failed or wrote no regular file there.
     std::u16string ExtractNestedArchive(const CZPZIPBaseItem& entry);
 
-    std::vector<FolderChanged> m_listeners;
+    struct Listener {
+        ListenerId id;
+        std::shared_ptr<FolderChanged> call;
+    };
+    std::vector<Listener> m_listeners;
+    ListenerId m_nextListener { 1 };
     FolderHolder m_current;
     std::unique_ptr<CZPShellOperatorBuilder> m_builder;
     std::unique_ptr<IZPUnzipper> m_unzipper;
