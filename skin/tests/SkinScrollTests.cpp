@@ -408,3 +408,23 @@ TEST_F(ScrollHost, LetsGoOfTheWindowWhenEitherSideGoesAway)
     user::test::AdvanceClock(CSkinScrollWnd::kPollMs);
     Pump(); // the poll finds nothing to read
 }
+
+namespace {
+
+// The host's timer copies the wrapped window's scroll state when any part of it changed, the
+// position alone included.
+TEST_F(ScrollHost, TheTimerCopiesAChangeOfPositionAlone)
+{
+    ASSERT_TRUE(host->Attach(list, images));
+    Pump();
+    SendMessageW(host->m_hWnd, WM_TIMER, 1, 0);
+    ASSERT_EQ(host->VerticalBar().State().position, 100000);
+    SCROLLINFO si { sizeof si, SIF_POS, 0, 0, 0, 500000, 0 };
+    SetScrollInfo(list, SB_VERT, &si, TRUE);
+    SendMessageW(host->m_hWnd, WM_TIMER, 1, 0);
+    EXPECT_EQ(host->VerticalBar().State().position, 500000);
+    EXPECT_EQ(host->VerticalBar().State().minimum, 100000);
+    EXPECT_EQ(host->VerticalBar().State().maximum, 2000000);
+}
+
+} // namespace
