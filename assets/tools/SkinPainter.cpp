@@ -1600,6 +1600,18 @@ void TilePhoto(Canvas& c, double x0, double y0, double w, double h, int number, 
     Paste(c, photo, int(x0), int(y0), opacity);
 }
 
+// The thumbnail lists' ground, tiled under the cells: their light grey with a faint grain of
+// lighter dots, so a tile's edges never show.
+void PaintBodyGround(Canvas& c)
+{
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+            const bool dot = (x + y) % 4 == 0 && y % 2 == 0;
+            c.pixels[static_cast<size_t>(y * c.width + x)]
+                = dot ? Rgba { 0xE0, 0xE3, 0xE9, 0xFF } : Rgba { 0xDD, 0xE0, 0xE6, 0xFF };
+        }
+}
+
 // The theme dialog's tile pictures ("NN_sample.png", the dialog's order): a dark stage with a
 // sketch of what the theme does with two or more photos.
 void PaintThemeTile(Canvas& c, int number)
@@ -1814,6 +1826,8 @@ Canvas Paint(const ImagePlan& s)
         PaintNotice(c);
     } else if (s.style == "samplephoto") {
         PaintLandscape(c, NumberInName(s.key));
+    } else if (s.style == "bodyground") {
+        PaintBodyGround(c);
     } else if (s.style == "themetile") {
         PaintThemeTile(c, NumberInName(s.key));
     } else if (s.style == "thumbfolder" || s.style == "thumbfolderfront") {
