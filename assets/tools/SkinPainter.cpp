@@ -1600,16 +1600,13 @@ void TilePhoto(Canvas& c, double x0, double y0, double w, double h, int number, 
     Paste(c, photo, int(x0), int(y0), opacity);
 }
 
-// The thumbnail lists' ground, tiled under the cells: their light grey with a faint grain of
-// lighter dots, so a tile's edges never show.
+// The thumbnail lists' ground, tiled under the cells: their light grey, one colour throughout.
+// A grain would shift under the cells as the list scrolls, and the lists copy a cell's earlier
+// drawing only over the same pixels; transparent thumbnails are also composed on that one grey.
 void PaintBodyGround(Canvas& c)
 {
-    for (int y = 0; y < c.height; ++y)
-        for (int x = 0; x < c.width; ++x) {
-            const bool dot = (x + y) % 4 == 0 && y % 2 == 0;
-            c.pixels[static_cast<size_t>(y * c.width + x)]
-                = dot ? Rgba { 0xE0, 0xE3, 0xE9, 0xFF } : Rgba { 0xDD, 0xE0, 0xE6, 0xFF };
-        }
+    for (auto& pixel : c.pixels)
+        pixel = Rgba { 0xDD, 0xE0, 0xE6, 0xFF };
 }
 
 // The theme dialog's tile pictures ("NN_sample.png", the dialog's order): a dark stage with a

@@ -111,8 +111,26 @@ HBRUSH MakeGroundBrush(const char16_t* key)
     HBITMAP bitmap = nullptr;
     if (image.GetBitmap()->GetHBITMAP(Gdiplus::Color(255, 255, 255), &bitmap) != Gdiplus::Ok || !bitmap)
         return nullptr;
-    // The brush keeps its own copy of the pattern.
-    HBRUSH brush = CreatePatternBrush(bitmap);
+    // A picture of one colour paints as that colour: a solid brush fills without a lookup per
+    // pixel. Otherwise the brush keeps its own copy of the pattern.
+    HBRUSH brush = nullptr;
+    DIBSECTION section {};
+    if (GetObjectW(bitmap, sizeof section, &section) >= static_cast<int>(sizeof(BITMAP)) && section.dsBm.bmBits
+        && section.dsBm.bmBitsPixel == 32) {
+        const int width = section.dsBm.bmWidth, height = section.dsBm.bmHeight;
+        const auto* bits = static_cast<const uint8_t*>(section.dsBm.bmBits);
+        const uint32_t first = *reinterpret_cast<const uint32_t*>(bits) & 0xFFFFFFu;
+        bool plain = width > 0 && height > 0;
+        for (int y = 0; plain && y < height; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(bits + static_cast<size_t>(y) * section.dsBm.bmWidthBytes);
+            for (int x = 0; plain && x < width; ++x)
+                plain = (row[x] & 0xFFFFFFu) == first;
+        }
+        if (plain)
+            brush = CreateSolidBrush(RGB((first >> 16) & 0xFF, (first >> 8) & 0xFF, first & 0xFF));
+    }
+    if (!brush)
+        brush = CreatePatternBrush(bitmap);
     DeleteObject(bitmap);
     return brush;
 }

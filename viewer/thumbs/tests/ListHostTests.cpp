@@ -408,6 +408,28 @@ TEST_F(ListHostTest, TheListsTileTheirGroundPictureFromTheirCorner)
     strip.DestroyWindow();
     host->DestroyWindow();
 
+    // A picture of one colour (translucent over white) paints that colour everywhere, with a
+    // plain brush.
+    const std::string flat = ziptest::Build({
+        { "Assets/Images/Main/Background/bg_body_01.png", celltest::Png(tempDir(), 4, 4, RGB(0, 0, 0), 128) },
+    });
+    ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackageFromMemory(flat.data(), static_cast<int>(flat.size())));
+    auto flatHost = MakeHost();
+    HBRUSH flatBrush = flatHost->GetList(32935)->GetGroundBrush();
+    ASSERT_NE(flatBrush, nullptr);
+    LOGBRUSH logBrush {};
+    ASSERT_GT(GetObjectW(flatBrush, sizeof logBrush, &logBrush), 0);
+    EXPECT_EQ(logBrush.lbStyle, UINT(BS_SOLID));
+    ATL::CImage grey;
+    const RECT flatClient = draw(*flatHost->GetList(32935), grey);
+    const COLORREF half = grey.GetPixel(0, 0);
+    EXPECT_NEAR(GetRValue(half), 127, 1);
+    EXPECT_EQ(GetRValue(half), GetGValue(half));
+    EXPECT_EQ(GetRValue(half), GetBValue(half));
+    for (POINT p : std::vector<POINT> { { 1, 1 }, { 3, 2 }, { flatClient.right - 1, flatClient.bottom - 1 } })
+        EXPECT_EQ(grey.GetPixel(p.x, p.y), half) << p.x << "," << p.y;
+    flatHost->DestroyWindow();
+
     // No ground picture in the package: the colour.
     const std::string bare = ziptest::Build({
         { "Assets/Images/Main/Background/bg_other.png", celltest::Png(tempDir(), 4, 4, kA) },
