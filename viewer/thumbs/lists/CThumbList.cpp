@@ -102,11 +102,9 @@ constexpr int kStatisticOpenedArchive = 13;
 HBRUSH MakeGroundBrush(const char16_t* key)
 {
     XamlUi::ZipManager* package = XamlUi::ZipManager::GetInstance();
-    ATL::CImage* picture = package ? package->GetCImage(key) : nullptr;
-    if (!picture)
-        return nullptr;
+    // A missing picture loads nothing.
     CGDIPImage image;
-    if (!image.Load(picture, Gdiplus::ImageFormatPNG) || !image.GetBitmap())
+    if (!image.Load(package ? package->GetCImage(key) : nullptr, Gdiplus::ImageFormatPNG))
         return nullptr;
     HBITMAP bitmap = nullptr;
     if (image.GetBitmap()->GetHBITMAP(Gdiplus::Color(255, 255, 255), &bitmap) != Gdiplus::Ok || !bitmap)
