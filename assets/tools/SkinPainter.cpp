@@ -1607,6 +1607,15 @@ void TilePhoto(Canvas& c, double x0, double y0, double w, double h, int number, 
     Paste(c, photo, int(x0), int(y0), opacity);
 }
 
+// The thumbnail lists' ground, tiled under the cells: their light grey, one colour throughout.
+// A grain would shift under the cells as the list scrolls, and the lists copy a cell's earlier
+// drawing only over the same pixels; transparent thumbnails are also composed on that one grey.
+void PaintBodyGround(Canvas& c)
+{
+    for (auto& pixel : c.pixels)
+        pixel = Rgba { 0xDD, 0xE0, 0xE6, 0xFF };
+}
+
 // The theme dialog's tile pictures ("NN_sample.png", the dialog's order): a dark stage with a
 // sketch of what the theme does with two or more photos.
 void PaintThemeTile(Canvas& c, int number)
@@ -1823,6 +1832,8 @@ Canvas Paint(const ImagePlan& s)
         PaintNotice(c);
     } else if (s.style == "samplephoto") {
         PaintLandscape(c, NumberInName(s.key));
+    } else if (s.style == "bodyground") {
+        PaintBodyGround(c);
     } else if (s.style == "themetile") {
         PaintThemeTile(c, NumberInName(s.key));
     } else if (s.style == "thumbfolder" || s.style == "thumbfolderfront") {

@@ -1,5 +1,6 @@
 #include "thumbs/lists/CLocalSearchThumbList.h"
 
+#include "suitelists/CThumbView.h"
 #include "suitelists/ContentPath.h"
 
 #include "content/folders/CSupportFileFormat.h"
@@ -144,6 +145,12 @@ void CLocalSearchThumbList::OpenFolder(CZPFolder* folder)
     UpdateLayout();
     if (m_hWnd)
         Invalidate(FALSE);
+}
+
+void CLocalSearchThumbList::OnCellButtonClicked(int command)
+{
+    if (GetListId() == kListImportant && command == static_cast<int>(CBaseLocalThumbView::kStarCommand))
+        OpenFolder(m_announced.Get());
 }
 
 bool CLocalSearchThumbList::SameContents(CZPFolder* shown, CZPFolder* built)

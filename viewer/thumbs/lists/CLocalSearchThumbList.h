@@ -37,6 +37,8 @@ public:
 
 protected:
     virtual std::vector<std::u16string> CollectPaths();
+    // A star clicked in the important list: the photo may have left the collection.
+    void OnCellButtonClicked(int command) override;
 
 private:
     // Both folders hold contents of the same paths in the same order.

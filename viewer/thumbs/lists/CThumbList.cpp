@@ -28,6 +28,8 @@
 #include "userdropfiles.h"
 #include "winuserclip.h"
 #include "xamlui/ZipManager.h"
+#include "Grafolo.h"
+#include "atlimage.h"
 #include "gdiplus.h"
 #include "oleidl.h"
 #include "wingdi.h"
@@ -94,6 +96,42 @@ constexpr int kStatisticKindListWindow = 1;
 constexpr int kStatisticOpenedPhoto = 11;
 constexpr int kStatisticOpenedFolder = 12;
 constexpr int kStatisticOpenedArchive = 13;
+
+// The list's ground picture as a pattern brush, its translucent pixels over white; none when
+// the package does not hold it.
+HBRUSH MakeGroundBrush(const char16_t* key)
+{
+    XamlUi::ZipManager* package = XamlUi::ZipManager::GetInstance();
+    // A missing picture loads nothing.
+    CGDIPImage image;
+    if (!image.Load(package ? package->GetCImage(key) : nullptr, Gdiplus::ImageFormatPNG))
+        return nullptr;
+    HBITMAP bitmap = nullptr;
+    if (image.GetBitmap()->GetHBITMAP(Gdiplus::Color(255, 255, 255), &bitmap) != Gdiplus::Ok || !bitmap)
+        return nullptr;
+    // A picture of one colour paints as that colour: a solid brush fills without a lookup per
+    // pixel. Otherwise the brush keeps its own copy of the pattern.
+    HBRUSH brush = nullptr;
+    DIBSECTION section {};
+    if (GetObjectW(bitmap, sizeof section, &section) >= static_cast<int>(sizeof(BITMAP)) && section.dsBm.bmBits
+        && section.dsBm.bmBitsPixel == 32) {
+        const int width = section.dsBm.bmWidth, height = section.dsBm.bmHeight;
+        const auto* bits = static_cast<const uint8_t*>(section.dsBm.bmBits);
+        const uint32_t first = *reinterpret_cast<const uint32_t*>(bits) & 0xFFFFFFu;
+        bool plain = width > 0 && height > 0;
+        for (int y = 0; plain && y < height; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(bits + static_cast<size_t>(y) * section.dsBm.bmWidthBytes);
+            for (int x = 0; plain && x < width; ++x)
+                plain = (row[x] & 0xFFFFFFu) == first;
+        }
+        if (plain)
+            brush = CreateSolidBrush(RGB((first >> 16) & 0xFF, (first >> 8) & 0xFF, first & 0xFF));
+    }
+    if (!brush)
+        brush = CreatePatternBrush(bitmap);
+    DeleteObject(bitmap);
+    return brush;
+}
 
 void Fill(HDC dc, const RECT& rect, COLORREF colour)
 {
@@ -530,7 +568,14 @@ void CThumbList::DrawEdgeShadows(HDC dc, const RECT& client) const
 
 void CThumbList::DrawList(HDC dc, const RECT& client)
 {
-    Fill(dc, client, m_background);
+    if (m_groundBrush) {
+        // The outline of the rectangle falls outside the list.
+        const HGDIOBJ oldBrush = SelectObject(dc, m_groundBrush);
+        Rectangle(dc, client.left - 2, client.top - 2, client.right + 2, client.bottom + 2);
+        SelectObject(dc, oldBrush);
+    } else {
+        Fill(dc, client, m_background);
+    }
     SetBkMode(dc, TRANSPARENT);
     m_view->Draw(dc, client);
     DrawEdgeShadows(dc, client);
@@ -560,6 +605,8 @@ LRESULT CThumbList::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_view->SetWindow(m_hWnd);
     // The lists' 8-point font at the screen's resolution, one cached font for all of them.
     m_font.Acquire(kFontPoints, FW_NORMAL, 0);
+    if (m_groundPicture && !m_groundBrush)
+        m_groundBrush = MakeGroundBrush(kGroundImage);
     auto* edit = new CListRenameEdit();
     RECT none {};
     if (edit->Create(m_hWnd, none, u"", WS_CHILD | WS_CLIPSIBLINGS | WS_BORDER | ES_CENTER | ES_AUTOHSCROLL, 0, 1)) {
@@ -607,6 +654,10 @@ LRESULT CThumbList::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
     }
     m_view->RemoveAllItems();
     m_font.Release();
+    if (m_groundBrush) {
+        DeleteObject(m_groundBrush);
+        m_groundBrush = nullptr;
+    }
     handled = FALSE;
     return 0;
 }

@@ -37,6 +37,8 @@ public:
     static constexpr UINT kDragOverMessage = 1056;
     static constexpr UINT kDragLeaveMessage = 1057;
     static constexpr UINT kDropMessage = 1058;
+    // A button of a cell (the star) was clicked: wParam its command id.
+    static constexpr UINT kCellButtonMessage = 6025;
     static constexpr int kNameHeight = 22;
     static constexpr int kFontPoints = 8;
     static constexpr COLORREF kDragImageKey = suitelists::kDragImageKey;
@@ -137,6 +139,9 @@ public:
     void SetBottomShadowVariant(int variant);
     int GetBottomShadowVariant() const { return m_bottomShadowVariant; }
     void SetBackgroundColor(COLORREF colour) { m_background = colour; }
+    // The tiled ground picture the list paints instead of its colour; made when the window is
+    // (from the package open then), none when the package has no such picture.
+    HBRUSH GetGroundBrush() const { return m_groundBrush; }
     DWORD GetReadError() const { return m_readError; }
     // Before creation: 0 registers no drop target (nothing can be dropped on the list).
     void SetDropTargetEnabled(int enabled) { m_dropEnabled = enabled != 0; }
@@ -173,12 +178,14 @@ public:
     MESSAGE_HANDLER(kSelectionChangedMessage, OnSelectionChanged)
     MESSAGE_HANDLER(kThumbnailReadyMessage, OnThumbnailReadyMessage)
     MESSAGE_HANDLER(kContentsChangedMessage, OnContentsChanged)
+    MESSAGE_HANDLER(kCellButtonMessage, OnCellButton)
     END_MSG_MAP()
 
 protected:
     static constexpr char16_t kTopShadowImage[] = u"/Assets/Images/Main/Background/bg_Top_shadow_01.png";
     static constexpr char16_t kBottomShadowImage1[] = u"/Assets/Images/Main/Background/br_btm_shadow_01.png";
     static constexpr char16_t kBottomShadowImage2[] = u"/Assets/Images/Main/Background/br_btm_shadow_02.png";
+    static constexpr char16_t kGroundImage[] = u"/Assets/Images/Main/Background/bg_body_01.png";
 
     virtual void RequestThumbnails();
     void DrawEdgeShadows(HDC dc, const RECT& client) const;
@@ -232,6 +239,13 @@ protected:
         return 0;
     }
     void RenamePending();
+    LRESULT OnCellButton(UINT, WPARAM wParam, LPARAM, BOOL&)
+    {
+        OnCellButtonClicked(static_cast<int>(wParam));
+        return 0;
+    }
+    // What the list does after a cell's button changed its photo (the star: the favourites).
+    virtual void OnCellButtonClicked(int) { }
 
     std::unique_ptr<CBaseLocalFolderView> m_view;
     FolderRef m_folder;
@@ -242,6 +256,9 @@ protected:
     bool m_dropEnabled { true };
     // Lists beside a photo (the TIFF page strip) have no edge shadows.
     bool m_edgeShadows { true };
+    // Lists beside a photo keep their plain colour: no ground picture.
+    bool m_groundPicture { true };
+    HBRUSH m_groundBrush { nullptr };
     int m_bottomShadowVariant { 0 };
     // The window the list was made in (the list host): a scroll wrapper may stand between them.
     HWND m_host { nullptr };

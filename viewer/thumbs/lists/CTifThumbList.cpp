@@ -23,6 +23,7 @@ CTifThumbList::CTifThumbList()
     m_view->SetItemSize(kCellWidth, kCellHeight);
     m_background = kStripBackground;
     m_edgeShadows = false;
+    m_groundPicture = false;
 }
 
 void CTifThumbList::DrawList(HDC dc, const RECT& client)

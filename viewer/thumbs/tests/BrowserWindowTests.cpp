@@ -1674,6 +1674,43 @@ TEST_F(BrowserWindowTest, ACollectionRebuiltWithTheSamePhotosKeepsItsCells)
     SetCollectionSource(kListImportant, nullptr);
 }
 
+// A star clicked in the important list reads the collection again: a photo no longer marked
+// leaves it. Another cell button, and a star clicked in the recent list, change nothing.
+TEST_F(BrowserWindowTest, AStarClickedInTheImportantListReadsTheCollectionAgain)
+{
+    LoadThumbnails();
+    std::vector<std::u16string> marked { W(m_folder / "c_blue.png"), W(m_folder / "a_red.jpg") };
+    std::vector<std::u16string> recent = marked;
+    SetCollectionSource(kListImportant, [&marked] { return marked; });
+    SetCollectionSource(kListRecent, [&recent] { return recent; });
+    constexpr UINT kCellButton = 6025;
+    constexpr WPARAM kStar = 1156;
+
+    m_browser->SetViewStyle(kListRecent);
+    Pump();
+    CThumbList* recentList = m_browser->GetList();
+    ASSERT_EQ(recentList->GetListId(), kListRecent);
+    ASSERT_EQ(recentList->GetItemCount(), 2);
+    recent.pop_back();
+    recentList->SendMessage(kCellButton, kStar, 0);
+    EXPECT_EQ(recentList->GetItemCount(), 2);
+
+    m_browser->SetViewStyle(kListImportant);
+    Pump();
+    CThumbList* important = m_browser->GetList();
+    ASSERT_EQ(important->GetListId(), kListImportant);
+    ASSERT_EQ(important->GetItemCount(), 2);
+    marked.pop_back();
+    important->SendMessage(kCellButton, kStar + 1, 0);
+    EXPECT_EQ(important->GetItemCount(), 2);
+    important->SendMessage(kCellButton, kStar, 0);
+    EXPECT_EQ(important->GetItemCount(), 1);
+    EXPECT_GE(important->FindItemByPath(u"c_blue.png"), 0);
+    EXPECT_EQ(important->FindItemByPath(u"a_red.jpg"), -1);
+    SetCollectionSource(kListImportant, nullptr);
+    SetCollectionSource(kListRecent, nullptr);
+}
+
 } // namespace
 
 // The panes with a real folder header; the bookmarks the My PC pane is told to mark.

@@ -409,3 +409,215 @@ TEST_F(CellDraw, TransparentPartsOfAThumbnailShowTheGroundUnderTheCell)
     EXPECT_TRUE(Near(At({ picture.left + quarter, y }), kListBackground)) << std::hex << At({ picture.left + quarter, y });
     EXPECT_TRUE(Near(At({ picture.right - quarter, y }), kLandscape)) << std::hex << At({ picture.right - quarter, y });
 }
+
+namespace {
+
+// One cell drawn alone onto the list's ground, in a picture of the test window's size.
+struct CellPicture {
+    ATL::CImage image;
+    explicit CellPicture(CBaseLocalView& cell)
+    {
+        image.Create(800, 420, 32);
+        HDC dc = image.GetDC();
+        HBRUSH ground = CreateSolidBrush(kListBackground);
+        RECT all { 0, 0, 800, 420 };
+        FillRect(dc, &all, ground);
+        DeleteObject(ground);
+        cell.Draw(dc);
+        image.ReleaseDC();
+    }
+    COLORREF At(int x, int y) { return image.GetPixel(x, y); }
+};
+
+} // namespace
+
+// An unselected photo with shadows has rounded corners (a corner's pixel one in from both edges
+// is partly the ground) and a shadow frame outside; a selected one is a plain square box with no
+// frame (the stroke replaces both); a photo drawn without shadows is square with its frame. Both
+// ways of drawing a photo: its scaled copy, and a box that it does not cover (the scaled copy is
+// only used for a photo filling its box). The stroke is drawn without corner pictures here, so
+// the box's corners show.
+TEST_F(CellDraw, SelectedOrShadowlessPhotosHaveSquareCornersAndOnlyShadowedOnesAFrame)
+{
+    ForgetPackage();
+    OpenCellPackage(tempDir(), RGB(0, 0, 0), false);
+    struct Case {
+        const char* name;
+        int selected;
+        int shadow;
+        bool rounded;
+        bool frame;
+    };
+    const Case cases[] = {
+        { "shadowed", 0, 1, true, true },
+        { "selected", 1, 1, false, false },
+        { "selected without shadows", 1, 0, false, false },
+        { "without shadows", 0, 0, false, true },
+    };
+    for (bool scaledCopy : { true, false }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (scaledCopy ? ", scaled copy" : ", box buffer"));
+            m_view.Layout(); // gives every cell the view's scaled copies again
+            CBaseLocalView* cell = Cell("풍경.jpg");
+            ASSERT_NE(cell, nullptr);
+            if (!scaledCopy)
+                cell->SetScaledCache(nullptr);
+            cell->SetSelected(c.selected);
+            cell->SetDrawShadow(c.shadow);
+            CellPicture picture(*cell);
+            const RECT p = cell->GetPictureRect();
+            ASSERT_EQ(p.right - p.left, 146);
+            const int midX = (p.left + p.right) / 2, midY = (p.top + p.bottom) / 2;
+            // Along the edges (the frame's bottom band covers the box's last row) the photo.
+            for (POINT e : { POINT { midX, p.top }, POINT { midX, p.bottom - 2 }, POINT { p.left, midY },
+                     POINT { p.right - 1, midY }, POINT { p.left + 5, p.top }, POINT { p.left, p.top + 5 } })
+                EXPECT_TRUE(Near(picture.At(e.x, e.y), kLandscape)) << e.x << "," << e.y;
+            // One pixel in from both edges of each corner: 120 of 255 of the photo when rounded.
+            for (POINT probe : { POINT { p.left + 1, p.top + 1 }, POINT { p.right - 2, p.top + 1 },
+                     POINT { p.left + 1, p.bottom - 2 }, POINT { p.right - 2, p.bottom - 2 } }) {
+                const COLORREF pixel = picture.At(probe.x, probe.y);
+                SCOPED_TRACE(testing::Message() << "corner " << probe.x << "," << probe.y << " " << std::hex << pixel);
+                EXPECT_EQ(Near(pixel, kLandscape), !c.rounded);
+                if (c.rounded)
+                    EXPECT_FALSE(Near(pixel, kListBackground, 10));
+            }
+            // The outermost pixel of a top corner: the ground when rounded.
+            EXPECT_EQ(Near(picture.At(p.left, p.top), kListBackground, 2), c.rounded);
+            EXPECT_EQ(Near(picture.At(p.right - 1, p.top), kListBackground, 2), c.rounded);
+            // Six pixels left of the box lies the frame's left piece (past the stroke's reach),
+            // six below it the bottom band.
+            for (POINT outside : { POINT { p.left - 6, midY }, POINT { midX, p.bottom + 6 } }) {
+                const COLORREF pixel = picture.At(outside.x, outside.y);
+                SCOPED_TRACE(testing::Message() << "outside " << outside.x << "," << outside.y);
+                if (c.frame)
+                    EXPECT_FALSE(Near(pixel, kListBackground, 4)) << std::hex << pixel;
+                else
+                    EXPECT_EQ(pixel, kListBackground) << std::hex << pixel;
+            }
+        }
+    }
+}
+
+namespace {
+
+// The label of a photo cell drawn in a row `width` pixels wide at (50, 5), black on white.
+struct LabelPicture {
+    ATL::CImage image;
+    static constexpr int kLeft = 50, kTop = 5, kRowHeight = 22;
+    LabelPicture(CPhotoNameView& label, const std::u16string& text, int width, int selected = 0)
+    {
+        Blank();
+        HDC dc = image.GetDC();
+        label.Draw(dc, kLeft, kTop, kLeft + width, kTop + kRowHeight, reinterpret_cast<LPCWSTR>(text.c_str()),
+            selected);
+        image.ReleaseDC();
+    }
+    // The same text written whole, centred on one line without any cut, as the label would
+    // place it: 10 pixels down in the row, in `colour`.
+    LabelPicture(HFONT font, const std::u16string& text, int width, COLORREF colour)
+    {
+        Blank();
+        HDC dc = image.GetDC();
+        const HGDIOBJ old = SelectObject(dc, font);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, colour);
+        TEXTMETRICW metrics {};
+        GetTextMetricsW(dc, &metrics);
+        RECT row { kLeft, kTop + 10, kLeft + width, std::max<LONG>(kTop + kRowHeight, kTop + 10 + metrics.tmHeight) };
+        DrawTextW(dc, reinterpret_cast<LPCWSTR>(text.c_str()), -1, &row, DT_NOPREFIX | DT_SINGLELINE | DT_CENTER);
+        SelectObject(dc, old);
+        image.ReleaseDC();
+    }
+    void Blank()
+    {
+        image.Create(400, 60, 32);
+        HDC dc = image.GetDC();
+        RECT all { 0, 0, 400, 60 };
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        image.ReleaseDC();
+    }
+    bool SameAs(ATL::CImage& other)
+    {
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 400; ++x)
+                if (image.GetPixel(x, y) != other.GetPixel(x, y))
+                    return false;
+        return true;
+    }
+    // The columns holding ink: first and one past the last (0, 0 without any).
+    std::pair<int, int> InkColumns()
+    {
+        int first = -1, last = -1;
+        for (int x = 0; x < 400; ++x)
+            for (int y = 0; y < 60; ++y)
+                if (image.GetPixel(x, y) != RGB(255, 255, 255)) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                    break;
+                }
+        return first < 0 ? std::pair { 0, 0 } : std::pair { first, last + 1 };
+    }
+    int FirstInkRow()
+    {
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 400; ++x)
+                if (image.GetPixel(x, y) != RGB(255, 255, 255))
+                    return y;
+        return -1;
+    }
+};
+
+} // namespace
+
+// A label is one centred line 10 pixels down its row. A name that fits the row exactly is
+// written whole; one pixel less and it is cut with an ellipsis that stays inside the row. An
+// ampersand is written as it is.
+TEST_F(CellDraw, ALabelEndsInAnEllipsisOnlyWhenTheNameIsWiderThanItsRow)
+{
+    CPhotoNameView label;
+    label.SetColor(RGB(0, 0, 0));
+    label.SetSelectedColor(RGB(35, 147, 250));
+    ASSERT_TRUE(label.GetFont());
+    const std::u16string name = u"가족 여행 2024년 바닷가 사진.jpg";
+    HDC measure = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(measure, label.GetFont());
+    SIZE extent {};
+    GetTextExtentPoint32W(measure, reinterpret_cast<LPCWSTR>(name.c_str()), int(name.size()), &extent);
+    SelectObject(measure, old);
+    DeleteDC(measure);
+    const int E = extent.cx;
+    ASSERT_GT(E, 60);
+    ASSERT_LT(E, 300);
+
+    struct Case {
+        int width;
+        bool whole;
+    };
+    for (const Case& c : { Case { E + 20, true }, Case { E + 1, true }, Case { E, true }, Case { E - 1, false },
+             Case { E - 30, false } }) {
+        SCOPED_TRACE(testing::Message() << "row " << c.width << " for a name of " << E);
+        LabelPicture drawn(label, name, c.width);
+        LabelPicture whole(label.GetFont(), name, c.width, RGB(0, 0, 0));
+        EXPECT_EQ(drawn.SameAs(whole.image), c.whole);
+        EXPECT_GE(drawn.FirstInkRow(), LabelPicture::kTop + 10);
+        const auto [first, end] = drawn.InkColumns();
+        EXPECT_GE(first, LabelPicture::kLeft);
+        EXPECT_LE(end, LabelPicture::kLeft + c.width);
+        if (!c.whole) {
+            // Cut, not only clipped: the cut line is centred, so its ink ends short of the row's
+            // right edge by about what it starts after the left one, and it reaches beyond its
+            // middle.
+            EXPECT_GT(end - first, c.width / 2);
+        }
+    }
+    // The ampersand is a character, not a mnemonic mark.
+    const std::u16string amp = u"A&B.jpg";
+    LabelPicture drawn(label, amp, 200);
+    LabelPicture plain(label.GetFont(), amp, 200, RGB(0, 0, 0));
+    EXPECT_TRUE(drawn.SameAs(plain.image));
+    // Selected, the same label in the selected colour.
+    LabelPicture selected(label, amp, 200, 1);
+    LabelPicture blue(label.GetFont(), amp, 200, RGB(35, 147, 250));
+    EXPECT_TRUE(selected.SameAs(blue.image));
+}

@@ -90,8 +90,9 @@ inline std::string FramePng(const std::filesystem::path& dir, int w, int h, int 
 }
 
 // The pictures the cells draw at widths 154 to 160, opened as the asset package; `shadowInk`
-// colours the shadow frame pieces.
-inline void OpenCellPackage(const std::filesystem::path& dir, COLORREF shadowInk = RGB(0, 0, 0))
+// colours the shadow frame pieces. Without `strokeCorners` the selection stroke is four lines.
+inline void OpenCellPackage(
+    const std::filesystem::path& dir, COLORREF shadowInk = RGB(0, 0, 0), bool strokeCorners = true)
 {
     const std::string base = "Assets/Images/Main/ThumnailList/Folder/";
     std::vector<ziptest::Entry> entries {
@@ -113,6 +114,8 @@ inline void OpenCellPackage(const std::filesystem::path& dir, COLORREF shadowInk
         { "Assets/Images/Main/Shadow/img_body_stroke_btm_l_01.png", Png(dir, 8, 8, RGB(27, 144, 255)) },
         { "Assets/Images/Main/Shadow/img_body_stroke_btm_r_01.png", Png(dir, 8, 8, RGB(27, 144, 255)) },
     };
+    if (!strokeCorners)
+        std::erase_if(entries, [](const ziptest::Entry& e) { return e.name.find("img_body_stroke_") != std::string::npos; });
     for (const char* piece : { "top_l", "top_m", "top_r", "mid_l", "mid_r", "btm_l", "btm_m", "btm_r" }) {
         const bool corner = std::string(piece).find("_m") == std::string::npos;
         const int w = std::string(piece) == "top_m" || std::string(piece) == "btm_m" ? 1 : 6;

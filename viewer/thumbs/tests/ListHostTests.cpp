@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -124,6 +126,75 @@ TEST_F(ListHostTest, ArrivingThumbnailsComeToTheListAsOneNoticeAtATime)
     CThumbList::StopFollowing(cookies);
     raise(36, 40);
     EXPECT_EQ(TakeMessages(list->m_hWnd, CThumbList::kThumbnailReadyMessage), 0);
+}
+
+// The host shows one list at a time, in its scroll wrapper over the whole client area and with
+// the focus: the folder list once made; another list from its top; a mode without a list hides
+// them all. A resize moves the shown list's wrapper only.
+TEST_F(ListHostTest, TheHostShowsOneListAtATimeFromItsTop)
+{
+    for (const DefaultFormat& format : kDefaultFormats)
+        GetSupportFileFormat().AddFormat(format.extension, format.value);
+    for (int i = 0; i < 40; ++i)
+        Make("photos/" + std::to_string(100 + i) + ".jpg");
+    ContentManager contents;
+    auto folder = ContentRefPtr<CZPFolder>::Adopt(contents.CreateFolderForPath(W(tempDir() / "photos").c_str()));
+    int32_t hidden = 0;
+    ASSERT_TRUE(folder && folder->Load(hidden));
+    auto host = MakeHost();
+    const int modes[] = { 32935, 32937, 32938, 32939 };
+    // The window standing in the host for a list (its scroll wrapper).
+    auto wrapper = [&](int mode) {
+        HWND w = host->GetList(mode)->m_hWnd;
+        while (w && GetParent(w) != host->m_hWnd)
+            w = GetParent(w);
+        return w;
+    };
+    auto shown = [&] {
+        std::vector<int> visible;
+        for (int mode : modes)
+            if ((GetWindowLongW(wrapper(mode), GWL_STYLE) & WS_VISIBLE)
+                && (GetWindowLongW(host->GetList(mode)->m_hWnd, GWL_STYLE) & WS_VISIBLE))
+                visible.push_back(mode);
+        return visible;
+    };
+    auto placeOf = [&](int mode) {
+        RECT r {};
+        GetWindowRect(wrapper(mode), &r);
+        MapWindowPoints(nullptr, host->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        return std::vector<LONG> { r.left, r.top, r.right, r.bottom };
+    };
+    for (int mode : modes)
+        ASSERT_NE(wrapper(mode), host->GetList(mode)->m_hWnd) << mode;
+    EXPECT_EQ(shown(), std::vector<int> { 32935 });
+    EXPECT_EQ(host->GetMode(), 32935);
+    EXPECT_EQ(GetFocus(), host->GetList(32935)->m_hWnd);
+    EXPECT_EQ(placeOf(32935), (std::vector<LONG> { 0, 0, 400, 300 }));
+
+    CThumbList* local = host->GetList(32935);
+    local->OpenFolder(folder.Get());
+    local->SetScrollOffset(200);
+    ASSERT_EQ(local->GetScrollOffset(), 200);
+    host->ShowList(32937);
+    EXPECT_EQ(shown(), std::vector<int> { 32937 });
+    EXPECT_EQ(GetFocus(), host->GetList(32937)->m_hWnd);
+    EXPECT_EQ(placeOf(32937), (std::vector<LONG> { 0, 0, 400, 300 }));
+    host->ShowList(32935);
+    EXPECT_EQ(shown(), std::vector<int> { 32935 });
+    EXPECT_EQ(local->GetScrollOffset(), 0);
+
+    host->ShowList(32936);
+    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(host->GetMode(), 32936);
+    host->MoveWindow(0, 0, 420, 320); // nothing to move
+
+    host->ShowList(32939);
+    EXPECT_EQ(shown(), std::vector<int> { 32939 });
+    EXPECT_EQ(placeOf(32939), (std::vector<LONG> { 0, 0, 420, 320 }));
+    host->MoveWindow(0, 0, 500, 350);
+    EXPECT_EQ(placeOf(32939), (std::vector<LONG> { 0, 0, 500, 350 }));
+    EXPECT_EQ(placeOf(32935), (std::vector<LONG> { 0, 0, 400, 300 }));
+    host->DestroyWindow();
 }
 
 // Watches one list's folder event: the first handler takes the list's window away in the
@@ -260,6 +331,117 @@ TEST_F(ListHostTest, TheListsDrawTheirEdgeShadowsOverTheCells)
     EXPECT_EQ(plain.GetPixel(0, stripClient.bottom - 1), CTifThumbList::kStripBackground);
     strip.DestroyWindow();
     host->DestroyWindow();
+    XamlUi::ZipManager::ReleaseInstance();
+}
+
+// A picture of 4 × 4 pixels: four 2 × 2 squares, the bottom right one fully transparent.
+std::string QuarteredTile(const std::filesystem::path& dir, COLORREF topLeft, COLORREF topRight, COLORREF bottomLeft)
+{
+    ATL::CImage image;
+    image.Create(4, 4, 32, ATL::CImage::createAlphaChannel);
+    for (int y = 0; y < 4; ++y) {
+        auto* row = static_cast<uint8_t*>(image.GetBits()) + y * image.GetPitch();
+        for (int x = 0; x < 4; ++x) {
+            const bool clear = x >= 2 && y >= 2;
+            const COLORREF c = clear ? RGB(0, 0, 0) : y < 2 ? (x < 2 ? topLeft : topRight) : bottomLeft;
+            row[x * 4 + 0] = GetBValue(c);
+            row[x * 4 + 1] = GetGValue(c);
+            row[x * 4 + 2] = GetRValue(c);
+            row[x * 4 + 3] = clear ? 0 : 255;
+        }
+    }
+    const auto file = dir / "tile.png";
+    image.Save(file.u16string().c_str());
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The folder, collection and cloud lists paint the ground picture of the package tiled from
+// their top-left corner instead of their colour, its transparent pixels white; the TIFF page
+// strip keeps its own colour. A list made while the package has no such picture paints its
+// colour.
+TEST_F(ListHostTest, TheListsTileTheirGroundPictureFromTheirCorner)
+{
+    constexpr COLORREF kA = RGB(210, 40, 40);
+    constexpr COLORREF kB = RGB(40, 190, 40);
+    constexpr COLORREF kC = RGB(40, 40, 210);
+    constexpr COLORREF kClear = RGB(255, 255, 255);
+    const std::string zip = ziptest::Build({
+        { "Assets/Images/Main/Background/bg_body_01.png", QuarteredTile(tempDir(), kA, kB, kC) },
+    });
+    ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackageFromMemory(zip.data(), static_cast<int>(zip.size())));
+    auto host = MakeHost();
+    auto draw = [](CThumbList& list, ATL::CImage& image) {
+        RECT client {};
+        list.GetClientRect(&client);
+        image.Create(client.right, client.bottom, 32);
+        list.DrawList(image.GetDC(), client);
+        image.ReleaseDC();
+        return client;
+    };
+    // What the tile puts at a pixel of the list.
+    auto expected = [&](int x, int y) {
+        const bool right = x % 4 >= 2, low = y % 4 >= 2;
+        return low ? (right ? kClear : kC) : (right ? kB : kA);
+    };
+    for (int mode : { 32935, 32937, 32938, 32939 }) {
+        SCOPED_TRACE(mode);
+        ATL::CImage image;
+        const RECT client = draw(*host->GetList(mode), image);
+        const int w = client.right, h = client.bottom;
+        ASSERT_GT(w, 40);
+        ASSERT_GT(h, 40);
+        for (POINT p : std::vector<POINT> { { 0, 0 }, { 1, 1 }, { 2, 0 }, { 3, 1 }, { 0, 2 }, { 1, 3 }, { 2, 2 },
+                 { 3, 3 }, { 4, 4 }, { 6, 5 }, { 21, 38 }, { w / 2, h / 2 }, { w - 1, 0 }, { 0, h - 1 },
+                 { w - 1, h - 1 } }) {
+            SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+            EXPECT_EQ(image.GetPixel(p.x, p.y), expected(p.x, p.y));
+        }
+    }
+    CTifThumbList strip;
+    strip.CreateList(m_window, RECT { 0, 0, 200, 120 });
+    EXPECT_EQ(strip.GetGroundBrush(), nullptr);
+    ATL::CImage plain;
+    draw(strip, plain);
+    EXPECT_EQ(plain.GetPixel(0, 0), CTifThumbList::kStripBackground);
+    EXPECT_EQ(plain.GetPixel(3, 3), CTifThumbList::kStripBackground);
+    strip.DestroyWindow();
+    host->DestroyWindow();
+
+    // A picture of one colour (translucent over white) paints that colour everywhere, with a
+    // plain brush.
+    const std::string flat = ziptest::Build({
+        { "Assets/Images/Main/Background/bg_body_01.png", celltest::Png(tempDir(), 4, 4, RGB(0, 0, 0), 128) },
+    });
+    ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackageFromMemory(flat.data(), static_cast<int>(flat.size())));
+    auto flatHost = MakeHost();
+    HBRUSH flatBrush = flatHost->GetList(32935)->GetGroundBrush();
+    ASSERT_NE(flatBrush, nullptr);
+    LOGBRUSH logBrush {};
+    ASSERT_GT(GetObjectW(flatBrush, sizeof logBrush, &logBrush), 0);
+    EXPECT_EQ(logBrush.lbStyle, UINT(BS_SOLID));
+    ATL::CImage grey;
+    const RECT flatClient = draw(*flatHost->GetList(32935), grey);
+    const COLORREF half = grey.GetPixel(0, 0);
+    EXPECT_NEAR(GetRValue(half), 127, 1);
+    EXPECT_EQ(GetRValue(half), GetGValue(half));
+    EXPECT_EQ(GetRValue(half), GetBValue(half));
+    for (POINT p : std::vector<POINT> { { 1, 1 }, { 3, 2 }, { flatClient.right - 1, flatClient.bottom - 1 } })
+        EXPECT_EQ(grey.GetPixel(p.x, p.y), half) << p.x << "," << p.y;
+    flatHost->DestroyWindow();
+
+    // No ground picture in the package: the colour.
+    const std::string bare = ziptest::Build({
+        { "Assets/Images/Main/Background/bg_other.png", celltest::Png(tempDir(), 4, 4, kA) },
+    });
+    ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackageFromMemory(bare.data(), static_cast<int>(bare.size())));
+    auto plainHost = MakeHost();
+    EXPECT_EQ(plainHost->GetList(32935)->GetGroundBrush(), nullptr);
+    ATL::CImage coloured;
+    draw(*plainHost->GetList(32935), coloured);
+    EXPECT_EQ(coloured.GetPixel(0, 0), CThumbList::kBackground);
+    EXPECT_EQ(coloured.GetPixel(3, 3), CThumbList::kBackground);
+    plainHost->DestroyWindow();
     XamlUi::ZipManager::ReleaseInstance();
 }
 

@@ -3,6 +3,7 @@
 
 #include "suitelists/CZPCacheManager.h"
 #include "ViewerTestSupport.h"
+#include "content/folders/CZPContentObserver.h"
 #include "content/folders/CZPFolder.h"
 #include "thumbs/lists/CTifThumbList.h"
 #include "thumbs/strip/CTifThumbWnd.h"
@@ -220,6 +221,54 @@ TEST_F(TifStripTest, APageChoiceWithoutAWindowIsDropped)
     strip.NextPage();
     Pump();
     EXPECT_TRUE(g_choices.empty());
+}
+
+// While the strip is shown its page list follows the content events (a change reaches it as a
+// rebuild of its cells); hidden, it hears none. Up steps back a page and reports it.
+TEST_F(TifStripTest, ThePagesFollowContentEventsOnlyWhileShown)
+{
+    const auto path = tempDir() / "d.tif";
+    ASSERT_TRUE(WriteTiff(path, kPages));
+    CTifThumbWnd& strip = CTifThumbWnd::GetInstance();
+    strip.Show(m_host, kStripRect, true, W(path), 3);
+    Pump();
+    CTifThumbList& list = strip.GetList();
+    auto toldOfChanges = [&] {
+        int told = 0;
+        MSG msg;
+        while (PeekMessageW(&msg, list.m_hWnd, CThumbList::kContentsChangedMessage, CThumbList::kContentsChangedMessage,
+            PM_REMOVE))
+            ++told;
+        return told;
+    };
+    CZPFolder* pages = strip.GetFolder();
+    ASSERT_NE(pages, nullptr);
+    ContentRef page = pages->GetAt(1);
+    ASSERT_TRUE(page);
+    toldOfChanges();
+    CZPContentObserver::Instance().RaiseContentModified(pages, page.Get());
+    CZPContentObserver::Instance().RaiseContentAdded(pages, page.Get());
+    EXPECT_EQ(toldOfChanges(), 2);
+
+    strip.SelectPage(2);
+    g_choices.clear();
+    strip.PrevPage();
+    Pump();
+    ASSERT_EQ(g_choices.size(), 1u);
+    EXPECT_EQ(g_choices[0].first, 1u);
+
+    strip.Show(m_host, kStripRect, false, W(path), 3);
+    Pump();
+    toldOfChanges();
+    CZPContentObserver::Instance().RaiseContentModified(pages, page.Get());
+    CZPContentObserver::Instance().RaiseContentAdded(pages, page.Get());
+    CZPContentObserver::Instance().RaiseContentRemoved(pages, page.Get());
+    EXPECT_EQ(toldOfChanges(), 0);
+    // Shown again, it follows them again.
+    strip.Show(m_host, kStripRect, true, W(path), 3);
+    Pump();
+    CZPContentObserver::Instance().RaiseContentRemoved(pages, page.Get());
+    EXPECT_EQ(toldOfChanges(), 1);
 }
 
 } // namespace

@@ -199,6 +199,59 @@ TEST_F(ToolWndWindow, CommandsArePostedAndCountedByMode)
     SetThumbClickStatisticSink(nullptr);
 }
 
+// Every button's click statistic in both modes: the selection buttons count on the tool window's
+// own area in the full list and on the list's area otherwise; the zoom buttons count nothing;
+// the slideshow asks the tree menu and counts (4, 1) in both modes.
+TEST_F(ToolWndWindow, EveryButtonCountsItsClickByMode)
+{
+    using P = std::pair<int, int>;
+    struct Case {
+        UINT id;
+        std::vector<P> full, normal;
+    };
+    const Case cases[] = {
+        { CThumbViewToolWnd::kRotateLeft, { { 4, 2 } }, { { 4, 2 } } },
+        { CThumbViewToolWnd::kRotateRight, { { 4, 3 } }, { { 4, 3 } } },
+        { CThumbViewToolWnd::kInfoPane, { { 4, 4 } }, { { 4, 4 } } },
+        { CThumbViewToolWnd::kBatch, { { 4, 5 } }, { { 1, 14 } } },
+        { CThumbViewToolWnd::kDelete, { { 4, 6 } }, { { 1, 15 } } },
+        { CThumbViewToolWnd::kBasket, { { 4, 7 } }, { { 1, 16 } } },
+        { CThumbViewToolWnd::kEdit, { { 4, 8 } }, {} },
+        { CThumbViewToolWnd::kLayout, { { 25, 26 } }, {} },
+        { CThumbViewToolWnd::kZoomOut, {}, {} },
+        { CThumbViewToolWnd::kZoomIn, {}, {} },
+        { CThumbViewToolWnd::kSlideShow, { { 4, 1 } }, { { 4, 1 } } },
+    };
+    std::vector<P> counted;
+    SetThumbClickStatisticSink([&](int area, int entry) { counted.push_back({ area, entry }); });
+    std::vector<UINT> asked;
+    m_wnd.SetTreeMenu([&](UINT command) {
+        asked.push_back(command);
+        return true;
+    });
+    for (int mode : { 1, 0 }) {
+        m_wnd.SetFullListMode(mode);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", id " << c.id);
+            counted.clear();
+            PostedCommands();
+            m_wnd.SendMessage(WM_COMMAND, c.id, 0);
+            EXPECT_EQ(counted, mode == 1 ? c.full : c.normal);
+            if (c.id == CThumbViewToolWnd::kSlideShow)
+                EXPECT_TRUE(PostedCommands().empty());
+            else
+                EXPECT_EQ(PostedCommands(), std::vector<WPARAM> { c.id });
+        }
+    }
+    EXPECT_EQ(asked, (std::vector<UINT> { 32819, 32819 }));
+    // A notification code other than 0 is not a click.
+    counted.clear();
+    m_wnd.SendMessage(WM_COMMAND, MAKEWPARAM(CThumbViewToolWnd::kDelete, 1), 0);
+    EXPECT_TRUE(counted.empty());
+    EXPECT_TRUE(PostedCommands().empty());
+    SetThumbClickStatisticSink(nullptr);
+}
+
 TEST_F(ToolWndWindow, TheBasketNoticeShowsOnceUntilItsTimerFires)
 {
     m_wnd.SendMessage(CThumbViewToolWnd::kBasketNoticeMessage, 0, 0);

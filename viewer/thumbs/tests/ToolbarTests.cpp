@@ -152,10 +152,10 @@ TEST_F(ToolbarWindow, ButtonsPostTheirIdsAndCountClicks)
     SetThumbClickStatisticSink([&](int area, int entry) { counted.push_back({ area, entry }); });
     PostedCommands();
     for (UINT id : { CThumbViewToolbar::kSlideShow, CThumbViewToolbar::kZoomIn, CThumbViewToolbar::kInfoPane,
-             CThumbViewToolbar::kLayout })
+             CThumbViewToolbar::kLayout, CThumbViewToolbar::kEdit, CThumbViewToolbar::kZoomOut })
         m_toolbar.SendMessage(WM_COMMAND, id, 0);
-    EXPECT_EQ(PostedCommands(), (std::vector<WPARAM> { 347, 343, 346, 507 }));
-    EXPECT_EQ(counted, (std::vector<std::pair<int, int>> { { 0, 9 }, { 1, 5 }, { 25, 25 } }));
+    EXPECT_EQ(PostedCommands(), (std::vector<WPARAM> { 347, 343, 346, 507, 398, 342 }));
+    EXPECT_EQ(counted, (std::vector<std::pair<int, int>> { { 0, 9 }, { 1, 5 }, { 25, 25 }, { 0, 17 } }));
     // The full list asks the main menu; without a target nothing happens and nothing is counted.
     counted.clear();
     m_toolbar.SendMessage(WM_COMMAND, CThumbViewToolbar::kFullList, 0);
