@@ -727,6 +727,7 @@ TEST_F(EditorProgramTest, CaptionButtonsSitOnTheStripAndAct)
         { "minimize", kCommandMinimize, { 904, 5, 934, 25 } },
         { "menu at the left", kCommandMenu, { 6, 1, 36, 21 } },
         { "no such button", 372, { 0, 0, 0, 0 } },
+        { "no command", 0, { 0, 0, 0, 0 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

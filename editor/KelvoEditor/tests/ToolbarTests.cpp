@@ -1470,7 +1470,8 @@ TEST_F(MainMenuWindowTest, AMinimizedWindowComesBackAsItWas)
     EXPECT_EQ(rect().right, 1100);
 
     m_main->ToggleMaximize();
-    m_main->ShowWindow(SW_MINIMIZE);
+    // The task bar's other commands still reach the system while maximized.
+    SendMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     ASSERT_TRUE(m_main->IsIconic());
     SendMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
     glimmora::test::PumpAndPaint();
