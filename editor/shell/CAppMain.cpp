@@ -44,11 +44,13 @@ constexpr COLORREF kGlyphColour = RGB(0xE8, 0xE8, 0xE8);
 constexpr COLORREF kEdgeColour = RGB(97, 97, 97);
 constexpr int kButtonWidth = 30;
 constexpr int kButtonHeight = 20;
-constexpr int kButtonTop = 3;
+constexpr int kButtonTop = 5;
+constexpr int kMenuButtonTop = 1;
 constexpr int kButtonMargin = 6;
 
-// Caption buttons from the right edge.
-constexpr std::array<UINT, 4> kRightButtons { kCommandClose, kCommandMaximize, kCommandMinimize, kCommandMenu };
+// Caption buttons from the right edge; the menu button sits at the left.
+constexpr std::array<UINT, 3> kRightButtons { kCommandClose, kCommandMaximize, kCommandMinimize };
+constexpr std::array<UINT, 4> kCaptionButtons { kCommandMenu, kCommandClose, kCommandMaximize, kCommandMinimize };
 
 void DrawGlyph(HDC dc, UINT command, const RECT& r)
 {
@@ -259,6 +261,8 @@ bool CAppMain::IsMaximized() const
 
 RECT CAppMain::ButtonRect(UINT command) const
 {
+    if (command == kCommandMenu)
+        return { kButtonMargin, kMenuButtonTop, kButtonMargin + kButtonWidth, kMenuButtonTop + kButtonHeight };
     RECT client {};
     ::GetClientRect(m_hWnd, &client);
     int right = client.right - kButtonMargin;
@@ -297,7 +301,7 @@ LRESULT CAppMain::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     FillSolid(dc, { 0, 0, client.right, kCaptionHeight }, kCaptionColour);
     FillSolid(dc, { 0, 0, 1, client.bottom }, kEdgeColour);
     FillSolid(dc, { client.right - 1, 0, client.right, client.bottom }, kEdgeColour);
-    for (UINT command : kRightButtons) {
+    for (UINT command : kCaptionButtons) {
         const UINT shown = command == kCommandMaximize && IsMaximized() ? kCommandRestore : command;
         DrawGlyph(dc, shown, ButtonRect(command));
     }
@@ -311,7 +315,7 @@ LRESULT CAppMain::OnNcHitTest(UINT message, WPARAM wParam, LPARAM lParam, BOOL&)
     ScreenToClient(&point);
     RECT client {};
     GetClientRect(&client);
-    for (UINT command : kRightButtons) {
+    for (UINT command : kCaptionButtons) {
         const RECT button = ButtonRect(command);
         if (PtInRect(&button, point))
             return HTCLIENT;
@@ -330,7 +334,7 @@ LRESULT CAppMain::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL&)
 LRESULT CAppMain::OnLButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
     const POINT point { static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)) };
-    for (UINT command : kRightButtons) {
+    for (UINT command : kCaptionButtons) {
         const RECT button = ButtonRect(command);
         if (PtInRect(&button, point)) {
             const UINT sent = command == kCommandMaximize && IsMaximized() ? kCommandRestore : command;
@@ -407,6 +411,13 @@ LRESULT CAppMain::OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, BOOL&
     // The system's maximize would not know the work area nor the restore button.
     if ((wParam & 0xFFF0) == SC_MAXIMIZE)
         return 0;
+    // A maximized window comes back maximized, also from the task bar after a minimize.
+    if ((wParam & 0xFFF0) == SC_RESTORE && m_maximized) {
+        if (IsIconic())
+            ShowWindow(SW_RESTORE);
+        MoveOntoWorkArea();
+        return 0;
+    }
     return DefWindowProc(message, wParam, lParam);
 }
 
@@ -657,9 +668,12 @@ void CAppMain::RestorePlacement(int show)
     ShowWindow(show);
     if (saved && placement.showCmd == SW_SHOWMAXIMIZED)
         ToggleMaximize();
-    // When the photo-edit window is the first screen, its side bar makes its page now.
+    // When the photo-edit window is the first screen, its side bar makes its page and its image
+    // box its list's window now.
     if (CEditToolWnd* side = m_edit.SideBar())
         side->ShowCurrentPage();
+    if (m_edit.m_hWnd)
+        m_edit.ImageBox().ShowCurrentList();
 }
 
 void CAppMain::ToggleMaximize()
@@ -671,14 +685,28 @@ void CAppMain::ToggleMaximize()
     } else {
         GetWindowRect(&m_normal);
         m_maximized = true;
-        MONITORINFO monitor {};
-        monitor.cbSize = sizeof(MONITORINFO);
-        GetMonitorInfoW(MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor);
-        const RECT& work = monitor.rcWork;
-        SetWindowPos(nullptr, work.left, work.top, work.right - work.left, work.bottom - work.top,
-            SWP_NOZORDER | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+        MoveOntoWorkArea();
     }
     Invalidate(FALSE);
+}
+
+void CAppMain::MoveOntoWorkArea()
+{
+    MONITORINFO monitor {};
+    monitor.cbSize = sizeof(MONITORINFO);
+    GetMonitorInfoW(MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
+    SetWindowPos(nullptr, work.left, work.top, work.right - work.left, work.bottom - work.top,
+        SWP_NOZORDER | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+}
+
+LRESULT CAppMain::OnActivate(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+{
+    // Activated from the task bar while minimized: the window comes back.
+    if (LOWORD(wParam) == WA_ACTIVE && IsIconic())
+        ShowWindow(SW_RESTORE);
+    handled = FALSE;
+    return 0;
 }
 
 } // namespace editor

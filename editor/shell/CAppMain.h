@@ -90,6 +90,7 @@ public:
     MESSAGE_HANDLER(WM_NCLBUTTONDBLCLK, OnNcLButtonDblClk)
     MESSAGE_HANDLER(WM_NCRBUTTONDOWN, OnNcRButtonDown)
     MESSAGE_HANDLER(WM_SYSCOMMAND, OnSysCommand)
+    MESSAGE_HANDLER(WM_ACTIVATE, OnActivate)
     MESSAGE_HANDLER(WM_GETMINMAXINFO, OnGetMinMaxInfo)
     MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
     MESSAGE_HANDLER(WM_COMMAND, OnCommand)
@@ -154,6 +155,7 @@ private:
     LRESULT OnNcLButtonDblClk(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
     LRESULT OnNcRButtonDown(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnSysCommand(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnActivate(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnGetMinMaxInfo(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
@@ -173,6 +175,8 @@ private:
 
     void Layout();
     bool IsMaximized() const;
+    // Fills the work area of the monitor nearest the window.
+    void MoveOntoWorkArea();
     // The caption's system menu without sizing and moving; the chosen command, 0 for none.
     UINT ChooseSystemCommand(POINT screen);
     // Asks to save modified photos; false when the user cancelled.

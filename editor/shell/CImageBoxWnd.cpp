@@ -2,23 +2,87 @@
 
 #include "PaintHelpers.h"
 #include "UIInterfaceMgr.h"
+#include "lists/edit/ThumbListInterfaces.h"
 
 namespace editor {
 
 LRESULT CImageBoxWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
-    const ImageBoxListFactory& factory = UIInterfaceMgr::GetImageBoxListFactory();
-    RECT client {};
-    GetClientRect(&client);
-    for (int kind : { IImageBoxList::kEditToolList, IImageBoxList::kLayoutList }) {
-        if (!factory)
-            break;
-        std::unique_ptr<IImageBoxList> list = factory(kind);
-        if (list && list->Create(m_hWnd, client, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP))
-            m_lists[kind] = std::move(list);
-    }
+    // The lists listen to the edit set at once; their windows wait until they are seen.
+    if (const ImageBoxListFactory& factory = UIInterfaceMgr::GetImageBoxListFactory())
+        for (int kind : { IImageBoxList::kEditToolList, IImageBoxList::kLayoutList })
+            m_lists[kind] = factory(kind);
     ShowList(0);
     return 0;
+}
+
+bool CImageBoxWnd::MakeListWindow(int kind)
+{
+    IImageBoxList* list = m_lists[kind].get();
+    if (!list || !m_hWnd)
+        return false;
+    if (list->GetHwnd())
+        return true;
+    // Making the window reads the edit set again, which drops the selection the list kept
+    // meanwhile: it is given back.
+    IBaseThumbList* items = list->GetBaseThumbList();
+    std::vector<std::u16string> selected;
+    if (items)
+        items->GetSelectedPaths(selected);
+    RECT client {};
+    GetClientRect(&client);
+    if (!list->Create(m_hWnd, client, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP))
+        return false;
+    if (items && !selected.empty())
+        items->SelectPaths(selected, 1);
+    return true;
+}
+
+IImageBoxList* CImageBoxWnd::MadeList(int kind)
+{
+    MakeListWindow(kind);
+    return m_lists[kind].get();
+}
+
+IImageBoxList* CImageBoxWnd::Handle(int kind)
+{
+    return m_lists[kind] ? &m_handles[kind] : nullptr;
+}
+
+HWND CImageBoxWnd::ListHandle::GetHwnd() const
+{
+    IImageBoxList* list = m_box.MadeList(m_kind);
+    return list ? list->GetHwnd() : nullptr;
+}
+
+void CImageBoxWnd::ListHandle::Relayout()
+{
+    if (IImageBoxList* list = m_box.MadeList(m_kind))
+        list->Relayout();
+}
+
+std::vector<std::u16string> CImageBoxWnd::ListHandle::GetPaths() const
+{
+    IImageBoxList* list = m_box.MadeList(m_kind);
+    return list ? list->GetPaths() : std::vector<std::u16string> {};
+}
+
+IBaseThumbList* CImageBoxWnd::ListHandle::GetBaseThumbList()
+{
+    IImageBoxList* list = m_box.MadeList(m_kind);
+    return list ? list->GetBaseThumbList() : nullptr;
+}
+
+IToolThumbList* CImageBoxWnd::ListHandle::GetToolThumbList()
+{
+    IImageBoxList* list = m_box.MadeList(m_kind);
+    return list ? list->GetToolThumbList() : nullptr;
+}
+
+ILayoutThumbList* CImageBoxWnd::ListHandle::GetLayoutThumbList()
+{
+    IImageBoxList* list = m_box.MadeList(m_kind);
+    return list ? list->GetLayoutThumbList() : nullptr;
 }
 
 void CImageBoxWnd::ShowList(int layout)
@@ -30,10 +94,21 @@ void CImageBoxWnd::ShowList(int layout)
     PlaceShownList();
 }
 
+void CImageBoxWnd::ShowCurrentList(bool aboutToBeSeen)
+{
+    IImageBoxList* list = m_lists[m_shown].get();
+    if (!list || list->GetHwnd() || !m_hWnd || !(aboutToBeSeen || IsWindowVisible()))
+        return;
+    if (MakeListWindow(m_shown))
+        PlaceShownList();
+}
+
 void CImageBoxWnd::PlaceShownList()
 {
     IImageBoxList* list = m_lists[m_shown].get();
-    if (!list || !list->GetHwnd() || !m_hWnd)
+    if (!list || !m_hWnd)
+        return;
+    if (!list->GetHwnd() && !(IsWindowVisible() && MakeListWindow(m_shown)))
         return;
     RECT client {};
     GetClientRect(&client);
@@ -59,6 +134,8 @@ LRESULT CImageBoxWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     FillSolid(dc, client, kBackground);
     FillSolid(dc, { client.right - 1, 0, client.right, client.bottom }, kEdge);
     EndPaint(&paint);
+    // Painted, the box is seen: a list still without its window makes it now.
+    ShowCurrentList(true);
     return 0;
 }
 

@@ -30,8 +30,12 @@ public:
     // Shows the collage list (non-zero) or the list of the photos being edited.
     void ShowList(int layout);
     int GetShownList() const { return m_shown; }
-    IImageBoxList* GetEditToolList() { return m_lists[IImageBoxList::kEditToolList].get(); }
-    IImageBoxList* GetLayoutList() { return m_lists[IImageBoxList::kLayoutList].get(); }
+    // The lists follow the edit set from the start, but each makes its window only once it can
+    // be seen: when the box is visible, or about to be.
+    void ShowCurrentList(bool aboutToBeSeen = false);
+    // The lists as the rest of the editor sees them: a list asked for has its window.
+    IImageBoxList* GetEditToolList() { return Handle(IImageBoxList::kEditToolList); }
+    IImageBoxList* GetLayoutList() { return Handle(IImageBoxList::kLayoutList); }
 
 private:
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
@@ -41,8 +45,32 @@ private:
     // Clicks beside the lists go through to the photo-edit window.
     LRESULT OnNcHitTest(UINT, WPARAM, LPARAM, BOOL&) { return HTTRANSPARENT; }
     void PlaceShownList();
+    // Makes the window of a list that has none yet; false when there is no list or no window.
+    bool MakeListWindow(int kind);
+    // The list of that kind with its window made (when it could be).
+    IImageBoxList* MadeList(int kind);
+    IImageBoxList* Handle(int kind);
+
+    // Hands a list out and makes its window on first use.
+    class ListHandle final : public IImageBoxList {
+    public:
+        ListHandle(CImageBoxWnd& box, int kind)
+            : m_box(box), m_kind(kind) { }
+        HWND Create(HWND, const RECT&, DWORD) override { return GetHwnd(); }
+        HWND GetHwnd() const override;
+        void Relayout() override;
+        std::vector<std::u16string> GetPaths() const override;
+        IBaseThumbList* GetBaseThumbList() override;
+        IToolThumbList* GetToolThumbList() override;
+        ILayoutThumbList* GetLayoutThumbList() override;
+
+    private:
+        CImageBoxWnd& m_box;
+        int m_kind;
+    };
 
     std::unique_ptr<IImageBoxList> m_lists[2];
+    ListHandle m_handles[2] { { *this, IImageBoxList::kEditToolList }, { *this, IImageBoxList::kLayoutList } };
     int m_shown { IImageBoxList::kEditToolList };
 };
 

@@ -1,10 +1,13 @@
 #include "CImageEditWnd.h"
 
+#include "account/CTallyoManager.h"
+
 #include "Action/EditActions.h"
 #include "Action/IWorkspaceAction.h"
 #include "Effect/CEffectJob.h"
 #include "ObjectManager/CHistoryAllManager.h"
 #include "EditorMenus.h"
+#include "lists/edit/ThumbListInterfaces.h"
 #include "lists/sync/CThumbListSyncMgr.h"
 #include "PaintHelpers.h"
 #include "StartParameters.h"
@@ -24,9 +27,8 @@
 namespace editor {
 namespace {
 
-constexpr COLORREF kToolbarColour = RGB(0xF4, 0xF4, 0xF4);
-constexpr COLORREF kSideBarColour = RGB(0xFF, 0xFF, 0xFF);
-constexpr COLORREF kLineColour = RGB(0xD6, 0xD6, 0xD6);
+constexpr COLORREF kBackgroundColour = RGB(0xBA, 0xBA, 0xBA);
+constexpr COLORREF kTopLineColour = RGB(0x2A, 0x2A, 0x2A);
 // Fits again even when the canvas is in that fit mode already (its size may have changed).
 void Fit(CWorkspace& workspace, int mode)
 {
@@ -124,9 +126,11 @@ LRESULT CImageEditWnd::OnCreate(UINT, WPARAM, LPARAM lParam, BOOL&)
     m_tools.Create(m_hWnd, side, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     // Made visible where it is seen at once (a window of its own), the side bar's page comes now.
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    if (create && (create->style & WS_VISIBLE) && (!GetParent() || ::IsWindowVisible(GetParent())))
+    if (create && (create->style & WS_VISIBLE) && (!GetParent() || ::IsWindowVisible(GetParent()))) {
         if (CEditToolWnd* sideBar = SideBar())
             sideBar->ShowCurrentPage(true);
+        m_imageBox.ShowCurrentList(true);
+    }
     RefreshHistoryButtons();
     UpdateZoomDisplay();
     return 0;
@@ -201,14 +205,14 @@ LRESULT CImageEditWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 {
     PAINTSTRUCT paint {};
     HDC dc = BeginPaint(&paint);
+    RECT c {};
+    GetClientRect(&c);
+    // The children cover all but the top row, the dark line above the bars. The canvas's place
+    // is left to the canvas: its picture may be newer than this paint.
     const Places p = Layout();
-    FillSolid(dc, p.topToolbar, kToolbarColour);
-    FillSolid(dc, p.bottomStrip, kToolbarColour);
-    FillSolid(dc, p.titleToolbar, kToolbarColour);
-    FillSolid(dc, p.sideBar, kSideBarColour);
-    FillSolid(dc, { p.topToolbar.left, p.topToolbar.bottom - 1, p.topToolbar.right, p.topToolbar.bottom }, kLineColour);
-    FillSolid(dc, { p.sideBar.left, p.sideBar.top, p.sideBar.left + 1, p.sideBar.bottom }, kLineColour);
-    FillSolid(dc, { p.titleToolbar.left, p.titleToolbar.top, p.titleToolbar.right, p.titleToolbar.top + 1 }, kLineColour);
+    for (const RECT& place : { p.topToolbar, p.bottomStrip, p.titleToolbar, p.sideBar, p.imageBox })
+        FillSolid(dc, place, kBackgroundColour);
+    FillSolid(dc, { c.left, c.top, c.right, c.top + 1 }, kTopLineColour);
     EndPaint(&paint);
     return 0;
 }
@@ -248,26 +252,26 @@ bool CImageEditWnd::LoadPhoto(const std::u16string& path)
     ImageFileInfo info;
     if (!info.SetPathAndQuery(path))
         return false;
+    const auto open = std::find_if(
+        m_photos.begin(), m_photos.end(), [&path](const OpenPhoto& photo) { return photo.workspace->IsSameFile(path); });
+    std::shared_ptr<CWorkspace> made;
+    if (open == m_photos.end()) {
+        made = std::make_shared<CWorkspace>();
+        made->SetServices(this);
+        made->SetToolFactory(UIInterfaceMgr::GetToolFactory());
+        // A photo that cannot be decoded changes nothing: the shown one stays and no one is told.
+        if (!made->LoadFile(path))
+            return false;
+    }
+    const size_t index = made ? m_photos.size() : size_t(open - m_photos.begin());
     Tell([](IImageEditWindowListener& l) { l.OnImageChanging(); });
     DropPreviews();
-    bool shown = false;
-    for (size_t i = 0; i < m_photos.size() && !shown; ++i) {
-        if (m_photos[i].workspace->IsSameFile(path)) {
-            Show(i);
-            shown = true;
-        }
-    }
-    if (!shown) {
-        auto workspace = std::make_shared<CWorkspace>();
-        workspace->SetServices(this);
-        workspace->SetToolFactory(UIInterfaceMgr::GetToolFactory());
-        if (!workspace->LoadFile(path))
-            return false;
-        workspace->AddListener(this);
-        m_photos.push_back({ std::move(workspace), 0, info, false });
+    if (made) {
+        made->AddListener(this);
+        m_photos.push_back({ std::move(made), 0, info, false });
         m_photos.back().savedPosition = HistoryPosition(*m_photos.back().workspace);
-        Show(m_photos.size() - 1);
     }
+    Show(index);
     if (m_viewMode != kViewEdited)
         SetViewMode(m_viewMode);
     Tell([&info](IImageEditWindowListener& l) { l.OnImageLoaded(info); });
@@ -620,15 +624,30 @@ void CImageEditWnd::OnLayoutMenuCommand(UINT command, POINT canvasPoint)
 
 void CImageEditWnd::OnWorkspaceMenuCommand(UINT command)
 {
+    if (const int click = WorkspaceMenuClickIndex(command); click >= 0)
+        SendClick(22, click);
     switch (command) {
     case kMenuWorkspaceActualSize: ZoomActualSize(); break;
     case kMenuWorkspaceFit: ZoomFitWindow(); break;
     case kMenuWorkspaceCopy: CopyToClipboard(); break;
+    case kMenuWorkspaceRemove:
+        // The strip's selected photo, the one shown, leaves the basket once the menu is done.
+        if (IToolThumbList* list = UIInterfaceMgr::GetToolThumbList())
+            list->RemoveSelectedLater();
+        break;
     default:
         if (const int edit = EditCommandOfMenu(command))
             UIInterfaceMgr::SendEditCommand(edit);
         break;
     }
+}
+
+void CImageEditWnd::SendClick(int kind, int index)
+{
+    if (m_sendClick)
+        m_sendClick(kind, index);
+    else
+        account::CTallyoManager::GetInstance().Send(kind, index);
 }
 
 bool CImageEditWnd::OnEditKeyDown(UINT key, bool ctrl, bool shift)

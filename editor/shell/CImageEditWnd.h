@@ -78,6 +78,7 @@ public:
     MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+    MESSAGE_HANDLER(WM_NCHITTEST, OnNcHitTest)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
     MESSAGE_HANDLER(kZoomSliderMoving, OnZoomSlider)
     MESSAGE_HANDLER(kZoomSliderReleased, OnZoomSlider)
@@ -93,6 +94,8 @@ public:
     // How the window asks the user (a message box by default; tests answer themselves).
     using AskUser = std::function<int(HWND owner, const std::u16string& text, const std::u16string& caption, UINT style)>;
     void SetAsk(AskUser ask) { m_ask = std::move(ask); }
+    // Where the canvas menu's click statistics go (the account part's sender when empty).
+    void SetClickSender(std::function<void(int kind, int index)> send) { m_sendClick = std::move(send); }
 
     // IImageEditWindow
     void AddListener(IImageEditWindowListener* listener) override;
@@ -316,6 +319,8 @@ private:
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
+    // What the children leave uncovered belongs to the main window.
+    LRESULT OnNcHitTest(UINT, WPARAM, LPARAM, BOOL&) { return HTTRANSPARENT; }
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnZoomSlider(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnPreviewDone(UINT, WPARAM, LPARAM, BOOL&);
@@ -348,6 +353,7 @@ private:
     void LayoutChanged();
     void CreateLayoutCanvas(const std::vector<std::u16string>& paths);
     void Tell(const std::function<void(IImageEditWindowListener&)>& notify);
+    void SendClick(int kind, int index);
 
     CanvasWindow m_canvas;
     CImageBoxWnd m_imageBox;
@@ -367,6 +373,7 @@ private:
     int m_toolMode { kEditMode };
     bool m_layoutChanged { true };
     AskUser m_ask;
+    std::function<void(int, int)> m_sendClick;
     MenuChooser m_chooseMenu;
     EffectQueue m_queue;
     // The canvas whose progress box shows a preview's percent.

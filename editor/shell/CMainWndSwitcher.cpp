@@ -87,10 +87,12 @@ void CMainWndSwitcher::Walk(int id, const std::function<void()>& beforeMove)
         }
         ::ShowWindow(hwnd, SW_SHOW);
         m_currentWindow = hwnd;
-        // The side bar makes its page once it can be seen.
-        if (id == kEditId && m_edit)
+        // The side bar makes its page, the image box its list's window, once they can be seen.
+        if (id == kEditId && m_edit) {
             if (CEditToolWnd* side = m_edit->SideBar())
                 side->ShowCurrentPage();
+            m_edit->ImageBox().ShowCurrentList();
+        }
         if (beforeMove)
             beforeMove();
         ::MoveWindow(hwnd, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);

@@ -201,6 +201,22 @@ std::set<UINT> WorkspaceMenuGreyed(const MenuState& state)
     return { kMenuSaveCopy, kMenuWorkspaceWallpaper, kMenuWorkspaceExplorer };
 }
 
+int WorkspaceMenuClickIndex(UINT id)
+{
+    switch (id) {
+    case kMenuWorkspaceActualSize: return 23;
+    case kMenuWorkspaceFit: return 24;
+    case kMenuWorkspaceCopy: return 25;
+    case kMenuWorkspaceWallpaper: return 26;
+    case kMenuSave: return 27;
+    case kMenuWorkspaceSaveAs: return 28;
+    case kMenuSaveCopy: return 29;
+    case kMenuWorkspaceRemove: return 30;
+    case kMenuWorkspaceExplorer: return 31;
+    default: return -1;
+    }
+}
+
 int EditCommandOfMenu(UINT command)
 {
     switch (command) {

@@ -57,6 +57,9 @@ constexpr UINT kMenuCellRemove = 32849;
 constexpr UINT kMenuCellRotateRight = 32852;
 constexpr UINT kMenuCellRotateLeft = 32854;
 constexpr UINT kMenuCellRemoveFromBasket = 32857;
+// The canvas menu's click-statistics index (kind 22), -1 for an id that is not the menu's.
+int WorkspaceMenuClickIndex(UINT id);
+
 // The range of menu commands the windows hand to their menus.
 constexpr UINT kFirstMenuCommand = 32774;
 constexpr UINT kLastMenuCommand = 33000;

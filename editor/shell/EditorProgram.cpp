@@ -21,6 +21,7 @@
 #include "fileapi.h"
 #include "lists/ImageBoxLists.h"
 #include "lists/loader/ThumbnailLoader.h"
+#include "lists/sync/CThumbListSyncMgr.h"
 #include "gdiplus.h"
 #include "libloaderapi.h"
 #include "menu/CSkinMenu.h"
@@ -185,6 +186,9 @@ void CEditorProgram::Shutdown()
             m_main->DestroyWindow();
         m_main.reset();
     }
+    // The edit set's synchroniser was made for this run (bound to its data folder): it goes with
+    // the lists that listened to it.
+    editorlists::CThumbListSyncMgr::DestroyInstance();
     RemoveEditorLogin();
     UninstallEditorPlugIns();
     // The lists' thumbnail loader ends here, while the shell's allocator its folders go back to

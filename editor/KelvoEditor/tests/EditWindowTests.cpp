@@ -13,11 +13,14 @@
 #include "WindowPump.h"
 #include "common/files/AppFolders.h"
 #include "ZoomSlider.h"
+#include "db/EditorDb.h"
 #include "winutf.h"
 #include "workspace/CSurface.h"
 #include "workspace/CWorkspace.h"
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 namespace editor::test {
 namespace {
@@ -104,6 +107,30 @@ TEST_F(EditWindowTest, LoadingTellsTheListenersAroundTheSwitchAndAMissingFileTel
     ASSERT_TRUE(m_edit.LoadPhoto(Photo("a.jpg", 40, 30)));
     EXPECT_EQ(m_listener.events, (std::vector<std::string> { "changing", "loaded 40x30" }));
     EXPECT_EQ(m_edit.GetPhotoPath(), (tempDir() / "photos" / "a.jpg").u16string());
+}
+
+// A file that is no photo, or whose picture cannot be decoded, leaves the shown photo as it was
+// and tells the listeners nothing.
+TEST_F(EditWindowTest, APhotoThatCannotBeOpenedLeavesTheShownOne)
+{
+    const std::u16string shown = Photo("shown.jpg", 40, 30);
+    ASSERT_TRUE(m_edit.LoadPhoto(shown));
+    m_listener.events.clear();
+    const fs::path text = tempDir() / "photos" / "text.jpg";
+    std::ofstream(text) << "no picture here";
+    // A JPEG cut after its header: its size is known, its pixels are not there.
+    const fs::path cut = tempDir() / "photos" / "cut.jpg";
+    WriteJpeg(cut, 400, 300, 1);
+    fs::resize_file(cut, 700);
+    for (const fs::path& file : { text, cut }) {
+        SCOPED_TRACE(file.filename().string());
+        EXPECT_FALSE(m_edit.LoadPhoto(file.u16string()));
+        EXPECT_TRUE(m_listener.events.empty());
+        EXPECT_EQ(m_edit.GetPhotoPath(), shown);
+        ASSERT_NE(m_edit.GetWorkspace(), nullptr);
+        EXPECT_EQ(m_edit.GetWorkspace()->GetImageSize().cx, 40);
+        EXPECT_EQ(m_edit.FindWorkspace(file.u16string()), nullptr);
+    }
 }
 
 TEST_F(EditWindowTest, KeepAspectUsesTheShownPhotosRatioAndTruncates)
@@ -641,6 +668,28 @@ TEST_F(EditWindowTest, ViewModesShowTheOriginalAndTellTheListeners)
     EXPECT_EQ(m_edit.Canvas().GetWorkspace(), m_edit.GetWorkspace());
 }
 
+// The view mode outlives a photo switch: a photo opened side by side shows side by side, with
+// the zoom controls off and neither view button pressed.
+TEST_F(EditWindowTest, APhotoOpenedSideBySideStaysSideBySide)
+{
+    ASSERT_TRUE(m_edit.LoadPhoto(Photo("left.jpg", 32, 24)));
+    m_edit.SetViewMode(IImageEditWindow::kViewBoth);
+    m_edit.ZoomActualSize();
+    ASSERT_TRUE(m_edit.LoadPhoto(Photo("right.jpg", 20, 40)));
+    EXPECT_EQ(m_edit.GetViewMode(), IImageEditWindow::kViewBoth);
+    EXPECT_TRUE(m_edit.Canvas().IsComparing());
+    CImageEditBottomToolbar& bar = m_edit.BottomBar();
+    EXPECT_FALSE(::IsWindowEnabled(bar.Button(CImageEditBottomToolbar::kZoomIn).m_hWnd));
+    EXPECT_FALSE(::IsWindowEnabled(bar.Button(CImageEditBottomToolbar::kFit).m_hWnd));
+    EXPECT_TRUE(::IsWindowEnabled(bar.Button(CImageEditBottomToolbar::kAddPhotos).m_hWnd));
+    EXPECT_EQ(bar.GetZoom(), 0);
+    EXPECT_EQ(bar.Button(CImageEditBottomToolbar::kActualSize).GetCheckState(), 0);
+    EXPECT_EQ(bar.Button(CImageEditBottomToolbar::kFit).GetCheckState(), 0);
+    m_edit.SetViewMode(IImageEditWindow::kViewEdited);
+    EXPECT_EQ(m_edit.Canvas().GetWorkspace()->GetImageSize().cx, 20);
+    EXPECT_TRUE(::IsWindowEnabled(bar.Button(CImageEditBottomToolbar::kZoomIn).m_hWnd));
+}
+
 // The tool layer as far as the window drives it.
 class FakeRedEye : public IRedEyeTool {
 public:
@@ -708,9 +757,10 @@ public:
         return tool;
     }
     std::unique_ptr<ILayoutTool> MakeLayoutTool(
-        CWorkspace&, const std::vector<std::u16string>&, const std::u16string& templatePath) override
+        CWorkspace&, const std::vector<std::u16string>& paths, const std::u16string& templatePath) override
     {
         templates.push_back(templatePath);
+        collages.push_back(paths);
         return std::make_unique<FakeLayout>();
     }
     std::unique_ptr<IWorkspaceAction> MakeSigningAddAction(
@@ -731,6 +781,7 @@ public:
     }
     std::vector<std::string> ran;
     std::vector<std::u16string> templates;
+    std::vector<std::vector<std::u16string>> collages;
 };
 
 class EditWindowToolTest : public EditWindowTest {
@@ -824,6 +875,26 @@ TEST_F(EditWindowToolTest, ACollageIsModifiedOnlyOnceACellHoldsAPhoto)
     EXPECT_EQ(m_edit.GetWorkspace(), nullptr) << "no photo was opened: the collage is not shown for editing";
 }
 
+// The photos marked to send become a collage, the one marked last first; photos gone from the
+// disk are left out.
+TEST_F(EditWindowToolTest, TheSendListOpensAsACollageMarkedLastFirst)
+{
+    const std::u16string first = Photo("send1.jpg", 16, 16);
+    const std::u16string second = Photo("send2.jpg", 16, 16);
+    const std::u16string third = Photo("send3.jpg", 16, 16);
+    const std::u16string gone = (tempDir() / "photos" / "gone.jpg").u16string();
+    {
+        EditorDb db;
+        ASSERT_TRUE(db.Open());
+        for (const std::u16string& path : { first, gone, second, third })
+            ASSERT_TRUE(db.AddSendCheck(path));
+    }
+    m_edit.OpenCollageFromSendList();
+    EXPECT_EQ(m_edit.GetToolMode(), IEditToolWnd::kCollageMode);
+    ASSERT_EQ(m_kit.collages.size(), 1u);
+    EXPECT_EQ(m_kit.collages[0], (std::vector<std::u16string> { third, second, first }));
+}
+
 TEST_F(EditWindowToolTest, LeavingACollageShowsThePhotoOpenedLast)
 {
     const std::u16string first = Photo("first.jpg", 16, 16);
@@ -880,6 +951,118 @@ TEST_F(EditWindowTest, TheBottomBarShowsTheZoomAndItsControlsFollowTheViewMode)
     EXPECT_TRUE(::IsWindowEnabled(bar.Button(CImageEditBottomToolbar::kZoomIn).m_hWnd));
 }
 
+// The bottom bar's two view buttons tell how the photo is fitted: fit pressed for the whole
+// photo, actual size for 100 %, neither for a width or height fit, a free zoom or the
+// side-by-side view.
+TEST_F(EditWindowTest, TheViewButtonsFollowTheFitMode)
+{
+    ASSERT_TRUE(m_edit.LoadPhoto(Photo("fit.jpg", 800, 600)));
+    CImageEditBottomToolbar& bar = m_edit.BottomBar();
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        int actual, fit;
+    } cases[] = {
+        { "actual size", [&] { m_edit.ZoomActualSize(); }, 1, 0 },
+        { "fit width", [&] { m_edit.ZoomFitWidth(); }, 0, 0 },
+        { "fit window", [&] { m_edit.ZoomFitWindow(); }, 0, 1 },
+        { "fit height", [&] { m_edit.ZoomFitHeight(); }, 0, 0 },
+        { "actual size again", [&] { m_edit.ZoomActualSize(); }, 1, 0 },
+        { "zoom in", [&] { m_edit.ZoomIn(); }, 0, 0 },
+        { "refit", [&] { m_edit.RefitImage(); }, 0, 1 },
+        { "zoom out", [&] { m_edit.ZoomOut(); }, 0, 0 },
+        { "actual size before the side-by-side view", [&] { m_edit.ZoomActualSize(); }, 1, 0 },
+        { "side by side", [&] { m_edit.SetViewMode(IImageEditWindow::kViewBoth); }, 0, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        EXPECT_EQ(bar.Button(CImageEditBottomToolbar::kActualSize).GetCheckState(), c.actual);
+        EXPECT_EQ(bar.Button(CImageEditBottomToolbar::kFit).GetCheckState(), c.fit);
+    }
+    // Refitting is for the edited photo's view only.
+    m_edit.SetViewMode(IImageEditWindow::kViewEdited);
+    m_edit.ZoomActualSize();
+    m_edit.SetViewMode(IImageEditWindow::kViewOriginal);
+    m_edit.RefitImage();
+    m_edit.SetViewMode(IImageEditWindow::kViewEdited);
+    EXPECT_EQ(m_edit.GetWorkspace()->GetZoomPercent(), 100);
+}
+
+// A thumb let go anywhere from 40 to 60 snaps to 50, which is 100 %.
+TEST_F(EditWindowTest, TheZoomSliderSnapsTo100PercentAroundItsMiddle)
+{
+    ASSERT_TRUE(m_edit.LoadPhoto(Photo("snap.jpg", 800, 600)));
+    CSkinSliderEx& slider = m_edit.BottomBar().Slider();
+    // The slider is 96 pixels wide with 6 at each end: 84 pixels for 0 to 100.
+    ASSERT_EQ(slider.UsableWidth(), 84);
+    const struct {
+        int x;
+        int value;
+        int zoom;
+    } cases[] = { { 6 + 25, 30, 64 }, { 6 + 32, 39, 80 }, { 6 + 33, 40, 100 }, { 6 + 42, 50, 100 },
+        { 6 + 50, 60, 100 }, { 6 + 51, 61, 166 } };
+    for (const auto& c : cases) {
+        m_edit.ZoomFitWindow();
+        slider.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, 6));
+        slider.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(c.x, 6));
+        glimmora::test::PumpAndPaint();
+        EXPECT_EQ(m_edit.GetWorkspace()->GetZoomPercent(), c.zoom) << "released at " << c.value;
+    }
+}
+
+// The window's own pixels: a dark line along its top edge above the bars; the rest is its
+// children's, and a point the children leave is the main window's.
+TEST_F(EditWindowTest, TheWindowDrawsADarkTopLineAndLeavesHitsToItsParent)
+{
+    m_edit.Invalidate(FALSE);
+    glimmora::test::PumpAndPaint();
+    for (int x : { 0, 450, 899 })
+        EXPECT_EQ(glimmora::test::ShownColour(m_edit.m_hWnd, x, 0), 0x2A2A2Au) << x;
+    EXPECT_NE(glimmora::test::ShownColour(m_edit.m_hWnd, 450, 1), 0x2A2A2Au);
+    EXPECT_EQ(m_edit.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(450, 0)), LRESULT(HTTRANSPARENT));
+}
+
+class BottomBarAloneTest : public EditorTest { };
+
+// Without a photo-edit window the view buttons still show what was pressed, and the state a
+// window reports presses one of them or neither.
+TEST_F(BottomBarAloneTest, TheViewButtonsWorkWithoutAPhotoEditWindow)
+{
+    ASSERT_EQ(UIInterfaceMgr::GetImageEditWindow(), nullptr);
+    CImageEditBottomToolbar bar;
+    RECT rect { 0, 0, 700, 34 };
+    ASSERT_NE(bar.Create(nullptr, rect, u"bar", WS_POPUP | WS_VISIBLE), nullptr);
+    std::vector<std::pair<int, int>> clicks;
+    bar.SetClickSender([&clicks](int kind, int index) { clicks.push_back({ kind, index }); });
+    const auto pressed = [&bar] {
+        return std::pair { bar.Button(CImageEditBottomToolbar::kActualSize).GetCheckState(),
+            bar.Button(CImageEditBottomToolbar::kFit).GetCheckState() };
+    };
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(CImageEditBottomToolbar::kFit, 0), 0);
+    EXPECT_EQ(pressed(), (std::pair { 0, 1 }));
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(CImageEditBottomToolbar::kActualSize, 0), 0);
+    EXPECT_EQ(pressed(), (std::pair { 1, 0 }));
+    // A notification other than a click is no click.
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(CImageEditBottomToolbar::kFit, 1), 0);
+    EXPECT_EQ(pressed(), (std::pair { 1, 0 }));
+    EXPECT_EQ(clicks, (std::vector<std::pair<int, int>> { { 22, 5 }, { 22, 4 } }));
+    // The zoom buttons without a window only show the balloon.
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(CImageEditBottomToolbar::kZoomIn, 0), 0);
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(CImageEditBottomToolbar::kZoomOut, 0), 0);
+    EXPECT_EQ(clicks.size(), 2u);
+
+    const struct {
+        int state;
+        std::pair<int, int> expected;
+    } states[] = { { 1, { 1, 0 } }, { 0, { 0, 0 } }, { 2, { 0, 1 } }, { 3, { 0, 0 } }, { 2, { 0, 1 } }, { -1, { 0, 0 } } };
+    for (const auto& c : states) {
+        bar.SetZoomButtons(c.state);
+        EXPECT_EQ(pressed(), c.expected) << c.state;
+    }
+    bar.DestroyWindow();
+}
+
 TEST(BottomBarTest, TheAddDialogsFilterListsTheReadableTypesButPsdAndTiff)
 {
     const std::u16string filter = CImageEditBottomToolbar::OpenFilter();
@@ -907,6 +1090,23 @@ TEST_F(EditWindowTest, TheCanvasMenuZoomsAndCopiesHereAndSendsTheRestAsEditComma
         sent.push_back(id);
         return 1;
     });
+    std::vector<std::pair<int, int>> clicks;
+    m_edit.SetClickSender([&clicks](int kind, int index) { clicks.push_back({ kind, index }); });
+    // The photo strip: the remove item takes its selected photo out of the basket.
+    struct Strip : IImageBoxList, IToolThumbList {
+        HWND Create(HWND, const RECT&, DWORD) override { return nullptr; }
+        HWND GetHwnd() const override { return nullptr; }
+        void Relayout() override { }
+        std::vector<std::u16string> GetPaths() const override { return {}; }
+        IBaseThumbList* GetBaseThumbList() override { return nullptr; }
+        IToolThumbList* GetToolThumbList() override { return this; }
+        void RemovePhoto(const std::u16string&) override { ++removals; }
+        void RemovePhotos(const std::vector<std::u16string>&) override { ++removals; }
+        void RemoveSelectedLater() override { ++removals; }
+        int removals { 0 };
+    } strip;
+    IImageBoxList* const kept = UIInterfaceMgr::EditParts().editToolList;
+    UIInterfaceMgr::EditParts().editToolList = &strip;
     ASSERT_TRUE(m_edit.LoadPhoto(Photo("m.jpg", 800, 600)));
     m_edit.OnWorkspaceMenuCommand(kMenuWorkspaceActualSize);
     EXPECT_EQ(m_edit.GetWorkspace()->GetZoomPercent(), 100);
@@ -915,7 +1115,13 @@ TEST_F(EditWindowTest, TheCanvasMenuZoomsAndCopiesHereAndSendsTheRestAsEditComma
     for (UINT command : { kMenuSave, kMenuWorkspaceSaveAs, kMenuSaveCopy, kMenuWorkspaceWallpaper,
              kMenuWorkspaceExplorer, kMenuWorkspaceRemove, kMenuWorkspaceCopy })
         m_edit.OnWorkspaceMenuCommand(command);
+    // Not the canvas menu's: no click, no command.
+    m_edit.OnWorkspaceMenuCommand(32822);
     EXPECT_EQ(sent, (std::vector<int> { kCmdSave, kCmdSaveAs, kCmdCopyAndSaveImage, kCmdCreateWallPaper, kCmdOpenExplorer }));
+    EXPECT_EQ(strip.removals, 1);
+    EXPECT_EQ(clicks, (std::vector<std::pair<int, int>> { { 22, 23 }, { 22, 24 }, { 22, 27 }, { 22, 28 }, { 22, 29 },
+                          { 22, 26 }, { 22, 31 }, { 22, 30 }, { 22, 25 } }));
+    UIInterfaceMgr::EditParts().editToolList = kept;
     UIInterfaceMgr::SetEditCommandHandler({});
 }
 

@@ -493,10 +493,10 @@ TEST_F(EditorProgramTest, PhotosTheViewerPutsInTheBasketAppearInTheImageBox)
     glimmora::test::PumpAndPaint();
     IImageBoxList* list = UIInterfaceMgr::EditParts().editToolList;
     ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetPaths(), std::vector<std::u16string> { (folder / "first.jpg").u16string() });
     EXPECT_NE(FindWindowExW(m_program.MainWindow()->EditWindow().ImageBox().m_hWnd, nullptr, u"KelvoEditorPhotoStrip",
                   nullptr),
         nullptr);
-    EXPECT_EQ(list->GetPaths(), std::vector<std::u16string> { (folder / "first.jpg").u16string() });
 
     // The viewer's basket adds a photo to the shared table and tells the editor (lParam 0; any
     // other lParam is no such notice).
@@ -721,12 +721,13 @@ TEST_F(EditorProgramTest, CaptionButtonsSitOnTheStripAndAct)
         RECT rect;
     };
     const Case cases[] = {
-        { "close", kCommandClose, { 964, 3, 994, 23 } },
-        { "maximize", kCommandMaximize, { 934, 3, 964, 23 } },
-        { "restore", kCommandRestore, { 934, 3, 964, 23 } },
-        { "minimize", kCommandMinimize, { 904, 3, 934, 23 } },
-        { "menu", kCommandMenu, { 874, 3, 904, 23 } },
+        { "close", kCommandClose, { 964, 5, 994, 25 } },
+        { "maximize", kCommandMaximize, { 934, 5, 964, 25 } },
+        { "restore", kCommandRestore, { 934, 5, 964, 25 } },
+        { "minimize", kCommandMinimize, { 904, 5, 934, 25 } },
+        { "menu at the left", kCommandMenu, { 6, 1, 36, 21 } },
         { "no such button", 372, { 0, 0, 0, 0 } },
+        { "no command", 0, { 0, 0, 0, 0 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -739,14 +740,18 @@ TEST_F(EditorProgramTest, CaptionButtonsSitOnTheStripAndAct)
     glimmora::test::PumpAndPaint();
     // The close glyph is a cross, the minimize glyph a bar under the centre.
     const uint32_t strip = glimmora::test::ShownColour(window, 500, 12);
-    EXPECT_EQ(glimmora::test::ShownColour(window, 979, 13), 0xE8E8E8u);
-    EXPECT_EQ(glimmora::test::ShownColour(window, 979, 17), strip);
+    EXPECT_EQ(glimmora::test::ShownColour(window, 979, 15), 0xE8E8E8u);
+    EXPECT_EQ(glimmora::test::ShownColour(window, 979, 19), strip);
     // The menu glyph: three bars.
-    EXPECT_EQ(glimmora::test::ShownColour(window, 889, 9), 0xE8E8E8u);
-    EXPECT_EQ(glimmora::test::ShownColour(window, 889, 13), 0xE8E8E8u);
-    EXPECT_EQ(glimmora::test::ShownColour(window, 889, 11), strip);
-    EXPECT_EQ(glimmora::test::ShownColour(window, 919, 17), 0xE8E8E8u);
-    EXPECT_EQ(glimmora::test::ShownColour(window, 919, 13), strip);
+    EXPECT_EQ(glimmora::test::ShownColour(window, 21, 7), 0xE8E8E8u);
+    EXPECT_EQ(glimmora::test::ShownColour(window, 21, 11), 0xE8E8E8u);
+    EXPECT_EQ(glimmora::test::ShownColour(window, 21, 9), strip);
+    EXPECT_EQ(glimmora::test::ShownColour(window, 919, 19), 0xE8E8E8u);
+    EXPECT_EQ(glimmora::test::ShownColour(window, 919, 15), strip);
+    // The frame's grey edge lines at both sides, below the strip too.
+    for (int x : { 0, 999 })
+        EXPECT_EQ(glimmora::test::ShownColour(window, x, 400), 0x616161u) << x;
+    EXPECT_NE(glimmora::test::ShownColour(window, 1, 400), 0x616161u);
 
     // A click on maximize fills the work area; on restore, at the right of the wide strip, the
     // window is back.
@@ -796,6 +801,59 @@ TEST_F(EditorProgramTest, TheHiddenEditWindowsSideBarMakesItsPageWhenFirstShown)
     ISideBarPage* page = side->GetPage(side->GetCurrentTab());
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(::IsWindowVisible(page->GetHwnd()));
+}
+
+// Behind the basket the image box's lists follow the edit set without windows of their own: the
+// photo strip makes its window when the box is first shown, keeping what it selected meanwhile,
+// and the collage list when the collage is.
+TEST_F(EditorProgramTest, TheHiddenImageBoxMakesItsListsWindowsWhenFirstShown)
+{
+    const fs::path folder = tempDir() / "box";
+    fs::create_directories(folder);
+    const std::u16string first = (folder / "first.jpg").u16string();
+    const std::u16string second = (folder / "second.jpg").u16string();
+    WriteJpeg(folder / "first.jpg", 40, 20, 1);
+    WriteJpeg(folder / "second.jpg", 30, 20, 1);
+    EditorDb().AddEditable(first);
+    ASSERT_TRUE(Start({}));
+    glimmora::test::PumpAndPaint();
+    CImageEditWnd& edit = m_program.MainWindow()->EditWindow();
+    ASSERT_FALSE(::IsWindowVisible(edit.m_hWnd)) << "the basket is the first screen";
+    const HWND box = edit.ImageBox().m_hWnd;
+    const auto strips = [box] {
+        std::vector<HWND> found;
+        for (HWND child = FindWindowExW(box, nullptr, u"KelvoEditorPhotoStrip", nullptr); child;
+             child = FindWindowExW(box, child, u"KelvoEditorPhotoStrip", nullptr))
+            found.push_back(child);
+        return found;
+    };
+    EXPECT_TRUE(strips().empty());
+
+    // A photo added meanwhile is opened and selected by the strip, still without its window.
+    editorlists::CThumbListSyncMgr::GetInstance()->AddFiles({ second }, 1);
+    glimmora::test::PumpAndPaint();
+    EXPECT_TRUE(strips().empty());
+    EXPECT_EQ(edit.GetPhotoPath(), second);
+
+    UIInterfaceMgr::ShowMainArea(CMainWndSwitcher::kEditId);
+    glimmora::test::PumpAndPaint();
+    ASSERT_EQ(strips().size(), 1u);
+    EXPECT_TRUE(::IsWindowVisible(strips()[0]));
+    IImageBoxList* strip = UIInterfaceMgr::EditParts().editToolList;
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->GetHwnd(), strips()[0]);
+    EXPECT_EQ(strip->GetPaths(), (std::vector<std::u16string> { second, first }));
+    std::vector<std::u16string> selected;
+    strip->GetBaseThumbList()->GetSelectedPaths(selected);
+    EXPECT_EQ(selected, std::vector<std::u16string> { second });
+
+    edit.SetCollageMode(1);
+    glimmora::test::PumpAndPaint();
+    ASSERT_EQ(strips().size(), 2u);
+    EXPECT_FALSE(::IsWindowVisible(strip->GetHwnd()));
+    IImageBoxList* collage = UIInterfaceMgr::EditParts().layoutList;
+    ASSERT_NE(collage, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(collage->GetHwnd()));
 }
 
 // Files without a thumbnail show the shell's icon in the editor's lists: the program's start

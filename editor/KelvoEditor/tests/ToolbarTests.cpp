@@ -1156,8 +1156,8 @@ TEST_F(MainMenuWindowTest, ClosingAsksAboutTheCollageThenAboutEveryModifiedPhoto
 TEST_F(MainMenuWindowTest, TheMenuButtonOpensTheMainMenuUnderItAndRunsTheChoice)
 {
     const RECT button = m_main->ButtonRect(kCommandMenu);
-    const RECT minimize = m_main->ButtonRect(kCommandMinimize);
-    EXPECT_EQ(button.right, minimize.left) << "left of minimize";
+    EXPECT_EQ(button.left, 6) << "at the caption's left end";
+    EXPECT_EQ(button.top, 1);
     // With the photo-edit window in front (a basket the lists registered would come first).
     m_main->Switcher().ShowWindowById(CMainWndSwitcher::kEditId);
     answer = kMenuWallpaper;
@@ -1440,6 +1440,94 @@ TEST_F(MainMenuWindowTest, ThePlacementIsSavedAndTheNextWindowTakesIt)
         EXPECT_EQ(now.top, expected.top);
         EXPECT_EQ(now.right, expected.right);
         EXPECT_EQ(now.bottom, expected.bottom);
+    }
+}
+
+// A maximized window minimized to the task bar comes back maximized; activated while minimized
+// it comes back at all.
+TEST_F(MainMenuWindowTest, AMinimizedWindowComesBackAsItWas)
+{
+    HWND window = m_main->m_hWnd;
+    m_main->ShowWindow(SW_SHOWNORMAL);
+    SetWindowPos(window, nullptr, 100, 50, 1000, 781, SWP_NOZORDER);
+    MONITORINFO monitor {};
+    monitor.cbSize = sizeof(MONITORINFO);
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    const auto rect = [window] {
+        RECT r {};
+        GetWindowRect(window, &r);
+        return r;
+    };
+
+    m_main->ShowWindow(SW_MINIMIZE);
+    ASSERT_TRUE(m_main->IsIconic());
+    SendMessageW(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+    EXPECT_TRUE(m_main->IsIconic()) << "made inactive, it stays minimized";
+    SendMessageW(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
+    glimmora::test::PumpAndPaint();
+    EXPECT_FALSE(m_main->IsIconic());
+    EXPECT_EQ(rect().left, 100);
+    EXPECT_EQ(rect().right, 1100);
+
+    m_main->ToggleMaximize();
+    // The task bar's other commands still reach the system while maximized.
+    SendMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(m_main->IsIconic());
+    SendMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    glimmora::test::PumpAndPaint();
+    EXPECT_FALSE(m_main->IsIconic());
+    EXPECT_EQ(rect().left, monitor.rcWork.left);
+    EXPECT_EQ(rect().top, monitor.rcWork.top);
+    EXPECT_EQ(rect().right, monitor.rcWork.right);
+    EXPECT_EQ(rect().bottom, monitor.rcWork.bottom);
+    // Still maximized: the restore button brings the normal rectangle back.
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(kCommandRestore, 0), 0);
+    glimmora::test::PumpAndPaint();
+    EXPECT_EQ(rect().left, 100);
+    EXPECT_EQ(rect().right, 1100);
+}
+
+// A saved placement of the wrong size or type is no placement: the window takes its own 1000 ×
+// 781 at the origin of the work area.
+TEST_F(MainMenuWindowTest, ADamagedSavedPlacementGivesTheDefaultRectangle)
+{
+    constexpr LPCWSTR key = u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Environ";
+    constexpr LPCWSTR value = u"SaveEditWindowPos";
+    WINDOWPLACEMENT placement {};
+    placement.length = sizeof placement;
+    placement.showCmd = SW_SHOWMAXIMIZED;
+    placement.rcNormalPosition = { 300, 200, 1300, 981 };
+    struct Case {
+        const char* name;
+        std::function<void()> store;
+    };
+    const Case cases[] = {
+        { "shorter", [&] { CRegistry(HKEY_CURRENT_USER).WriteBinary(key, value, reinterpret_cast<const BYTE*>(&placement), 40); } },
+        { "a number", [&] { CRegistry(HKEY_CURRENT_USER).WriteDword(key, value, 44); } },
+        { "wrong length field", [&] {
+             WINDOWPLACEMENT damaged = placement;
+             damaged.length = 12;
+             CRegistry(HKEY_CURRENT_USER).WriteBinary(key, value, reinterpret_cast<const BYTE*>(&damaged), sizeof damaged);
+         } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.store();
+        m_main->DestroyWindow();
+        m_main.reset();
+        MakeMain();
+        m_main->SetWindowPos(nullptr, 250, 150, 950, 720, SWP_NOZORDER);
+        m_main->RestorePlacement(SW_SHOWNORMAL);
+        glimmora::test::PumpAndPaint();
+        MONITORINFO monitor {};
+        monitor.cbSize = sizeof(MONITORINFO);
+        GetMonitorInfoW(MonitorFromWindow(m_main->m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor);
+        RECT now {};
+        m_main->GetWindowRect(&now);
+        EXPECT_EQ(now.left, monitor.rcWork.left);
+        EXPECT_EQ(now.top, monitor.rcWork.top);
+        EXPECT_EQ(now.right - now.left, 1000);
+        EXPECT_EQ(now.bottom - now.top, 781);
     }
 }
 
