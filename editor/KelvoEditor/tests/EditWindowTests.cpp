@@ -511,6 +511,12 @@ TEST_F(EditWindowTest, BehindTheBasketSaveWritesEverySelectedEditedPhotoWithItsE
     basket.modified = 0;
     EXPECT_EQ(facade.SaveEdited(basket), SaveResult::NothingToSave);
     EXPECT_EQ(asked.size(), 1u);
+
+    // With its main window, a run behind the basket counts the save command, edits or not.
+    std::vector<std::pair<int, int>> clicks;
+    services.sendClick = [&](int kind, int index) { clicks.emplace_back(kind, index); };
+    EXPECT_EQ(CEditActionFacade(&m_edit, m_edit.m_hWnd, services).SaveEdited(basket), SaveResult::NothingToSave);
+    EXPECT_EQ(clicks, (std::vector<std::pair<int, int>> { { 15, 7 } }));
 }
 
 TEST_F(EditWindowTest, OneSelectedEditedPhotoIsAskedAboutAsOneAndAFailedWriteIsToldOnce)

@@ -193,6 +193,36 @@ TEST_F(SaveFacadeTest, ASaveAskedForWhileOneRunsIsRefused)
     EXPECT_FALSE(facade.IsSaving());
 }
 
+// "edt.sab": every run of Save that has a main window counts once, whatever it then finds;
+// Save As and a run without a main window count nothing.
+TEST_F(SaveFacadeTest, EachSaveRunWithAMainWindowCountsTheSaveCommand)
+{
+    const HWND owner = CreateWindowExW(0, u"Static", u"owner", WS_POPUP, 0, 0, 40, 30, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    std::vector<std::pair<int, int>> clicks;
+    m_services.sendClick = [&](int kind, int index) { clicks.emplace_back(kind, index); };
+    const std::vector<std::pair<int, int>> once { { 15, 7 } };
+    auto Counted = [&](SaveResult expected, HWND main) {
+        clicks.clear();
+        EXPECT_EQ(CEditActionFacade(&m_window, main, m_services).Save(), expected);
+        return clicks;
+    };
+    EXPECT_EQ(Counted(SaveResult::NothingToSave, owner), once) << "nothing edited";
+    EXPECT_EQ(Counted(SaveResult::NothingToSave, nullptr), (std::vector<std::pair<int, int>> {})) << "no main window";
+    Invert();
+    m_answer = IDNO;
+    EXPECT_EQ(Counted(SaveResult::Declined, owner), once) << "declined";
+    m_answer = IDYES;
+    EXPECT_EQ(Counted(SaveResult::Saved, owner), once) << "saved";
+
+    clicks.clear();
+    Invert();
+    EXPECT_EQ(CEditActionFacade(&m_window, owner, m_services).SaveAsTo((m_folder / "as.png").u16string(), FILE_PNG),
+        SaveResult::Saved);
+    EXPECT_TRUE(clicks.empty()) << "Save As is not the save command";
+    DestroyWindow(owner);
+}
+
 TEST_F(SaveFacadeTest, SaveAsWritesTheChosenFormatWhateverTheName)
 {
     struct Case {

@@ -2,6 +2,8 @@
 
 #include "CCenterFileDialog.h"
 
+#include "account/CTallyoManager.h"
+
 #include "common/files/CZPFileUtil.h"
 #include "common/photo/ExifSummary.h"
 #include "content/bitmap/CZPLeadBitmap.h"
@@ -215,6 +217,15 @@ CEditActionFacade::CEditActionFacade(IEditedPhotos* window, HWND owner, SaveServ
         m_services.chooseTarget = ChooseSaveAsTarget;
     if (!m_services.toTrash)
         m_services.toTrash = [](const std::u16string& path) { return CZPFileUtil::DeleteToRecycleBin(path.c_str()) != 0; };
+    if (!m_services.sendClick)
+        m_services.sendClick = [](int kind, int index) { account::CTallyoManager::GetInstance().Send(kind, index); };
+}
+
+void CEditActionFacade::CountSaveRun()
+{
+    // Counted per run that has a main window, whether or not anything is then written.
+    if (m_owner)
+        m_services.sendClick(kSaveClickKind, kSaveClickIndex);
 }
 
 std::u16string CEditActionFacade::BackupName(const std::u16string& path, int counter)
@@ -305,6 +316,7 @@ SaveResult CEditActionFacade::Save()
 {
     if (m_saving)
         return SaveResult::Busy;
+    CountSaveRun();
     CWorkspace* workspace = m_window ? m_window->GetWorkspace() : nullptr;
     // Another photo's edits are no reason to write this one again.
     if (!workspace || !m_window->IsShownModified())
@@ -326,6 +338,7 @@ SaveResult CEditActionFacade::SaveEdited(IBaseThumbList& list)
 {
     if (m_saving)
         return SaveResult::Busy;
+    CountSaveRun();
     const int edited = list.GetSelectedModifiedCount();
     if (!m_window || edited < 1)
         return SaveResult::NothingToSave;

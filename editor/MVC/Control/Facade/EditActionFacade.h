@@ -37,6 +37,8 @@ struct SaveServices {
     std::function<bool(const std::u16string& path)> toTrash;
     // The save dialog: the target and its format id; the centred save dialog when empty.
     std::function<bool(const std::u16string& source, std::u16string& target, int& format, HWND owner)> chooseTarget;
+    // A click-statistics code (kind, index); the suite's sender when empty.
+    std::function<void(int kind, int index)> sendClick;
 };
 
 // Texts the user sees.
@@ -89,7 +91,12 @@ public:
     // form when asked; photos open in the editor are written with their edits.
     static void RunSaveAsDialog(IEditedPhotos* photos, bool allModified, bool cloudOnly);
 
+    // The save command's click code ("edt.sab").
+    static constexpr int kSaveClickKind = 15;
+    static constexpr int kSaveClickIndex = 7;
+
 private:
+    void CountSaveRun();
     SaveResult WriteOver(const CSurface& picture, const std::u16string& path);
     SaveResult WriteTo(const CSurface& picture, const std::u16string& source, const std::u16string& target, int format);
     int Ask(const std::u16string& text, UINT style);
