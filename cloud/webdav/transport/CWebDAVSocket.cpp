@@ -318,12 +318,16 @@ int32_t CWebDAVSocket::Send(const char* data, int32_t count)
         pollfd p { m_fd, waitFor, 0 };
         poll(&p, 1, static_cast<int>(std::min<int64_t>(left, 200)));
     }
-    m_lastError = kSocketReady;
+    // A drop seen on the event thread while the last bytes went out stays the socket's state.
+    int32_t sending = kSocketSending;
+    m_lastError.compare_exchange_strong(sending, kSocketReady);
     return count;
 }
 
 void CWebDAVSocket::Disconnect()
 {
+    // The cause is set before the socket reads as gone, so whoever sees it gone sees why.
+    m_lastError = kSocketDropped;
     {
         std::lock_guard lock(m_stateLock);
         if (m_connected) {
@@ -332,7 +336,6 @@ void CWebDAVSocket::Disconnect()
         }
     }
     m_lastActivity = 0;
-    m_lastError = kSocketDropped;
     SignalStop();
 }
 
