@@ -10,7 +10,12 @@ namespace editorlists {
 
 int HandleListCommand(int id, int argument)
 {
-    CThumbListSyncMgr* sync = CThumbListSyncMgr::GetInstance();
+    return HandleListCommand(id, argument, *CThumbListSyncMgr::GetInstance());
+}
+
+int HandleListCommand(int id, int argument, CThumbListSyncMgr& set)
+{
+    CThumbListSyncMgr* sync = &set;
     editor::IBaseThumbList* list = editor::UIInterfaceMgr::GetBaseThumbList();
     switch (id) {
     case editor::kCmdRemoveSelectedThumb: {
@@ -50,7 +55,7 @@ void InstallImageBoxLists()
     editor::UIInterfaceMgr::SetBasketWindowFactory([]() -> std::unique_ptr<editor::IBasketWindow> {
         return std::make_unique<CImageListEditWnd>(*CThumbListSyncMgr::GetInstance());
     });
-    editor::UIInterfaceMgr::SetListCommandHandler(HandleListCommand);
+    editor::UIInterfaceMgr::SetListCommandHandler([](int id, int argument) { return HandleListCommand(id, argument); });
 }
 
 } // namespace editorlists

@@ -133,11 +133,12 @@ void CImageButton::DoPaint(HDC target)
         t.top += m_offset.y;
         if (m_rightMargin > 0)
             t.right -= m_rightMargin;
-        HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(m_hWnd, WM_GETFONT, 0, 0)));
+        const HGDIOBJ oldFont = m_font ? SelectObject(dc, m_font) : nullptr;
         const COLORREF oldColour = ::SetTextColor(dc, m_textColour);
         DrawTextW(dc, m_text.c_str(), int(m_text.size()), &t, m_format);
         ::SetTextColor(dc, oldColour);
-        SelectObject(dc, oldFont);
+        if (oldFont)
+            SelectObject(dc, oldFont);
     }
 }
 
@@ -211,5 +212,13 @@ LRESULT CImageButton::OnSetText(UINT, WPARAM, LPARAM lParam, BOOL& handled)
     const auto* text = reinterpret_cast<LPCWSTR>(lParam);
     m_text = text ? text : u"";
     handled = FALSE;
+    return 0;
+}
+
+LRESULT CImageButton::OnSetFont(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
+{
+    m_font = reinterpret_cast<HFONT>(wParam);
+    if (LOWORD(lParam) && m_hWnd)
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
     return 0;
 }

@@ -23,6 +23,8 @@ public:
     MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
     MESSAGE_HANDLER(WM_MOUSEHOVER, OnMouseHover)
     MESSAGE_HANDLER(WM_SETTEXT, OnSetText)
+    MESSAGE_HANDLER(WM_SETFONT, OnSetFont)
+    MESSAGE_HANDLER(WM_GETFONT, OnGetFont)
     CHAIN_MSG_MAP(Base)
     END_MSG_MAP()
 
@@ -69,6 +71,8 @@ private:
     LRESULT OnMouseMove(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnMouseHover(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnSetText(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSetFont(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnGetFont(UINT, WPARAM, LPARAM, BOOL&) { return reinterpret_cast<LRESULT>(m_font); }
     void AfterImage(int frames);
     void DrawCaptionBox(HDC dc, const RECT& client);
     void ShowTipAtCorner();
@@ -79,6 +83,8 @@ private:
     int m_commandId { 0 };
     int m_rightMargin { 0 };
     std::u16string m_text;
+    // The text's face, as WM_SETFONT gave it (the owner keeps it); none: the DC's own.
+    HFONT m_font { nullptr };
     COLORREF m_textColour { RGB(0, 0, 0) };
     POINT m_offset {};
     UINT m_format { DT_CENTER | DT_VCENTER | DT_SINGLELINE };

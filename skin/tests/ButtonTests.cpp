@@ -111,6 +111,50 @@ TEST_F(Buttons, TheTextGivenAtCreationIsDrawn)
     labelled.DestroyWindow();
 }
 
+// The button keeps the face WM_SETFONT gives it, answers it to WM_GETFONT and writes its text
+// in it; the redraw flag decides whether the change shows at once.
+TEST_F(Buttons, TheTextIsWrittenInTheFontTheButtonWasGiven)
+{
+    const auto plain = Strip(120, 40, 4, kStateColours);
+    CImageButton labelled;
+    RECT place { 30, 50, 150, 90 };
+    labelled.Create(m_host, &place, u"WWWW", WS_CHILD | WS_VISIBLE, 0, 603);
+    labelled.SetImage(plain.get(), Gdiplus::ImageFormatPNG, 4);
+    Pump();
+    const HWND button = labelled.m_hWnd;
+    // Rows with ink: the first and one past the last.
+    const auto inkRows = [&] {
+        int top = -1, bottom = -1;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 120; ++x)
+                if (Pixel(button, x, y) != kStateColours[0]) {
+                    top = top < 0 ? y : top;
+                    bottom = y + 1;
+                }
+        return bottom - top;
+    };
+    EXPECT_EQ(SendMessageW(button, WM_GETFONT, 0, 0), 0);
+    const int plainHeight = inkRows();
+    EXPECT_GT(plainHeight, 0);
+    EXPECT_LT(plainHeight, 16);
+
+    HFONT large = CreateFontW(-30, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Sans");
+    SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(large), FALSE);
+    EXPECT_EQ(SendMessageW(button, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(large));
+    Pump();
+    EXPECT_EQ(inkRows(), plainHeight) << "redrawn without being asked to";
+    SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(large), TRUE);
+    Pump();
+    EXPECT_GE(inkRows(), 20);
+
+    // Taken back: the DC's own face again.
+    SendMessageW(button, WM_SETFONT, 0, TRUE);
+    Pump();
+    EXPECT_EQ(inkRows(), plainHeight);
+    labelled.DestroyWindow();
+    DeleteObject(large);
+}
+
 TEST_F(Buttons, TextAndTooltipAreTheButtonsOwnCopies)
 {
     std::u16string text = u"정렬";

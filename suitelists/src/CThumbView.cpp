@@ -373,7 +373,9 @@ void CBaseLocalThumbView::Draw(HDC dc)
         return;
     if (source.cx < 0 || source.cy < 0) {
         // Not measured yet: the file's icon, or nothing when its type is unknown.
-        DrawTypeIcon(dc, inner);
+        const RECT icon = DrawTypeIcon(dc, inner);
+        if (m_iconIsPicture && !IsRectEmpty(&icon))
+            m_picture = icon;
         return;
     }
     if (m_scaledCache && EqualRect(&image, &box)) {
@@ -756,6 +758,12 @@ void CTifThumbView::Draw(HDC dc)
 }
 
 // ---- editing cells ----
+
+CBaseEditThumbView::CBaseEditThumbView()
+{
+    // The editor frames and hit-tests the icon of a photo not measured yet like a picture.
+    m_iconIsPicture = 1;
+}
 
 CEditThumbView::CEditThumbView()
 {

@@ -2,6 +2,8 @@
 
 #include "lists/ListScrollSets.h"
 #include "lists/basket/BasketRules.h"
+#include "lists/edit/CLayoutThumbList.h"
+#include "lists/framework/BufferedPaint.h"
 #include "lists/loader/ThumbnailLoader.h"
 
 #include "menu/CSkinMenu.h"
@@ -185,8 +187,10 @@ InfoPlacement PlaceSelectionInfo(int infoStart, int available, int dividerWidth,
 
 LRESULT CImageListTopToolbar::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
+    m_font = MakeFont(FW_BOLD);
     MakeButton(m_mode, m_hWnd, kModeButton, u"/Assets/Images/Main/Button/btn_top_sorting_01.png", nullptr);
     if (m_mode.m_hWnd) {
+        m_mode.SetFont(m_font, FALSE);
         m_mode.SetOffset(7, 0);
         m_mode.SetTextFormat(DT_VCENTER | DT_SINGLELINE);
         m_mode.SetTextColor(RGB(255, 255, 255));
@@ -200,6 +204,13 @@ LRESULT CImageListTopToolbar::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 LRESULT CImageListTopToolbar::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
     CSkinMenu_DetachWindow(m_hWnd);
+    // The button goes with this window and draws nothing more.
+    if (m_mode.m_hWnd)
+        m_mode.SetFont(nullptr, FALSE);
+    if (m_font) {
+        DeleteObject(m_font);
+        m_font = nullptr;
+    }
     handled = FALSE;
     return 0;
 }
@@ -325,13 +336,12 @@ void CImageListBottomToolbar::OnFileChanged(
 
 LRESULT CImageListBottomToolbar::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 {
-    PAINTSTRUCT paint {};
-    HDC window = BeginPaint(&paint);
-    RECT c {};
-    GetClientRect(&c);
-    HDC dc = CreateCompatibleDC(window);
-    HBITMAP bitmap = CreateCompatibleBitmap(window, std::max<LONG>(1, c.right), std::max<LONG>(1, c.bottom));
-    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    PaintBuffered(m_hWnd, [this](HDC dc, const RECT& c) { DrawInformation(dc, c); });
+    return 0;
+}
+
+void CImageListBottomToolbar::DrawInformation(HDC dc, const RECT& c)
+{
     FillSolid(dc, c, kToolbarGround);
     DrawStretched(dc, PackageImage(u"/Assets/Images/Main/Background/bg_btm_bar_01.png"), c);
     if (!m_name.empty()) {
@@ -352,12 +362,6 @@ LRESULT CImageListBottomToolbar::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
         DrawTextW(dc, texts.second.c_str(), -1, &p.second, kFlags);
         SelectObject(dc, oldFont);
     }
-    BitBlt(window, 0, 0, c.right, c.bottom, dc, 0, 0, SRCCOPY);
-    SelectObject(dc, oldBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    EndPaint(&paint);
-    return 0;
 }
 
 void CImageListBottomToolbar::AddPhotos()
@@ -415,18 +419,16 @@ LRESULT CImageListBottomToolbar::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& ha
         m_sync.SyncWithDb(1);
         return 0;
     }
-    // Only the exclude menu sends these two here.
+    // Only the exclude menu sends these two here; they run as the edit commands every other
+    // remove menu of the editor sends.
     if (id == kRemoveSelected) {
         SendBasketClick(kBasketClicks, basketclick::kRemoveSelected);
-        std::vector<std::u16string> selected;
-        m_list.GetSelectedPaths(selected);
-        if (!selected.empty())
-            m_sync.RemoveFiles(selected);
+        editor::UIInterfaceMgr::SendEditCommand(editor::kCmdRemoveSelectedThumb);
         return 0;
     }
     if (id == kRemoveAll) {
         SendBasketClick(kBasketClicks, basketclick::kRemoveAll);
-        m_sync.RemoveAll();
+        editor::UIInterfaceMgr::SendEditCommand(editor::kCmdRemoveAllThumb);
         return 0;
     }
     handled = FALSE;
@@ -647,23 +649,13 @@ LRESULT CImageListEditToolbar::OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&)
 
 LRESULT CImageListEditToolbar::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 {
-    PAINTSTRUCT paint {};
-    HDC window = BeginPaint(&paint);
-    RECT c {};
-    GetClientRect(&c);
-    HDC dc = CreateCompatibleDC(window);
-    HBITMAP bitmap = CreateCompatibleBitmap(window, std::max<LONG>(1, c.right), std::max<LONG>(1, c.bottom));
-    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-    SetBkMode(dc, TRANSPARENT);
-    DrawGround(dc, c);
-    FillSolid(dc, { 0, 0, c.right, 1 }, RGB(0, 0, 0));
-    if (m_progress >= 0)
-        DrawUploadPanel(dc, c);
-    BitBlt(window, 0, 0, c.right, c.bottom, dc, 0, 0, SRCCOPY);
-    SelectObject(dc, oldBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    EndPaint(&paint);
+    PaintBuffered(m_hWnd, [this](HDC dc, const RECT& c) {
+        SetBkMode(dc, TRANSPARENT);
+        DrawGround(dc, c);
+        FillSolid(dc, { 0, 0, c.right, 1 }, RGB(0, 0, 0));
+        if (m_progress >= 0)
+            DrawUploadPanel(dc, c);
+    });
     return 0;
 }
 
@@ -923,12 +915,21 @@ void CImageListEditWnd::RunCommand(int id)
             if (answer == IDYES)
                 editor::UIInterfaceMgr::SendEditCommand(editor::kCmdCopyAndSaveImage);
         }
+        std::vector<int> indexes;
+        list.GetSelectedIndexes(indexes);
+        ShowArea(editor::UIInterfaceMgr::kEditWindowId);
         editor::IEditToolWnd* tools = editor::UIInterfaceMgr::GetEditToolWnd();
         if (!tools)
             return;
-        ShowArea(editor::UIInterfaceMgr::kEditWindowId);
-        tools->SetCollageMode(1);
+        // Opening the collage switches the side bar to it.
         tools->OpenCollage(paths);
+        editor::ILayout* layout = editor::UIInterfaceMgr::GetLayout();
+        if (!layout)
+            return;
+        // The cells are filled again from the collage's own list, which marks what they took.
+        layout->ClearCells();
+        if (auto* photos = dynamic_cast<CLayoutThumbList*>(editor::UIInterfaceMgr::GetLayoutThumbList()))
+            photos->FillLayoutFromIndexes(indexes, 1);
         return;
     }
     default: return;

@@ -49,6 +49,7 @@ public:
     explicit CImageListTopToolbar(CThumbListSyncMgr& sync) : m_sync(sync) { }
     void ShowMode(int mode);
     void OnModeChanged(int mode) override { ShowMode(mode); }
+    HWND GetModeButton() const { return m_mode.m_hWnd; }
 
 private:
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
@@ -60,6 +61,8 @@ private:
 
     CThumbListSyncMgr& m_sync;
     CImageButton m_mode;
+    // The mode button's bold face.
+    HFONT m_font { nullptr };
 };
 
 class CImageListBottomToolbar : public CWindowImpl<CImageListBottomToolbar>, public editor::IEditListFileChangeListener {
@@ -109,6 +112,8 @@ private:
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
     LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
+    // The ground and, with a file named, the selection's two texts.
+    void DrawInformation(HDC dc, const RECT& client);
 
     CThumbListSyncMgr& m_sync;
     CEditThumbList& m_list;

@@ -63,6 +63,36 @@ void CLayoutThumbList::GetUnusedPaths(std::vector<std::u16string>& paths, int li
             paths.push_back(m_listed[i].path);
 }
 
+void CLayoutThumbList::FillLayoutFromIndexes(const std::vector<int>& indexes, int)
+{
+    editor::ILayout* layout = editor::UIInterfaceMgr::GetLayout();
+    if (!layout)
+        return;
+    m_used.clear();
+    std::vector<std::u16string> paths;
+    for (int index : indexes)
+        if (index >= 0 && index < static_cast<int>(m_listed.size()))
+            paths.push_back(m_listed[static_cast<size_t>(index)].path);
+    if (m_hWnd)
+        Invalidate(FALSE);
+    // The collage marks each photo it takes through SetPhotoUsed.
+    layout->FillCells(paths);
+}
+
+void CLayoutThumbList::FillLayoutWithPaths(std::vector<std::u16string> paths, int clearFirst)
+{
+    editor::ILayout* layout = editor::UIInterfaceMgr::GetLayout();
+    if (!layout)
+        return;
+    if (clearFirst)
+        m_used.clear();
+    for (const std::u16string& path : paths)
+        SetPhotoUsed(path, true);
+    layout->FillCells(paths);
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
 int CLayoutThumbList::SelectIndexes(const std::vector<int>& indexes, int clearFirst)
 {
     if (clearFirst)

@@ -27,6 +27,13 @@ public:
     void GetUsedIndexes(std::vector<int>& indexes) const;
     // Listed photos not used, among the first `limit`.
     void GetUnusedPaths(std::vector<std::u16string>& paths, int limit) const;
+    // The collage's cells get the photos listed at `indexes`, in that order (an index that lists
+    // nothing is left out); every mark goes, and the collage marks what it took. Nothing without
+    // the collage.
+    void FillLayoutFromIndexes(const std::vector<int>& indexes, int clearFirst);
+    // The collage's cells get `paths`, each marked used (after all marks went, with `clearFirst`
+    // 1). Nothing without the collage.
+    void FillLayoutWithPaths(std::vector<std::u16string> paths, int clearFirst);
 
     // IBaseThumbList: the used photos are the selection.
     void GetSelectedPaths(std::vector<std::u16string>& paths) override { GetUsedPaths(paths); }

@@ -1,5 +1,7 @@
 #include "lists/framework/CThumbList.h"
 
+#include "lists/framework/BufferedPaint.h"
+
 #include "scroll/ListScroll.h"
 #include "wingdi.h"
 #include "winuser.h"
@@ -328,19 +330,7 @@ LRESULT CThumbList::OnVScroll(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
 
 LRESULT CThumbList::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 {
-    PAINTSTRUCT paint {};
-    HDC dc = BeginPaint(&paint);
-    RECT client {};
-    GetClientRect(&client);
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    DrawList(memory, client);
-    BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    EndPaint(&paint);
+    PaintBuffered(m_hWnd, [this](HDC dc, const RECT& client) { DrawList(dc, client); });
     return 0;
 }
 

@@ -1,5 +1,7 @@
+#include "lists/ImageBoxLists.h"
 #include "lists/basket/CEditThumbList.h"
 #include "lists/basket/CImageListEditWnd.h"
+#include "lists/edit/CLayoutThumbList.h"
 #include "lists/loader/ThumbnailLoader.h"
 
 #include "CloudCache.h"
@@ -494,6 +496,60 @@ protected:
     CImageListEditWnd m_screen { m_sync };
 };
 
+// The mode button writes its mode in the bar's bold face, which the button keeps as its own.
+TEST_F(BasketScreenTest, TheModeButtonWritesItsModeInBold)
+{
+    // A screen made once the package, with the button's picture, is open.
+    XamlUi::ZipManager::ReleaseInstance();
+    ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(GLIMMORA_PACKAGE_DIR u"/GlimmoraApp.zip"));
+    CImageListEditWnd screen { m_sync };
+    ASSERT_NE(screen.Create(m_frame, { 0, 0, 800, 500 }, WS_CHILD | WS_VISIBLE), nullptr);
+    PumpAndPaint();
+    CImageListTopToolbar& top = screen.GetImageListWnd().GetTopToolbar();
+    const HWND mode = top.GetModeButton();
+    ASSERT_NE(mode, nullptr);
+    const auto bold = reinterpret_cast<HFONT>(SendMessageW(mode, WM_GETFONT, 0, 0));
+    ASSERT_NE(bold, nullptr);
+    LOGFONTW face {};
+    ASSERT_EQ(GetObjectW(bold, sizeof face, &face), static_cast<int>(sizeof face));
+    EXPECT_EQ(face.lfWeight, FW_BOLD);
+
+    RECT c {};
+    GetClientRect(mode, &c);
+    ASSERT_GT(c.right, 0);
+    const auto shown = [&] {
+        InvalidateRect(mode, nullptr, FALSE);
+        PumpAndPaint();
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < c.bottom; ++y)
+            for (int x = 0; x < c.right; ++x)
+                pixels.push_back(ShownColour(mode, x, y));
+        return pixels;
+    };
+    const auto differing = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        int n = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            n += a[i] != b[i];
+        return n;
+    };
+    const std::vector<uint32_t> inBold = shown();
+    SetWindowTextW(mode, u"");
+    const std::vector<uint32_t> bare = shown();
+    top.ShowMode(kModeAllPhotos);
+    EXPECT_EQ(shown(), inBold);
+    face.lfWeight = FW_NORMAL;
+    HFONT regular = CreateFontIndirectW(&face);
+    SendMessageW(mode, WM_SETFONT, reinterpret_cast<WPARAM>(regular), TRUE);
+    const std::vector<uint32_t> inRegular = shown();
+    const int boldInk = differing(inBold, bare);
+    const int regularInk = differing(inRegular, bare);
+    EXPECT_GT(regularInk, 20) << "no text drawn";
+    EXPECT_GT(boldInk, regularInk + regularInk / 10) << boldInk << " against " << regularInk;
+    SendMessageW(mode, WM_SETFONT, reinterpret_cast<WPARAM>(bold), FALSE);
+    DeleteObject(regular);
+    screen.DestroyWindow();
+}
+
 TEST_F(BasketScreenTest, ShowsTheSetAndStepsTheThumbnailSize)
 {
     EXPECT_EQ(editor::UIInterfaceMgr::GetCurrentAreaId(), editor::UIInterfaceMgr::kBasketWindowId);
@@ -702,6 +758,14 @@ TEST_F(BasketScreenTest, AddRefusesLayeredPhotosAndExcludeRemovesTheSelection)
     EXPECT_EQ(list.PathAt(0), added.u16string());
     EXPECT_EQ(notices.size(), 1u);
 
+    // The exclude menu's items are edit commands; the program's edit control hands them to the
+    // lists' handler, which acts on the basket shown.
+    std::vector<int> commands;
+    editor::UIInterfaceMgr::SetBasketWindow(&m_screen);
+    editor::UIInterfaceMgr::SetEditCommandHandler([&](int id, int argument) {
+        commands.push_back(id);
+        return HandleListCommand(id, argument, m_sync);
+    });
     list.SelectPaths({ m_paths[0] }, 1);
     bottom.SendMessage(WM_COMMAND, MAKEWPARAM(CImageListBottomToolbar::kRemoveSelected, 0), 0);
     PumpAndPaint();
@@ -710,6 +774,46 @@ TEST_F(BasketScreenTest, AddRefusesLayeredPhotosAndExcludeRemovesTheSelection)
     bottom.SendMessage(WM_COMMAND, MAKEWPARAM(CImageListBottomToolbar::kRemoveAll, 0), 0);
     PumpAndPaint();
     EXPECT_EQ(list.GetItemCount(), 0);
+    EXPECT_EQ(commands, (std::vector<int> { editor::kCmdRemoveSelectedThumb, editor::kCmdRemoveAllThumb }));
+    editor::UIInterfaceMgr::SetEditCommandHandler(nullptr);
+    editor::UIInterfaceMgr::SetBasketWindow(nullptr);
+}
+
+// Without the edit control (no command handler) the exclude menu changes nothing: the set is
+// only ever emptied through the commands.
+TEST_F(BasketScreenTest, TheExcludeMenuGoesThroughTheEditCommandsOnly)
+{
+    CImageListBottomToolbar& bottom = m_screen.GetImageListWnd().GetBottomToolbar();
+    CEditThumbList& list = m_screen.GetImageListWnd().GetThumbList();
+    list.SelectPaths({ m_paths[0] }, 1);
+    editor::UIInterfaceMgr::SetEditCommandHandler(nullptr);
+    for (int id : { CImageListBottomToolbar::kRemoveSelected, CImageListBottomToolbar::kRemoveAll })
+        bottom.SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    PumpAndPaint();
+    EXPECT_EQ(m_sync.GetEntries().size(), 2u);
+    EXPECT_EQ(list.GetItemCount(), 2);
+
+    struct Case {
+        const char* name;
+        int menuId;
+        int command;
+    };
+    const Case cases[] = {
+        { "선택 사진 비우기", CImageListBottomToolbar::kRemoveSelected, editor::kCmdRemoveSelectedThumb },
+        { "전체 사진 비우기", CImageListBottomToolbar::kRemoveAll, editor::kCmdRemoveAllThumb },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> commands;
+        editor::UIInterfaceMgr::SetEditCommandHandler([&](int id, int) {
+            commands.push_back(id);
+            return 1;
+        });
+        bottom.SendMessage(WM_COMMAND, MAKEWPARAM(c.menuId, 0), 0);
+        EXPECT_EQ(commands, std::vector<int> { c.command });
+        EXPECT_EQ(m_sync.GetEntries().size(), 2u);
+    }
+    editor::UIInterfaceMgr::SetEditCommandHandler(nullptr);
 }
 
 TEST_F(BasketScreenTest, TheBatchButtonFollowsTheSelectionAndTheSetFollowsTheTableAfterIt)
@@ -1437,6 +1541,124 @@ TEST_F(BasketScreenTest, TheEditButtonLeavesTheCollageAndOpensOnlyASelection)
         EXPECT_EQ(window.loaded, c.loaded);
         EXPECT_EQ(editor::UIInterfaceMgr::GetCurrentAreaId(), c.area);
         editor::UIInterfaceMgr::SetEditWindowParts({});
+    }
+}
+
+// The collage side of the photo-edit window as the collage button drives it: one log of what was
+// asked, by file name.
+struct CollageLog {
+    std::vector<std::string> steps;
+    void Add(const std::string& what, const std::vector<std::u16string>& paths = {})
+    {
+        std::string line = what;
+        for (const std::u16string& path : paths)
+            line += " " + std::filesystem::path(path).filename().string();
+        steps.push_back(line);
+    }
+};
+
+class LoggedLayout : public editor::ILayout {
+public:
+    explicit LoggedLayout(CollageLog& log) : m_log(log) { }
+    void OpenLayout(const std::vector<std::u16string>&) override { }
+    void SetCellLineValue(int) override { }
+    void SetBackgroundColor(COLORREF) override { }
+    void SetBackgroundSkin(const std::u16string&) override { }
+    void SetCellLineWidth(int) override { }
+    void SetCellLineFlag(bool) override { }
+    void SetCellLineColor(COLORREF) override { }
+    void ApplyTemplate(const std::u16string&) override { }
+    void ClearCells() override { m_log.Add("clear"); }
+    void PutPhoto(const std::u16string&) override { }
+    void FillCells(const std::vector<std::u16string>& paths) override
+    {
+        m_log.Add("fill", paths);
+        // As the collage does: it tells the list which photos its cells took.
+        if (editor::ILayoutThumbList* list = editor::UIInterfaceMgr::GetLayoutThumbList())
+            for (const std::u16string& path : paths)
+                list->SetPhotoUsed(path, true);
+    }
+    void RotateSelectedCell(int) override { }
+    void SetSelectedCellValue(int) override { }
+    void ClearCellAt(POINT) override { }
+    void RemovePhoto(const std::u16string&) override { }
+    bool IsSelectedCellEmpty() override { return true; }
+    int GetFilledCellCount() override { return 0; }
+    void ExcludeSelectedPhoto() override { }
+    void ApplyLayout() override { }
+    bool IsLayoutModified() override { return false; }
+
+private:
+    CollageLog& m_log;
+};
+
+class LoggedTools : public editor::IEditToolWnd {
+public:
+    explicit LoggedTools(CollageLog& log) : m_log(log) { }
+    void SetCollageMode(int on) override { m_log.Add(on ? "collage mode" : "edit mode"); }
+    int GetToolMode() override { return kCollageMode; }
+    void OpenCollage(const std::vector<std::u16string>& paths) override { m_log.Add("open", paths); }
+
+private:
+    CollageLog& m_log;
+};
+
+// The collage button opens the collage with the selected photos, empties its cells and has the
+// collage's own list fill them from the same places, so the list's marks follow the cells.
+// Whatever part of the edit window is missing ends the flow there.
+TEST_F(BasketScreenTest, TheCollageButtonOpensTheCollageAndFillsItFromItsList)
+{
+    const std::filesystem::path third = tempDir() / "c.jpg";
+    phototest::WritePhoto(third, 30, 20, phototest::kBlue, phototest::kBlue);
+    m_sync.AddFiles({ third.u16string() }, 1);
+    PumpAndPaint();
+    CEditThumbList& list = m_screen.GetImageListWnd().GetThumbList();
+    ASSERT_EQ(list.GetItemCount(), 3); // c, a, b
+
+    struct Case {
+        const char* name;
+        bool tools;
+        bool layout;
+        bool layoutList;
+        std::vector<std::string> steps;
+        std::vector<std::string> used;
+    };
+    const Case cases[] = {
+        { "all there", true, true, true, { "open c.jpg b.jpg", "clear", "fill c.jpg b.jpg" }, { "c.jpg", "b.jpg" } },
+        { "no collage list", true, true, false, { "open c.jpg b.jpg", "clear" }, {} },
+        { "no collage", true, false, true, { "open c.jpg b.jpg" }, { "a.jpg" } },
+        { "no side bar", false, true, true, {}, { "a.jpg" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CollageLog log;
+        listtest::FakeEditWindow window;
+        LoggedLayout layout { log };
+        LoggedTools tools { log };
+        CLayoutThumbList photos { m_sync };
+        ASSERT_NE(photos.Create(m_frame, { 0, 0, 105, 200 }, WS_CHILD), nullptr);
+        photos.SetPhotoUsed(m_paths[0], true); // a mark left from an earlier collage
+        editor::UIInterfaceMgr::EditWindowParts parts;
+        parts.window = &window;
+        parts.editToolWnd = c.tools ? &tools : nullptr;
+        parts.layout = c.layout ? &layout : nullptr;
+        parts.layoutList = c.layoutList ? &photos : nullptr;
+        editor::UIInterfaceMgr::SetEditWindowParts(parts);
+        m_screen.ShowArea(editor::UIInterfaceMgr::kBasketWindowId);
+        list.SelectIndexes({ 0, 2 }, 1);
+        m_screen.GetEditToolbar().SendMessage(WM_COMMAND, MAKEWPARAM(CImageListEditToolbar::kCollageButton, 0), 0);
+        EXPECT_EQ(log.steps, c.steps);
+        EXPECT_EQ(editor::UIInterfaceMgr::GetCurrentAreaId(), editor::UIInterfaceMgr::kEditWindowId);
+        if (c.layoutList) {
+            std::vector<std::u16string> usedPaths;
+            photos.GetUsedPaths(usedPaths);
+            std::vector<std::string> used;
+            for (const std::u16string& path : usedPaths)
+                used.push_back(std::filesystem::path(path).filename().string());
+            EXPECT_EQ(used, c.used);
+        }
+        editor::UIInterfaceMgr::SetEditWindowParts({});
+        photos.DestroyWindow();
     }
 }
 

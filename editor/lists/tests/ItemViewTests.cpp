@@ -307,3 +307,72 @@ TEST_F(ItemStarTest, APageCountSitsInItsBoxAtThePicturesBottomRight)
 }
 
 } // namespace
+
+// A photo whose size is not known yet shows its file's icon centred in the picture area less
+// 4 px. The editor's cells take the icon's square as their picture (the selection frame goes
+// round it); the viewer's keep what the last drawing left there.
+TEST_F(ItemStarTest, AnUnmeasuredPhotosIconIsTheEditorCellsPicture)
+{
+    constexpr COLORREF kIcon = RGB(200, 0, 200);
+    CThumbImageCache::IconList square;
+    square.size = 32;
+    square.draw = [](HDC dc, int, int x, int y, int side) {
+        HBRUSH brush = CreateSolidBrush(kIcon);
+        const RECT r { x, y, x + side, y + side };
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
+        return TRUE;
+    };
+    CThumbImageCache::GetInstance().SetIconLists({}, square, {});
+    const RECT kept { 1, 2, 3, 4 };
+    // The cell 10..160 each way: area less 4 is 14..156, the 32-pixel icon at 69..101.
+    const RECT icon { 69, 69, 101, 101 };
+    struct Case {
+        const char* name;
+        int type;
+        int sourceW;
+        RECT picture;
+        bool framed;
+    };
+    const Case cases[] = {
+        { "editor's strip cell", kViewEditTool, -1, icon, true },
+        { "editor's collage cell", kViewLayout, -1, icon, true },
+        { "viewer's cell", kViewLocalPhoto, -1, kept, false },
+        // Measured: the thumbnail's box (fitted 120 x 90 into 142 x 142), not the icon.
+        { "editor's cell, size known", kViewEditTool, 1200, { 14, 32, 156, 138 }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RECT all { 0, 0, 200, 200 };
+        FillRect(m_dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        auto photo = Photo({ 120, 90 }, { 40, 30 }, c.sourceW, 900);
+        auto cell = CThumbViewFactory::GetInstance().CreateView(c.type);
+        ASSERT_NE(cell, nullptr);
+        cell->SetContent(photo.Get());
+        cell->SetRect({ 10, 10, 160, 160 });
+        cell->SetDrawShadow(0);
+        cell->SetSelected(1);
+        cell->SetPictureRect(kept);
+        cell->Draw(m_dc);
+        const RECT picture = cell->GetPictureRect();
+        EXPECT_TRUE(EqualRect(&picture, &c.picture))
+            << picture.left << "," << picture.top << "," << picture.right << "," << picture.bottom;
+        if (c.sourceW < 0) {
+            // The frame's two pixels lie on the icon's left edge and on its last column.
+            const COLORREF frame = c.framed ? CTifThumbView::kSelectionColour : kIcon;
+            EXPECT_EQ(GetPixel(m_dc, 69, 69), kIcon);
+            EXPECT_EQ(GetPixel(m_dc, 99, 99), kIcon);
+            EXPECT_EQ(GetPixel(m_dc, 67, 85), c.framed ? CTifThumbView::kSelectionColour : RGB(255, 255, 255));
+            EXPECT_EQ(GetPixel(m_dc, 68, 85), c.framed ? CTifThumbView::kSelectionColour : RGB(255, 255, 255));
+            EXPECT_EQ(GetPixel(m_dc, 100, 85), frame);
+            EXPECT_EQ(GetPixel(m_dc, 101, 85), c.framed ? CTifThumbView::kSelectionColour : RGB(255, 255, 255));
+            EXPECT_EQ(GetPixel(m_dc, 66, 85), RGB(255, 255, 255));
+            EXPECT_EQ(GetPixel(m_dc, 102, 85), RGB(255, 255, 255));
+        } else {
+            EXPECT_NE(GetPixel(m_dc, 85, 85), kIcon);
+            EXPECT_EQ(GetPixel(m_dc, 12, 85), CTifThumbView::kSelectionColour);
+            EXPECT_EQ(GetPixel(m_dc, 11, 85), RGB(255, 255, 255));
+        }
+    }
+    CThumbImageCache::GetInstance().SetIconLists({}, {}, {});
+}

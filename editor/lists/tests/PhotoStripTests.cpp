@@ -485,7 +485,14 @@ public:
     void ApplyTemplate(const std::u16string&) override { }
     void ClearCells() override { }
     void PutPhoto(const std::u16string& path) override { put.push_back(std::filesystem::path(path).filename().u16string()); }
-    void FillCells(const std::vector<std::u16string>&) override { }
+    void FillCells(const std::vector<std::u16string>& paths) override
+    {
+        std::vector<std::u16string> names;
+        for (const std::u16string& path : paths)
+            names.push_back(std::filesystem::path(path).filename().u16string());
+        filled.push_back(names);
+    }
+    std::vector<std::vector<std::u16string>> filled;
     void RotateSelectedCell(int) override { }
     void SetSelectedCellValue(int) override { }
     void ClearCellAt(POINT) override { }
@@ -588,6 +595,38 @@ TEST_F(LayoutListTest, AClickPutsAPhotoInOrTakesItOutAndTheFrameFollowsTheCollag
     EXPECT_EQ(m_list.GetSelectedCount(), 3);
     m_list.SetAllPhotosUsed(false);
     EXPECT_EQ(m_list.GetSelectedCount(), 0);
+}
+
+// Filling the collage from the list: the photos at the given places, in the order given (a place
+// that lists nothing left out), every mark gone until the collage calls back; from paths, each
+// photo marked at once. Without the collage nothing happens.
+TEST_F(LayoutListTest, TheCollageIsFilledFromPlacesOrPaths)
+{
+    m_list.SetPhotoUsed(m_paths[1], true);
+    m_list.FillLayoutFromIndexes({ 2, -1, 3, 0 }, 1);
+    ASSERT_EQ(m_layout.filled.size(), 1u);
+    EXPECT_EQ(m_layout.filled[0], (std::vector<std::u16string> { u"green.jpg", u"red.jpg" }));
+    EXPECT_TRUE(Used().empty());
+    PumpAndPaint();
+    EXPECT_EQ(ShownColour(m_list, 10, 100), 0xFFFFFFu); // the frame went with the mark
+
+    m_list.FillLayoutWithPaths({ m_paths[1], m_paths[2] }, 1);
+    ASSERT_EQ(m_layout.filled.size(), 2u);
+    EXPECT_EQ(m_layout.filled[1], (std::vector<std::u16string> { u"blue.jpg", u"green.jpg" }));
+    EXPECT_EQ(Used(), (std::vector<std::u16string> { u"blue.jpg", u"green.jpg" }));
+    // Without clearing first the earlier marks stay.
+    m_list.FillLayoutWithPaths({ m_paths[0] }, 0);
+    EXPECT_EQ(Used(), (std::vector<std::u16string> { u"red.jpg", u"blue.jpg", u"green.jpg" }));
+    m_list.FillLayoutWithPaths({ m_paths[0] }, 1);
+    EXPECT_EQ(Used(), std::vector<std::u16string> { u"red.jpg" });
+
+    editor::UIInterfaceMgr::EditWindowParts parts = editor::UIInterfaceMgr::EditParts();
+    parts.layout = nullptr;
+    editor::UIInterfaceMgr::SetEditWindowParts(parts);
+    m_list.FillLayoutFromIndexes({ 1 }, 1);
+    m_list.FillLayoutWithPaths({ m_paths[2] }, 1);
+    EXPECT_EQ(m_layout.filled.size(), 4u);
+    EXPECT_EQ(Used(), std::vector<std::u16string> { u"red.jpg" });
 }
 
 TEST_F(LayoutListTest, ReloadsKeepTheMarksOfThePhotosStillListed)

@@ -206,6 +206,11 @@ public:
     // The box and the image inside it for a thumbnail of display size `shown` in area B, as the
     // picture step lays them out; false when the fitted size is empty.
     static bool LayoutPicture(SIZE shown, SIZE source, const RECT& area, RECT& box, RECT& image);
+    // 1: the file icon drawn for a photo whose size is not known yet becomes the picture
+    // rectangle (frames and hit tests follow it); 0 (the viewer's cells): the picture rectangle
+    // keeps what the last drawing left.
+    void SetIconIsPicture(int value) { m_iconIsPicture = value; }
+    int IsIconPicture() const { return m_iconIsPicture; }
 
 protected:
     // The favourite state from the store, once after each refresh.
@@ -225,6 +230,7 @@ protected:
     CThumbCellButton m_star;
     int m_refreshFavorite { 1 };
     int m_notFavorite { 1 };
+    int m_iconIsPicture { 0 };
 };
 
 class CLocalThumbView : public CBaseLocalThumbView {
@@ -266,6 +272,7 @@ public:
 // Editing cells: made on request, no list of the viewer shows them; they draw the photo picture.
 class CBaseEditThumbView : public CBaseLocalThumbView {
 public:
+    CBaseEditThumbView();
     virtual void SetEditMark(int value) { m_editMark = value; }
     virtual void SetCloudMark(int value) { m_cloudMark = value; }
 
