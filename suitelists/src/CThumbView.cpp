@@ -762,7 +762,7 @@ void CTifThumbView::Draw(HDC dc)
 CBaseEditThumbView::CBaseEditThumbView()
 {
     // The editor frames and hit-tests the icon of a photo not measured yet like a picture.
-    m_iconIsPicture = 1;
+    m_iconIsPicture = true;
 }
 
 CEditThumbView::CEditThumbView()

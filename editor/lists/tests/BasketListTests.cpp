@@ -684,6 +684,18 @@ TEST_F(BasketScreenTest, TheUploadPanelFollowsAnUploadsReportsFromItsThread)
     EXPECT_EQ(bar(x0 + 24), off);
     tell(1, 1000, 10);
     EXPECT_TRUE(noPanel());
+    // Shown at 0 % (before a report fills any of it): the whole track empty.
+    toolbar.ShowUploadProgress(0, u"바다.jpg");
+    PumpAndPaint();
+    EXPECT_EQ(bar(x0 + 24), off);
+    EXPECT_EQ(bar(x0 + 116), off);
+    toolbar.ShowUploadProgress(100, u"");
+    toolbar.Invalidate(FALSE);
+    PumpAndPaint();
+    EXPECT_TRUE(noPanel());
+    // The bar's top edge: one black row over the ground.
+    EXPECT_EQ(ShownColour(toolbar, c.right / 2, 0), 0x000000u);
+    EXPECT_NE(ShownColour(toolbar, c.right / 2, 1), 0x000000u);
 
     // Without a screen the reports go nowhere, and none waits for the next one.
     UploadProgressRelay::Instance().SetTarget(nullptr);

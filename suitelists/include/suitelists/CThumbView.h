@@ -209,8 +209,8 @@ public:
     // 1: the file icon drawn for a photo whose size is not known yet becomes the picture
     // rectangle (frames and hit tests follow it); 0 (the viewer's cells): the picture rectangle
     // keeps what the last drawing left.
-    void SetIconIsPicture(int value) { m_iconIsPicture = value; }
-    int IsIconPicture() const { return m_iconIsPicture; }
+    void SetIconIsPicture(bool value) { m_iconIsPicture = value; }
+    bool IsIconPicture() const { return m_iconIsPicture; }
 
 protected:
     // The favourite state from the store, once after each refresh.
@@ -230,7 +230,7 @@ protected:
     CThumbCellButton m_star;
     int m_refreshFavorite { 1 };
     int m_notFavorite { 1 };
-    int m_iconIsPicture { 0 };
+    bool m_iconIsPicture { false };
 };
 
 class CLocalThumbView : public CBaseLocalThumbView {
