@@ -186,6 +186,9 @@ LRESULT CSkinFoldButton::OnLButtonDown(UINT, WPARAM, LPARAM, BOOL&)
 
 LRESULT CSkinFoldButton::OnLButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
+    // A drag let go over the button is not a click: only a press made on it toggles it.
+    if (!m_pressed)
+        return 0;
     ::ReleaseCapture();
     m_pressed = 0;
     RECT client {};

@@ -72,7 +72,8 @@ LRESULT CStaticImage::OnMouseMove(UINT, WPARAM, LPARAM, BOOL& handled)
         return 0;
     TRACKMOUSEEVENT track { sizeof track, TME_LEAVE, m_hWnd, 0 };
     m_tracked = TrackMouseEvent(&track) != FALSE;
-    if (m_state != kHover) {
+    // A press keeps its look while the pointer moves on the image, so that its release clicks.
+    if (m_state != kHover && !(m_state == kPressed && !m_toggle)) {
         if (!(m_toggle && m_checked))
             m_state = kHover;
         ::InvalidateRect(m_hWnd, nullptr, TRUE);

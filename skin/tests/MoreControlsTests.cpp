@@ -37,6 +37,10 @@ TEST_F(SkinTest, FoldButtonTogglesOnAClickInsideAndUnfoldsUnderADrag)
     Pump();
     EXPECT_EQ(fold.GetFolded(), 0);
     EXPECT_TRUE(Commands(SeenBetween(WM_COMMAND, WM_COMMAND)).empty());
+    SendMessageW(fold.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(10, 10)); // a drag from elsewhere let go here
+    Pump();
+    EXPECT_EQ(fold.GetFolded(), 0);
+    EXPECT_TRUE(Commands(SeenBetween(WM_COMMAND, WM_COMMAND)).empty());
     SendMessageW(fold.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
     SendMessageW(fold.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
     Pump();

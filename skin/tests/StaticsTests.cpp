@@ -91,6 +91,17 @@ TEST_F(Statics, ImageInToggleModeReportsEachPressAndPushModeTheRelease)
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].lParam, 0);
 
+    // The pointer moving on the image between press and release still makes a click.
+    ClearSeen();
+    user::test::AdvanceClock(1000);
+    user::test::MouseButton(VK_LBUTTON, true);
+    MouseAt(image.m_hWnd, 5, 4);
+    Pump();
+    EXPECT_EQ(Pixel(image.m_hWnd, 3, 3), kStateColours[2]);
+    user::test::MouseButton(VK_LBUTTON, false);
+    Pump();
+    EXPECT_EQ(SeenBetween(WM_STATICIMAGE_CLICK, WM_STATICIMAGE_CLICK).size(), 1u);
+
     image.SetDisabled(true);
     ClearSeen();
     user::test::AdvanceClock(1000);

@@ -4,6 +4,7 @@
 #include "core/control/CViewerControl.h"
 #include "core/view/CViewerView.h"
 #include "core/view/CViewerWndBase.h"
+#include "core/view/IImageViewContent.h"
 #include "suitelists/CShellFileOp.h"
 #include "suitelists/CZPClipboardUtil.h"
 #include "core/view/IBrowsePanes.h"
@@ -375,6 +376,10 @@ ProgramMenuState CProgramMenus::GetProgramMenuState()
         const auto selected = list->GetSelectedContents();
         state.firstSelectedIsPhoto = !selected.empty() && selected.front() && selected.front()->GetKind() == kKindPhoto;
     }
+    if (CViewerView* view = View())
+        if (CViewerWndBase* window = view->GetViewerWnd(kWndImageView, 0))
+            if (IImageViewContent* content = window->GetImageViewContent())
+                state.imageViewShowsPhoto = !content->GetCurrentFilePath().empty();
     return state;
 }
 

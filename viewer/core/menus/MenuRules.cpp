@@ -143,7 +143,7 @@ std::vector<int> ProgramMenuDisabledIds(const ProgramMenuState& state)
 std::vector<int> ImageViewProgramMenuDisabledIds(const ProgramMenuState& state)
 {
     std::vector<int> ids { NewFolder };
-    if (state.shownFolderIsArchive)
+    if (state.shownFolderIsArchive || !state.imageViewShowsPhoto)
         ids.push_back(Print);
     return ids;
 }

@@ -48,6 +48,8 @@ std::vector<RadioCheck> ListMenuChecks(int selectionClass, const ListMenuState& 
 struct ProgramMenuState {
     bool shownFolderIsArchive { false };
     bool firstSelectedIsPhoto { false };
+    // The image view has a photo with a file path: printing there prints that photo only.
+    bool imageViewShowsPhoto { false };
 };
 std::vector<int> ProgramMenuDisabledIds(const ProgramMenuState& state);
 std::vector<int> ImageViewProgramMenuDisabledIds(const ProgramMenuState& state);

@@ -146,6 +146,33 @@ TEST_F(XamlDialogs, OkBoxShowsTheMessageAndEndsOnlyByItsButtons)
     EXPECT_FALSE(shot.empty());
 }
 
+// The first showing's element windows go with its window: a second showing builds them again.
+TEST_F(XamlDialogs, AMessageBoxShownAgainBuildsItsDocumentAgain)
+{
+    CDlgOk dialog(u"두 번 보이는 상자");
+    std::vector<HWND> titles;
+    for (int showing = 0; showing < 2; ++showing) {
+        SCOPED_TRACE(showing);
+        steps = { [&](HWND hwnd) {
+            RECT r {};
+            GetClientRect(hwnd, &r);
+            EXPECT_EQ(r.right, 360);
+            EXPECT_EQ(r.bottom, 180);
+            auto* title = dialog.GetLoader().FindElementByPathAs<XamlUi::TextBlock>(u"TbTitle");
+            ASSERT_NE(title, nullptr);
+            EXPECT_TRUE(IsWindow(title->GetHwnd()));
+            EXPECT_TRUE(IsChild(hwnd, title->GetHwnd()));
+            EXPECT_GT(Count(title->GetHwnd(), Dark), 40);
+            titles.push_back(title->GetHwnd());
+            Click(dialog.GetLoader().FindElementByPathAs<XamlUi::FrameworkElement>(u"BtnConfirm"));
+        } };
+        EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+        EXPECT_TRUE(steps.empty());
+    }
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_FALSE(IsWindow(titles[0]));
+}
+
 TEST_F(XamlDialogs, YesNoBoxAnswersByButton)
 {
     struct Case {

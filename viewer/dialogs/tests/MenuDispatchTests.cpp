@@ -217,7 +217,11 @@ TEST(MenuDispatch, TheProgramMenu)
     CImageViewMenu imageMenu(&host);
     host.program.shownFolderIsArchive = false;
     imageMenu.DispatchCommand(NewFolder);
-    EXPECT_TRUE(host.log.empty());
+    imageMenu.DispatchCommand(Print);
+    EXPECT_TRUE(host.log.empty()) << "an empty image view has nothing to print";
+    host.program.imageViewShowsPhoto = true;
+    imageMenu.DispatchCommand(Print);
+    EXPECT_EQ(host.log, Log { RaiseOf(kPhotoPrint) });
 }
 
 TEST(MenuDispatch, PreparedMenusShowOneLoginItemAndGrayTheDisabledIds)

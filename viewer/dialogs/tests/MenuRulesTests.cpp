@@ -109,8 +109,21 @@ TEST(MenuRules, ProgramAndTreeMenusGrayWhatCannotRun)
     EXPECT_EQ(Sorted(ProgramMenuDisabledIds({ true, true })), Sorted({ NewFolder, Print }));
     EXPECT_EQ(Sorted(ProgramMenuDisabledIds({ false, false })), Sorted({ Wallpaper, SaveAs }));
     EXPECT_TRUE(ProgramMenuDisabledIds({ false, true }).empty());
-    EXPECT_EQ(Sorted(ImageViewProgramMenuDisabledIds({ true, true })), Sorted({ NewFolder, Print }));
-    EXPECT_EQ(ImageViewProgramMenuDisabledIds({ false, false }), std::vector<int> { NewFolder });
+    struct ImageViewCase {
+        const char* name;
+        ProgramMenuState state;
+        std::vector<int> expected;
+    };
+    const ImageViewCase imageViewCases[] = {
+        { "archive, photo shown", { true, true, true }, { NewFolder, Print } },
+        { "photo shown", { false, false, true }, { NewFolder } },
+        { "no photo shown", { false, true, false }, { NewFolder, Print } },
+        { "archive, no photo", { true, false, false }, { NewFolder, Print } },
+    };
+    for (const auto& c : imageViewCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Sorted(ImageViewProgramMenuDisabledIds(c.state)), Sorted(c.expected));
+    }
 
     FolderTreeMenuState tree;
     tree.currentFolderHasPhotos = true;

@@ -186,6 +186,8 @@ TEST_F(SettingsDialog, OpensOnTheGeneralPageWithStoredValuesAndApplyDisabled)
     } };
     EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
     EXPECT_TRUE(steps.empty());
+    // Its pages were built into the first window, which is gone: no second, empty showing.
+    EXPECT_EQ(dialog.DoModal(owner), -1);
 }
 
 TEST_F(SettingsDialog, EachPageIsDrawnInItsAreaWhenChosenFromTheMenu)

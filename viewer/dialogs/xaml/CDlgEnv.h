@@ -67,6 +67,8 @@ public:
     CDlgEnvLogin& Login() { return m_login; }
 
 private:
+    // The pages keep the documents and values of the first showing: shown once only.
+    bool ForgetDocument() override { return false; }
     BOOL OnInitDialog(HWND focus, LPARAM param);
     LRESULT OnKeyDown(UINT, WPARAM, LPARAM, BOOL& handled);
     void OnOkCommand(UINT, int, HWND);

@@ -27,7 +27,18 @@ CXamlBaseDlg::~CXamlBaseDlg()
 INT_PTR CXamlBaseDlg::DoModal(HWND owner, LPARAM init)
 {
     RegisterXamlDialogTemplate();
+    if (IsLoaded() && !ForgetDocument())
+        return -1;
     return CDialogImpl<CXamlBaseDlg>::DoModal(owner, init);
+}
+
+bool CXamlBaseDlg::ForgetDocument()
+{
+    m_loader = std::make_unique<XamlUi::XamlLoader>();
+    m_loadState.clear();
+    m_layoutRoot = m_bgMain = nullptr;
+    m_bDragging = 0;
+    return true;
 }
 
 BOOL CXamlBaseDlg::CenterDialog(HWND hwnd, int width, int height, HWND center, int dx, int dy)

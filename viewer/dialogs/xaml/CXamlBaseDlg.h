@@ -59,6 +59,10 @@ public:
     bool IsLoaded() const { return m_loadState == kLoadedState; }
 
 protected:
+    // Drops the document built into an earlier showing's window, whose element windows went
+    // with it, so that the next WM_INITDIALOG builds it again. False when the dialog cannot
+    // be shown a second time: DoModal then returns -1 without showing anything.
+    virtual bool ForgetDocument();
     // Sets the window icons (none are packaged on Linux: the window keeps the class icon).
     void SetDialogIcons();
     // Builds the document "Xamls/<name>" into the dialog window and finds LayoutRoot and
