@@ -620,6 +620,19 @@ TEST_F(ImageViewWindowTest, TheSelectedPhotoGoesIntoTheRecentList)
     EXPECT_EQ(recent.names.back(), "b_small.png");
     for (const std::string& name : recent.names)
         EXPECT_NE(name, "a_turned.jpg") << "the left photo is not the one looked at";
+    // Decoded anew, the selected right photo is recorded when its pixels come, the left one not.
+    CZPCacheManager& cache = m_app->GetViewerModel()->GetCacheManager();
+    cache.ClearBitmaps();
+    cache.ClearQueueDoneFlags(CZPCacheManager::kQueueBitmaps);
+    recent.names.clear();
+    page.ShowContent(page.GetLeftIndex(), 1, 1);
+    ASSERT_TRUE(WaitUntil([&] {
+        CZPVImageObj* left = page.MainLayer()->GetImageObject();
+        CZPVImageObj* right = page.SecondLayer()->GetImageObject();
+        return left && left->HasPhoto() && right && right->HasPhoto();
+    }));
+    ASSERT_EQ(page.GetSelectedIndex(), 1);
+    EXPECT_EQ(recent.names, std::vector<std::string> { "b_small.png" });
     page.SetMode(0);
     Flush();
 

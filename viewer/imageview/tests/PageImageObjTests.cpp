@@ -63,14 +63,19 @@ TEST_F(PageImageObj, TheWholePhotoIsDrawnResampledWhilePanned)
     auto bitmap = std::make_shared<CZPLeadBitmap>();
     ASSERT_TRUE(bitmap->LoadFile(png.c_str(), 0));
 
-    CZPVImageObj image(nullptr, nullptr);
-    image.SetBitmap(0, bitmap);
-    image.SetPanning(1);
-    ASSERT_EQ(image.IsPanning(), 1);
     DibSurface target;
     ASSERT_TRUE(target.Create(nullptr, 20, 10));
     const RECT dest { 0, 0, 20, 10 };
     const auto blue = [&](int x, int y) { return int(target.Pixels()[y * 20 + x] & 0xFF); };
+    // Without a photo nothing is drawn.
+    CZPVImageObj empty(nullptr, nullptr);
+    empty.DrawWhole(target.GetDC(), dest);
+    EXPECT_EQ(target.Pixels()[5 * 20 + 9], 0u);
+
+    CZPVImageObj image(nullptr, nullptr);
+    image.SetBitmap(0, bitmap);
+    image.SetPanning(1);
+    ASSERT_EQ(image.IsPanning(), 1);
 
     image.Draw(target.GetDC(), dest, dest, 1);
     EXPECT_TRUE(blue(9, 5) == 0 || blue(9, 5) == 255) << "panned: the page draws fast, " << blue(9, 5);
