@@ -8,6 +8,7 @@
 #include "content/folders/IZPContentBase.h"
 #include "imageview/page/CZPVFullScreenImagePageView.h"
 #include "imageview/page/CZPVImagePageView.h"
+#include "imageview/page/RecentPhotoSink.h"
 #include "imageview/window/CFullScreenImageViewWnd.h"
 #include "imageview/window/CImageViewWnd.h"
 
@@ -27,9 +28,7 @@ public:
     }
 };
 
-// A photo shown in the image view moves its thumbnail strip and goes into the recent list when
-// it is a photo file of a plain folder outside the cloud drive's mirror (those are the drive's
-// copies, listed by the drive itself).
+// A photo shown in the image view moves its thumbnail strip.
 class JoinedImageViewWnd : public PasswordJoined<CImageViewWnd> {
 public:
     using PasswordJoined<CImageViewWnd>::PasswordJoined;
@@ -37,25 +36,36 @@ public:
     void OnPageShown(int pageCount, const char16_t* path, IZPContentBase* content) override
     {
         CImageViewWnd::OnPageShown(pageCount, path, content);
-        CZPVImagePageView* page = GetPageView();
-        TellThumbStripsPhotoShown(page);
-        CZPFolder* folder = page ? page->GetFirstFolder() : nullptr;
-        std::shared_ptr<PhotoRecords> records = SharePhotoRecords();
-        IStoviaPaneDrive* drive = GetStoviaDrive();
-        if (records && path && *path && content && content->GetKind() == kKindPhoto && folder
-            && folder->GetKind() == kKindFolder && !(drive && stovia::IsInCacheFolder(drive->GetDriveRootPath(), path)))
-            records->AddRecent(path);
+        TellThumbStripsPhotoShown(GetPageView());
     }
 };
+
+// The photos looked at in either photo window go into the program's recent list; the cloud
+// drive's mirror holds the drive's copies, which it lists itself.
+void JoinRecentList()
+{
+    SetRecentPhotoSink({
+        [](const std::u16string& path) {
+            if (std::shared_ptr<PhotoRecords> records = SharePhotoRecords())
+                records->AddRecent(path);
+        },
+        [](const std::u16string& path) {
+            IStoviaPaneDrive* drive = GetStoviaDrive();
+            return drive && stovia::IsInCacheFolder(drive->GetDriveRootPath(), path);
+        },
+    });
+}
 
 } // namespace
 
 std::unique_ptr<CViewerWndBase> CreateJoinedImageViewWindow(CViewerView& view)
 {
+    JoinRecentList();
     return std::make_unique<JoinedImageViewWnd>(&view);
 }
 
 std::unique_ptr<CViewerWndBase> CreateJoinedFullScreenWindow(CViewerView& view)
 {
+    JoinRecentList();
     return std::make_unique<PasswordJoined<CFullScreenImageViewWnd>>(&view);
 }

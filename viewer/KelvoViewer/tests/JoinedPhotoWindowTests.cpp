@@ -181,6 +181,31 @@ TEST_F(JoinedPhotoWindowTest, TheStripFollowsTheShownPhotoAndTheRecentListRecord
         EXPECT_EQ(click.first, 5);
 }
 
+// The full screen records the photos it shows as the photo window does.
+TEST_F(JoinedPhotoWindowTest, PhotosShownFullScreenGoIntoTheRecentList)
+{
+    const fs::path folder = tempDir() / "겨울";
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "1 red.jpg", 400, 300, 220, 40, 40));
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "2 green.jpg", 400, 300, 40, 200, 60));
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "3 blue.png", 400, 300, 40, 60, 220, FILE_PNG));
+    ASSERT_TRUE(m_driver.StartOn(folder));
+    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
+    ASSERT_NE(view, nullptr);
+    m_driver.SendKey(VK_HOME);
+    m_driver.SendKey(VK_F11);
+    ASSERT_EQ(view->GetCurrentWndType(), kWndFullScreen);
+    m_driver.PumpUntilIdle();
+    SetFocus(view->GetViewerWnd(kWndFullScreen, 0)->m_hWnd);
+    m_driver.SendKey(VK_RIGHT);
+    m_driver.PumpUntilIdle();
+
+    RecentList recent;
+    const std::vector<std::u16string> paths = recent.CollectPaths();
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(paths.front(), win32::FromUtf8((folder / "2 green.jpg").string()));
+    EXPECT_EQ(paths.back(), win32::FromUtf8((folder / "1 red.jpg").string()));
+}
+
 TEST_F(JoinedPhotoWindowTest, PhotosOfTheCloudDrivesMirrorStayOutOfTheRecentList)
 {
     const fs::path mirror = tempDir() / "drive";

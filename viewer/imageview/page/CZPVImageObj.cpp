@@ -4,6 +4,10 @@
 #include "content/bitmap/IZPBitmap.h"
 #include "content/folders/IZPContentBase.h"
 #include "content/processing/CLTImageProcessor.h"
+#include "core/app/CViewerApplication.h"
+#include "core/commands/ViewerCommandIds.h"
+#include "common/controls/CZPControlBase.h"
+#include "core/control/CViewerControl.h"
 #include "imageview/layers/CVirtualViewLayer.h"
 #include "imageview/page/CZPVPageView.h"
 #include "suitelists/ContentPath.h"
@@ -32,7 +36,8 @@ void CZPVImageObj::Reset()
     m_busy = 0;
     m_selecting = 0;
     m_paused = 0;
-    m_panning = m_resizing = m_zoomLayout = 0;
+    m_panning = m_resizing = m_zoomLayout = m_secondLayout = 0;
+    m_contentReadOnly = 0;
     m_restart = 1;
     m_pageCount = 0;
     m_background = kDefaultBackground;
@@ -62,6 +67,13 @@ void CZPVImageObj::ReadPageCount()
     if (BitmapPtr probe = CreateBitmapObject(kZPBitmapLead))
         if (probe->GetFileInfo(m_path.c_str(), &bits, &width, &height, &pages))
             m_pageCount = pages;
+}
+
+void CZPVImageObj::ReportReadOnly()
+{
+    m_contentReadOnly = m_content ? m_content->IsReadOnly() : 0;
+    if (CViewerControl* control = GetAppViewerControl())
+        ControlBaseBroadcast(control, ViewerCommandId::kReadOnlyFile, m_contentReadOnly);
 }
 
 int CZPVImageObj::SetContent(int index, IZPContentBase* content, int fitKind, double scale)
@@ -104,6 +116,7 @@ void CZPVImageObj::TakeBitmap(int index, const BitmapPtr& bitmap)
     const std::u16string path = bitmap->GetFilePath();
     if (!path.empty())
         m_path = path;
+    ReportReadOnly();
     MeasurePhoto();
     if (bitmap->IsAnimated()) {
         auto animation = std::make_unique<CZPVAnimation>();
@@ -185,6 +198,18 @@ void CZPVImageObj::Draw(HDC dc, const RECT& dest, const RECT& clip, int quality)
     m_bitmap->Draw(dc, nullptr, nullptr, &dest, &clip, fast ? 2 : kZPDrawHighQuality);
 }
 
+void CZPVImageObj::DrawWhole(HDC dc, const RECT& dest) const
+{
+    if (!dc || !m_bitmap)
+        return;
+    if (m_animation) {
+        m_animation->Draw(dc, dest, nullptr);
+        return;
+    }
+    // Resampled whatever the state (the print setting paints photo files nearest-pixel).
+    m_bitmap->Draw(dc, nullptr, nullptr, &dest, nullptr, kZPDrawHighQuality);
+}
+
 int CZPVImageObj::TransformFile(const std::function<int(CLTImageProcessor&)>& transform)
 {
     if (m_busy || !m_bitmap || m_path.empty())
@@ -244,15 +269,17 @@ void CZPVImageObj::SetSelecting(int on, int mayPause)
     if (!m_bitmap || (!on && !m_selecting))
         return;
     m_selecting = on ? 1 : 0;
-    if (!m_animation || !mayPause)
-        return;
-    if (on && !m_paused) {
-        HaltAnimation();
-        m_paused = 1;
-    } else if (!on && m_paused) {
-        m_paused = 0;
-        ResumeAnimation();
+    if (m_animation && mayPause) {
+        if (on && !m_paused) {
+            HaltAnimation();
+            m_paused = 1;
+        } else if (!on && m_paused) {
+            m_paused = 0;
+            ResumeAnimation();
+        }
     }
+    if (m_layer)
+        m_layer->MarkDirty();
 }
 
 void CZPVImageObj::HaltAnimation()
@@ -306,6 +333,13 @@ void CZPVImageObj::SetZoomLayout(int on)
     }
 }
 
+void CZPVImageObj::SetSecondLayout(int on)
+{
+    m_secondLayout = on ? 1 : 0;
+    if (on && m_layer)
+        m_layer->UpdateScrollRanges(0, m_photoWidth, m_photoHeight, 0);
+}
+
 bool CZPVImageObj::OnAnimationTimer()
 {
     if (!m_animation || m_paused)
@@ -315,8 +349,12 @@ bool CZPVImageObj::OnAnimationTimer()
         m_restart = 1;
         return false;
     }
-    if (m_zoomLayout) {
-        m_zoomLayout = 0;
+    if (m_zoomLayout || m_secondLayout) {
+        // The zoom's flag is looked at first and only one is ended per tick.
+        if (m_zoomLayout)
+            m_zoomLayout = 0;
+        else
+            m_secondLayout = 0;
         m_restart = 1;
         ResumeAnimation();
         return false;

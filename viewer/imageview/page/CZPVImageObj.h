@@ -55,6 +55,8 @@ public:
     bool HasPhoto() const { return m_bitmap != nullptr; }
     // The shown file cannot be written (or is not a plain file, as a photo in an archive).
     bool IsReadOnly() const;
+    // The content's own read-only flag, as told to the control when the bitmap came.
+    int GetContentReadOnly() const { return m_contentReadOnly; }
     const std::u16string& GetFilePath() const { return m_path; }
     // The shown file was renamed.
     void SetFilePath(const std::u16string& path) { m_path = path; }
@@ -72,6 +74,9 @@ public:
 
     // Paints the photo stretched onto dest, clipped to clip (layer coordinates of the DC).
     void Draw(HDC dc, const RECT& dest, const RECT& clip, int quality) const;
+    // The whole photo scaled into dest, unclipped and in the best quality whatever the state (an
+    // animation at its current frame): the minimap's thumbnail is made this way.
+    void DrawWhole(HDC dc, const RECT& dest) const;
 
     int RotateFile(int direction);
     int FlipFile(int direction);
@@ -107,6 +112,10 @@ public:
     // ends it.
     void SetZoomLayout(int on);
     int IsZoomLayout() const { return m_zoomLayout; }
+    // A second layout of the same photo: the scroll ranges follow its size at once and an
+    // animation skips the frame that was due, as after a zoom, without a full redraw.
+    void SetSecondLayout(int on);
+    int IsSecondLayout() const { return m_secondLayout; }
     int IsBusy() const { return m_busy; }
     // Pages of the shown file (a multi-page TIFF has several, a plain photo 1); 0 for a page
     // of such a file, an archive entry, or before a content is shown.
@@ -119,6 +128,8 @@ private:
     // Has the bitmap keep an opaque copy over the background colour (transparent photos only).
     void FlattenTransparency();
     void ReadPageCount();
+    // Tells the control whether the shown file is read-only (command 86).
+    void ReportReadOnly();
     // The animation's timer stops or runs again (not while paused for a selection).
     void HaltAnimation();
     void ResumeAnimation();
@@ -140,6 +151,8 @@ private:
     int m_paused { 0 };
     int m_resizing { 0 };
     int m_zoomLayout { 0 };
+    int m_secondLayout { 0 };
+    int m_contentReadOnly { 0 };
     // The animation was stopped for a state and waits for it to end.
     int m_restart { 1 };
     int m_pageCount { 0 };

@@ -503,8 +503,7 @@ void CZPVImagePageView::DrawPhotoInto(HDC dc, int x, int y, int width, int heigh
     CZPVImageObj* image = layer ? layer->GetImageObject() : nullptr;
     if (!image)
         return;
-    const RECT dest { x, y, x + width, y + height };
-    image->Draw(dc, dest, dest, 1);
+    image->DrawWhole(dc, { x, y, x + width, y + height });
 }
 
 bool CZPVImagePageView::IsAnimated()

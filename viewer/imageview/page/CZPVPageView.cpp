@@ -15,6 +15,8 @@
 #include "imageview/tools/CZPVToolManager.h"
 #include "imageview/listeners/CZPVPageViewEvent.h"
 #include "imageview/page/CZPVImageObj.h"
+#include "imageview/page/RecentPhotoSink.h"
+#include "suitelists/ContentPath.h"
 #include "imageview/page/ZoomSteps.h"
 #include "core/input/ViewerInputHandlers.h"
 #include "core/view/CViewerView.h"
@@ -330,6 +332,9 @@ LRESULT CZPVPageView::OnContentLoadedMessage(UINT, WPARAM wParam, LPARAM lParam,
         m_main->RefreshLayout(1);
         if (!m_selected && (m_mode == 0 || mainImage->TakeRotated()))
             m_selected = m_main.get();
+        // Decodes arrive here rather than through SelectLayer: the photo looked at is recorded.
+        if (m_selected == m_main.get())
+            RecordRecent();
     }
     // A failed decode of a photo a layer waits for is told there, not left as a blank page.
     if (!bitmap) {
@@ -347,6 +352,8 @@ LRESULT CZPVPageView::OnContentLoadedMessage(UINT, WPARAM wParam, LPARAM lParam,
         m_second->RefreshLayout(1);
         if (!m_selected)
             m_selected = m_main.get();
+        if (m_selected == m_second.get())
+            RecordRecent();
     }
     return 0;
 }
@@ -765,6 +772,23 @@ void CZPVPageView::SelectLayer(void* layer, int force)
         if (!pannable && !image->IsAnimated())
             Repaint(nullptr, 0);
     }
+    RecordRecent();
+}
+
+void CZPVPageView::RecordRecent()
+{
+    const RecentPhotoSink& sink = GetRecentPhotoSink();
+    CZPFolder* folder = GetFolder();
+    const int index = GetSelectedIndex();
+    if (!sink.enqueue || !folder || folder->GetKind() != kKindFolder || index < 0)
+        return;
+    auto item = folder->GetAt(index);
+    if (!item || item->GetKind() != kKindPhoto)
+        return;
+    const std::u16string path = ContentFullPath(item.Get());
+    if (path.empty() || (sink.isInCloudCache && sink.isInCloudCache(path)))
+        return;
+    sink.enqueue(path);
 }
 
 void CZPVPageView::SetMode(int mode)

@@ -238,6 +238,9 @@ private:
     BOOL RouteOther(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     void DrawProgress(HDC dc, const RECT& area);
     void LoadProgressImages();
+    // The selected layer's photo goes into the recent list: a photo file of a plain folder that
+    // does not lie in the cloud drive's mirror.
+    void RecordRecent();
 
     // The loading bar's pieces from the asset package (not owned): box left, middle, right,
     // caption, empty track left, middle, right, filled track left, middle, right.

@@ -32,6 +32,7 @@
 #include "imageview/page/CZPVFullScreenImagePageView.h"
 #include "imageview/page/CZPVImageObj.h"
 #include "imageview/page/CZPVImagePageView.h"
+#include "imageview/page/RecentPhotoSink.h"
 #include "imageview/window/CFullScreenImageViewWnd.h"
 #include "imageview/window/CImageViewWnd.h"
 #include "imageview/window/PhotoWindowCommands.h"
@@ -497,6 +498,163 @@ TEST_F(ImageViewWindowTest, ADoubleClickOnThePhotoGoesBackToTheList)
     SendMessageW(fullPage.m_hWnd, WM_LBUTTONDBLCLK, 0, MAKELPARAM(client.right / 2, client.bottom / 2));
     Flush();
     EXPECT_EQ(sent.ids, std::vector<int> { kCloseFullScreenShowListView });
+}
+
+namespace {
+
+// The values of command 86 (read-only file) sent to the control.
+class ReadOnlyReports : public ICommandHandler {
+public:
+    BOOL Handle(int id, const CommandArgs& args) override
+    {
+        if (id == kReadOnlyFile)
+            values.push_back(args.Get<int>(0, -1));
+        return FALSE;
+    }
+    std::vector<int> values;
+    // Told at least once, and only the one value (a photo may be handed over more than once).
+    bool OnlyTold(int value) const
+    {
+        return !values.empty() && std::all_of(values.begin(), values.end(), [&](int v) { return v == value; });
+    }
+};
+
+} // namespace
+
+// Each photo that arrives tells the control whether its file is read-only, from the docked page
+// as from the full screen.
+TEST_F(ImageViewWindowTest, AnArrivingPhotoTellsTheControlWhetherItsFileIsReadOnly)
+{
+    const std::filesystem::path locked = tempDir() / "photos" / "c_locked.png";
+    LTBITMAP small = Halves(60, 40);
+    ASSERT_TRUE(Write(locked, small, FILE_PNG, 24, 6));
+    LtFreeBitmap(&small);
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::group_read
+            | std::filesystem::perms::others_read);
+
+    ReadOnlyReports reports;
+    m_app->GetViewerControl()->GetCommandCenter().AddHandler(&reports);
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    CZPVImagePageView& page = *static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0))->GetPageView();
+    ASSERT_TRUE(page.OpenPath(W(m_turned)));
+    ASSERT_TRUE(WaitForPhotoOf(page, m_turned));
+    EXPECT_TRUE(reports.OnlyTold(0)) << testing::PrintToString(reports.values);
+    EXPECT_EQ(page.MainLayer()->GetImageObject()->GetContentReadOnly(), 0);
+
+    reports.values.clear();
+    ASSERT_TRUE(page.OpenPath(W(locked)));
+    ASSERT_TRUE(WaitForPhotoOf(page, locked));
+    EXPECT_TRUE(reports.OnlyTold(1)) << testing::PrintToString(reports.values);
+    EXPECT_EQ(page.MainLayer()->GetImageObject()->GetContentReadOnly(), 1);
+
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndFullScreen, 1, 0), 1);
+    auto* full = static_cast<CFullScreenImageViewWnd*>(m_view->GetViewerWnd(kWndFullScreen, 0));
+    ASSERT_TRUE(full && full->m_hWnd);
+    CZPVFullScreenImagePageView& fullPage = *full->GetPageView();
+    reports.values.clear();
+    fullPage.SetFolder(page.GetFirstFolder(), 0);
+    fullPage.ShowContent(0, 1, 1);
+    ASSERT_TRUE(WaitForPhotoOf(fullPage, m_turned));
+    EXPECT_TRUE(reports.OnlyTold(0)) << testing::PrintToString(reports.values);
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+}
+
+namespace {
+
+// The file names the page views queue in the recent list, in order.
+struct RecordedRecent {
+    RecordedRecent()
+    {
+        SetRecentPhotoSink({
+            [this](const std::u16string& path) {
+                const size_t cut = path.find_last_of(u"/\\");
+                names.push_back(win32::ToUtf8(cut == std::u16string::npos ? path : path.substr(cut + 1)));
+            },
+            [this](const std::u16string& path) { return !mirrored.empty() && path.find(mirrored) != std::u16string::npos; },
+        });
+    }
+    ~RecordedRecent() { SetRecentPhotoSink({}); }
+    std::vector<std::string> names;
+    std::u16string mirrored; // a path containing it lies in the cloud drive's mirror
+};
+
+} // namespace
+
+// The photo looked at goes into the recent list: the selected one of two, in the full screen as in
+// the docked page, never a photo of the cloud drive's mirror.
+TEST_F(ImageViewWindowTest, TheSelectedPhotoGoesIntoTheRecentList)
+{
+    RecordedRecent recent;
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    CZPVImagePageView& page = *static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0))->GetPageView();
+    ASSERT_TRUE(page.OpenPath(W(m_turned)));
+    ASSERT_TRUE(WaitForPhoto(page, 0));
+    ASSERT_FALSE(recent.names.empty());
+    EXPECT_EQ(recent.names.back(), "a_turned.jpg");
+
+    recent.names.clear();
+    page.ShowNext(1);
+    ASSERT_TRUE(WaitForPhoto(page, 1));
+    ASSERT_FALSE(recent.names.empty());
+    EXPECT_EQ(recent.names.back(), "b_small.png");
+    for (const std::string& name : recent.names)
+        EXPECT_EQ(name, "b_small.png") << "only the photo shown";
+
+    // Two photos: the selected one is recorded; a click on the right photo selects it.
+    page.ShowFirst();
+    ASSERT_TRUE(WaitForPhoto(page, 0));
+    page.SetMode(1);
+    ASSERT_TRUE(WaitUntil([&] {
+        CZPVImageObj* right = page.SecondLayer()->GetImageObject();
+        return right && right->HasPhoto();
+    }));
+    recent.names.clear();
+    RECT second {};
+    page.SecondLayer()->GetRect(&second);
+    const LPARAM onRight = MAKELPARAM((second.left + second.right) / 2, (second.top + second.bottom) / 2);
+    SendMessageW(page.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, onRight);
+    SendMessageW(page.m_hWnd, WM_LBUTTONUP, 0, onRight);
+    Flush();
+    ASSERT_EQ(page.GetSelectedIndex(), 1);
+    ASSERT_FALSE(recent.names.empty());
+    EXPECT_EQ(recent.names.back(), "b_small.png");
+    for (const std::string& name : recent.names)
+        EXPECT_NE(name, "a_turned.jpg") << "the left photo is not the one looked at";
+    // Decoded anew, the selected right photo is recorded when its pixels come, the left one not.
+    CZPCacheManager& cache = m_app->GetViewerModel()->GetCacheManager();
+    cache.ClearBitmaps();
+    cache.ClearQueueDoneFlags(CZPCacheManager::kQueueBitmaps);
+    recent.names.clear();
+    page.ShowContent(page.GetLeftIndex(), 1, 1);
+    ASSERT_TRUE(WaitUntil([&] {
+        CZPVImageObj* left = page.MainLayer()->GetImageObject();
+        CZPVImageObj* right = page.SecondLayer()->GetImageObject();
+        return left && left->HasPhoto() && right && right->HasPhoto();
+    }));
+    ASSERT_EQ(page.GetSelectedIndex(), 1);
+    EXPECT_EQ(recent.names, std::vector<std::string> { "b_small.png" });
+    page.SetMode(0);
+    Flush();
+
+    // The full screen records as the docked page does.
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndFullScreen, 1, 0), 1);
+    auto* full = static_cast<CFullScreenImageViewWnd*>(m_view->GetViewerWnd(kWndFullScreen, 0));
+    ASSERT_TRUE(full && full->m_hWnd);
+    CZPVFullScreenImagePageView& fullPage = *full->GetPageView();
+    recent.names.clear();
+    fullPage.SetFolder(page.GetFirstFolder(), 0);
+    fullPage.ShowContent(0, 1, 1);
+    ASSERT_TRUE(WaitForPhotoOf(fullPage, m_turned));
+    ASSERT_FALSE(recent.names.empty());
+    EXPECT_EQ(recent.names.back(), "a_turned.jpg");
+
+    // A photo of the drive's mirror is looked at without being recorded.
+    recent.mirrored = u"b_small";
+    recent.names.clear();
+    fullPage.ShowNext(1);
+    ASSERT_TRUE(WaitForPhoto(fullPage, 1));
+    fullPage.SelectLayer(fullPage.MainLayer(), 1);
+    EXPECT_TRUE(recent.names.empty());
 }
 
 TEST_F(ImageViewWindowTest, SelectToolbarSitsBesideAFinishedSelection)

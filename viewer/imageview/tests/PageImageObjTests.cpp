@@ -1,6 +1,7 @@
 // The page image object: transparent parts of a still photo lie on its background colour.
 
 #include "content/bitmap/CZPLeadBitmap.h"
+#include "core/frame/DibSurface.h"
 #include "imageview/page/CZPVAnimation.h"
 #include "imageview/page/CZPVImageObj.h"
 #include "ltfil.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -44,6 +46,43 @@ protected:
     }
 
 };
+
+// The whole photo drawn for the minimap is resampled even while the photo is panned, when the
+// page's own drawing takes the fast path.
+TEST_F(PageImageObj, TheWholePhotoIsDrawnResampledWhilePanned)
+{
+    // 40 × 20 of one-pixel columns, black and white in turn.
+    LTBITMAP stripes;
+    ASSERT_EQ(LtCreateBitmap(&stripes, TYPE_CONV, 40, 20, 24, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            std::memset(stripes.Data + size_t(stripes.BytesPerLine) * y + x * 3, x % 2 ? 255 : 0, 3);
+    const std::u16string png = win32::FromUtf8((tempDir() / "stripes.png").string());
+    ASSERT_EQ(LtSaveFile(png.c_str(), &stripes, FILE_PNG, 24, 6, nullptr), LT_SUCCESS);
+    LtFreeBitmap(&stripes);
+    auto bitmap = std::make_shared<CZPLeadBitmap>();
+    ASSERT_TRUE(bitmap->LoadFile(png.c_str(), 0));
+
+    DibSurface target;
+    ASSERT_TRUE(target.Create(nullptr, 20, 10));
+    const RECT dest { 0, 0, 20, 10 };
+    const auto blue = [&](int x, int y) { return int(target.Pixels()[y * 20 + x] & 0xFF); };
+    // Without a photo nothing is drawn.
+    CZPVImageObj empty(nullptr, nullptr);
+    empty.DrawWhole(target.GetDC(), dest);
+    EXPECT_EQ(target.Pixels()[5 * 20 + 9], 0u);
+
+    CZPVImageObj image(nullptr, nullptr);
+    image.SetBitmap(0, bitmap);
+    image.SetPanning(1);
+    ASSERT_EQ(image.IsPanning(), 1);
+
+    image.Draw(target.GetDC(), dest, dest, 1);
+    EXPECT_TRUE(blue(9, 5) == 0 || blue(9, 5) == 255) << "panned: the page draws fast, " << blue(9, 5);
+    image.DrawWhole(target.GetDC(), dest);
+    for (int x : { 0, 9, 19 })
+        EXPECT_NEAR(blue(x, 5), 128, 20) << "column " << x;
+}
 
 TEST_F(PageImageObj, TransparentPartsAreFlattenedOntoTheBackgroundColour)
 {
@@ -191,6 +230,8 @@ TEST_F(PageImageObj, PanningResizingAndAZoomHoldAnAnimationForTheirTime)
         { "the resize ends", &CZPVImageObj::SetResizing, 0, true, true },
         { "a zoom skips the frame due", &CZPVImageObj::SetZoomLayout, 1, true, false },
         { "then plays on", nullptr, 0, true, true },
+        { "a second layout skips the frame due too", &CZPVImageObj::SetSecondLayout, 1, true, false },
+        { "and plays on after it", nullptr, 0, true, true },
         { "another zoom", &CZPVImageObj::SetZoomLayout, 1, true, false },
     };
     for (const Step& s : steps) {
@@ -213,7 +254,21 @@ TEST_F(PageImageObj, PanningResizingAndAZoomHoldAnAnimationForTheirTime)
     now += 100;
     EXPECT_TRUE(image.OnAnimationTimer());
 
+    // A zoom and a second layout together: each ends on a tick of its own, the zoom's first.
+    image.SetZoomLayout(1);
+    image.SetSecondLayout(1);
+    now += 100;
+    EXPECT_FALSE(image.OnAnimationTimer());
+    EXPECT_EQ(image.IsZoomLayout(), 0);
+    EXPECT_EQ(image.IsSecondLayout(), 1);
+    now += 100;
+    EXPECT_FALSE(image.OnAnimationTimer());
+    EXPECT_EQ(image.IsSecondLayout(), 0);
+    now += 100;
+    EXPECT_TRUE(image.OnAnimationTimer());
+
     // A new content starts with no state set.
+    image.SetSecondLayout(1);
     image.SetPanning(1);
     image.SetResizing(1);
     image.SetZoomLayout(1);
@@ -221,4 +276,5 @@ TEST_F(PageImageObj, PanningResizingAndAZoomHoldAnAnimationForTheirTime)
     EXPECT_EQ(image.IsPanning(), 0);
     EXPECT_EQ(image.IsResizing(), 0);
     EXPECT_EQ(image.IsZoomLayout(), 0);
+    EXPECT_EQ(image.IsSecondLayout(), 0);
 }

@@ -1,0 +1,21 @@
+#include "imageview/page/RecentPhotoSink.h"
+
+namespace {
+
+RecentPhotoSink& Sink()
+{
+    static RecentPhotoSink sink;
+    return sink;
+}
+
+} // namespace
+
+void SetRecentPhotoSink(RecentPhotoSink sink)
+{
+    Sink() = std::move(sink);
+}
+
+const RecentPhotoSink& GetRecentPhotoSink()
+{
+    return Sink();
+}
