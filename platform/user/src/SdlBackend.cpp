@@ -57,10 +57,12 @@ namespace {
     X(SDL_HideWindow)                                                                                                  \
     X(SDL_Init)                                                                                                        \
     X(SDL_LockSurface)                                                                                                 \
+    X(SDL_MinimizeWindow)                                                                                              \
     X(SDL_PumpEvents)                                                                                                  \
     X(SDL_PushEvent)                                                                                                   \
     X(SDL_RaiseWindow)                                                                                                 \
     X(SDL_RegisterEvents)                                                                                              \
+    X(SDL_RestoreWindow)                                                                                               \
     X(SDL_SetClipboardText)                                                                                            \
     X(SDL_SetCursor)                                                                                                   \
     X(SDL_SetHint)                                                                                                     \
@@ -323,8 +325,25 @@ public:
     }
     void MoveNative(HWND hwnd, const RECT& rect) override
     {
-        Post([this, hwnd, rect] {
+        bool minimized = false;
+        {
+            Guard g(Lock());
+            if (Window* w = Find(hwnd))
+                minimized = (w->style & WS_MINIMIZE) && !w->IsChild();
+        }
+        Post([this, hwnd, rect, minimized] {
             if (SDL_Window* win = Native(hwnd)) {
+                // A window manager keeps a minimised window in its task bar and gives it back
+                // from there; moved off the screen instead, it could never be reached again.
+                // Without one, off the screen is as near to minimised as a window gets.
+                const bool iconic = Sdl().SDL_GetWindowFlags(win) & SDL_WINDOW_MINIMIZED;
+                if (minimized && WindowManagerRunning(win)) {
+                    if (!iconic)
+                        Sdl().SDL_MinimizeWindow(win);
+                    return;
+                }
+                if (!minimized && iconic)
+                    Sdl().SDL_RestoreWindow(win);
                 int x, y, w, h;
                 Sdl().SDL_GetWindowPosition(win, &x, &y);
                 Sdl().SDL_GetWindowSize(win, &w, &h);
@@ -1102,8 +1121,22 @@ private:
                     SetForegroundWindow(target);
                 break;
             }
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_RESTORED: {
+                // Minimised or given back by the window manager (its buttons, its task bar):
+                // the window goes through its own system command, as a click on its caption
+                // button would. The program's own changes arrive here already made.
+                const bool minimized = ev.window.event == SDL_WINDOWEVENT_MINIMIZED;
+                if (minimized != (IsIconic(hwnd) != FALSE))
+                    PostMessageW(hwnd, WM_SYSCOMMAND, minimized ? SC_MINIMIZE : SC_RESTORE, 0);
+                break;
+            }
             case SDL_WINDOWEVENT_MOVED:
             case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                // A minimised window keeps the place it had; the server's report of it is not
+                // a move.
+                if (IsIconic(hwnd))
+                    break;
                 // The window's place and size as the server has them now, not as the event
                 // tells: an event queued before the program's own latest move or resize would
                 // otherwise undo it (a restore right after a maximise went back to full size).

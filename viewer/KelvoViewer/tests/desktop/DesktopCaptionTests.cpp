@@ -14,7 +14,7 @@ using DesktopCaptionTest = viewertest::DesktopTest;
 
 // Caption buttons, from the frame's top-left and top-right corners.
 constexpr int kMenuX = 17, kMenuY = 12;
-constexpr int kCloseFromRight = 15, kMaximiseFromRight = 33, kButtonY = 14;
+constexpr int kCloseFromRight = 15, kMaximiseFromRight = 33, kMinimiseFromRight = 51, kButtonY = 14;
 
 TEST_P(DesktopCaptionTest, TheMainMenuButtonOpensTheMenu)
 {
@@ -60,6 +60,34 @@ TEST_P(DesktopCaptionTest, MaximiseFillsTheScreenAndRestoreGivesTheSizeBack)
             && w.height == frame->height;
     })) << "restore did nothing";
     EXPECT_EQ(m_desk.EndViewer(), 0);
+}
+
+// Minimised, the window goes to the window manager's keeping (unmapped, not moved off the
+// screen) and comes back from its task bar where it was, still working.
+TEST(DesktopMinimiseTest, MinimiseHandsTheWindowToTheTaskBarWhichGivesItBack)
+{
+    DesktopSession desk(Wm::Openbox);
+    ASSERT_DESKTOP_READY(desk);
+    ASSERT_TRUE(desk.StartOnOnePhoto()) << "no main window";
+    const auto frame = desk.WaitForWindow(DesktopSession::MainFrame());
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(desk.WaitDrawnAt(frame->x + frame->width - kMinimiseFromRight, frame->y + kButtonY));
+    desk.Click(frame->x + frame->width - kMinimiseFromRight, frame->y + kButtonY);
+    ASSERT_TRUE(desk.WaitForNoWindow([&](const DesktopWindow& w) { return w.id == frame->id; }))
+        << "the window is still mapped";
+    desk.ActivateFromTaskBar(frame->id);
+    const auto back = desk.WaitForWindow([&](const DesktopWindow& w) {
+        return w.id == frame->id && w.x == frame->x && w.y == frame->y && w.width == frame->width
+            && w.height == frame->height;
+    });
+    ASSERT_TRUE(back) << "the task bar did not bring the window back where it was";
+    // The program knows it is back: its maximise button acts as on a normal window.
+    ASSERT_TRUE(desk.WaitDrawnAt(back->x + back->width - kMaximiseFromRight, back->y + kButtonY));
+    desk.Click(back->x + back->width - kMaximiseFromRight, back->y + kButtonY);
+    EXPECT_TRUE(desk.WaitForWindow([&](const DesktopWindow& w) {
+        return w.id == frame->id && w.x == 0 && w.y == 0 && w.width == DesktopSession::kScreenWidth;
+    })) << "maximise did nothing after the restore";
+    EXPECT_EQ(desk.EndViewer(), 0);
 }
 
 TEST_P(DesktopCaptionTest, CloseEndsTheProgram)

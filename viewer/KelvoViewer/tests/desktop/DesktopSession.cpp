@@ -547,6 +547,19 @@ unsigned long DesktopSession::FocusWindow()
     return 0;
 }
 
+void DesktopSession::ActivateFromTaskBar(unsigned long window)
+{
+    XEvent ev {};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window;
+    ev.xclient.message_type = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = 2; // from a pager or task bar
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XSync(m_display, False);
+}
+
 void DesktopSession::DropFocus()
 {
     XSetInputFocus(m_display, None, RevertToNone, CurrentTime);

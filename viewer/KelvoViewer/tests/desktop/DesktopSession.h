@@ -106,6 +106,9 @@ public:
     unsigned long FocusWindow();
     // Gives the keyboard to no window, as another program does that takes it and lets it go.
     void DropFocus();
+    // Asks the window manager to activate the window, as a task bar does when its entry is
+    // clicked (a minimised window comes back).
+    void ActivateFromTaskBar(unsigned long window);
 
     // The screen as shown (0xRRGGBB), read from the root window.
     uint32_t Pixel(int x, int y);
