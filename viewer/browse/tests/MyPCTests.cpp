@@ -158,6 +158,36 @@ protected:
     int m_answer { IDNO };
 };
 
+// A click anywhere in the basket, also on an empty one and on its add button, hands the basket
+// to the editor: the open-editor command with both arguments 1, once per click.
+TEST_F(MyPCTest, AClickAnywhereOnTheBasketOpensTheEditorWithIt)
+{
+    // The control keeps its handlers until it goes, after this test's body.
+    static struct EditorLog : ICommandHandler {
+        std::vector<std::pair<int, int>> opened;
+        BOOL Handle(int id, const CommandArgs& args) override
+        {
+            if (id == kOpenEditor)
+                opened.emplace_back(args.Get<int>(0, -1), args.Get<int>(1, -1));
+            return TRUE;
+        }
+    } editor;
+    m_control.GetCommandCenter().AddHandler(&editor);
+    Create(nullptr);
+    CBasketWnd& basket = m_pane.Basket();
+    basket.StopLoader();
+    RECT area {};
+    ::GetClientRect(basket, &area);
+    ASSERT_GT(area.bottom, 20);
+    for (const POINT at : { POINT { area.right / 2, area.bottom / 2 }, POINT { 1, 1 }, POINT { area.right - 1, area.bottom - 1 } }) {
+        SCOPED_TRACE(testing::Message() << at.x << "," << at.y);
+        editor.opened.clear();
+        ::SendMessageW(basket, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        EXPECT_EQ(editor.opened, (std::vector<std::pair<int, int>> { { 1, 1 } }));
+    }
+    editor.opened.clear();
+}
+
 TEST_F(MyPCTest, BookmarksBeyondSixSurviveAClose)
 {
     {
