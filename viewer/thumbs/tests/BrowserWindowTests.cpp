@@ -1413,6 +1413,59 @@ TEST_F(BrowserRestoreTest, RoundCellsAutoRotationAndTheNamesToggleComeFromTheSet
     EXPECT_EQ(m_toggles.back(), 1);
 }
 
+// The stored sort comes back at the first show: a key below 0 is the name order, ascending; the
+// order is ascending only for the stored value 1. A stored list style below the local list's
+// shows the local list.
+class BrowserRestoreSortTest : public BrowserWindowTest {
+protected:
+    void BeforeBrowserShown() override
+    {
+        CZPRegData& settings = m_model->GetSettings();
+        settings.SetHowToSortList(0, Key());
+        settings.SetHowToSortAscend(0, Ascend());
+        settings.SetHowToShowList(0, 0);
+    }
+    virtual int Key() const { return -1; }
+    virtual int Ascend() const { return 0; }
+};
+
+TEST_F(BrowserRestoreSortTest, AStoredKeyBelowZeroSortsByNameAscending)
+{
+    Pump();
+    EXPECT_EQ(m_browser->GetViewStyle(), kListLocal);
+    EXPECT_EQ(m_list->GetSortKey(), 0);
+    EXPECT_EQ(m_list->IsSortAscending(), 1);
+}
+
+class BrowserRestoreDescendingTest : public BrowserRestoreSortTest {
+protected:
+    int Key() const override { return 2; }
+    int Ascend() const override { return 2; }
+};
+
+TEST_F(BrowserRestoreDescendingTest, AnyStoredOrderButOneIsDescending)
+{
+    Pump();
+    EXPECT_EQ(m_list->GetSortKey(), 2);
+    EXPECT_EQ(m_list->IsSortAscending(), 0);
+}
+
+// A sort of the folder list is kept for the next start; the cloud drive's list keeps none.
+TEST_F(BrowserWindowTest, ASortIsStoredExceptForTheCloudList)
+{
+    CZPRegData& settings = m_model->GetSettings();
+    m_browser->SortList(3, 0);
+    EXPECT_EQ(settings.GetHowToSortList(), 3);
+    EXPECT_EQ(settings.GetHowToSortAscend(), 0);
+    bool signedIn = true;
+    ShowCloudList(std::make_unique<FakeDrive>(&signedIn, W(m_folder)));
+    ASSERT_EQ(m_browser->GetViewStyle(), kListCloud);
+    m_browser->SortList(1, 1);
+    EXPECT_EQ(settings.GetHowToSortList(), 3);
+    EXPECT_EQ(settings.GetHowToSortAscend(), 0);
+    SetStoviaDrive(nullptr);
+}
+
 TEST_F(BrowserWindowTest, TheStripDescribesTheFolderShownAndSaysWhenItCannotBeRead)
 {
     LoadThumbnails();
