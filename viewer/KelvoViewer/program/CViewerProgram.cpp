@@ -267,7 +267,7 @@ void CViewerProgram::Shutdown()
         if (HWND frame = Frame() ? Frame()->GetHwnd() : nullptr; frame && IsWindow(frame))
             DestroyWindow(frame);
         // The listener reaches the cache manager, which the terminating model shuts down.
-        if (CViewerModel* model = CViewerApplication::GetInstance()->GetViewerModel(); model && m_passwordListener)
+        if (CViewerModel* model = CViewerApplication::GetInstance()->GetViewerModel())
             model->GetContentManager().RemoveListener(m_passwordListener);
         m_passwordListener = 0;
         CViewerApplication::GetInstance()->Terminate();
