@@ -50,9 +50,9 @@ void JoinArchivePasswords(CZPVImagePageView& page)
     });
 }
 
-void DropArchivePasswordOnLeaving(ContentManager& contents, CZPCacheManager& thumbnails)
+ContentManager::ListenerId DropArchivePasswordOnLeaving(ContentManager& contents, CZPCacheManager& thumbnails)
 {
-    contents.AddListener([&thumbnails](const ContentManager::FolderHolder& folder, int32_t) {
+    return contents.AddListener([&thumbnails](const ContentManager::FolderHolder& folder, int32_t) {
         if (!folder || folder->GetKind() != kKindArchive)
             thumbnails.SetArchivePassword(u"");
     });

@@ -5,12 +5,12 @@
 // is wiped after use; the accepted one is kept by the open archive and handed to the
 // thumbnail loader, which is told the empty text again when the tree leaves the archive.
 
+#include "content/folders/ContentManager.h"
 #include "wintypes.h"
 
 #include <string>
 
 class CFolderTreeCtrl;
-class ContentManager;
 class CZPCacheManager;
 class CZPVImagePageView;
 
@@ -23,5 +23,6 @@ void JoinArchivePasswords(CFolderTreeCtrl& tree, CZPCacheManager* thumbnails);
 // The page view asks with the dialog.
 void JoinArchivePasswords(CZPVImagePageView& page);
 // Once the shown folder is no longer inside an archive, the thumbnail loader forgets the
-// password it was given (the tree and the page views both hand it one).
-void DropArchivePasswordOnLeaving(ContentManager& contents, CZPCacheManager& thumbnails);
+// password it was given (the tree and the page views both hand it one). Answers the listener,
+// which the caller removes before `thumbnails` goes.
+ContentManager::ListenerId DropArchivePasswordOnLeaving(ContentManager& contents, CZPCacheManager& thumbnails);

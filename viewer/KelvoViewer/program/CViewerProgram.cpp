@@ -214,7 +214,7 @@ bool CViewerProgram::RunViewer(const std::u16string& commandLine, int show, cons
     const int initialised = app->Initialize();
     m_application = true;
     if (CViewerModel* model = app->GetViewerModel())
-        DropArchivePasswordOnLeaving(model->GetContentManager(), model->GetCacheManager());
+        m_passwordListener = DropArchivePasswordOnLeaving(model->GetContentManager(), model->GetCacheManager());
 
     int imported = 0;
     std::u16string importTarget;
@@ -266,6 +266,10 @@ void CViewerProgram::Shutdown()
     if (m_application) {
         if (HWND frame = Frame() ? Frame()->GetHwnd() : nullptr; frame && IsWindow(frame))
             DestroyWindow(frame);
+        // The listener reaches the cache manager, which the terminating model shuts down.
+        if (CViewerModel* model = CViewerApplication::GetInstance()->GetViewerModel())
+            model->GetContentManager().RemoveListener(m_passwordListener);
+        m_passwordListener = 0;
         CViewerApplication::GetInstance()->Terminate();
         CViewerApplication::DestroyInstance();
         m_application = false;

@@ -82,6 +82,8 @@ private:
     bool m_loopAdded { false };
     bool m_gdiplus { false };
     bool m_application { false };
+    // The content manager's listener that drops the archive password; 0 for none.
+    uint64_t m_passwordListener { 0 };
     ULONG_PTR m_gdiplusToken { 0 };
 };
 

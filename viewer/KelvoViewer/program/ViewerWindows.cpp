@@ -16,6 +16,7 @@
 #include "core/model/CViewerModel.h"
 #include "browse/panes/BrowserList.h"
 #include "browse/panes/CBrowserPaneSet.h"
+#include "db/HistoryDb.h"
 #include "thumbs/browser/CThumbnailWnd.h"
 #include "imageview/ImageViewModule.h"
 #include "imageview/window/CFullScreenImageViewWnd.h"
@@ -121,6 +122,7 @@ private:
             m_panes = std::make_unique<CBrowserPaneSet>(model ? &model->GetContentManager() : nullptr,
                 view ? view->GetViewerControl() : nullptr, model ? &model->GetSettings() : nullptr);
             JoinArchivePasswords(m_panes->Tree(), model ? &model->GetCacheManager() : nullptr);
+            JoinAddressHistory(m_panes->Header().Bar());
             SetBrowserListSource(CurrentBrowserList);
             Live() = this;
         }
@@ -133,6 +135,21 @@ private:
         return live;
     }
 
+    // The address bar's typed paths, kept in the records shared with the editor.
+    void JoinAddressHistory(VBreadCrumbBar& bar)
+    {
+        m_typed.Open();
+        bar.SetHistorySource([this] {
+            std::vector<std::u16string> paths;
+            for (const StoredPath& stored : m_typed.GetAll())
+                paths.push_back(stored.path);
+            return paths;
+        });
+        bar.SetHistoryStore([this](const std::u16string& path) { m_typed.Add(path); }, [this] { m_typed.Clear(); });
+    }
+
+    // Declared before the panes: the bar's hooks reach it until the panes are gone.
+    HistoryDb m_typed;
     std::unique_ptr<CBrowserPaneSet> m_panes;
 };
 

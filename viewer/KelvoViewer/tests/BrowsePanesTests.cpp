@@ -18,6 +18,7 @@
 #include "thumbs/browser/CThumbnailWnd.h"
 #include "thumbs/lists/CBaseList.h"
 #include "browse/address/CDirInfoView.h"
+#include "db/HistoryDb.h"
 #include "browse/panes/CPaneHub.h"
 #include "browse/tree/CFolderTreeCtrl.h"
 #include "secret/MemorySecretStore.h"
@@ -192,6 +193,39 @@ TEST_F(BrowsePanesTest, TheTreeLeadsTheListAndTheAddressBarFollows)
     m_driver.SendKey(VK_BACK);
     EXPECT_TRUE(ListShowsAlbum());
     EXPECT_EQ(Tree()->GetSelectedItem()->path, U16(m_album));
+}
+
+// A folder's path typed in the address bar shows the folder; a photo's path opens the photo.
+// Both are kept in the typed-address records, newest first.
+TEST_F(BrowsePanesTest, APathTypedInTheAddressBarIsGoneToAndKeptInTheHistory)
+{
+    ASSERT_TRUE(m_driver.StartOn(m_album));
+    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(Header(), nullptr);
+    VBreadCrumbBar& bar = Header()->Bar();
+    auto type = [&bar](const fs::path& path) {
+        bar.SetEditMode(true);
+        const std::u16string text = path.u16string();
+        ::SetWindowTextW(bar.EditWindow(), text.c_str());
+        ::SendMessageW(bar.EditWindow(), WM_KEYUP, VK_RETURN, 0);
+    };
+
+    type(m_album / "산");
+    EXPECT_TRUE(ListShows(&Colours::green));
+    EXPECT_EQ(Tree()->GetSelectedItem()->path, U16(m_album / "산"));
+    EXPECT_EQ(view->GetCurrentWndType(), kWndBrowser);
+
+    type(m_album / "바다" / "파도 2.jpg");
+    EXPECT_TRUE(m_driver.PumpUntil([&] { return view->GetCurrentWndType() == kWndImageView; }));
+
+    HistoryDb typed;
+    ASSERT_TRUE(typed.Open());
+    const std::vector<StoredPath> kept = typed.GetAll();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].path, U16(m_album / "바다" / "파도 2.jpg"));
+    EXPECT_EQ(kept[1].path, U16(m_album / "산"));
+    typed.Close();
 }
 
 // The header names the list's sort key when a command sorts the list, and again at the next

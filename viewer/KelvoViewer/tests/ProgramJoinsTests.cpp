@@ -199,7 +199,9 @@ TEST_F(ArchivePasswordTest, TheThumbnailLoaderGetsOnlyTheAcceptedPasswordAndForg
     };
 
     JoinArchivePasswords(m_tree, &thumbnails);
-    DropArchivePasswordOnLeaving(m_manager, thumbnails);
+    const size_t listeners = m_manager.ListenerCount();
+    const ContentManager::ListenerId dropper = DropArchivePasswordOnLeaving(m_manager, thumbnails);
+    EXPECT_EQ(m_manager.ListenerCount(), listeners + 1);
     steps = { Answer(u"wrong"), Answer(u"right") };
     ASSERT_EQ(m_tree.SelectPathText(U16(m_folder / "trip.zip"), 1), 1);
     EXPECT_EQ(nextLoad(), u"right");
@@ -210,6 +212,14 @@ TEST_F(ArchivePasswordTest, TheThumbnailLoaderGetsOnlyTheAcceptedPasswordAndForg
     EXPECT_EQ(nextLoad(), u"right") << "still inside the archive";
     m_manager.OpenFolder(U16(m_folder).c_str(), 0, 1);
     EXPECT_EQ(nextLoad(), u"");
+
+    // Taken away by its id, the listener leaves a later password alone.
+    m_manager.RemoveListener(dropper);
+    EXPECT_EQ(m_manager.ListenerCount(), listeners);
+    thumbnails.SetArchivePassword(u"kept");
+    m_manager.OpenFolder(U16(m_folder / "trip.zip").c_str(), 0, 1);
+    m_manager.OpenFolder(U16(m_folder).c_str(), 0, 1);
+    EXPECT_EQ(nextLoad(), u"kept");
     thumbnails.Shutdown();
 }
 

@@ -3,6 +3,8 @@
 #include "browse/panes/PaneHelpers.h"
 
 #include "SkinPaint.h"
+#include "shlobj.h"
+#include "suitelists/CThumbImageCache.h"
 #include "winuser.h"
 
 #include <algorithm>
@@ -13,7 +15,6 @@ constexpr COLORREF kDropdownBack = RGB(255, 255, 255);
 constexpr COLORREF kDropdownText = RGB(0, 0, 0);
 constexpr COLORREF kDropdownSelectedBack = RGB(51, 153, 255);
 constexpr COLORREF kDropdownSelectedText = RGB(255, 255, 255);
-constexpr int kDropdownTextIndent = 6;
 constexpr int kDropdownFontPoints = 9;
 constexpr DWORD kDropdownRollOpenMs = 50;
 
@@ -36,6 +37,13 @@ void BreadCrumbDropdown::ShowList(
     if (!m_hWnd)
         return;
     m_entries = entries;
+    m_icons.clear();
+    for (const breadcrumb::Component& entry : m_entries) {
+        // A path the shell cannot resolve keeps the index the look-up left: the generic one.
+        SHFILEINFOW info {};
+        SHGetFileInfoW(entry.path.c_str(), FILE_ATTRIBUTE_NORMAL, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+        m_icons.push_back(info.iIcon);
+    }
     m_selected = -1;
     m_top = 0;
     const int rows = static_cast<int>(m_entries.size());
@@ -97,13 +105,17 @@ LRESULT BreadCrumbDropdown::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     FillSolid(dc, client, kDropdownBack);
     HGDIOBJ old = m_font.Get() ? SelectObject(dc, m_font.Get()) : nullptr;
     SetBkMode(dc, TRANSPARENT);
+    // The system small-icon list, installed with the browser; without it the rows show names only.
+    const CThumbImageCache::IconList& icons = CThumbImageCache::GetInstance().GetSystemImageList(1);
     for (int row = m_top, y = 0; row < static_cast<int>(m_entries.size()) && y < client.bottom; ++row, y += kRowHeight) {
         RECT line { client.left, y, client.right, y + kRowHeight };
         const bool selected = row == m_selected;
         if (selected)
             FillSolid(dc, line, kDropdownSelectedBack);
         SetTextColor(dc, selected ? kDropdownSelectedText : kDropdownText);
-        RECT text { line.left + kDropdownTextIndent, line.top, line.right - 2, line.bottom };
+        if (icons && static_cast<size_t>(row) < m_icons.size())
+            icons.draw(dc, m_icons[static_cast<size_t>(row)], line.left + kIconLeft, y + (kRowHeight - kIconSize) / 2, kIconSize);
+        RECT text { line.left + kTextLeft, line.top, line.right - 2, line.bottom };
         const std::u16string& name = m_entries[static_cast<size_t>(row)].name;
         DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &text,
             DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);

@@ -4,7 +4,7 @@
 // sub-folders, the hidden components with the volumes, or the typed-address history). It rolls
 // open under the point it is given, kept inside the monitor's work area, takes the keyboard,
 // lights the row under the pointer, hands on the path of a clicked row and tells when it loses
-// the keyboard.
+// the keyboard. Each row leads with the shell's small icon of its path.
 
 #include "browse/address/BreadCrumbRules.h"
 
@@ -22,6 +22,10 @@ public:
     static constexpr int kRowHeight = 18;
     static constexpr int kListWidth = 250;
     static constexpr int kEmptyHistoryHeight = 200;
+    // The row's icon: 16 pixels, 2 from the left edge, centred in the row; the name after it.
+    static constexpr int kIconSize = 16;
+    static constexpr int kIconLeft = 2;
+    static constexpr int kTextLeft = kIconLeft + kIconSize + 4;
 
     BEGIN_MSG_MAP(BreadCrumbDropdown)
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
@@ -44,6 +48,8 @@ public:
     void Hide();
 
     const std::vector<breadcrumb::Component>& Entries() const { return m_entries; }
+    // The system small-icon index of each row's path, as looked up when the list was shown.
+    const std::vector<int>& IconIndices() const { return m_icons; }
     int SelectedRow() const { return m_selected; }
     int TopRow() const { return m_top; }
     // The row under a point of the client area, -1 for none.
@@ -60,6 +66,7 @@ private:
     int VisibleRows() const;
 
     std::vector<breadcrumb::Component> m_entries;
+    std::vector<int> m_icons;
     Selected m_onSelected;
     Closed m_onClosed;
     int m_selected { -1 };

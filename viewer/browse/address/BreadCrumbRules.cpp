@@ -1,6 +1,7 @@
 #include "browse/address/BreadCrumbRules.h"
 #include "browse/panes/PaneHelpers.h"
 
+#include "content/folders/CSupportFileFormat.h"
 #include "fileapi.h"
 #include "handleapi.h"
 #include "shlwapi.h"
@@ -151,6 +152,12 @@ std::vector<Component> VisibleSubfolders(const std::u16string& folder)
     return entries;
 }
 
+bool OpensAsPhotoOrArchive(const std::u16string& path)
+{
+    CSupportFileFormat& formats = GetSupportFileFormat();
+    return formats.IsSupportedImage(path.c_str()) || formats.IsArchiveFile(path.c_str(), FALSE);
+}
+
 std::u16string ValidateTypedPath(const std::u16string& typed, TypedPathFault* fault)
 {
     const std::u16string path = TrimTrailingSeparators(typed);
@@ -158,7 +165,7 @@ std::u16string ValidateTypedPath(const std::u16string& typed, TypedPathFault* fa
     TypedPathFault found = TypedPathFault::None;
     if (attributes == INVALID_FILE_ATTRIBUTES)
         found = GetLastError() == ERROR_ACCESS_DENIED ? TypedPathFault::NoAccess : TypedPathFault::Missing;
-    else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) && !OpensAsPhotoOrArchive(path))
         found = TypedPathFault::NotAFolder;
     if (fault)
         *fault = found;

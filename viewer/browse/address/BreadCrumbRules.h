@@ -57,11 +57,16 @@ bool HasVisibleSubfolder(const std::u16string& folder);
 // The visible sub-folders of a folder, as (name, path) in the order found.
 std::vector<Component> VisibleSubfolders(const std::u16string& folder);
 
+// A file the viewer opens from the address bar: a photo of the format table, or an archive by
+// its extension.
+bool OpensAsPhotoOrArchive(const std::u16string& path);
+
 // Why a typed path is not gone to.
 enum class TypedPathFault { None, Missing, NotAFolder, NoAccess };
 
 // The text the bar accepts from its edit: the typed path without trailing separators when it
-// names an existing folder, else empty (the edit then stays open with its text) and `fault` says why.
+// names an existing folder, or a photo or archive file the viewer opens, else empty (the edit
+// then stays open with its text) and `fault` says why.
 std::u16string ValidateTypedPath(const std::u16string& typed, TypedPathFault* fault = nullptr);
 
 } // namespace breadcrumb

@@ -492,6 +492,9 @@ void VBreadCrumbBar::ShowAddressHistory(int index)
 
 void VBreadCrumbBar::OnDropdownSelected(const std::u16string& path)
 {
+    // Only the history list shows in edit mode: a path taken from it again becomes its newest.
+    if (m_editMode && m_historyAdd)
+        m_historyAdd(path);
     SelectPath(path);
 }
 
@@ -587,6 +590,8 @@ void VBreadCrumbBar::OnEditEnter(const std::u16string& text)
         TellPathFaultAndKeepText(fault, text);
         return;
     }
+    if (m_historyAdd)
+        m_historyAdd(path);
     SelectPath(path);
 }
 
@@ -618,7 +623,7 @@ void VBreadCrumbBar::TellTypedPathFault(breadcrumb::TypedPathFault fault, const 
     };
     static constexpr Reason kReasons[] = {
         { TypedPathFault::Missing, u"폴더를 찾을 수 없습니다. 경로를 확인해 주세요." },
-        { TypedPathFault::NotAFolder, u"폴더가 아닙니다. 폴더의 경로를 입력해 주세요." },
+        { TypedPathFault::NotAFolder, u"폴더가 아닙니다. 폴더나 사진의 경로를 입력해 주세요." },
         { TypedPathFault::NoAccess, u"이 경로를 열 권한이 없습니다." },
     };
     for (const Reason& reason : kReasons)
@@ -658,7 +663,8 @@ LRESULT VBreadCrumbBar::OnCommand(UINT, WPARAM wParam, LPARAM lParam, BOOL& hand
         return 0;
     case kCmdEditMode: SetEditMode(true); return 0;
     case kCmdClearHistory:
-        // The typed-address history belongs to the records part; nothing kept here.
+        if (m_historyClear)
+            m_historyClear();
         return 0;
     default: handled = FALSE; return 0;
     }

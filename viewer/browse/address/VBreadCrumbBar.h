@@ -83,6 +83,13 @@ public:
     std::vector<breadcrumb::Component> CollectChevronEntries() const;
     // Where the typed-address history comes from (the records part); none: an empty list.
     void SetHistorySource(std::function<std::vector<std::u16string>()> source) { m_history = std::move(source); }
+    // Where a path typed in the edit, or chosen from the history list, is added; and what
+    // empties the history (command 502). None: nothing is kept.
+    void SetHistoryStore(std::function<void(const std::u16string&)> add, std::function<void()> clear)
+    {
+        m_historyAdd = std::move(add);
+        m_historyClear = std::move(clear);
+    }
     // The drop-down list's content when shown, and its popup.
     const std::vector<breadcrumb::Component>& DropdownEntries() const { return m_dropdown; }
     bool IsDropdownOpen() const { return m_openItem >= 0; }
@@ -141,6 +148,8 @@ private:
     int m_openItem { -1 };
     std::vector<breadcrumb::Component> m_dropdown;
     std::function<std::vector<std::u16string>()> m_history;
+    std::function<void(const std::u16string&)> m_historyAdd;
+    std::function<void()> m_historyClear;
     Notice m_notice;
     CContainedWindow m_edit { this, 1 };
     BreadCrumbDropdown m_list;

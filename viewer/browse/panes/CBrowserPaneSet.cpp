@@ -3,7 +3,11 @@
 #include "browse/panes/CBrowsePanes.h"
 #include "browse/panes/CPaneHub.h"
 
+#include "common/controls/CZPControlBase.h"
+#include "content/folders/CSupportFileFormat.h"
 #include "content/folders/CZPFolder.h"
+#include "core/commands/ViewerCommandIds.h"
+#include "fileapi.h"
 #include "content/folders/ContentManager.h"
 #include "winuser.h"
 #include "winutf.h"
@@ -111,7 +115,17 @@ LRESULT CBrowserPaneSet::Notifier::OnPathChosen(UINT, WPARAM, LPARAM, BOOL&)
     // A typed or listed path goes to the tree that shows it: the drive's for its mirror, else
     // the local tree.
     const std::u16string path = m_owner.m_header.GetSelectedPath();
-    if (!path.empty() && m_owner.m_myPC.m_hWnd) {
+    if (path.empty())
+        return 0;
+    // A photo's own path opens it in the image view; folders and archives are the tree's.
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)
+        && !GetSupportFileFormat().IsArchiveFile(path.c_str(), FALSE)) {
+        if (m_owner.m_control)
+            ControlBaseBroadcast(m_owner.m_control, kImageView, path);
+        return 0;
+    }
+    if (m_owner.m_myPC.m_hWnd) {
         CPaneHub& hub = CPaneHub::GetInstance();
         hub.SetCurrentTree(&m_owner.Tree());
         CBrowsePanes::GetInstance().MakeTreeCurrentFor(path);

@@ -2,6 +2,8 @@
 #include "browse/address/VBreadCrumbBar.h"
 #include "BrowseFixture.h"
 #include "core/app/ViewerStartup.h"
+#include "shell/IconTheme.h"
+#include "suitelists/CThumbImageCache.h"
 #include "ZipWriter.h"
 #include "usertest_paint.h"
 #include "winutf.h"
@@ -321,6 +323,114 @@ TEST_F(BreadCrumbBarTest, TheHistoryArrowListsTypedAddressesUnderTheEdit)
     }
 }
 
+// Every row of the drop-down leads with the system small icon of its path: a 16-pixel square two
+// pixels from the left, one from the row's top, the name after it. The icons are drawn by the
+// installed small-icon list, here one that paints a plain square and notes the indices.
+TEST_F(BreadCrumbBarTest, DropdownRowsLeadWithTheShellIconOfTheirPath)
+{
+    std::vector<int> drawn;
+    CThumbImageCache::IconList small;
+    small.size = 16;
+    small.draw = [&drawn](HDC dc, int index, int x, int y, int side) {
+        drawn.push_back(index);
+        const RECT square { x, y, x + side, y + side };
+        HBRUSH brush = CreateSolidBrush(RGB(0x20, 0xC0, 0x60));
+        FillRect(dc, &square, brush);
+        DeleteObject(brush);
+        return TRUE;
+    };
+    CThumbImageCache& cache = CThumbImageCache::GetInstance();
+    cache.SetIconLists(small, {}, {});
+    struct Uninstall {
+        ~Uninstall() { CThumbImageCache::GetInstance().SetIconLists({}, {}, {}); }
+    } uninstall;
+
+    browsetest::BrowseTest::MakeFile(Root() / "사진" / "note.txt");
+    std::vector<std::u16string> history { U16(Root() / "사진" / "2024 여름"), U16(Root() / "사진" / "note.txt") };
+    m_bar.SetHistorySource([&history] { return history; });
+    ASSERT_TRUE(m_bar.SetPath(U16(Root() / "사진"), false));
+    Pump();
+    const VBreadCrumbBar::Item arrow = m_bar.Items().back();
+    ClickAt(m_bar, (arrow.rect.left + arrow.rect.right) / 2, 12);
+    HWND list = m_bar.Dropdown().m_hWnd;
+    ASSERT_TRUE(::IsWindowVisible(list));
+    const std::vector<int> icons = m_bar.Dropdown().IconIndices();
+    ASSERT_EQ(icons.size(), 2u);
+    EXPECT_EQ(shell::IconNameOfIndex(icons[0]), "folder");
+    EXPECT_NE(icons[1], icons[0]) << "a text file is not shown as a folder";
+    drawn.clear();
+    ::InvalidateRect(list, nullptr, FALSE);
+    Pump();
+    EXPECT_EQ(drawn, icons);
+
+    constexpr uint32_t kIcon = 0x20C060;
+    constexpr uint32_t kGround = 0xFFFFFF;
+    auto pixel = [list](int x, int y) { return user::test::SurfacePixel(list, x, y) & 0xFFFFFF; };
+    struct Case {
+        int x, y;
+        uint32_t colour;
+    };
+    const int second = BreadCrumbDropdown::kRowHeight;
+    for (const Case& c : { Case { 1, 8, kGround }, Case { 2, 8, kIcon }, Case { 17, 8, kIcon }, Case { 18, 8, kGround },
+             Case { 8, 0, kGround }, Case { 8, 1, kIcon }, Case { 8, 16, kIcon }, Case { 8, 17, kGround },
+             Case { 8, second, kGround }, Case { 8, second + 1, kIcon } }) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        EXPECT_EQ(pixel(c.x, c.y), c.colour);
+    }
+    // The name starts after the icon: nothing of it is drawn left of the text column.
+    bool written = false;
+    for (int y = 2; y < 16; ++y)
+        for (int x = BreadCrumbDropdown::kTextLeft; x < BreadCrumbDropdown::kTextLeft + 30; ++x)
+            written = written || pixel(x, y) != kGround;
+    EXPECT_TRUE(written);
+    for (int y = 0; y < 18; ++y)
+        EXPECT_EQ(pixel(BreadCrumbDropdown::kTextLeft - 2, y), kGround) << y;
+}
+
+// A path typed and gone to, and one taken again from the history list, go to the history; a
+// refused typed path, a sub-folder picked from a component's list and a clicked name do not.
+// Command 502 empties the history.
+TEST_F(BreadCrumbBarTest, PathsGoneToFromTheEditOrTheHistoryListAreAddedToTheHistory)
+{
+    std::vector<std::u16string> added;
+    int cleared = 0;
+    std::vector<std::u16string> history { U16(Root() / "empty") };
+    m_bar.SetHistorySource([&history] { return history; });
+    m_bar.SetHistoryStore([&added](const std::u16string& path) { added.push_back(path); }, [&cleared] { ++cleared; });
+    m_bar.SetNotice([](HWND, const std::u16string&) { });
+    ASSERT_TRUE(m_bar.SetPath(U16(Root() / "사진"), false));
+    Pump();
+
+    m_bar.OnEditEnter(U16(Root() / "nowhere"));
+    EXPECT_TRUE(added.empty()) << "refused";
+    m_bar.OnEditEnter(U16(Root() / "사진" / "2024 여름") + u"/");
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0], U16(Root() / "사진" / "2024 여름")) << "without the trailing separator";
+    m_bar.SetEditMode(false);
+
+    // A sub-folder from a component's list and a component's name: gone to, not added.
+    const VBreadCrumbBar::Item current = m_bar.Items()[m_bar.Items().size() - 2];
+    ClickAt(m_bar, current.rect.right - 3, 12);
+    ASSERT_TRUE(m_bar.IsDropdownOpen());
+    ClickAt(m_bar.Dropdown().m_hWnd, 40, BreadCrumbDropdown::kRowHeight / 2);
+    ClickAt(m_bar, current.rect.left + 8, 12);
+    EXPECT_EQ(m_chosen.size(), 3u);
+    EXPECT_EQ(added.size(), 1u);
+
+    // A row of the history list: added again (it becomes the newest) and gone to.
+    const VBreadCrumbBar::Item arrow = m_bar.Items().back();
+    ClickAt(m_bar, (arrow.rect.left + arrow.rect.right) / 2, 12);
+    ASSERT_TRUE(m_bar.IsDropdownOpen());
+    ClickAt(m_bar.Dropdown().m_hWnd, 40, BreadCrumbDropdown::kRowHeight / 2);
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(added[1], U16(Root() / "empty"));
+    EXPECT_EQ(m_chosen.back(), U16(Root() / "empty"));
+
+    EXPECT_EQ(cleared, 0);
+    ::SendMessageW(m_bar, WM_COMMAND, MAKEWPARAM(VBreadCrumbBar::kCmdClearHistory, 0), 0);
+    EXPECT_EQ(cleared, 1);
+}
+
 TEST_F(BreadCrumbBarTest, NarrowBarPutsShallowComponentsUnderTheChevron)
 {
     const std::u16string deep = U16(Root() / "사진" / "2024 여름" / "바다");
@@ -344,7 +454,11 @@ TEST_F(BreadCrumbBarTest, NarrowBarPutsShallowComponentsUnderTheChevron)
 // A typed path that is not a folder is not gone to, and the user is told why, with the path.
 TEST_F(BreadCrumbBarTest, TypedPathIsValidatedBeforeItIsHandedOn)
 {
+    LoadFormatSettings();
     browsetest::BrowseTest::MakeFile(Root() / "file.txt");
+    browsetest::BrowseTest::MakeFile(Root() / "사진" / "바다.jpg");
+    browsetest::BrowseTest::MakeFile(Root() / "trip.zip");
+    std::filesystem::create_directories(Root() / "folder.jpg");
     std::vector<std::u16string> told;
     m_bar.SetNotice([&](HWND, const std::u16string& text) { told.push_back(text); });
     ASSERT_TRUE(m_bar.SetPath(U16(Root() / "사진"), false));
@@ -359,6 +473,10 @@ TEST_F(BreadCrumbBarTest, TypedPathIsValidatedBeforeItIsHandedOn)
         { "a file", U16(Root() / "file.txt"), u"폴더가 아닙니다." },
         { "a file with a separator", U16(Root() / "file.txt") + u"/", u"폴더가 아닙니다." },
         { "trailing separators", U16(Root() / "empty") + u"///", u"" },
+        { "a photo", U16(Root() / "사진" / "바다.jpg"), u"" },
+        { "an archive", U16(Root() / "trip.zip"), u"" },
+        { "a folder named like a photo", U16(Root() / "folder.jpg"), u"" },
+        { "a missing photo", U16(Root() / "사진" / "산.jpg"), u"폴더를 찾을 수 없습니다." },
         { "the root", u"/", u"" },
     };
     for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include "BrowseFixture.h"
 #include "core/login/LoginSharing.h"
 
+#include "core/app/ViewerStartup.h"
 #include "core/commands/ViewerCommandIds.h"
 #include "core/input/ViewerInputHandlers.h"
 #include "common/controls/CZPControlBase.h"
@@ -157,6 +158,36 @@ protected:
     int m_asked { 0 };
     int m_answer { IDNO };
 };
+
+// A click anywhere in the basket, also on an empty one and on its add button, hands the basket
+// to the editor: the open-editor command with both arguments 1, once per click.
+TEST_F(MyPCTest, AClickAnywhereOnTheBasketOpensTheEditorWithIt)
+{
+    // The control keeps its handlers until it goes, after this test's body.
+    static struct EditorLog : ICommandHandler {
+        std::vector<std::pair<int, int>> opened;
+        BOOL Handle(int id, const CommandArgs& args) override
+        {
+            if (id == kOpenEditor)
+                opened.emplace_back(args.Get<int>(0, -1), args.Get<int>(1, -1));
+            return TRUE;
+        }
+    } editor;
+    m_control.GetCommandCenter().AddHandler(&editor);
+    Create(nullptr);
+    CBasketWnd& basket = m_pane.Basket();
+    basket.StopLoader();
+    RECT area {};
+    ::GetClientRect(basket, &area);
+    ASSERT_GT(area.bottom, 20);
+    for (const POINT at : { POINT { area.right / 2, area.bottom / 2 }, POINT { 1, 1 }, POINT { area.right - 1, area.bottom - 1 } }) {
+        SCOPED_TRACE(testing::Message() << at.x << "," << at.y);
+        editor.opened.clear();
+        ::SendMessageW(basket, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        EXPECT_EQ(editor.opened, (std::vector<std::pair<int, int>> { { 1, 1 } }));
+    }
+    editor.opened.clear();
+}
 
 TEST_F(MyPCTest, BookmarksBeyondSixSurviveAClose)
 {
@@ -498,6 +529,57 @@ TEST_F(MyPCTest, AFolderTheListOpensGoesToTheTreeOfItsPath)
 
     set.Destroy();
     SetStoviaDrive(nullptr);
+}
+
+// A path chosen in the address bar: a photo opens in the image view and the tree stays where it
+// is; a folder goes to the tree and is shown; an empty choice does nothing.
+TEST_F(MyPCTest, APathChosenInTheAddressBarOpensAPhotoOrShowsAFolder)
+{
+    LoadFormatSettings();
+    static struct ViewLog : ICommandHandler {
+        std::vector<std::u16string> opened;
+        BOOL Handle(int id, const CommandArgs& args) override
+        {
+            if (id == kImageView)
+                opened.push_back(args.Get<std::u16string>(0));
+            return TRUE;
+        }
+    } views;
+    views.opened.clear();
+    m_control.GetCommandCenter().AddHandler(&views);
+    CBrowserPaneSet set(&m_manager, &m_control, nullptr);
+    ASSERT_NE(set.CreateLeftPane(m_host), nullptr);
+    ASSERT_NE(set.CreateHeader(m_host), nullptr);
+    CFolderTreeCtrl& local = set.Tree();
+    const fs::path pictures = m_env->home() / "Pictures";
+    MakeFile(pictures / "바다.jpg");
+    const std::u16string trip = U16(pictures / "여행");
+    ASSERT_EQ(local.SelectPathText(trip, 1), 1);
+    Pump();
+    ASSERT_EQ(Shown(), trip);
+
+    struct Case {
+        const char* name;
+        std::u16string chosen;
+        std::vector<std::u16string> opened;
+        std::u16string shown;
+    };
+    const Case cases[] = {
+        { "nothing", u"", {}, trip },
+        { "a photo", U16(pictures / "바다.jpg"), { U16(pictures / "바다.jpg") }, trip },
+        { "a folder", U16(pictures), {}, U16(pictures) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        views.opened.clear();
+        set.Header().OnBreadCrumbPathSelected(c.chosen);
+        Pump();
+        EXPECT_EQ(views.opened, c.opened);
+        EXPECT_EQ(Shown(), c.shown);
+        ASSERT_NE(local.GetSelectedItem(), nullptr);
+        EXPECT_EQ(local.GetSelectedItem()->path, c.shown);
+    }
+    set.Destroy();
 }
 
 // Signing out while the drive's list shows takes the browser back to the folder list and the

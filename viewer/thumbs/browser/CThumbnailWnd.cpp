@@ -106,10 +106,10 @@ LRESULT CThumbnailWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     HookListEvents();
     HookFileChangeListener();
     if (model) {
-        // The content manager keeps its listeners for its lifetime; a destroyed browser's
-        // listener finds its token cleared and does nothing.
+        // The manager outlives the window: the listener goes at WM_DESTROY, and one already
+        // taken into a running round finds its token cleared.
         std::weak_ptr<CThumbnailWnd*> alive = m_alive;
-        model->GetContentManager().AddListener([alive](const ContentManager::FolderHolder& folder, int32_t) {
+        m_folderListener = model->GetContentManager().AddListener([alive](const ContentManager::FolderHolder& folder, int32_t) {
             if (auto self = alive.lock(); self && *self)
                 (*self)->ShowFolder(folder.Get());
         });
@@ -208,6 +208,12 @@ LRESULT CThumbnailWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
     if (m_alive)
         *m_alive = nullptr;
     m_alive.reset();
+    if (m_folderListener) {
+        CViewerView* view = GetView();
+        if (CViewerModel* model = view ? view->GetViewerModel() : nullptr)
+            model->GetContentManager().RemoveListener(m_folderListener);
+        m_folderListener = 0;
+    }
     if (m_mouseHook)
         UnhookWindowsHookEx(m_mouseHook);
     m_mouseHook = nullptr;

@@ -266,4 +266,6 @@ private:
     int m_pendingIndex { -1 };
     // Shared with the content manager's listener, which outlives no window: cleared at destroy.
     std::shared_ptr<CThumbnailWnd*> m_alive;
+    // The content manager's listener of the current folder; 0 while none is added.
+    uint64_t m_folderListener { 0 };
 };

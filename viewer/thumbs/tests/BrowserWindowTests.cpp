@@ -1273,6 +1273,9 @@ TEST_F(BrowserWindowTest, TheMaximizedListHidesTheLeftPaneAndToolbarOnADarkGroun
     EXPECT_EQ(user::test::SurfacePixel(m_browser->m_hWnd, 0, 10) & 0xFFFFFF, 0x616161u);
     EXPECT_EQ(user::test::SurfacePixel(m_browser->m_hWnd, client.right - 1, 10) & 0xFFFFFF, 0x222222u);
     EXPECT_EQ(user::test::SurfacePixel(m_browser->m_hWnd, client.right - 1, client.bottom - 30) & 0xFFFFFF, 0x616161u);
+    // The dark column stops exactly at the toolbar's top, 61 pixels above the bottom.
+    EXPECT_EQ(user::test::SurfacePixel(m_browser->m_hWnd, client.right - 1, client.bottom - 62) & 0xFFFFFF, 0x222222u);
+    EXPECT_EQ(user::test::SurfacePixel(m_browser->m_hWnd, client.right - 1, client.bottom - 61) & 0xFFFFFF, 0x616161u);
     RECT list {};
     GetWindowRect(m_list->m_hWnd, &list);
     // The browser's folder and collection lists take the second bottom shadow; the cloud list
@@ -1321,6 +1324,34 @@ TEST_F(BrowserWindowTest, TheShownFolderIsKeptAsTheLastLocation)
     const auto* text = reinterpret_cast<const char16_t*>(read.GetLastDir());
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(slashed(text), W(m_folder));
+}
+
+// The content manager lives as long as the program; a browser window made and destroyed again
+// leaves no listener of its own behind, and the one made last still follows the folder.
+TEST_F(BrowserWindowTest, EachBrowserWindowTakesItsFolderListenerAwayWhenDestroyed)
+{
+    Pump();
+    ContentManager& manager = m_model->GetContentManager();
+    const HWND parent = m_view->GetMainFrameHwnd();
+    ASSERT_NE(parent, nullptr);
+    m_browser->DestroyWindow();
+    const size_t without = manager.ListenerCount();
+    ASSERT_EQ(m_browser->CreateWnd(parent, 222), 1);
+    const size_t with = manager.ListenerCount();
+    EXPECT_EQ(with, without + 1);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        m_browser->DestroyWindow();
+        EXPECT_EQ(manager.ListenerCount(), without);
+        ASSERT_EQ(m_browser->CreateWnd(parent, 222), 1);
+        EXPECT_EQ(manager.ListenerCount(), with);
+    }
+    Pump();
+    m_frame->titles.clear();
+    manager.OpenFolder(W(m_folder / "여행").c_str(), 0, 1);
+    Pump();
+    ASSERT_FALSE(m_frame->titles.empty());
+    EXPECT_EQ(m_frame->titles.back(), u"여행");
 }
 
 // Stands in for the panes: records what the header is told.
@@ -1380,6 +1411,59 @@ TEST_F(BrowserRestoreTest, RoundCellsAutoRotationAndTheNamesToggleComeFromTheSet
     m_list->SetShowName(1);
     m_browser->SetViewStyle(kListLocal);
     EXPECT_EQ(m_toggles.back(), 1);
+}
+
+// The stored sort comes back at the first show: a key below 0 is the name order, ascending; the
+// order is ascending only for the stored value 1. A stored list style below the local list's
+// shows the local list.
+class BrowserRestoreSortTest : public BrowserWindowTest {
+protected:
+    void BeforeBrowserShown() override
+    {
+        CZPRegData& settings = m_model->GetSettings();
+        settings.SetHowToSortList(0, Key());
+        settings.SetHowToSortAscend(0, Ascend());
+        settings.SetHowToShowList(0, 0);
+    }
+    virtual int Key() const { return -1; }
+    virtual int Ascend() const { return 0; }
+};
+
+TEST_F(BrowserRestoreSortTest, AStoredKeyBelowZeroSortsByNameAscending)
+{
+    Pump();
+    EXPECT_EQ(m_browser->GetViewStyle(), kListLocal);
+    EXPECT_EQ(m_list->GetSortKey(), 0);
+    EXPECT_EQ(m_list->IsSortAscending(), 1);
+}
+
+class BrowserRestoreDescendingTest : public BrowserRestoreSortTest {
+protected:
+    int Key() const override { return 2; }
+    int Ascend() const override { return 2; }
+};
+
+TEST_F(BrowserRestoreDescendingTest, AnyStoredOrderButOneIsDescending)
+{
+    Pump();
+    EXPECT_EQ(m_list->GetSortKey(), 2);
+    EXPECT_EQ(m_list->IsSortAscending(), 0);
+}
+
+// A sort of the folder list is kept for the next start; the cloud drive's list keeps none.
+TEST_F(BrowserWindowTest, ASortIsStoredExceptForTheCloudList)
+{
+    CZPRegData& settings = m_model->GetSettings();
+    m_browser->SortList(3, 0);
+    EXPECT_EQ(settings.GetHowToSortList(), 3);
+    EXPECT_EQ(settings.GetHowToSortAscend(), 0);
+    bool signedIn = true;
+    ShowCloudList(std::make_unique<FakeDrive>(&signedIn, W(m_folder)));
+    ASSERT_EQ(m_browser->GetViewStyle(), kListCloud);
+    m_browser->SortList(1, 1);
+    EXPECT_EQ(settings.GetHowToSortList(), 3);
+    EXPECT_EQ(settings.GetHowToSortAscend(), 0);
+    SetStoviaDrive(nullptr);
 }
 
 TEST_F(BrowserWindowTest, TheStripDescribesTheFolderShownAndSaysWhenItCannotBeRead)
