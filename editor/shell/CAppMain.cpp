@@ -328,10 +328,7 @@ HRGN CAppMain::BuildCornerRegion(const ATL::CImage* mask)
 void CAppMain::RefreshUserLabel()
 {
     const std::u16string id = GetEditorLogin().UserId();
-    std::u16string label = id.empty() ? std::u16string() : id + u" 님";
-    if (label == m_userLabel)
-        return;
-    m_userLabel = std::move(label);
+    m_userLabel = id.empty() ? std::u16string() : id + u" 님";
     if (m_hWnd) {
         RECT strip {};
         GetClientRect(&strip);
@@ -490,8 +487,9 @@ LRESULT CAppMain::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
         FillSolid(canvas, { client.right - 1, 0, client.right, client.bottom }, kEdgeColour);
     }
     EndPaint(&paint);
+    // They draw over a copy of the strip just painted.
     for (CImageButton& button : m_buttons)
-        if (button.m_hWnd && button.IsWindowVisible())
+        if (button.m_hWnd)
             button.Invalidate(FALSE);
     UpdateWindowRegion(client.right, client.bottom);
     return 0;

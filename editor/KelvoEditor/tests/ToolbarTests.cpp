@@ -1684,6 +1684,22 @@ TEST_F(MainMenuWindowTest, TheCaptionPiecesAndTheCornerMasksShapeTheFrame)
     for (const Case& c : normal)
         EXPECT_EQ(inside(c.point.x, c.point.y), c.inside) << c.point.x << "," << c.point.y;
 
+    // A new height alone, then a new width alone, reshape the window too.
+    struct Resize {
+        int width, height;
+        std::vector<Case> cases;
+    };
+    const Resize resizes[] = {
+        { 1000, 720, { { { 0, 719 }, false }, { { 0, 718 }, true }, { { 999, 719 }, false }, { { 500, 750 }, false } } },
+        { 950, 720, { { { 949, 0 }, false }, { { 947, 0 }, true }, { { 949, 719 }, false }, { { 975, 300 }, false } } },
+    };
+    for (const Resize& r : resizes) {
+        m_main->SetWindowPos(nullptr, 0, 0, r.width, r.height, SWP_NOMOVE | SWP_NOZORDER);
+        glimmora::test::PumpAndPaint();
+        for (const Case& c : r.cases)
+            EXPECT_EQ(inside(c.point.x, c.point.y), c.inside) << r.width << "x" << r.height << ": " << c.point.x << "," << c.point.y;
+    }
+
     m_main->ToggleMaximize();
     glimmora::test::PumpAndPaint();
     RECT work {};
