@@ -78,7 +78,7 @@ public:
         // empty) and the cloud drive (the process's open drive when empty).
         std::function<bool(HWND owner)> askDifferentId;
         std::function<online::ICloudDrive*()> cloudDrive;
-        // The frame's images (caption pieces, corner masks, buttons) by their package path; the
+        // The frame's images (caption images, corner masks, buttons) by their package path; the
         // asset package's when empty.
         std::function<ATL::CImage*(const std::u16string& path)> frameImage;
     };

@@ -53,7 +53,7 @@ namespace fs = std::filesystem;
 
 const std::string kProgram = KELVOEDITOR_PROGRAM;
 
-// The package's caption pieces: paper, and a line along their bottom row; the caption buttons'
+// The package's caption images: paper, and a line along their bottom row; the caption buttons'
 // sign colour.
 constexpr uint32_t kStripPaper = 0xF4F6F8;
 constexpr uint32_t kStripLine = 0xC9D1DA;
@@ -728,7 +728,7 @@ TEST_F(EditorLayoutStartTest, OnlyACollageThatWasSavedStopsCountingAsChanged)
     EXPECT_TRUE(::IsWindowVisible(page->GetHwnd()));
 }
 
-// The caption strip is the package's three pieces with its five image buttons: the menu button
+// The caption strip is the package's three images with its five image buttons: the menu button
 // at the left, close, maximize or restore and minimize from the right edge in 18-pixel steps.
 TEST_F(EditorProgramTest, CaptionButtonsSitOnTheStripAndAct)
 {
@@ -764,7 +764,7 @@ TEST_F(EditorProgramTest, CaptionButtonsSitOnTheStripAndAct)
         EXPECT_EQ(r.right, c.rect.right);
         EXPECT_EQ(r.bottom, c.rect.bottom);
     }
-    // The strip's pieces: paper with a line along their bottom row, the middle one stretched.
+    // The strip's images: paper with a line along their bottom row, the middle one stretched.
     for (int x : { 2, 500, 996 }) {
         EXPECT_EQ(glimmora::test::ShownColour(window, x, 12), kStripPaper) << x;
         EXPECT_EQ(glimmora::test::ShownColour(window, x, 25), kStripLine) << x;

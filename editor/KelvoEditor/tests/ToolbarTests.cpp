@@ -1627,10 +1627,10 @@ std::unique_ptr<ATL::CImage> Picture(int width, int height, COLORREF colour, std
     return image;
 }
 
-// The caption strip: the left piece at its own width, the right one against the right edge, the
+// The caption strip: the left image at its own width, the right one against the right edge, the
 // middle one stretched between them. The corner masks cut the window's corners, each placed by
 // its own size, only while the window is not maximized.
-TEST_F(MainMenuWindowTest, TheCaptionPiecesAndTheCornerMasksShapeTheFrame)
+TEST_F(MainMenuWindowTest, TheCaptionImagesAndTheCornerMasksShapeTheFrame)
 {
     std::map<std::u16string, std::unique_ptr<ATL::CImage>> images;
     const std::u16string folder = u"/Assets/Images/Main/Background/";
@@ -1708,7 +1708,7 @@ TEST_F(MainMenuWindowTest, TheCaptionPiecesAndTheCornerMasksShapeTheFrame)
     for (POINT p : { POINT { 0, 0 }, POINT { 1919, 0 }, POINT { 0, work.bottom - 1 }, POINT { 1919, work.bottom - 1 } })
         EXPECT_TRUE(inside(p.x, p.y)) << "maximized: " << p.x << "," << p.y;
     EXPECT_FALSE(inside(1920, 0));
-    EXPECT_EQ(glimmora::test::ShownColour(window, 1919 - 5, 3), 0x0000FFu) << "the right piece follows the edge";
+    EXPECT_EQ(glimmora::test::ShownColour(window, 1919 - 5, 3), 0x0000FFu) << "the right image follows the edge";
 }
 
 // A login whose state the test sets; sign-in and sign-out as the account service would answer.
