@@ -18,7 +18,10 @@
 #include "db/EditorDb.h"
 #include "lists/sync/CThumbListSyncMgr.h"
 #include "processthreadsapi.h"
+#include "atlgdi.h"
 #include "wingdi.h"
+#include "winuserpaint.h"
+#include "xamlui/ZipManager.h"
 #include "winmem.h"
 #include "winreg.h"
 #include "workspace/CWorkspace.h"
@@ -39,53 +42,52 @@ constexpr LPCWSTR kLayoutQuestion = u"작업 중인 레이아웃이 있습니다
 constexpr LPCWSTR kLogoutCaption = u"Velora 로그아웃";
 constexpr LPCWSTR kLogoutQuestion = u"편집 중인 Stovia 사진이 있습니다.\n편집 중인 사진을 저장하시겠습니까?";
 
-constexpr COLORREF kCaptionColour = RGB(0x3A, 0x3F, 0x4A);
-constexpr COLORREF kGlyphColour = RGB(0xE8, 0xE8, 0xE8);
 constexpr COLORREF kEdgeColour = RGB(97, 97, 97);
-constexpr int kButtonWidth = 30;
-constexpr int kButtonHeight = 20;
 constexpr int kButtonTop = 5;
-constexpr int kMenuButtonTop = 1;
+constexpr POINT kMenuButtonAt { 6, 1 };
 constexpr int kButtonMargin = 6;
+constexpr int kLabelGap = 9;
+constexpr int kLabelTop = 7;
+constexpr int kLabelBottom = 27;
+constexpr UINT kPlaceFlags = SWP_SHOWWINDOW | SWP_NOZORDER;
 
-// Caption buttons from the right edge; the menu button sits at the left.
-constexpr std::array<UINT, 3> kRightButtons { kCommandClose, kCommandMaximize, kCommandMinimize };
-constexpr std::array<UINT, 4> kCaptionButtons { kCommandMenu, kCommandClose, kCommandMaximize, kCommandMinimize };
+constexpr const char16_t* kCaptionImages[3] = {
+    u"/Assets/Images/Main/Background/br_top_left.png",
+    u"/Assets/Images/Main/Background/br_top_middle.png",
+    u"/Assets/Images/Main/Background/br_top_right.png",
+};
+constexpr const char16_t* kCornerImages[4] = {
+    u"/Assets/Images/Main/Background/bg_top_l_trans.png",
+    u"/Assets/Images/Main/Background/bg_top_r_trans.png",
+    u"/Assets/Images/Main/Background/bg_btm_l_trans.png",
+    u"/Assets/Images/Main/Background/bg_btm_r_trans.png",
+};
 
-void DrawGlyph(HDC dc, UINT command, const RECT& r)
+struct CaptionButtonRow {
+    UINT command;
+    const char16_t* image;
+    const char16_t* tooltip;
+};
+// In the order of CAppMain::m_buttons.
+constexpr CaptionButtonRow kButtonRows[5] = {
+    { kCommandMenu, u"/Assets/Images/Main/Background/btn_Top_BImenu_02.png", u"MAIN_TOOLTIP_BL" },
+    { kCommandMinimize, u"/Assets/Images/Main/Button/btn_Top_min_01.png", u"MAIN_TOOLTIP_MINIMIZE" },
+    { kCommandMaximize, u"/Assets/Images/Main/Button/btn_Top_big_01.png", u"MAIN_TOOLTIP_MAXIMIZE" },
+    { kCommandRestore, u"/Assets/Images/Main/Button/btn_Top_small_01.png", u"MAIN_TOOLTIP_RESTORE" },
+    { kCommandClose, u"/Assets/Images/Main/Button/btn_Top_close_01.png", u"MAIN_TOOLTIP_CLOSE" },
+};
+
+ATL::CImage* PackageImage(const char16_t* path)
 {
-    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-    HPEN pen = CreatePen(PS_SOLID, 1, kGlyphColour);
-    HGDIOBJ old = SelectObject(dc, pen);
-    switch (command) {
-    case kCommandClose:
-        MoveToEx(dc, cx - 5, cy - 5, nullptr);
-        LineTo(dc, cx + 6, cy + 6);
-        MoveToEx(dc, cx + 5, cy - 5, nullptr);
-        LineTo(dc, cx - 6, cy + 6);
-        break;
-    case kCommandMinimize:
-        MoveToEx(dc, cx - 5, cy + 4, nullptr);
-        LineTo(dc, cx + 6, cy + 4);
-        break;
-    case kCommandMenu:
-        for (int y : { cy - 4, cy, cy + 4 }) {
-            MoveToEx(dc, cx - 6, y, nullptr);
-            LineTo(dc, cx + 7, y);
-        }
-        break;
-    default: {
-        const int half = command == kCommandRestore ? 3 : 5;
-        MoveToEx(dc, cx - half, cy - half, nullptr);
-        LineTo(dc, cx + half, cy - half);
-        LineTo(dc, cx + half, cy + half);
-        LineTo(dc, cx - half, cy + half);
-        LineTo(dc, cx - half, cy - half);
-        break;
-    }
-    }
-    SelectObject(dc, old);
-    DeleteObject(pen);
+    ATL::CImage* image = XamlUi::ZipManager::GetInstance()->GetCImage(path);
+    return image && !image->IsNull() ? image : nullptr;
+}
+
+// A button without its image has no size and is not placed.
+void PlaceButton(CImageButton& button, int x, int y)
+{
+    if (button.m_hWnd)
+        button.SetWindowPos(nullptr, x, y, button.GetStateWidth(), button.GetImageHeight(), kPlaceFlags);
 }
 
 std::vector<std::u16string> SplitCommandLine(const std::u16string& line)
@@ -129,6 +131,15 @@ int CAppMain::Ask(const std::u16string& text, const std::u16string& caption, UIN
 LRESULT CAppMain::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
     GetEditorLogin().Attach(m_hWnd);
+    RefreshUserLabel();
+    m_captionFont.Acquire(8, FW_NORMAL, 0);
+    for (size_t i = 0; i < std::size(kCaptionImages); ++i)
+        m_captionImages[i] = FrameImage(kCaptionImages[i]);
+    for (size_t i = 0; i < std::size(kCornerImages); ++i) {
+        m_cornerImages[i] = FrameImage(kCornerImages[i]);
+        m_corners[i] = BuildCornerRegion(m_cornerImages[i]);
+    }
+    CreateCaptionButtons();
     SaveServices services;
     services.ask = [this](HWND, const std::u16string& text, const std::u16string& caption, UINT style) {
         return Ask(text, caption, style);
@@ -250,8 +261,80 @@ LRESULT CAppMain::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
     m_switcher.Unregister();
     m_switcher.DestroyWindows();
     SavePlacement();
+    ReleaseFrameParts();
     PostQuitMessage(0);
     return 0;
+}
+
+void CAppMain::CreateCaptionButtons()
+{
+    XamlUi::ZipManager* package = XamlUi::ZipManager::GetInstance();
+    for (size_t i = 0; i < std::size(kButtonRows); ++i) {
+        const CaptionButtonRow& row = kButtonRows[i];
+        CImageButton& button = m_buttons[i];
+        RECT none {};
+        button.Create(m_hWnd, &none, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, row.command);
+        if (!button.m_hWnd)
+            continue;
+        button.SetCommandId(int(row.command));
+        if (ATL::CImage* strip = FrameImage(row.image))
+            button.SetImage(strip, Gdiplus::ImageFormatPNG, 4);
+        const std::u16string tip = package->GetString(row.tooltip);
+        if (!tip.empty())
+            button.SetToolTip(tip.c_str(), 0, 0, 0, 0);
+    }
+}
+
+ATL::CImage* CAppMain::FrameImage(const char16_t* path) const
+{
+    ATL::CImage* image = m_options.frameImage ? m_options.frameImage(path) : PackageImage(path);
+    return image && !image->IsNull() ? image : nullptr;
+}
+
+void CAppMain::ReleaseFrameParts()
+{
+    m_captionFont.Release();
+    for (HRGN& corner : m_corners) {
+        if (corner)
+            DeleteObject(corner);
+        corner = nullptr;
+    }
+}
+
+HRGN CAppMain::BuildCornerRegion(const ATL::CImage* mask)
+{
+    if (!mask || mask->IsNull())
+        return nullptr;
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    if (!region)
+        return nullptr;
+    for (int y = 0; y < mask->GetHeight(); ++y) {
+        for (int x = 0; x < mask->GetWidth(); ++x) {
+            if (mask->GetPixel(x, y) != RGB(255, 0, 255))
+                continue;
+            HRGN pixel = CreateRectRgn(x, y, x + 1, y + 1);
+            const bool added = pixel && CombineRgn(region, region, pixel, RGN_OR) != ERROR;
+            if (pixel)
+                DeleteObject(pixel);
+            if (!added) {
+                DeleteObject(region);
+                return nullptr;
+            }
+        }
+    }
+    return region;
+}
+
+void CAppMain::RefreshUserLabel()
+{
+    const std::u16string id = GetEditorLogin().UserId();
+    m_userLabel = id.empty() ? std::u16string() : id + u" 님";
+    if (m_hWnd) {
+        RECT strip {};
+        GetClientRect(&strip);
+        strip.bottom = kCaptionHeight;
+        InvalidateRect(&strip, FALSE);
+    }
 }
 
 bool CAppMain::IsMaximized() const
@@ -259,26 +342,52 @@ bool CAppMain::IsMaximized() const
     return m_maximized;
 }
 
+CImageButton* CAppMain::CaptionButton(UINT command)
+{
+    for (size_t i = 0; i < std::size(kButtonRows); ++i)
+        if (kButtonRows[i].command == command && command)
+            return m_buttons[i].m_hWnd ? &m_buttons[i] : nullptr;
+    return nullptr;
+}
+
 RECT CAppMain::ButtonRect(UINT command) const
 {
-    if (command == kCommandMenu)
-        return { kButtonMargin, kMenuButtonTop, kButtonMargin + kButtonWidth, kMenuButtonTop + kButtonHeight };
-    RECT client {};
-    ::GetClientRect(m_hWnd, &client);
-    int right = client.right - kButtonMargin;
-    for (UINT button : kRightButtons) {
-        const bool same = button == command || (button == kCommandMaximize && command == kCommandRestore);
-        if (same)
-            return { right - kButtonWidth, kButtonTop, right, kButtonTop + kButtonHeight };
-        right -= kButtonWidth;
-    }
-    return {};
+    CImageButton* button = const_cast<CAppMain*>(this)->CaptionButton(command);
+    if (!button)
+        return {};
+    RECT r {};
+    ::GetWindowRect(button->m_hWnd, &r);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    return r;
 }
 
 void CAppMain::Layout()
 {
     RECT area {};
     GetClientRect(&area);
+    CImageButton& menu = m_buttons[0];
+    CImageButton& minimize = m_buttons[1];
+    CImageButton& maximize = m_buttons[2];
+    CImageButton& restore = m_buttons[3];
+    CImageButton& close = m_buttons[4];
+    PlaceButton(menu, kMenuButtonAt.x, kMenuButtonAt.y);
+    int x = area.right - kButtonMargin;
+    if (close.m_hWnd) {
+        x -= close.GetStateWidth();
+        PlaceButton(close, x, kButtonTop);
+    }
+    CImageButton& shown = IsMaximized() ? restore : maximize;
+    CImageButton& hidden = IsMaximized() ? maximize : restore;
+    if (hidden.m_hWnd)
+        hidden.ShowWindow(SW_HIDE);
+    if (shown.m_hWnd) {
+        x -= shown.GetStateWidth();
+        PlaceButton(shown, x, kButtonTop);
+    }
+    if (minimize.m_hWnd) {
+        x -= minimize.GetStateWidth();
+        PlaceButton(minimize, x, kButtonTop);
+    }
     // One pixel of frame line on each side, the caption strip above.
     m_switcher.MoveCurrentWindow(
         { 1, kCaptionHeight, std::max<LONG>(1, area.right - 1), std::max<LONG>(kCaptionHeight, area.bottom) });
@@ -291,21 +400,98 @@ LRESULT CAppMain::OnSize(UINT, WPARAM, LPARAM, BOOL&)
     return 0;
 }
 
+void CAppMain::PaintCaptionStrip(HDC dc, const RECT& area)
+{
+    const int left = area.left, top = area.top, width = area.right - area.left;
+    ATL::CImage* leftImage = m_captionImages[0];
+    ATL::CImage* middleImage = m_captionImages[1];
+    ATL::CImage* rightImage = m_captionImages[2];
+    const int leftWidth = leftImage ? leftImage->GetWidth() : 0;
+    const int rightWidth = rightImage ? rightImage->GetWidth() : 0;
+    if (leftImage)
+        leftImage->Draw(dc, left, top, leftWidth, kCaptionHeight);
+    if (middleImage && width > leftWidth + rightWidth)
+        middleImage->Draw(dc, left + leftWidth, top, width - leftWidth - rightWidth, kCaptionHeight);
+    if (rightImage)
+        rightImage->Draw(dc, left + width - rightWidth, top, rightWidth, kCaptionHeight);
+    // The buttons draw over a copy of the strip under them.
+    for (CImageButton& button : m_buttons)
+        if (button.m_hWnd && button.IsWindowVisible())
+            button.CreateBackgroundDC(dc);
+    if (m_userLabel.empty())
+        return;
+    const int menuWidth = m_buttons[0].m_hWnd ? m_buttons[0].GetStateWidth() : 0;
+    RECT text { left + menuWidth + kLabelGap, top + kLabelTop, left + width - menuWidth - kLabelGap, top + kLabelBottom };
+    HGDIOBJ oldFont = m_captionFont.Get() ? SelectObject(dc, m_captionFont.Get()) : nullptr;
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    const COLORREF oldColour = SetTextColor(dc, RGB(0, 0, 0));
+    RECT measured = text;
+    DrawTextW(dc, m_userLabel.c_str(), -1, &measured, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    measured.right = std::min(measured.right, text.right);
+    DrawTextW(dc, m_userLabel.c_str(), -1, &measured, DT_SINGLELINE | DT_NOPREFIX);
+    SetTextColor(dc, oldColour);
+    SetBkMode(dc, oldMode);
+    if (oldFont)
+        SelectObject(dc, oldFont);
+}
+
+void CAppMain::UpdateWindowRegion(int width, int height)
+{
+    if (width == m_regionSize.cx && height == m_regionSize.cy)
+        return;
+    HRGN region = CreateRectRgn(0, 0, width, height);
+    if (!region)
+        return;
+    if (!IsMaximized()) {
+        const auto imageWidth = [](const ATL::CImage* image) { return image ? image->GetWidth() : 0; };
+        const auto imageHeight = [](const ATL::CImage* image) { return image ? image->GetHeight() : 0; };
+        const POINT at[4] = {
+            { 0, 0 },
+            { width - imageWidth(m_cornerImages[1]), 0 },
+            { 0, height - imageHeight(m_cornerImages[2]) },
+            { width - imageWidth(m_cornerImages[3]), height - imageHeight(m_cornerImages[3]) },
+        };
+        for (size_t i = 0; i < std::size(m_corners); ++i) {
+            if (!m_corners[i])
+                continue;
+            HRGN corner = CreateRectRgn(0, 0, 0, 0);
+            CombineRgn(corner, m_corners[i], nullptr, RGN_COPY);
+            OffsetRgn(corner, at[i].x, at[i].y);
+            CombineRgn(region, region, corner, RGN_DIFF);
+            DeleteObject(corner);
+        }
+    }
+    // The window takes the region over.
+    SetWindowRgn(m_hWnd, region, TRUE);
+    m_regionSize = { width, height };
+}
+
 LRESULT CAppMain::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 {
     PAINTSTRUCT paint {};
     HDC dc = BeginPaint(&paint);
     RECT client {};
     GetClientRect(&client);
-    FillSolid(dc, client, RGB(255, 255, 255));
-    FillSolid(dc, { 0, 0, client.right, kCaptionHeight }, kCaptionColour);
-    FillSolid(dc, { 0, 0, 1, client.bottom }, kEdgeColour);
-    FillSolid(dc, { client.right - 1, 0, client.right, client.bottom }, kEdgeColour);
-    for (UINT command : kCaptionButtons) {
-        const UINT shown = command == kCommandMaximize && IsMaximized() ? kCommandRestore : command;
-        DrawGlyph(dc, shown, ButtonRect(command));
+    // Off screen: what was asked for and the buttons, which copy the strip under them.
+    RECT area = paint.rcPaint;
+    for (UINT command : { kCommandMenu, kCommandMinimize, kCommandMaximize, kCommandRestore, kCommandClose }) {
+        const RECT button = ButtonRect(command);
+        UnionRect(&area, &area, &button);
+    }
+    IntersectRect(&area, &area, &client);
+    if (!IsRectEmpty(&area)) {
+        WTL::CMemoryDC canvas(dc, area);
+        FillSolid(canvas, client, RGB(255, 255, 255));
+        PaintCaptionStrip(canvas, client);
+        FillSolid(canvas, { 0, 0, 1, client.bottom }, kEdgeColour);
+        FillSolid(canvas, { client.right - 1, 0, client.right, client.bottom }, kEdgeColour);
     }
     EndPaint(&paint);
+    // They draw over a copy of the strip just painted.
+    for (CImageButton& button : m_buttons)
+        if (button.m_hWnd)
+            button.Invalidate(FALSE);
+    UpdateWindowRegion(client.right, client.bottom);
     return 0;
 }
 
@@ -315,11 +501,6 @@ LRESULT CAppMain::OnNcHitTest(UINT message, WPARAM wParam, LPARAM lParam, BOOL&)
     ScreenToClient(&point);
     RECT client {};
     GetClientRect(&client);
-    for (UINT command : kCaptionButtons) {
-        const RECT button = ButtonRect(command);
-        if (PtInRect(&button, point))
-            return HTCLIENT;
-    }
     const int hit = EditorFrameHitTest(point, client.right, client.bottom, IsMaximized());
     return hit != HTNOWHERE ? hit : DefWindowProc(message, wParam, lParam);
 }
@@ -328,20 +509,6 @@ LRESULT CAppMain::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
     auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
     info->ptMinTrackSize = { kMinTrackWidth, kMinTrackHeight };
-    return 0;
-}
-
-LRESULT CAppMain::OnLButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&)
-{
-    const POINT point { static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)) };
-    for (UINT command : kCaptionButtons) {
-        const RECT button = ButtonRect(command);
-        if (PtInRect(&button, point)) {
-            const UINT sent = command == kCommandMaximize && IsMaximized() ? kCommandRestore : command;
-            PostMessage(WM_COMMAND, MAKEWPARAM(sent, 0), 0);
-            break;
-        }
-    }
     return 0;
 }
 
@@ -478,6 +645,7 @@ void CAppMain::SignIn()
 {
     if (GetEditorLogin().CanLogin())
         GetEditorLogin().Login(m_hWnd);
+    RefreshUserLabel();
 }
 
 void CAppMain::SignOut()
@@ -500,6 +668,7 @@ void CAppMain::SignOut()
         }
     }
     login.Logout();
+    RefreshUserLabel();
 }
 
 LRESULT CAppMain::OnLoginRequest(UINT, WPARAM, LPARAM lParam, BOOL&)
@@ -511,6 +680,7 @@ LRESULT CAppMain::OnLoginRequest(UINT, WPARAM, LPARAM lParam, BOOL&)
 LRESULT CAppMain::OnLoginChanged(UINT, WPARAM wParam, LPARAM, BOOL&)
 {
     GetEditorLogin().OnLoginChanged(wParam);
+    RefreshUserLabel();
     return 0;
 }
 
@@ -561,8 +731,10 @@ LRESULT CAppMain::OnCopyData(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
 {
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     // A login handed over by a suite program goes to the editor's login, which checks the sender.
-    if (GetEditorLogin().OnCopyData(wParam, data))
+    if (GetEditorLogin().OnCopyData(wParam, data)) {
+        RefreshUserLabel();
         return 1;
+    }
     // Otherwise only a second editor start's command line is taken, and only from a suite program.
     const HWND sender = reinterpret_cast<HWND>(wParam);
     if (!data || data->dwData != kForwardedCommandLineKind || !data->lpData

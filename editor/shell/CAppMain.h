@@ -13,6 +13,8 @@
 #include "EditorMenus.h"
 #include "common/windows/SuiteWindows.h"
 #include "popup/CWndShadow.h"
+#include "SkinFont.h"
+#include "buttons/CImageButton.h"
 #include "atlapp.h"
 #include "atlwin.h"
 
@@ -76,6 +78,9 @@ public:
         // empty) and the cloud drive (the process's open drive when empty).
         std::function<bool(HWND owner)> askDifferentId;
         std::function<online::ICloudDrive*()> cloudDrive;
+        // The frame's images (caption images, corner masks, buttons) by their package path; the
+        // asset package's when empty.
+        std::function<ATL::CImage*(const std::u16string& path)> frameImage;
     };
 
     BEGIN_MSG_MAP(CAppMain)
@@ -92,7 +97,6 @@ public:
     MESSAGE_HANDLER(WM_SYSCOMMAND, OnSysCommand)
     MESSAGE_HANDLER(WM_ACTIVATE, OnActivate)
     MESSAGE_HANDLER(WM_GETMINMAXINFO, OnGetMinMaxInfo)
-    MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
     MESSAGE_HANDLER(WM_COMMAND, OnCommand)
     MESSAGE_HANDLER(WM_TIMER, OnTimer)
     MESSAGE_HANDLER(WM_COPYDATA, OnCopyData)
@@ -130,8 +134,16 @@ public:
     void ShowMainMenu();
     // A command of the main menu (also of its keys) with its click statistics.
     void RunMainMenuCommand(UINT command);
-    // The buttons' rectangles in client coordinates, by command.
+    // The caption button's rectangle in client coordinates, by command; empty for none.
     RECT ButtonRect(UINT command) const;
+    CImageButton* CaptionButton(UINT command);
+    // The mask's RGB(255, 0, 255) pixels as a region; null without an image or when a region
+    // call fails.
+    static HRGN BuildCornerRegion(const ATL::CImage* mask);
+    // The signed-in user's id and " 님", drawn on the caption strip; empty while signed out.
+    const std::u16string& UserLabel() const { return m_userLabel; }
+    // Takes the label from the editor's login (after every sign-in or sign-out it may see).
+    void RefreshUserLabel();
     // The number of command lines handed over by a second start.
     int ForwardedCommandLines() const { return m_forwarded; }
 
@@ -157,7 +169,6 @@ private:
     LRESULT OnSysCommand(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnActivate(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnGetMinMaxInfo(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnTimer(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnCopyData(UINT, WPARAM, LPARAM, BOOL&);
@@ -174,6 +185,13 @@ private:
     LRESULT OnEventNotice(UINT, WPARAM, LPARAM, BOOL&);
 
     void Layout();
+    // The caption strip's images at the top of `area`, and the user label over them.
+    void PaintCaptionStrip(HDC dc, const RECT& area);
+    // The window's shape: the client rectangle less the corner masks (none while maximized).
+    void UpdateWindowRegion(int width, int height);
+    void CreateCaptionButtons();
+    ATL::CImage* FrameImage(const char16_t* path) const;
+    void ReleaseFrameParts();
     bool IsMaximized() const;
     // Fills the work area of the monitor nearest the window.
     void MoveOntoWorkArea();
@@ -203,6 +221,16 @@ private:
     int m_forwarded { 0 };
     RECT m_normal {};
     bool m_maximized { false };
+    // Menu, minimize, maximize, restore, close.
+    CImageButton m_buttons[5];
+    ATL::CImage* m_captionImages[3] {};
+    // Top-left, top-right, bottom-left, bottom-right.
+    ATL::CImage* m_cornerImages[4] {};
+    HRGN m_corners[4] {};
+    CSkinFont m_captionFont;
+    std::u16string m_userLabel;
+    // The client size the window region was made for.
+    SIZE m_regionSize { -1, -1 };
     CWndShadow m_shadow;
     CurrentEditorLogin m_albumLogin;
     EditorAlbumHost m_albumHost;

@@ -1,6 +1,8 @@
 #include "CEditToolWnd.h"
 
+#include "CImageEditWnd.h"
 #include "EditorMenus.h"
+#include "lists/edit/ThumbListInterfaces.h"
 #include "PaintHelpers.h"
 #include "StartParameters.h"
 #include "UIInterfaceMgr.h"
@@ -335,8 +337,17 @@ LRESULT CEditToolWnd::OnCommand(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
         m_save.GetWindowRect(&button);
         MenuState state;
         state.editWindowCurrent = UIInterfaceMgr::GetCurrentAreaId() == UIInterfaceMgr::kEditWindowId;
-        if (const UINT chosen = ShowEditorMenu(m_hWnd, SaveAsMenuItems(), SaveAsMenuGreyed(state),
-                { button.left, button.top }, TPM_BOTTOMALIGN))
+        // Save as names one file: greyed while more photos are marked; a cloud-drive photo
+        // has no copy of its own to save.
+        if (IBaseThumbList* list = UIInterfaceMgr::GetBaseThumbList())
+            state.markedPhotos = list->GetSelectedCount();
+        if (auto* edit = dynamic_cast<CImageEditWnd*>(UIInterfaceMgr::GetImageEditWindow()); edit && state.editWindowCurrent)
+            state.cloudPhoto = edit->IsCloudDrivePhoto();
+        const POINT corner { button.left, button.top };
+        const std::set<UINT> greyed = SaveAsMenuGreyed(state);
+        const UINT chosen = m_chooseMenu ? m_chooseMenu(SaveAsMenuItems(), greyed, corner)
+                                         : ShowEditorMenu(m_hWnd, SaveAsMenuItems(), greyed, corner, TPM_BOTTOMALIGN);
+        if (chosen)
             OnSaveMenuCommand(int(chosen));
         return 0;
     }
@@ -349,6 +360,19 @@ LRESULT CEditToolWnd::OnCommand(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
             OnSaveMenuCommand(id);
         return 0;
     }
+}
+
+void CEditToolWnd::OnSelectionChanged(int, int)
+{
+    if (m_editFlag)
+        return;
+    IBaseThumbList* list = UIInterfaceMgr::GetBaseThumbList();
+    if (!list)
+        return;
+    const BOOL any = list->GetSelectedCount() > 0 ? TRUE : FALSE;
+    for (CImageButton* button : { &m_save, &m_saveMenuButton })
+        if (button->m_hWnd)
+            button->EnableWindow(any);
 }
 
 void CEditToolWnd::OnHistoryChanged(int count, bool canUndo, bool canRedo)

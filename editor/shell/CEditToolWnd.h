@@ -5,6 +5,8 @@
 // factory registered with UIInterfaceMgr), and undo, redo, revert, save and the save menu at the
 // bottom. With edit flag 0 (the photo basket's copy) everything that needs a photo is disabled.
 
+#include "EditorMenus.h"
+#include "lists/edit/ThumbListInterfaces.h"
 #include "IImageEditWindow.h"
 #include "PlugInWindows.h"
 #include "atlwin.h"
@@ -16,7 +18,8 @@
 
 namespace editor {
 
-class CEditToolWnd : public CWindowImpl<CEditToolWnd>, public IImageEditWindowListener, public IWorkspaceListener {
+class CEditToolWnd : public CWindowImpl<CEditToolWnd>, public IImageEditWindowListener, public IWorkspaceListener,
+                     public IEidtThumbListListener {
 public:
     DECLARE_WND_CLASS_EX(u"KelvoEditorSideBar", 0, COLOR_WINDOW)
 
@@ -52,6 +55,9 @@ public:
     void SetClickSender(std::function<void(int kind, int index)> send) { m_sendClick = std::move(send); }
     // The save menu's commands: (command id); the save commands by default.
     void SetSaveMenuHandler(std::function<void(int command)> handler) { m_saveMenu = std::move(handler); }
+    // How the save menu is shown (a popup when empty): the chosen command, 0 for none.
+    using MenuChooser = std::function<UINT(std::span<const MenuItem> items, const std::set<UINT>& greyed, POINT screen)>;
+    void SetMenuChooser(MenuChooser chooser) { m_chooseMenu = std::move(chooser); }
 
     // Shows the tab's page (600 to 603); `control` non-null when the user clicked its button.
     // A page is made only once the side bar can be seen: one hidden at start (the photo-edit
@@ -70,6 +76,9 @@ public:
 
     // IWorkspaceListener
     void OnHistoryChanged(int count, bool canUndo, bool canRedo) override;
+    // IEidtThumbListListener: in the basket, save and its menu follow the current list's selection.
+    void OnZoomWheel(int) override { }
+    void OnSelectionChanged(int hasSelection, int state) override;
 
 private:
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
@@ -90,6 +99,7 @@ private:
     std::unique_ptr<ISideBarPopup> m_popups[3];
     std::function<void(int, int)> m_sendClick;
     std::function<void(int)> m_saveMenu;
+    MenuChooser m_chooseMenu;
 };
 
 // The photo-edit window's right-hand column: the side bar (id 0) or the collage side bar (id 1),

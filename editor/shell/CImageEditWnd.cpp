@@ -1,5 +1,7 @@
 #include "CImageEditWnd.h"
 
+#include "EditorLogin.h"
+
 #include "account/CTallyoManager.h"
 
 #include "Action/EditActions.h"
@@ -308,7 +310,7 @@ void CImageEditWnd::ShowImageInfo()
     }
     const ImageFileInfo& file = photo->file;
     m_top.SetImageInfo(file.path, file.width, file.height, int64_t(file.fileSize), file.bitsPerPixel, 0);
-    m_bottom.OnFileShown(IsInCacheFolder(file.path));
+    m_bottom.OnFileShown(IsInCloudCache(file.path));
 }
 
 // Only the shown photo holds pixels: one switched away keeps its history, whose images stay in
@@ -566,6 +568,12 @@ void CImageEditWnd::SetViewMode(int mode)
     Tell([mode](IImageEditWindowListener& l) { l.OnViewModeChanged(mode); });
 }
 
+bool CImageEditWnd::IsCloudDrivePhoto()
+{
+    const std::u16string path = GetPhotoPath();
+    return !path.empty() && IsInCloudCache(path);
+}
+
 void CImageEditWnd::ShowCanvasMenu(POINT screen)
 {
     auto choose = [&](std::span<const MenuItem> items, const std::set<UINT>& greyed) {
@@ -587,7 +595,7 @@ void CImageEditWnd::ShowCanvasMenu(POINT screen)
         return;
     }
     MenuState state;
-    state.cloudPhoto = IsInCacheFolder(GetPhotoPath());
+    state.cloudPhoto = IsCloudDrivePhoto();
     std::set<UINT> greyed = WorkspaceMenuGreyed(state);
     // Removing from the basket is the photo lists' work.
     if (!UIInterfaceMgr::GetToolThumbList())

@@ -113,6 +113,8 @@ public:
     void CopyToClipboard() override;
     void ClosePhotos(const std::vector<std::u16string>& paths) override;
     std::u16string GetPhotoPath() override;
+    // The shown photo lies in the cloud drive's local cache (what cannot be copied or set out).
+    bool IsCloudDrivePhoto();
     void SetViewMode(int mode) override;
     int GetViewMode() const override { return m_viewMode; }
     CWorkspace* GetWorkspace() override;

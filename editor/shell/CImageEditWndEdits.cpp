@@ -172,11 +172,12 @@ void CImageEditWnd::RestoreOriginal()
 {
     const int answer = m_ask ? m_ask(m_hWnd, kRestoreText, kRestoreCaption, MB_YESNO)
                              : MessageBoxW(m_hWnd, kRestoreText, kRestoreCaption, MB_YESNO);
-    if (answer == IDYES) {
-        DropPreviews();
-        COriginalRecoveryAction recover;
-        RunAction(recover, false);
-    }
+    // A No keeps the photo as it is: the panels must not reset over it.
+    if (answer != IDYES)
+        return;
+    DropPreviews();
+    COriginalRecoveryAction recover;
+    RunAction(recover, false);
     Tell([](IImageEditWindowListener& l) { l.OnOriginalRestored(); });
 }
 

@@ -145,6 +145,11 @@ bool CEditorProgram::Start(const std::vector<std::u16string>& arguments, const s
     login.suiteFolder = options.suiteFolder;
     if (options.loginServices)
         login.services = options.loginServices();
+    // Sign-ins the window does not start itself (the album pages') reach its label too.
+    login.showUser = [this](const std::u16string&) {
+        if (m_main && m_main->m_hWnd)
+            m_main->RefreshUserLabel();
+    };
     InstallEditorLogin(std::make_unique<EditorLogin>(std::move(login)));
 
     m_loopAdded = EditorModule().AddMessageLoop(&m_loop);

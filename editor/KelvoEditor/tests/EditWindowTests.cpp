@@ -370,15 +370,18 @@ TEST_F(EditWindowTest, HistoryButtonsTellTheListenersAfterTheirActionRan)
     EXPECT_EQ(m_listener.events, (std::vector<std::string> { "undo", "redo" }));
     m_edit.RemoveListener(&seen);
 
+    // No keeps the photo, and tells no listener it was restored (the panels would reset over
+    // the edited photo).
     m_answer = IDNO;
     m_edit.RestoreOriginal();
     EXPECT_EQ(Pixel(1, 1), inverted);
     ASSERT_EQ(m_asked.size(), 1u);
     EXPECT_EQ(m_asked[0], u"원본 복구 시 편집 내용이 모두 초기화됩니다.\n원본으로 복구하시겠습니까?|편집 끝내기");
+    EXPECT_EQ(m_listener.events, (std::vector<std::string> { "undo", "redo" }));
     m_answer = IDYES;
     m_edit.RestoreOriginal();
     EXPECT_EQ(Pixel(1, 1), original);
-    EXPECT_EQ(m_listener.events, (std::vector<std::string> { "undo", "redo", "restored", "restored" }));
+    EXPECT_EQ(m_listener.events, (std::vector<std::string> { "undo", "redo", "restored" }));
 }
 
 TEST_F(EditWindowTest, AFrameWithoutPiecesCancelsThePreview)
@@ -1087,6 +1090,76 @@ TEST(BottomBarTest, TheAddDialogsFilterListsTheReadableTypesButPsdAndTiff)
     EXPECT_EQ(parts[3], u"*.bmp");
     EXPECT_EQ(parts[7], u"*.png");
     EXPECT_EQ(filter.substr(filter.size() - 2), std::u16string(2, u'\0'));
+}
+
+// A photo of the cloud drive's local cache greys what would copy it or set it out, in the
+// canvas menu and in the side bar's save menu, and greys the batch button; save as in the
+// save menu is greyed while more than one photo is marked.
+TEST_F(EditWindowTest, ACloudDrivePhotoAndMarkedPhotosGreyTheMenusItems)
+{
+    struct Strip : IImageBoxList, IBaseThumbList {
+        HWND Create(HWND, const RECT&, DWORD) override { return nullptr; }
+        HWND GetHwnd() const override { return nullptr; }
+        void Relayout() override { }
+        std::vector<std::u16string> GetPaths() const override { return {}; }
+        IBaseThumbList* GetBaseThumbList() override { return this; }
+        IToolThumbList* GetToolThumbList() override { return nullptr; }
+        void GetSelectedPaths(std::vector<std::u16string>&) override { }
+        void GetSelectedIndexes(std::vector<int>&) override { }
+        int SelectIndexes(const std::vector<int>&, int) override { return 0; }
+        int SelectPaths(const std::vector<std::u16string>&, int) override { return 0; }
+        int GetSelectedCount() override { return marked; }
+        int GetSelectedModifiedCount() override { return 0; }
+        int GetModifiedCloudCount() override { return 0; }
+        int marked { 0 };
+    } strip;
+    IImageBoxList* const kept = UIInterfaceMgr::EditParts().editToolList;
+    UIInterfaceMgr::EditParts().editToolList = &strip;
+    struct Restore {
+        IImageBoxList* list;
+        ~Restore() { UIInterfaceMgr::EditParts().editToolList = list; }
+    } restore { kept };
+    UIInterfaceMgr::NoteCurrentAreaId(UIInterfaceMgr::kEditWindowId);
+    CEditToolWnd* side = m_edit.SideBar();
+    ASSERT_NE(side, nullptr);
+    std::set<UINT> canvasGreyed, saveGreyed;
+    m_edit.SetMenuChooser([&](std::span<const MenuItem>, const std::set<UINT>& greyed, POINT) {
+        canvasGreyed = greyed;
+        return 0u;
+    });
+    side->SetMenuChooser([&](std::span<const MenuItem>, const std::set<UINT>& greyed, POINT) {
+        saveGreyed = greyed;
+        return 0u;
+    });
+    const fs::path cache = fs::path(GetUserDataFolder()) / "Stovia" / "thumb";
+    fs::create_directories(cache);
+    WriteJpeg(cache / "c.jpg", 40, 30, 1);
+    struct Case {
+        const char* name;
+        std::u16string photo;
+        int marked;
+        std::set<UINT> canvas, save;
+        bool batch;
+    };
+    const Case cases[] = {
+        { "local, one marked", Photo("l.jpg", 40, 30), 1, {}, {}, true },
+        { "local, two marked", Photo("l.jpg", 40, 30), 2, {}, { kMenuSaveAs }, true },
+        { "cloud", (cache / "c.jpg").u16string(), 1,
+            { kMenuSaveCopy, kMenuWorkspaceWallpaper, kMenuWorkspaceExplorer }, { kMenuSaveCopy }, false },
+        { "local again", Photo("l.jpg", 40, 30), 0, {}, {}, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_edit.LoadPhoto(c.photo) || m_edit.GetPhotoPath() == c.photo);
+        strip.marked = c.marked;
+        m_edit.ShowCanvasMenu({ 10, 10 });
+        side->SendMessage(WM_COMMAND, MAKEWPARAM(CEditToolWnd::kSaveMenu, 0), 0);
+        // The remove item is greyed here for want of a photo strip with removals.
+        canvasGreyed.erase(kMenuWorkspaceRemove);
+        EXPECT_EQ(canvasGreyed, c.canvas);
+        EXPECT_EQ(saveGreyed, c.save);
+        EXPECT_EQ(::IsWindowEnabled(m_edit.BottomBar().Button(CImageEditBottomToolbar::kBatch).m_hWnd) != 0, c.batch);
+    }
 }
 
 TEST_F(EditWindowTest, TheCanvasMenuZoomsAndCopiesHereAndSendsTheRestAsEditCommands)

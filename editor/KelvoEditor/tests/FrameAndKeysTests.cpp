@@ -1,7 +1,10 @@
+#include "CAppMain.h"
 #include "CMainAccelerator.h"
 #include "EditorFrameRules.h"
 #include "EditorInstance.h"
 #include "winuser.h"
+#include "winuserpaint.h"
+#include "atlimage.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +72,50 @@ TEST(EditorFrameTest, SavedPlacementLandsOnTheWorkArea)
         EXPECT_EQ(r.right, c.shown.right);
         EXPECT_EQ(r.bottom, c.shown.bottom);
     }
+}
+
+// The corner masks cut exactly their magenta pixels out of the window; a near-magenta pixel
+// stays, and a mask without magenta cuts nothing.
+TEST(EditorFrameTest, ACornerRegionIsTheMasksMagentaPixels)
+{
+    ATL::CImage mask;
+    ASSERT_TRUE(mask.Create(4, 3, 32));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            mask.SetPixel(x, y, RGB(255, 255, 255));
+    mask.SetPixel(0, 0, RGB(255, 0, 255));
+    mask.SetPixel(1, 0, RGB(255, 0, 255));
+    mask.SetPixel(0, 1, RGB(255, 0, 255));
+    mask.SetPixel(3, 2, RGB(255, 0, 255));
+    mask.SetPixel(2, 0, RGB(254, 0, 255));
+    mask.SetPixel(0, 2, RGB(255, 1, 255));
+    HRGN region = CAppMain::BuildCornerRegion(&mask);
+    ASSERT_NE(region, nullptr);
+    struct Case {
+        POINT point;
+        bool inside;
+    };
+    const Case cases[] = {
+        { { 0, 0 }, true }, { { 1, 0 }, true }, { { 0, 1 }, true }, { { 3, 2 }, true },
+        { { 2, 0 }, false }, { { 0, 2 }, false }, { { 1, 1 }, false }, { { 4, 2 }, false }, { { 3, 3 }, false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PtInRegion(region, c.point.x, c.point.y) != 0, c.inside) << c.point.x << "," << c.point.y;
+    RECT box {};
+    EXPECT_EQ(GetRgnBox(region, &box), COMPLEXREGION);
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.top, 0);
+    EXPECT_EQ(box.right, 4);
+    EXPECT_EQ(box.bottom, 3);
+    DeleteObject(region);
+
+    ATL::CImage plain;
+    ASSERT_TRUE(plain.Create(2, 2, 32));
+    HRGN none = CAppMain::BuildCornerRegion(&plain);
+    ASSERT_NE(none, nullptr) << "no magenta: an empty region, not a failure";
+    EXPECT_EQ(GetRgnBox(none, &box), NULLREGION);
+    DeleteObject(none);
+    EXPECT_EQ(CAppMain::BuildCornerRegion(nullptr), nullptr);
 }
 
 TEST(MainAcceleratorTest, ShortcutsBecomeMenuCommands)

@@ -38,7 +38,9 @@
 #include "shell/IconTheme.h"
 #include "shlobj.h"
 #include "suitelists/CThumbImageCache.h"
+#include "usertest.h"
 #include "wingdi.h"
+#include "winuserpaint.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -50,6 +52,17 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kProgram = KELVOEDITOR_PROGRAM;
+
+// The package's caption images: paper, and a line along their bottom row; the caption buttons'
+// sign colour.
+constexpr uint32_t kStripPaper = 0xF4F6F8;
+constexpr uint32_t kStripLine = 0xC9D1DA;
+constexpr uint32_t kSignAccent = 0x2F80ED;
+
+int CountShownColour(HWND hwnd, uint32_t colour)
+{
+    return glimmora::test::CountShown(hwnd, [colour](uint32_t c) { return c == colour; });
+}
 
 class EditorProgramTest : public EditorTest {
 protected:
@@ -612,22 +625,40 @@ TEST_F(EditorProgramTest, TheBasketOfAStartWithPhotosIsMadeWhenFirstShown)
     EXPECT_EQ(UIInterfaceMgr::GetCurrentAreaId(), UIInterfaceMgr::kBasketWindowId);
 }
 
+// "-layout" starts over the collage templates of the package's profile and two photos the
+// viewer checked for sending.
+class EditorLayoutStartTest : public EditorProgramTest {
+protected:
+    void SetUp() override
+    {
+        EditorProgramTest::SetUp();
+        tools::SetLayoutTemplateFolder(
+            (fs::path(__FILE__).parent_path() / "../../../assets/Profile").lexically_normal().u16string());
+    }
+    void TearDown() override
+    {
+        EditorProgramTest::TearDown();
+        tools::SetLayoutTemplateFolder(u"");
+    }
+    bool StartWithTwoCheckedPhotos()
+    {
+        const fs::path folder = tempDir() / "checked";
+        fs::create_directories(folder);
+        for (const char* name : { "a.jpg", "b.jpg" }) {
+            WriteJpeg(folder / name, 40, 20, 1);
+            EditorDb().AddSendCheck((folder / name).u16string());
+        }
+        const bool started = Start({ u"-layout" });
+        glimmora::test::PumpAndPaint();
+        return started;
+    }
+};
+
 // "-layout": the photos the viewer checked for sending open as a collage, with the collage
 // side bar in place of the editing one.
-TEST_F(EditorProgramTest, ALayoutStartOpensTheCheckedPhotosAsACollage)
+TEST_F(EditorLayoutStartTest, ALayoutStartOpensTheCheckedPhotosAsACollage)
 {
-    tools::SetLayoutTemplateFolder((fs::path(__FILE__).parent_path() / "../../../assets/Profile").lexically_normal().u16string());
-    struct Restore {
-        ~Restore() { tools::SetLayoutTemplateFolder(u""); }
-    } restore;
-    const fs::path folder = tempDir() / "checked";
-    fs::create_directories(folder);
-    WriteJpeg(folder / "a.jpg", 40, 20, 1);
-    WriteJpeg(folder / "b.jpg", 40, 20, 1);
-    EditorDb().AddSendCheck((folder / "a.jpg").u16string());
-    EditorDb().AddSendCheck((folder / "b.jpg").u16string());
-    ASSERT_TRUE(Start({ u"-layout" }));
-    glimmora::test::PumpAndPaint();
+    ASSERT_TRUE(StartWithTwoCheckedPhotos());
     CImageEditWnd& edit = m_program.MainWindow()->EditWindow();
     EXPECT_EQ(edit.GetToolMode(), IEditToolWnd::kCollageMode);
     auto* collage = dynamic_cast<tools::CLayoutTool*>(edit.GetWorkspace()->GetCurrentTool());
@@ -661,25 +692,13 @@ void CALLBACK AnswerCollageSave(HWND, UINT, UINT_PTR id, DWORD)
 
 // A collage holding photos counts as changed until it is saved: a save the user cancels keeps
 // it so (closing would still ask), a save that wrote the file clears it.
-TEST_F(EditorProgramTest, OnlyACollageThatWasSavedStopsCountingAsChanged)
+TEST_F(EditorLayoutStartTest, OnlyACollageThatWasSavedStopsCountingAsChanged)
 {
-    tools::SetLayoutTemplateFolder((fs::path(__FILE__).parent_path() / "../../../assets/Profile").lexically_normal().u16string());
     struct Restore {
-        ~Restore()
-        {
-            tools::SetLayoutTemplateFolder(u"");
-            dialogtexts::SetMessageHook(nullptr);
-        }
+        ~Restore() { dialogtexts::SetMessageHook(nullptr); }
     } restore;
     dialogtexts::SetMessageHook([](const std::u16string&, const std::u16string&, UINT) { return IDOK; });
-    const fs::path folder = tempDir() / "checked";
-    fs::create_directories(folder);
-    WriteJpeg(folder / "a.jpg", 40, 20, 1);
-    WriteJpeg(folder / "b.jpg", 40, 20, 1);
-    EditorDb().AddSendCheck((folder / "a.jpg").u16string());
-    EditorDb().AddSendCheck((folder / "b.jpg").u16string());
-    ASSERT_TRUE(Start({ u"-layout" }));
-    glimmora::test::PumpAndPaint();
+    ASSERT_TRUE(StartWithTwoCheckedPhotos());
     CImageEditWnd& edit = m_program.MainWindow()->EditWindow();
     ASSERT_EQ(edit.GetFilledCellCount(), 2);
     EXPECT_TRUE(edit.IsLayoutModified());
@@ -709,71 +728,132 @@ TEST_F(EditorProgramTest, OnlyACollageThatWasSavedStopsCountingAsChanged)
     EXPECT_TRUE(::IsWindowVisible(page->GetHwnd()));
 }
 
+// The caption strip is the package's three images with its five image buttons: the menu button
+// at the left, close, maximize or restore and minimize from the right edge in 18-pixel steps.
 TEST_F(EditorProgramTest, CaptionButtonsSitOnTheStripAndAct)
 {
     ASSERT_TRUE(Start({}));
     CAppMain* main = m_program.MainWindow();
     HWND window = main->m_hWnd;
     SetWindowPos(window, nullptr, 100, 50, 1000, 781, SWP_NOZORDER);
+    glimmora::test::PumpAndPaint();
     struct Case {
         const char* name;
         UINT command;
         RECT rect;
+        bool visible;
     };
     const Case cases[] = {
-        { "close", kCommandClose, { 964, 5, 994, 25 } },
-        { "maximize", kCommandMaximize, { 934, 5, 964, 25 } },
-        { "restore", kCommandRestore, { 934, 5, 964, 25 } },
-        { "minimize", kCommandMinimize, { 904, 5, 934, 25 } },
-        { "menu at the left", kCommandMenu, { 6, 1, 36, 21 } },
-        { "no such button", 372, { 0, 0, 0, 0 } },
-        { "no command", 0, { 0, 0, 0, 0 } },
+        { "close", kCommandClose, { 976, 5, 994, 23 }, true },
+        { "maximize", kCommandMaximize, { 958, 5, 976, 23 }, true },
+        { "minimize", kCommandMinimize, { 940, 5, 958, 23 }, true },
+        { "menu at the left", kCommandMenu, { 6, 1, 30, 25 }, true },
+        { "restore hidden", kCommandRestore, {}, false },
+        { "no such button", 372, { 0, 0, 0, 0 }, false },
+        { "no command", 0, { 0, 0, 0, 0 }, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        CImageButton* button = main->CaptionButton(c.command);
+        EXPECT_EQ(button && ::IsWindowVisible(button->m_hWnd), c.visible);
+        if (!c.visible)
+            continue;
         const RECT r = main->ButtonRect(c.command);
         EXPECT_EQ(r.left, c.rect.left);
         EXPECT_EQ(r.top, c.rect.top);
         EXPECT_EQ(r.right, c.rect.right);
         EXPECT_EQ(r.bottom, c.rect.bottom);
     }
-    glimmora::test::PumpAndPaint();
-    // The close glyph is a cross, the minimize glyph a bar under the centre.
-    const uint32_t strip = glimmora::test::ShownColour(window, 500, 12);
-    EXPECT_EQ(glimmora::test::ShownColour(window, 979, 15), 0xE8E8E8u);
-    EXPECT_EQ(glimmora::test::ShownColour(window, 979, 19), strip);
-    // The menu glyph: three bars.
-    EXPECT_EQ(glimmora::test::ShownColour(window, 21, 7), 0xE8E8E8u);
-    EXPECT_EQ(glimmora::test::ShownColour(window, 21, 11), 0xE8E8E8u);
-    EXPECT_EQ(glimmora::test::ShownColour(window, 21, 9), strip);
-    EXPECT_EQ(glimmora::test::ShownColour(window, 919, 19), 0xE8E8E8u);
-    EXPECT_EQ(glimmora::test::ShownColour(window, 919, 15), strip);
+    // The strip's images: paper with a line along their bottom row, the middle one stretched.
+    for (int x : { 2, 500, 996 }) {
+        EXPECT_EQ(glimmora::test::ShownColour(window, x, 12), kStripPaper) << x;
+        EXPECT_EQ(glimmora::test::ShownColour(window, x, 25), kStripLine) << x;
+    }
+    // The buttons show their first frame: a white face, the sign in the accent colour.
+    for (const Case& c : cases) {
+        if (!c.visible)
+            continue;
+        SCOPED_TRACE(c.name);
+        CImageButton* button = main->CaptionButton(c.command);
+        EXPECT_EQ(glimmora::test::ShownColour(button->m_hWnd, 2, 3), 0xFFFFFFu);
+        EXPECT_EQ(CountShownColour(button->m_hWnd, kSignAccent) > 0, true);
+    }
     // The frame's grey edge lines at both sides, below the strip too.
     for (int x : { 0, 999 })
         EXPECT_EQ(glimmora::test::ShownColour(window, x, 400), 0x616161u) << x;
     EXPECT_NE(glimmora::test::ShownColour(window, 1, 400), 0x616161u);
 
-    // A click on maximize fills the work area; on restore, at the right of the wide strip, the
-    // window is back.
-    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(949, 13));
-    glimmora::test::PumpAndPaint();
+    // A click on maximize fills the work area and shows restore in its place; a click on
+    // restore brings the window back.
+    const auto clickOn = [main](UINT command) {
+        const RECT r = main->ButtonRect(command);
+        POINT centre { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+        ::ClientToScreen(main->m_hWnd, &centre);
+        user::test::AdvanceClock(1000);
+        user::test::MouseMove(centre.x, centre.y);
+        user::test::Click();
+        glimmora::test::PumpAndPaint();
+    };
+    clickOn(kCommandMaximize);
     RECT r {};
     GetWindowRect(window, &r);
     EXPECT_EQ(r.right - r.left, 1920);
     EXPECT_EQ(r.bottom - r.top, 1040);
-    EXPECT_EQ(main->ButtonRect(kCommandRestore).left, 1920 - 6 - 60);
-    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(1869, 13));
-    glimmora::test::PumpAndPaint();
+    ASSERT_NE(main->CaptionButton(kCommandRestore), nullptr);
+    EXPECT_TRUE(::IsWindowVisible(main->CaptionButton(kCommandRestore)->m_hWnd));
+    EXPECT_FALSE(::IsWindowVisible(main->CaptionButton(kCommandMaximize)->m_hWnd));
+    EXPECT_EQ(main->ButtonRect(kCommandRestore).left, 1920 - 6 - 36);
+    EXPECT_EQ(main->ButtonRect(kCommandClose).left, 1920 - 6 - 18);
+    clickOn(kCommandRestore);
     GetWindowRect(window, &r);
     EXPECT_EQ(r.left, 100);
     EXPECT_EQ(r.right - r.left, 1000);
-    // Outside the buttons a click does nothing; on close the window goes.
-    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(860, 13));
-    glimmora::test::PumpAndPaint();
-    EXPECT_TRUE(IsWindow(window));
-    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(979, 13));
-    glimmora::test::PumpAndPaint();
+    EXPECT_TRUE(::IsWindowVisible(main->CaptionButton(kCommandMaximize)->m_hWnd));
+    // Close closes the window.
+    clickOn(kCommandClose);
     EXPECT_FALSE(IsWindow(window));
+}
+
+// Each caption button's tooltip is the package's text of its key, shown when the pointer rests
+// on the button.
+TEST_F(EditorProgramTest, CaptionButtonsShowTheirTooltipTexts)
+{
+    // The pointer's rest is timed by the test's clock.
+    user::test::UseManualClock();
+    struct SystemClock {
+        ~SystemClock() { user::test::UseSystemClock(); }
+    } systemClock;
+    ASSERT_TRUE(Start({}));
+    CAppMain* main = m_program.MainWindow();
+    SetWindowPos(main->m_hWnd, nullptr, 100, 50, 1000, 781, SWP_NOZORDER);
+    glimmora::test::PumpAndPaint();
+    const struct {
+        UINT command;
+        std::u16string text;
+    } cases[] = {
+        { kCommandMenu, u"목록 보기" },
+        { kCommandMinimize, u"최소화" },
+        { kCommandMaximize, u"최대화" },
+        { kCommandRestore, u"이전 크기로" },
+        { kCommandClose, u"닫기" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        CImageButton* button = main->CaptionButton(c.command);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->TrackingToolTip().GetText(), c.text);
+    }
+    CImageButton* minimize = main->CaptionButton(kCommandMinimize);
+    const HWND tip = minimize->TrackingToolTip().GetSafeHwnd();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_FALSE(::IsWindowVisible(tip));
+    POINT over { 9, 9 };
+    ::ClientToScreen(minimize->m_hWnd, &over);
+    user::test::MouseMove(over.x, over.y);
+    glimmora::test::PumpAndPaint();
+    user::test::AdvanceClock(1000);
+    glimmora::test::PumpAndPaint();
+    EXPECT_TRUE(::IsWindowVisible(tip)) << "shown once the pointer rests";
 }
 
 TEST_F(EditorProgramTest, StartWithoutAPhotoShowsTheEmptyEditWindow)

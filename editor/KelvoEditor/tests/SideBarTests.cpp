@@ -208,6 +208,52 @@ TEST_F(SideBarTest, InThePhotoBasketThePhotoButtonsAreDisabled)
     EXPECT_EQ(m_pages[0]->editFlag, 0);
 }
 
+// In the basket the save button and its menu follow the basket's selection: enabled while a
+// photo is selected, disabled again when none is; the photo-edit window's side bar ignores it.
+TEST_F(SideBarTest, InTheBasketSaveFollowsTheSelection)
+{
+    struct Basket : IBasketWindow, IBaseThumbList {
+        HWND Create(HWND, const RECT&, DWORD) override { return nullptr; }
+        HWND GetHwnd() const override { return nullptr; }
+        IBaseThumbList* GetBaseThumbList() override { return this; }
+        IEditThumbList* GetEditThumbList() override { return nullptr; }
+        void GetSelectedPaths(std::vector<std::u16string>&) override { }
+        void GetSelectedIndexes(std::vector<int>&) override { }
+        int SelectIndexes(const std::vector<int>&, int) override { return 0; }
+        int SelectPaths(const std::vector<std::u16string>&, int) override { return 0; }
+        int GetSelectedCount() override { return selected; }
+        int GetSelectedModifiedCount() override { return 0; }
+        int GetModifiedCloudCount() override { return 0; }
+        int selected { 0 };
+    } basket;
+    UIInterfaceMgr::SetBasketWindow(&basket);
+    UIInterfaceMgr::NoteCurrentAreaId(UIInterfaceMgr::kBasketWindowId);
+    struct Restore {
+        ~Restore()
+        {
+            UIInterfaceMgr::SetBasketWindow(nullptr);
+            UIInterfaceMgr::NoteCurrentAreaId(UIInterfaceMgr::kEditWindowId);
+        }
+    } restore;
+    Make(0);
+    EXPECT_FALSE(Enabled(CEditToolWnd::kSave));
+    for (int selected : { 1, 0, 3, 0 }) {
+        basket.selected = selected;
+        m_bar.OnSelectionChanged(selected > 0, 0);
+        EXPECT_EQ(Enabled(CEditToolWnd::kSave), selected > 0) << selected;
+        EXPECT_EQ(Enabled(CEditToolWnd::kSaveMenu), selected > 0) << selected;
+    }
+    for (int id : { 501, 502, 600, 603, 504, 505, 506 })
+        EXPECT_FALSE(Enabled(id)) << id << " stays off in the basket";
+
+    m_bar.DestroyWindow();
+    ::DestroyWindow(m_parent);
+    Make(1);
+    basket.selected = 0;
+    m_bar.OnSelectionChanged(0, 0);
+    EXPECT_TRUE(Enabled(CEditToolWnd::kSave)) << "the photo-edit window's save does not follow the basket";
+}
+
 TEST_F(SideBarTest, SaveButtonsSendTheSaveCommandsAndOnlyTheirMenuItemsSendClickCodes)
 {
     Make(1);

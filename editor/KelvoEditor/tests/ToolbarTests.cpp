@@ -17,10 +17,13 @@
 #include "lists/edit/ThumbListInterfaces.h"
 #include "lists/sync/CThumbListSyncMgr.h"
 #include "winutf.h"
+#include "winuserpaint.h"
+#include "atlimage.h"
 #include "workspace/CWorkspace.h"
 #include "xamlui/ZipManager.h"
 
 #include <filesystem>
+#include <map>
 #include <memory>
 
 namespace editor::test {
@@ -956,6 +959,7 @@ protected:
             return answer;
         };
         options.sendClick = [this](int kind, int index) { clicks.push_back({ kind, index }); };
+        options.frameImage = frameImage;
         m_main = std::make_unique<CAppMain>(options);
         ASSERT_NE(m_main->CreateMain(u"editor"), nullptr);
         UIInterfaceMgr::SetEditCommandHandler([this](int id, int) {
@@ -987,6 +991,7 @@ protected:
     UINT answer { 0 };
     std::vector<Click> clicks;
     std::vector<int> commands;
+    std::function<ATL::CImage*(const std::u16string&)> frameImage;
 };
 
 // The frame maximizes onto the work area itself: the system's maximize (a double click on the
@@ -1608,6 +1613,174 @@ TEST_F(MainMenuWindowTest, CtrlPPrintsAndHelpOpensTheHelpPage)
 
 namespace editor::test {
 namespace {
+
+// A picture of one colour with magenta at the given pixels.
+std::unique_ptr<ATL::CImage> Picture(int width, int height, COLORREF colour, std::initializer_list<POINT> magenta = {})
+{
+    auto image = std::make_unique<ATL::CImage>();
+    image->Create(width, height, 32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image->SetPixel(x, y, colour);
+    for (POINT p : magenta)
+        image->SetPixel(p.x, p.y, RGB(255, 0, 255));
+    return image;
+}
+
+// The caption strip: the left image at its own width, the right one against the right edge, the
+// middle one stretched between them. The corner masks cut the window's corners, each placed by
+// its own size, only while the window is not maximized.
+TEST_F(MainMenuWindowTest, TheCaptionImagesAndTheCornerMasksShapeTheFrame)
+{
+    std::map<std::u16string, std::unique_ptr<ATL::CImage>> images;
+    const std::u16string folder = u"/Assets/Images/Main/Background/";
+    images[folder + u"br_top_left.png"] = Picture(8, 26, RGB(255, 0, 0));
+    images[folder + u"br_top_middle.png"] = Picture(4, 26, RGB(0, 255, 0));
+    images[folder + u"br_top_right.png"] = Picture(6, 26, RGB(0, 0, 255));
+    images[folder + u"bg_top_l_trans.png"] = Picture(3, 3, RGB(255, 255, 255), { { 0, 0 }, { 1, 0 }, { 0, 1 } });
+    images[folder + u"bg_top_r_trans.png"] = Picture(3, 3, RGB(255, 255, 255), { { 1, 0 }, { 2, 0 }, { 2, 1 } });
+    images[folder + u"bg_btm_l_trans.png"] = Picture(3, 2, RGB(255, 255, 255), { { 0, 1 } });
+    images[folder + u"bg_btm_r_trans.png"] = Picture(2, 2, RGB(255, 255, 255), { { 1, 1 } });
+    frameImage = [&images](const std::u16string& path) {
+        auto found = images.find(path);
+        return found == images.end() ? nullptr : found->second.get();
+    };
+    m_main->DestroyWindow();
+    m_main.reset();
+    MakeMain();
+    const HWND window = m_main->m_hWnd;
+    m_main->ShowWindow(SW_SHOWNORMAL);
+    m_main->SetWindowPos(nullptr, 100, 50, 1000, 781, SWP_NOZORDER);
+    glimmora::test::PumpAndPaint();
+
+    struct Pixel {
+        int x, y;
+        uint32_t colour;
+    };
+    const Pixel strip[] = {
+        { 1, 3, 0xFF0000 }, { 7, 25, 0xFF0000 }, { 8, 3, 0x00FF00 }, { 500, 25, 0x00FF00 }, { 993, 3, 0x00FF00 },
+        { 994, 3, 0x0000FF }, { 998, 25, 0x0000FF }, { 0, 12, 0x616161 }, { 999, 12, 0x616161 },
+    };
+    for (const Pixel& p : strip)
+        EXPECT_EQ(glimmora::test::ShownColour(window, p.x, p.y), p.colour) << p.x << "," << p.y;
+
+    const auto inside = [window](int x, int y) {
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        const bool in = GetWindowRgn(window, region) != ERROR && PtInRegion(region, x, y);
+        DeleteObject(region);
+        return in;
+    };
+    struct Case {
+        POINT point;
+        bool inside;
+    };
+    const Case normal[] = {
+        { { 0, 0 }, false }, { { 1, 0 }, false }, { { 0, 1 }, false }, { { 2, 0 }, true }, { { 1, 1 }, true },
+        { { 999, 0 }, false }, { { 998, 0 }, false }, { { 999, 1 }, false }, { { 997, 0 }, true }, { { 998, 1 }, true },
+        { { 0, 780 }, false }, { { 0, 779 }, true }, { { 1, 780 }, true },
+        { { 999, 780 }, false }, { { 998, 780 }, true }, { { 999, 779 }, true },
+        { { 500, 390 }, true }, { { 1000, 390 }, false }, { { 500, 781 }, false },
+    };
+    for (const Case& c : normal)
+        EXPECT_EQ(inside(c.point.x, c.point.y), c.inside) << c.point.x << "," << c.point.y;
+
+    // A new height alone, then a new width alone, reshape the window too.
+    struct Resize {
+        int width, height;
+        std::vector<Case> cases;
+    };
+    const Resize resizes[] = {
+        { 1000, 720, { { { 0, 719 }, false }, { { 0, 718 }, true }, { { 999, 719 }, false }, { { 500, 750 }, false } } },
+        { 950, 720, { { { 949, 0 }, false }, { { 947, 0 }, true }, { { 949, 719 }, false }, { { 975, 300 }, false } } },
+    };
+    for (const Resize& r : resizes) {
+        m_main->SetWindowPos(nullptr, 0, 0, r.width, r.height, SWP_NOMOVE | SWP_NOZORDER);
+        glimmora::test::PumpAndPaint();
+        for (const Case& c : r.cases)
+            EXPECT_EQ(inside(c.point.x, c.point.y), c.inside) << r.width << "x" << r.height << ": " << c.point.x << "," << c.point.y;
+    }
+
+    m_main->ToggleMaximize();
+    glimmora::test::PumpAndPaint();
+    RECT work {};
+    m_main->GetClientRect(&work);
+    ASSERT_EQ(work.right, 1920);
+    for (POINT p : { POINT { 0, 0 }, POINT { 1919, 0 }, POINT { 0, work.bottom - 1 }, POINT { 1919, work.bottom - 1 } })
+        EXPECT_TRUE(inside(p.x, p.y)) << "maximized: " << p.x << "," << p.y;
+    EXPECT_FALSE(inside(1920, 0));
+    EXPECT_EQ(glimmora::test::ShownColour(window, 1919 - 5, 3), 0x0000FFu) << "the right image follows the edge";
+}
+
+// A login whose state the test sets; sign-in and sign-out as the account service would answer.
+class SwitchedLogin final : public IEditorLogin {
+public:
+    bool CanLogin() override { return true; }
+    bool IsLoggedIn() override { return !id.empty(); }
+    std::u16string UserId() override { return id; }
+    int Login(HWND) override
+    {
+        id = next;
+        return id.empty() ? 0 : 1;
+    }
+    void Logout() override { id.clear(); }
+    void OnLoginChanged(WPARAM state) override
+    {
+        if (state != 0)
+            id.clear();
+    }
+    std::u16string id;
+    std::u16string next;
+};
+
+// The user label on the caption strip follows the sign-in: empty (nothing drawn) until the
+// account service says someone is signed in, "<id> 님" in black then, and gone after a sign-out.
+TEST_F(MainMenuWindowTest, TheCaptionsUserLabelFollowsTheSignIn)
+{
+    auto installed = std::make_unique<SwitchedLogin>();
+    SwitchedLogin& login = *installed;
+    InstallEditorLogin(std::move(installed));
+    struct Unregister {
+        ~Unregister() { RemoveEditorLogin(); }
+    } unregister;
+    m_main->ShowWindow(SW_SHOWNORMAL);
+    m_main->SetWindowPos(nullptr, 0, 0, 1000, 781, SWP_NOZORDER);
+    const HWND window = m_main->m_hWnd;
+    // The label's band: from the menu button's width + 9 (no package here: 0) to the right, rows 7 to 27.
+    const auto labelInk = [window] {
+        glimmora::test::PumpAndPaint();
+        int ink = 0;
+        for (int y = 7; y < 26; ++y)
+            for (int x = 9; x < 400; ++x)
+                ink += glimmora::test::ShownColour(window, x, y) < 0x404040u;
+        return ink;
+    };
+    EXPECT_EQ(m_main->UserLabel(), u"");
+    EXPECT_EQ(labelInk(), 0) << "signed out at start";
+
+    // Another suite program signed in: the label takes the account's id.
+    login.id = u"tester";
+    SendMessageW(window, WM_SUITE_LOGIN_CHANGED, 0, 0);
+    EXPECT_EQ(m_main->UserLabel(), u"tester 님");
+    const int signedIn = labelInk();
+    EXPECT_GT(signedIn, 20) << "the label is drawn";
+    EXPECT_EQ(glimmora::test::ShownColour(window, 8, 15), 0xFFFFFFu) << "nothing left of x 9";
+
+    // Signed out there: the label goes.
+    SendMessageW(window, WM_SUITE_LOGIN_CHANGED, 1, 0);
+    EXPECT_EQ(m_main->UserLabel(), u"");
+    EXPECT_EQ(labelInk(), 0);
+
+    // The menu's sign-in: a cancelled dialog leaves it empty, a sign-in shows the id; sign-out clears it.
+    m_main->SendMessage(WM_COMMAND, MAKEWPARAM(kMenuLogin, 0), 0);
+    EXPECT_EQ(m_main->UserLabel(), u"");
+    login.next = u"kim";
+    m_main->SendMessage(WM_COMMAND, MAKEWPARAM(kMenuLogin, 0), 0);
+    EXPECT_EQ(m_main->UserLabel(), u"kim 님");
+    EXPECT_GT(labelInk(), 0);
+    m_main->SendMessage(WM_COMMAND, MAKEWPARAM(kMenuLogout, 0), 0);
+    EXPECT_EQ(m_main->UserLabel(), u"");
+    EXPECT_EQ(labelInk(), 0);
+}
 
 TEST_F(MainMenuWindowTest, TheFirstTimerTickGivesTheWindowItsShadowOnce)
 {
