@@ -203,7 +203,7 @@ TEST_F(UpdateCheckTest, UpgraderIsStartedWithItsSwitchUnlessAnInstallationRuns)
         EXPECT_EQ(std::u16string(CUpdateCheck::UpgraderSwitch(c.type)), c.expected) << c.type;
 
     CUpdateCheck check(Environment());
-    EXPECT_EQ(check.StartUpgrade(2), CUpdateCheck::kStartFailed) << "no upgrader beside the program";
+    EXPECT_EQ(check.StartUpgrade(2), 1006) << "no upgrader beside the program";
 
     const auto record = tempDir() / "arguments";
     WriteFile(tempDir() / "KelvoUpgrader", "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + record.string() + ".part\"\nmv \""
