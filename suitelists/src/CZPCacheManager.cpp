@@ -62,7 +62,8 @@ CZPCacheManager::CZPCacheManager()
 }
 
 CZPCacheManager::CZPCacheManager(Options options)
-    : m_options(options)
+    : m_maker(m_lock, [this] { return m_scheduler.CurrentFolder(); })
+    , m_options(options)
 {
     ThumbCacheIndexInit(m_index);
     m_previewIcons = { GetFolderIconIndex(), -2, -2, 1 };

@@ -202,7 +202,8 @@ private:
     std::u16string m_preparedPath;
 
     suitelists::RequestScheduler m_scheduler;
-    suitelists::ThumbnailMaker m_maker { m_lock, [this] { return m_scheduler.CurrentFolder(); } };
+    // Fits to the cells of the folder in view; made in the constructor, where a folder is complete.
+    suitelists::ThumbnailMaker m_maker;
     suitelists::BitmapMailbox m_mailbox { kBitmapReadyMessage };
 
     std::mutex m_passwordLock;
