@@ -11,17 +11,23 @@
 // the threads of the parallel thumbnail loops share state only under the manager's locks.
 // Decoded full-size bitmaps reach the page windows by a posted message 9024 whose lParam is a
 // ticket for TakePostedBitmap (0 when the decode failed); the worker never waits for a window.
+//
+// The manager runs the worker and keeps the decoded bitmaps and the cache index; what is asked
+// of the worker is its RequestScheduler's, the thumbnails its ThumbnailMaker's and the posted
+// bitmaps its BitmapMailbox's.
 
 #include "content/bitmap/BitmapPtr.h"
 #include "content/folders/ContentRefPtr.h"
 #include "common/sync/CZPCriticalSection.h"
 #include "content/thumbcache/ThumbCacheIndex.h"
+#include "suitelists/BitmapMailbox.h"
 #include "suitelists/ILoadBitmap.h"
+#include "suitelists/RequestScheduler.h"
+#include "suitelists/ThumbnailMaker.h"
 #include "wintypes.h"
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -37,15 +43,15 @@ class IZPContentBase;
 
 class CZPCacheManager {
 public:
-    static constexpr int kQueueCount = 5;
+    static constexpr int kQueueCount = suitelists::RequestScheduler::kQueueCount;
     static constexpr UINT kBitmapReadyMessage = 9024;
-    static constexpr int kNotifyWindowCount = 3;
-    static constexpr int kCellSize = 340;
-    static constexpr int kSmallBox = 100;
+    static constexpr int kNotifyWindowCount = suitelists::BitmapMailbox::kWindowCount;
+    static constexpr int kCellSize = suitelists::ThumbnailMaker::kCellSize;
+    static constexpr int kSmallBox = suitelists::ThumbnailMaker::kSmallBox;
     // Bytes a thumbnail of width × height may take when encoded, JPEG or PNG: the JPEG encoder's
     // worst case without chroma subsampling, which bounds PNG of four 8-bit channels too. Noise
     // does not compress, so a smaller buffer would drop such a photo's thumbnail.
-    static int EncodeCapacity(int width, int height);
+    static int EncodeCapacity(int width, int height) { return suitelists::ThumbnailMaker::EncodeCapacity(width, height); }
     static constexpr int kPreviewCount = 4;
 
     enum Queue : int {
@@ -56,31 +62,14 @@ public:
         kQueueLargePreviews = 4,
     };
 
-    // {range first, range last, visible first, visible last, extra}; -1 first: not in use.
-    struct Range {
-        int first { -1 };
-        int last { -1 };
-        int visibleFirst { -1 };
-        int visibleLast { -1 };
-        int extra { 0 };
-        bool SameAs(const Range& other) const
-        {
-            return first == other.first && last == other.last && visibleFirst == other.visibleFirst
-                && visibleLast == other.visibleLast;
-        }
-    };
+    using Range = suitelists::QueueRange;
 
     using LoaderFactory
         = std::function<std::unique_ptr<ILoadBitmap>(IZPContentBase* content, const std::u16string& password)>;
     // The four layout values of a thumbnail cell of the given width: horizontal inset,
     // vertical inset, box width, box height. Provided by the thumbnail lists.
-    struct CellLayout {
-        int insetX;
-        int insetY;
-        int boxWidth;
-        int boxHeight;
-    };
-    using CellLayoutSource = std::function<CellLayout(int cellWidth)>;
+    using CellLayout = suitelists::ThumbnailMaker::CellLayout;
+    using CellLayoutSource = suitelists::ThumbnailMaker::CellLayoutSource;
 
     // What the programs that run a loader do differently. The viewer's are the defaults.
     struct Options {
@@ -125,7 +114,7 @@ public:
         m_boxWidth = width;
         m_boxHeight = height;
     }
-    int GetAutoRotate() const { return m_autoRotate; }
+    int GetAutoRotate() const { return m_maker.AutoRotate(); }
     void ReloadAll();
     void SetCellSize(int width, int height);
     void SetListShown(int shown);
@@ -136,15 +125,15 @@ public:
     bool HasBitmap(int index);
     BitmapPtr GetBitmap(int index);
     void ClearBitmaps();
-    void ClearDoneFlags();
-    void ClearQueueDoneFlags(int queue);
-    void ResetRequests();
-    void TakeRequest(int queue);
+    void ClearDoneFlags() { m_scheduler.ClearDoneFlags(); }
+    void ClearQueueDoneFlags(int queue) { m_scheduler.ClearQueueDoneFlags(queue); }
+    void ResetRequests() { m_scheduler.ResetRequests(); }
+    void TakeRequest(int queue) { m_scheduler.TakeRequest(queue); }
 
     // A page window that gets message 9024 (slot 0 image view, 1 full screen, 2 slideshow).
-    void SetNotifyWindow(int slot, HWND window);
+    void SetNotifyWindow(int slot, HWND window) { m_mailbox.SetWindow(slot, window); }
     // The bitmap a message 9024 carries; each ticket can be taken once.
-    BitmapPtr TakePostedBitmap(LPARAM ticket);
+    BitmapPtr TakePostedBitmap(LPARAM ticket) { return m_mailbox.Take(ticket); }
 
     // Content-observer handlers (hooked by the main frame).
     void OnContentRemoved(CZPFolder* folder, IZPContentBase* content);
@@ -152,17 +141,20 @@ public:
     void OnContentModified(CZPFolder* folder, IZPContentBase* content);
 
     void SetLoaderFactory(LoaderFactory factory) { m_loaderFactory = std::move(factory); }
-    void SetCellLayoutSource(CellLayoutSource source) { m_cellLayout = std::move(source); }
+    void SetCellLayoutSource(CellLayoutSource source) { m_maker.SetCellLayoutSource(std::move(source)); }
 
     // Waits until the worker has nothing left to do (tests and benchmarks); false after the
     // time-out.
-    bool WaitUntilIdle(int timeoutMs);
+    bool WaitUntilIdle(int timeoutMs) { return m_scheduler.WaitUntilIdle(timeoutMs); }
     // True when a thumbnail queue has a visible range and every picture in it has its
     // thumbnail: the first screenful of a list can be drawn complete.
     bool VisibleThumbnailsReady();
 
     // Thumbnail fit rule: a size of w × h's aspect inside the box, a smaller source kept.
-    static SIZE FitThumbnail(int width, int height, int boxWidth, int boxHeight);
+    static SIZE FitThumbnail(int width, int height, int boxWidth, int boxHeight)
+    {
+        return suitelists::ThumbnailMaker::Fit(width, height, boxWidth, boxHeight);
+    }
 
 private:
     using FolderRef = ContentRefPtr<CZPFolder>;
@@ -177,9 +169,11 @@ private:
     // The current folder's records when they loaded; the worker's own view of them.
     ThumbCacheFolder* LoadedRecord() const { return m_recordLoaded ? m_record : nullptr; }
     void PrepareRecord(const std::u16string& path);
-    bool Interrupted(int queue);
-    int RunQueueInOrder(int queue, int pass);
-    int RunQueueParallel(int queue, int pass);
+    bool Interrupted(int queue) const { return m_scheduler.Interrupted(queue); }
+    // How a walk of a queue ended.
+    enum class Walk { Finished, Interrupted };
+    Walk RunQueueInOrder(int queue, int pass);
+    Walk RunQueueParallel(int queue, int pass);
     void LoadItem(
         int pass, ThumbCacheFolder* record, CZPFolder* folder, int index, int queue, int stamp, int extra, int visible);
     bool NeedsLoad(int queue, int index, IZPContentBase* item);
@@ -190,35 +184,11 @@ private:
         bool hasRecord { false };
     };
     FullLoad LoadFullBitmap(ThumbCacheFolder* record, int index, IZPContentBase* item, const BitmapPtr& bitmap);
-    int SetFromCache(ThumbCacheFolder* record, IZPContentBase* item, int queue, int state);
-    CThumbnailDataObj* FindValidRecord(ThumbCacheFolder* record, IZPContentBase* item, bool small);
-    void MakeAndStoreThumbnails(ThumbCacheFolder* record, IZPContentBase* item, const BitmapPtr& bitmap, int visible);
-    void MakeThumbnailDirect(IZPContentBase* item, const BitmapPtr& bitmap, int queue);
-    // `stored`: the thumbnail's size as stored when it was decoded reduced (else empty).
-    void SetLargeThumbnail(const BitmapPtr& bitmap, IZPContentBase* item, int width, int height, int bits, int size,
-        int state, SIZE stored = {});
-    // The picture area of the item's cell when it is in the folder the list shows.
-    struct CellArea {
-        bool inCells { false };
-        int width { 0 };
-        int height { 0 };
-    };
-    CellArea CellAreaFor(IZPContentBase* item);
-    // The fewest pixels on each side a large thumbnail of a `width` x `height` file needs to be
-    // fitted to the list's cells; 0 when it is kept as large as it is.
-    int CellFitMinSide(IZPContentBase* item, int width, int height);
     void LoadFolderPreview(int queue, int pass, int extra, CZPFolder* folder, int index);
     void ReleaseOutsideRanges();
     void ReleaseIndex(int queue, int index);
     void ReleasePictureThumbnails(bool small, bool large);
-    void PostBitmap(int index, const BitmapPtr& bitmap);
-    void Wake();
-    void AbortAndWake();
-    Range Requested(int queue);
-    Range CurrentRange(int queue);
-    bool RequestChanged(int queue);
-    FolderRef CurrentFolder();
-    bool IsVisible(int queue, int index);
+    void PostBitmap(int index, const BitmapPtr& bitmap) { m_mailbox.Post(index, bitmap); }
     std::unique_ptr<ILoadBitmap> MakeLoader(IZPContentBase* content);
 
     // Guards the bitmap map, thumbnails set on contents and the cache index and records.
@@ -231,44 +201,25 @@ private:
     // The path whose records were loaded ahead of its folder's first request.
     std::u16string m_preparedPath;
 
-    // Guards what the user-interface thread hands the worker.
-    std::mutex m_requestLock;
-    std::condition_variable m_wakeSignal;
-    std::condition_variable m_idleSignal;
-    bool m_wake { false };
-    bool m_idle { true };
-    std::array<Range, kQueueCount> m_requested {};
-    FolderRef m_next;
-    bool m_hasNext { false };
-    std::u16string m_preparePath;
-    FolderRef m_current;
-    std::array<HWND, kNotifyWindowCount> m_notify {};
-    std::map<LPARAM, BitmapPtr> m_posted;
-    LPARAM m_nextTicket { 1 };
-    std::u16string m_password;
+    suitelists::RequestScheduler m_scheduler;
+    // Fits to the cells of the folder in view; made in the constructor, where a folder is complete.
+    suitelists::ThumbnailMaker m_maker;
+    suitelists::BitmapMailbox m_mailbox { kBitmapReadyMessage };
 
-    // Written under the request lock (the worker reads its own writes without it).
-    std::array<Range, kQueueCount> m_currentRange {};
+    std::mutex m_passwordLock;
+    std::u16string m_password;
 
     std::thread m_thread;
     // Threads that take thumbnails off a hand-out list together with the worker: one per core
     // beside it, from the worker's start to its stop.
     std::unique_ptr<HelperThreads> m_helpers;
-    std::atomic<int> m_stop { 1 };
-    std::atomic<int> m_abort { 0 };
     std::atomic<int> m_archiveEffect { 0 };
-    std::atomic<int> m_autoRotate { 1 };
     std::atomic<int> m_boxWidth { 0 };
     std::atomic<int> m_boxHeight { 0 };
-    std::atomic<int> m_cellWidth { kCellSize };
-    std::atomic<int> m_cellHeight { kCellSize };
-    std::atomic<int> m_listShown { 0 };
-    std::array<std::array<std::atomic<int>, 2>, kQueueCount> m_done {};
     bool m_shutDown { false };
     std::array<int, 4> m_previewIcons {};
 
     Options m_options;
     std::u16string m_indexPath;
     LoaderFactory m_loaderFactory;
-    CellLayoutSource m_cellLayout;
 };

@@ -2,7 +2,6 @@
 #include "browse/panes/PaneHelpers.h"
 #include "core/input/ViewerInputHandlers.h"
 
-#include "browse/address/BreadCrumbRules.h"
 #include "browse/tree/ArchivePath.h"
 #include "browse/tree/TreeDrop.h"
 #include "common/dragdrop/DropVolume.h"
@@ -16,7 +15,6 @@
 
 #include "common/controls/CZPControlBase.h"
 #include "core/commands/ViewerCommandIds.h"
-#include "core/control/NewFolderName.h"
 #include "common/files/FileNameRules.h"
 #include "SkinPaint.h"
 #include "content/archive/IZPUnzipper.h"
@@ -48,7 +46,6 @@ constexpr int kExpanderWidth = 14;
 constexpr int kIconWidth = 20;
 // The least of a deep selected folder's label kept in view.
 constexpr int kLabelRoom = 64;
-constexpr DWORD kFolderAttributes = 0x60000000; // SFGAO_FOLDER | SFGAO_FILESYSTEM
 constexpr UINT kWatchIntervalMs = 500;
 
 // The content model joins its paths with "\"; the tree's are native.
@@ -57,57 +54,17 @@ bool SamePath(LPCWSTR a, const std::u16string& b)
     return a && win32::NativePath(a) == win32::NativePath(b);
 }
 
-std::vector<BYTE> IdListOf(const std::u16string& path)
-{
-    std::vector<BYTE> bytes;
-    if (LPITEMIDLIST list = ILCreateFromPathW(path.c_str())) {
-        const BYTE* data = reinterpret_cast<const BYTE*>(list);
-        bytes.assign(data, data + ILGetSize(list));
-        ILFree(list);
-    }
-    return bytes;
-}
-
-void SetItemIds(FolderTreeItem& item)
-{
-    item.data.absolute = IdListOf(item.path);
-    item.data.relative.clear();
-    if (!item.data.absolute.empty()) {
-        auto* last
-            = reinterpret_cast<const BYTE*>(ILFindLastID(reinterpret_cast<LPCITEMIDLIST>(item.data.absolute.data())));
-        const UINT size = ILGetSize(reinterpret_cast<LPCITEMIDLIST>(last));
-        item.data.relative.assign(last, last + size);
-    }
-    item.data.attributes = kFolderAttributes;
-}
-
-bool IsVisibleFolderName(const std::u16string& name)
-{
-    return !name.empty() && name[0] != u'.';
-}
-
-std::u16string DisplayName(const std::u16string& path)
-{
-    SHFILEINFOW info {};
-    if (SHGetFileInfoW(path.c_str(), 0, &info, sizeof(info), SHGFI_DISPLAYNAME) && info.szDisplayName[0])
-        return info.szDisplayName;
-    return LastComponent(path);
-}
-
-std::u16string KnownFolder(int csidl)
-{
-    char16_t path[MAX_PATH] {};
-    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, 0, path)) || !PathIsDirectoryW(path))
-        return {};
-    return path;
-}
-
 } // namespace
 
-CFolderTreeCtrl::CFolderTreeCtrl() = default;
+CFolderTreeCtrl::CFolderTreeCtrl()
+{
+    m_model.SetForgetting([this](const FolderTreeItem* gone) { Forget(gone); });
+}
 
 CFolderTreeCtrl::~CFolderTreeCtrl()
 {
+    // The items go with the model; nothing is left to point into them.
+    m_model.SetForgetting(nullptr);
     for (CFolderTreeCtrl* peer : std::vector<CFolderTreeCtrl*>(m_peers))
         peer->RemovePeer(this);
 }
@@ -155,125 +112,27 @@ void CFolderTreeCtrl::Init(ContentManager* manager)
     }
 }
 
-bool FolderTreeItem::HasChildren() const
-{
-    if (childrenKnown == Known::kUnknown)
-        childrenKnown = breadcrumb::HasVisibleSubfolder(path) ? Known::kYes : Known::kNo;
-    return childrenKnown == Known::kYes;
-}
-
-FolderTreeItem* CFolderTreeCtrl::AddRoot(const std::u16string& text, const std::u16string& path, bool computer)
-{
-    auto item = std::make_unique<FolderTreeItem>();
-    item->text = text;
-    item->path = path;
-    item->computer = computer;
-    item->SetHasChildren(true);
-    if (!computer)
-        SetItemIds(*item);
-    m_roots.push_back(std::move(item));
-    return m_roots.back().get();
-}
-
 void CFolderTreeCtrl::InsertRoots()
 {
-    Forget(nullptr);
-    m_roots.clear();
-    m_selected = nullptr;
-    const std::u16string desktop = KnownFolder(CSIDL_DESKTOPDIRECTORY);
-    if (!desktop.empty())
-        AddRoot(PaneText(u"TREE_DESKTOP", u"바탕 화면"), desktop, false);
-    const std::u16string pictures = KnownFolder(CSIDL_MYPICTURES);
-    if (!pictures.empty())
-        AddRoot(DisplayName(pictures), pictures, false);
-    m_computer = AddRoot(PaneText(u"TREE_COMPUTER", u"컴퓨터"), u"", true);
-    m_volumes = VolumePaths();
+    m_model.InsertRoots();
 }
 
 void CFolderTreeCtrl::InsertSingleRoot(const std::u16string& text, const std::u16string& path)
 {
-    for (auto& root : m_roots)
-        Unwatch(root.get());
-    Forget(nullptr);
-    m_roots.clear();
-    m_selected = nullptr;
-    m_computer = nullptr;
-    if (!path.empty())
-        AddRoot(text, path, false);
+    m_model.InsertSingleRoot(text, path);
     Layout();
-}
-
-std::vector<std::u16string> CFolderTreeCtrl::VolumePaths() const
-{
-    std::vector<std::u16string> paths { u"/" };
-    for (const shell::Volume& volume : shell::MountedVolumes())
-        paths.push_back(win32::FromUtf8(volume.mountPoint));
-    return paths;
-}
-
-FolderTreeItem* CFolderTreeCtrl::InsertChild(
-    FolderTreeItem* parent, const std::u16string& name, const std::u16string& path)
-{
-    auto item = std::make_unique<FolderTreeItem>();
-    item->text = name;
-    item->path = path;
-    item->parent = parent;
-    item->ForgetHasChildren();
-    SetItemIds(*item);
-    parent->children.push_back(std::move(item));
-    parent->SetHasChildren(true);
-    return parent->children.back().get();
-}
-
-void CFolderTreeCtrl::SortChildren(FolderTreeItem* item)
-{
-    if (item->computer)
-        return; // the root first, then the volumes in mount order
-    std::stable_sort(item->children.begin(), item->children.end(),
-        [](const auto& a, const auto& b) { return lstrcmpiW(a->text.c_str(), b->text.c_str()) < 0; });
 }
 
 int CFolderTreeCtrl::PopulateChildren(FolderTreeItem* item, int skipExisting)
 {
-    if (!item)
-        return 0;
-    auto has = [item](const std::u16string& text) {
-        return std::any_of(item->children.begin(), item->children.end(),
-            [&](const auto& c) { return lstrcmpiW(c->text.c_str(), text.c_str()) == 0; });
-    };
-    int inserted = 0;
-    if (item->computer) {
-        for (const std::u16string& volume : VolumePaths()) {
-            const std::u16string text = volume == u"/" ? std::u16string(u"/") : DisplayName(volume);
-            if (skipExisting && has(text))
-                continue;
-            InsertChild(item, text, volume);
-            ++inserted;
-        }
-    } else {
-        if (!PathIsDirectoryW(item->path.c_str()))
-            return 0;
-        for (const breadcrumb::Component& child : breadcrumb::VisibleSubfolders(item->path)) {
-            if (!skipExisting || !has(child.name)) {
-                InsertChild(item, child.name, JoinPath(item->path, child.name));
-                ++inserted;
-            }
-        }
-    }
-    if (!skipExisting && inserted == 0)
-        item->SetHasChildren(false);
-    item->data.enumerated = 1;
-    if (inserted)
-        SortChildren(item);
-    return 1;
+    return m_model.Populate(item, skipExisting != 0) ? 1 : 0;
 }
 
 void CFolderTreeCtrl::RefreshItem(FolderTreeItem* item)
 {
     if (!item)
         return;
-    PopulateChildren(item, 1);
-    item->SetHasChildren(!item->children.empty());
+    m_model.Refresh(item);
     Layout();
 }
 
@@ -281,71 +140,24 @@ bool CFolderTreeCtrl::Expand(FolderTreeItem* item)
 {
     if (!item)
         return false;
-    if (!item->data.enumerated)
-        PopulateChildren(item, 0);
-    item->expanded = true;
-    if (!item->computer)
-        m_watch.Watch(item->path);
+    const bool read = m_model.Expand(item);
     Layout();
-    return item->data.enumerated != 0;
-}
-
-void CFolderTreeCtrl::Unwatch(FolderTreeItem* item)
-{
-    if (!item->computer)
-        m_watch.Unwatch(item->path);
-    for (auto& child : item->children)
-        Unwatch(child.get());
+    return read;
 }
 
 void CFolderTreeCtrl::Collapse(FolderTreeItem* item)
 {
     if (!item)
         return;
-    item->expanded = false;
-    if (!item->computer)
-        m_watch.Unwatch(item->path);
+    m_model.Collapse(item);
     Layout();
-}
-
-void CFolderTreeCtrl::RemoveChild(FolderTreeItem* parent, const std::u16string& name)
-{
-    auto& children = parent->children;
-    for (auto it = children.begin(); it != children.end(); ++it) {
-        if ((*it)->text != name)
-            continue;
-        FolderTreeItem* gone = it->get();
-        Unwatch(gone);
-        Forget(gone);
-        for (FolderTreeItem* s = m_selected; s; s = s->parent)
-            if (s == gone) {
-                m_selected = parent;
-                break;
-            }
-        children.erase(it);
-        break;
-    }
-    if (children.empty())
-        parent->SetHasChildren(false);
 }
 
 void CFolderTreeCtrl::RebuildChildren(FolderTreeItem* item, int reopen)
 {
     if (!item)
         return;
-    for (auto& child : item->children) {
-        Unwatch(child.get());
-        Forget(child.get());
-    }
-    for (FolderTreeItem* s = m_selected; s && s != item; s = s->parent)
-        if (s->parent == item) {
-            m_selected = item;
-            break;
-        }
-    item->children.clear();
-    item->data.enumerated = 0;
-    PopulateChildren(item, 1);
-    item->SetHasChildren(!item->children.empty());
+    m_model.Reread(item);
     Layout();
     if (reopen)
         OnItemSelected(item, 0);
@@ -353,7 +165,7 @@ void CFolderTreeCtrl::RebuildChildren(FolderTreeItem* item, int reopen)
 
 void CFolderTreeCtrl::RefreshSelected()
 {
-    RebuildChildren(ListAndSync(m_selected), 1);
+    RebuildChildren(ListAndSync(m_model.Selected()), 1);
 }
 
 FolderTreeItem* CFolderTreeCtrl::ListAndSync(FolderTreeItem* item)
@@ -366,23 +178,7 @@ FolderTreeItem* CFolderTreeCtrl::ListAndSync(FolderTreeItem* item)
 
 FolderTreeItem* CFolderTreeCtrl::SyncChildren(FolderTreeItem* item)
 {
-    while (item->parent && !PathIsDirectoryW(item->path.c_str())) {
-        FolderTreeItem* parent = item->parent;
-        RemoveChild(parent, std::u16string(item->text));
-        item = parent;
-    }
-    std::vector<std::u16string> gone;
-    for (const auto& child : item->children)
-        if (!PathIsDirectoryW(child->path.c_str()))
-            gone.push_back(child->text);
-    for (const std::u16string& name : gone)
-        RemoveChild(item, name);
-    if (item->data.enumerated) {
-        PopulateChildren(item, 1);
-        item->SetHasChildren(!item->children.empty());
-    } else {
-        item->ForgetHasChildren();
-    }
+    item = m_model.SyncChildren(item);
     Layout();
     if (m_hWnd)
         Invalidate();
@@ -391,22 +187,12 @@ FolderTreeItem* CFolderTreeCtrl::SyncChildren(FolderTreeItem* item)
 
 FolderTreeItem* CFolderTreeCtrl::FindItemByPath(const std::u16string& path) const
 {
-    std::function<FolderTreeItem*(const std::vector<std::unique_ptr<FolderTreeItem>>&)> search
-        = [&](const std::vector<std::unique_ptr<FolderTreeItem>>& items) -> FolderTreeItem* {
-        for (const auto& item : items) {
-            if (!item->computer && item->path == path)
-                return item.get();
-            if (FolderTreeItem* found = search(item->children))
-                return found;
-        }
-        return nullptr;
-    };
-    return search(m_roots);
+    return m_model.FindByPath(path);
 }
 
 void CFolderTreeCtrl::SelectItem(FolderTreeItem* item)
 {
-    m_selected = item;
+    m_model.Select(item);
     if (m_hWnd) {
         Layout();
         EnsureVisible(item);
@@ -458,12 +244,12 @@ int CFolderTreeCtrl::SelectPath(const std::u16string& folder, int selectDeepest)
 {
     // The root that holds the path most closely (Pictures before the whole file system).
     FolderTreeItem* start = nullptr;
-    for (const auto& root : m_roots)
+    for (const auto& root : m_model.Roots())
         if (!root->computer && IsSameOrUnder(folder, root->path) && (!start || root->path.size() > start->path.size()))
             start = root.get();
-    if (!start && m_computer) {
-        Expand(m_computer);
-        for (const auto& volume : m_computer->children)
+    if (!start && m_model.Computer()) {
+        Expand(m_model.Computer());
+        for (const auto& volume : m_model.Computer()->children)
             if (IsSameOrUnder(folder, volume->path) && (!start || volume->path.size() > start->path.size()))
                 start = volume.get();
     }
@@ -500,7 +286,7 @@ int CFolderTreeCtrl::SelectListedPath(const std::u16string& folder)
     // Only a folder under one of the tree's own folders, as written, is listed: a way in
     // through a link is not the drive's.
     FolderTreeItem* reached = nullptr;
-    for (const auto& root : m_roots)
+    for (const auto& root : m_model.Roots())
         if (!root->computer && IsSameOrUnder(folder, root->path))
             reached = root.get();
     if (!reached)
@@ -548,7 +334,7 @@ int CFolderTreeCtrl::SelectPathText(const std::u16string& path, int selectDeepes
         return 1;
     if (opened->GetKind() == kKindArchive && !EnsureArchivePassword(LastComponent(archive))
         && m_manager->GetOpenUnzipper()) {
-        OnItemSelected(m_selected, 0); // back to the folder that holds the archive
+        OnItemSelected(m_model.Selected(), 0); // back to the folder that holds the archive
         return 1;
     }
     RaiseFolderChanged(opened.Get(), nullptr);
@@ -588,14 +374,14 @@ bool CFolderTreeCtrl::EnsureArchivePassword(const std::u16string& archiveName)
 
 void CFolderTreeCtrl::SelectDefaultFolder()
 {
-    for (const auto& root : m_roots)
-        if (!root->computer && root.get() != m_roots.front().get()) {
+    for (const auto& root : m_model.Roots())
+        if (!root->computer && root.get() != m_model.Roots().front().get()) {
             SelectItem(root.get());
             OnItemSelected(root.get(), 1);
             return;
         }
-    if (m_computer)
-        SelectItem(m_computer);
+    if (m_model.Computer())
+        SelectItem(m_model.Computer());
 }
 
 void CFolderTreeCtrl::OnItemSelected(FolderTreeItem* item, int keepIfCurrent)
@@ -629,10 +415,10 @@ void CFolderTreeCtrl::RaiseFolderLeaving()
 
 void CFolderTreeCtrl::RaiseFolderChanged(CZPFolder* folder, void* value)
 {
-    const int hasParent = m_selected && m_selected->parent ? 1 : 0;
+    const int hasParent = m_model.Selected() && m_model.Selected()->parent ? 1 : 0;
     int flagB = hasParent;
-    if (!flagB && m_selected && folder)
-        flagB = SamePath(ParentFolder(folder->GetPath()).c_str(), m_selected->path) ? 1 : 0;
+    if (!flagB && m_model.Selected() && folder)
+        flagB = SamePath(ParentFolder(folder->GetPath()).c_str(), m_model.Selected()->path) ? 1 : 0;
     for (auto& handler : m_onDirInfo)
         handler(folder, hasParent, value);
     for (auto& handler : m_onFolderChanged)
@@ -650,14 +436,14 @@ void CFolderTreeCtrl::MoveToParent()
                 if (ContentManager::FolderHolder opened = m_manager->OpenFolder(parent.c_str(), 0, 1))
                     RaiseFolderChanged(opened.Get(), nullptr);
             } else {
-                OnItemSelected(m_selected, 0);
+                OnItemSelected(m_model.Selected(), 0);
             }
             return;
         }
     }
-    if (m_selected && m_selected->parent) {
-        SelectItem(ListAndSync(m_selected->parent));
-        OnItemSelected(m_selected, 1);
+    if (m_model.Selected() && m_model.Selected()->parent) {
+        SelectItem(ListAndSync(m_model.Selected()->parent));
+        OnItemSelected(m_model.Selected(), 1);
     }
 }
 
@@ -673,32 +459,23 @@ void CFolderTreeCtrl::Notify(const std::u16string& key, const std::u16string& fa
 
 FolderTreeItem* CFolderTreeCtrl::CreateNewFolder(FolderTreeItem* parent)
 {
-    if (!parent || parent->computer)
+    using Outcome = viewer::FolderTreeModel::NewFolder::Outcome;
+    const viewer::FolderTreeModel::NewFolder made
+        = m_model.CreateFolder(parent, PaneText(u"NEWFOLDER", u"새 폴더"));
+    if (made.outcome == Outcome::NotAFolder)
         return nullptr;
-    const std::u16string name = PaneText(u"NEWFOLDER", u"새 폴더");
-    const std::u16string path = NextNewFolderPath(
-        parent->path, name, [](const std::u16string& candidate) { return PathFileExistsW(candidate.c_str()) != FALSE; },
-        kMaxNewFolderSuffix);
-    // Made with the user's own rights; every failure is told, the thousandth taken name too.
-    if (path.empty() || !CreateDirectoryW(path.c_str(), nullptr)) {
+    // Every failure is told, the thousandth taken name too.
+    if (made.outcome != Outcome::Made) {
         Notify(u"FAIL_CREATING_NEW_FOLDER", u"새 폴더를 만들 수 없습니다.");
         return nullptr;
     }
-    const std::u16string made = LastComponent(path);
-    if (parent->data.enumerated) {
-        FolderTreeItem* item = InsertChild(parent, made, path);
-        SortChildren(parent);
-        Expand(parent);
-        return item;
-    }
-    parent->SetHasChildren(true);
     Expand(parent);
-    return FindItemByPath(path);
+    return made.item ? made.item : FindItemByPath(made.path);
 }
 
 int CFolderTreeCtrl::NewFolderAtSelection()
 {
-    FolderTreeItem* item = CreateNewFolder(m_selected);
+    FolderTreeItem* item = CreateNewFolder(m_model.Selected());
     if (!item)
         return 0;
     SelectItem(item);
@@ -711,94 +488,32 @@ int CFolderTreeCtrl::NewFolderAtSelection()
 
 int CFolderTreeCtrl::RenameItem(FolderTreeItem* item, const std::u16string& newName)
 {
-    if (!item || !item->parent || item->parent->computer || !common::IsValidFileName(newName))
-        return 0;
-    const std::u16string target = JoinPath(item->parent->path, newName);
-    if (PathFileExistsW(target.c_str()) || !MoveFileW(item->path.c_str(), target.c_str()))
-        return 0;
-    FolderRenamed(item->parent->path, item->text, newName);
-    return 1;
+    return m_model.Rename(item, newName) == viewer::FolderTreeModel::RenameOutcome::Renamed ? 1 : 0;
 }
 
 void CFolderTreeCtrl::RefreshDriveRoots()
 {
-    const std::vector<std::u16string> volumes = VolumePaths();
-    if (volumes == m_volumes || !m_computer)
-        return;
-    m_volumes = volumes;
-    if (m_computer->data.enumerated) {
-        auto& children = m_computer->children;
-        for (auto it = children.begin(); it != children.end();) {
-            if (std::find(volumes.begin(), volumes.end(), (*it)->path) == volumes.end()) {
-                Unwatch(it->get());
-                for (FolderTreeItem* s = m_selected; s; s = s->parent)
-                    if (s == it->get()) {
-                        m_selected = nullptr;
-                        break;
-                    }
-                it = children.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        PopulateChildren(m_computer, 1);
-    }
-    Layout();
+    if (m_model.RefreshDriveRoots())
+        Layout();
 }
 
 void CFolderTreeCtrl::FolderAppeared(const std::u16string& folderPath, const std::u16string& name)
 {
-    FolderTreeItem* folder = FindItemByPath(folderPath);
-    if (!folder || !folder->data.enumerated || !IsVisibleFolderName(name))
-        return;
-    const std::u16string path = JoinPath(folder->path, name);
-    const bool present
-        = std::any_of(folder->children.begin(), folder->children.end(), [&](const auto& c) { return c->path == path; });
-    if (present || !PathIsDirectoryW(path.c_str()))
-        return;
-    InsertChild(folder, name, path);
-    SortChildren(folder);
-    Layout();
+    if (m_model.FolderAppeared(folderPath, name))
+        Layout();
 }
 
 void CFolderTreeCtrl::FolderVanished(const std::u16string& folderPath, const std::u16string& name)
 {
-    FolderTreeItem* folder = FindItemByPath(folderPath);
-    if (!folder || !folder->data.enumerated || PathIsDirectoryW(JoinPath(folder->path, name).c_str()))
-        return;
-    RemoveChild(folder, name);
-    Layout();
+    if (m_model.FolderVanished(folderPath, name))
+        Layout();
 }
 
 void CFolderTreeCtrl::FolderRenamed(
     const std::u16string& folderPath, const std::u16string& oldName, const std::u16string& newName)
 {
-    FolderTreeItem* folder = FindItemByPath(folderPath);
-    if (!folder)
-        return;
-    for (auto& child : folder->children) {
-        // Names on Linux differ by case, so the old name is matched exactly.
-        if (child->text != oldName)
-            continue;
-        const std::u16string old = child->path;
-        const std::u16string target = JoinPath(folder->path, newName);
-        std::function<void(FolderTreeItem*)> rebase = [&](FolderTreeItem* node) {
-            const bool watched = m_watch.IsWatching(node->path);
-            if (watched)
-                m_watch.Unwatch(node->path);
-            node->path = target + node->path.substr(old.size());
-            SetItemIds(*node);
-            if (watched)
-                m_watch.Watch(node->path);
-            for (auto& grandChild : node->children)
-                rebase(grandChild.get());
-        };
-        rebase(child.get());
-        child->text = newName;
-        SortChildren(folder);
+    if (m_model.FolderRenamed(folderPath, oldName, newName))
         Layout();
-        return;
-    }
 }
 
 // Folders that appear or vanish above the view leave the rows in view where they stand: a
@@ -813,13 +528,7 @@ void CFolderTreeCtrl::ProcessChanges(int timeoutMs)
     const FolderTreeItem* anchor = firstInView != before.end() ? *firstInView : nullptr;
     const std::u16string anchorPath = anchor ? anchor->path : std::u16string();
     const LONG anchorTop = anchor ? anchor->row.top : 0;
-    for (const FolderWatch::Change& change : m_watch.Read(timeoutMs)) {
-        if (change.added)
-            FolderAppeared(change.folder, change.name);
-        else
-            FolderVanished(change.folder, change.name);
-    }
-    RefreshDriveRoots();
+    m_model.ReadChanges(timeoutMs);
     Layout();
     const std::vector<FolderTreeItem*> after = VisibleItems();
     const auto kept = std::find(after.begin(), after.end(), anchor);
@@ -848,10 +557,7 @@ void CFolderTreeCtrl::SetActive(bool active)
 LRESULT CFolderTreeCtrl::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
     m_font.Acquire(9, FW_NORMAL, 0);
-    RECT none {};
-    m_edit.Create(m_hWnd, none, nullptr, WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, 0);
-    if (m_edit.m_hWnd && Font())
-        ::SendMessageW(m_edit.m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), 0);
+    m_rename.Create(m_hWnd, Font());
     if (m_dropEnabled)
         m_dropTarget.Register(m_hWnd);
     return 0;
@@ -860,8 +566,7 @@ LRESULT CFolderTreeCtrl::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 LRESULT CFolderTreeCtrl::OnSetFont(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
 {
     m_givenFont = reinterpret_cast<HFONT>(wParam);
-    if (m_edit.m_hWnd && Font())
-        ::SendMessageW(m_edit.m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), 0);
+    m_rename.SetFont(Font());
     if (lParam && m_hWnd)
         Invalidate();
     return 0;
@@ -904,7 +609,7 @@ LRESULT CFolderTreeCtrl::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled)
         KillTimer(kEditTimer);
         FolderTreeItem* item = m_slowClickItem;
         m_slowClickItem = nullptr;
-        if (item && item == m_selected && !m_dragSource)
+        if (item && item == m_model.Selected() && !m_dragSource)
             BeginRename(item);
         return 0;
     }
@@ -925,14 +630,14 @@ LRESULT CFolderTreeCtrl::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&)
         m_scroll = scroll;
         Layout();
     }
-    EnsureVisible(m_selected);
+    EnsureVisible(m_model.Selected());
     return 0;
 }
 
 void CFolderTreeCtrl::Layout()
 {
     int y = -m_scroll;
-    for (auto& root : m_roots)
+    for (auto& root : m_model.Roots())
         LayoutItem(root.get(), 0, y);
     m_contentHeight = y + m_scroll;
     if (m_hWnd) {
@@ -997,7 +702,7 @@ CFolderTreeCtrl::ItemIcon CFolderTreeCtrl::IconOf(const FolderTreeItem* item) co
 {
     if (!item || item->parent || m_rootIcons.first.empty())
         return ItemIcon::kFolder;
-    return item == m_selected ? ItemIcon::kRootSelected : ItemIcon::kRoot;
+    return item == m_model.Selected() ? ItemIcon::kRootSelected : ItemIcon::kRoot;
 }
 
 void CFolderTreeCtrl::DrawItem(HDC dc, const FolderTreeItem& item, int depth) const
@@ -1025,7 +730,7 @@ void CFolderTreeCtrl::DrawItem(HDC dc, const FolderTreeItem& item, int depth) co
     SIZE extent {};
     GetTextExtentPoint32W(dc, item.text.c_str(), static_cast<int>(item.text.size()), &extent);
     RECT label { text.left - 2, row.top + 1, std::min<LONG>(text.left + extent.cx + 3, row.right), row.bottom - 1 };
-    const bool selected = &item == m_selected;
+    const bool selected = &item == m_model.Selected();
     COLORREF colour = kText;
     if (selected && m_active) {
         FillSolid(dc, label, kSelectedBack);
@@ -1056,7 +761,7 @@ LRESULT CFolderTreeCtrl::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
             for (const auto& child : item.children)
                 draw(*child, depth + 1);
     };
-    for (const auto& root : m_roots)
+    for (const auto& root : m_model.Roots())
         draw(*root, 0);
     if (old)
         SelectObject(dc, old);
@@ -1079,7 +784,7 @@ FolderTreeItem* CFolderTreeCtrl::HitTest(POINT p, int* depthOut) const
             for (auto& child : item->children)
                 search(child.get(), depth + 1);
     };
-    for (const auto& root : m_roots)
+    for (const auto& root : m_model.Roots())
         search(root.get(), 0);
     return found;
 }
@@ -1129,7 +834,7 @@ LRESULT CFolderTreeCtrl::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
     // A click on the label of the folder already selected starts its label edit, unless a
     // double click follows.
     const RECT label = GetItemTextRect(item);
-    if (hadFocus && item == m_selected && PtInRect(&label, p)) {
+    if (hadFocus && item == m_model.Selected() && PtInRect(&label, p)) {
         // A listed tree opens the folder again with what the listing brought.
         if (m_lister)
             OnItemSelected(item, 0);
@@ -1225,37 +930,15 @@ GdiObject<HBITMAP> CFolderTreeCtrl::CreateDragImage(const FolderTreeItem* item, 
     return MakeFolderDragImage(Font(), box, text, item->text);
 }
 
-std::vector<FolderTreeItem*> CFolderTreeCtrl::VisibleItems() const
-{
-    std::vector<FolderTreeItem*> items;
-    std::function<void(FolderTreeItem*)> walk = [&](FolderTreeItem* item) {
-        items.push_back(item);
-        if (item->expanded)
-            for (auto& child : item->children)
-                walk(child.get());
-    };
-    for (const auto& root : m_roots)
-        walk(root.get());
-    return items;
-}
-
-int CFolderTreeCtrl::DepthOf(const FolderTreeItem* item) const
-{
-    int depth = 0;
-    for (const FolderTreeItem* p = item ? item->parent : nullptr; p; p = p->parent)
-        ++depth;
-    return depth;
-}
-
 void CFolderTreeCtrl::SelectVisible(int step)
 {
     const std::vector<FolderTreeItem*> items = VisibleItems();
     if (items.empty())
         return;
-    const auto at = std::find(items.begin(), items.end(), m_selected);
+    const auto at = std::find(items.begin(), items.end(), m_model.Selected());
     const int index = at == items.end() ? 0 : static_cast<int>(at - items.begin()) + step;
     FolderTreeItem* item = items[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(items.size()) - 1))];
-    if (item == m_selected)
+    if (item == m_model.Selected())
         return;
     SelectItem(item);
     OnItemSelected(item, 0);
@@ -1264,10 +947,10 @@ void CFolderTreeCtrl::SelectVisible(int step)
 void CFolderTreeCtrl::SelectEdge(bool last)
 {
     const std::vector<FolderTreeItem*> items = VisibleItems();
-    if (items.empty() || (last ? items.back() : items.front()) == m_selected)
+    if (items.empty() || (last ? items.back() : items.front()) == m_model.Selected())
         return;
     SelectItem(last ? items.back() : items.front());
-    OnItemSelected(m_selected, 0);
+    OnItemSelected(m_model.Selected(), 0);
 }
 
 void CFolderTreeCtrl::Forget(const FolderTreeItem* gone)
@@ -1280,7 +963,7 @@ void CFolderTreeCtrl::Forget(const FolderTreeItem* gone)
                 return true;
         return false;
     };
-    if (within(m_editItem))
+    if (within(m_rename.Item()))
         EndLabelEdit(nullptr);
     if (within(m_dragSource)) {
         m_dragSource = nullptr;
@@ -1297,9 +980,9 @@ void CFolderTreeCtrl::Forget(const FolderTreeItem* gone)
 void CFolderTreeCtrl::MarkCut()
 {
     ClearCutMark();
-    if (!m_selected || m_selected->path.empty() || !PathIsDirectoryW(m_selected->path.c_str()))
+    if (!m_model.Selected() || m_model.Selected()->path.empty() || !PathIsDirectoryW(m_model.Selected()->path.c_str()))
         return;
-    m_cutItem = m_selected;
+    m_cutItem = m_model.Selected();
     if (m_hWnd)
         Invalidate();
 }
@@ -1317,7 +1000,8 @@ void CFolderTreeCtrl::ClearCutMark()
 
 void CFolderTreeCtrl::BeginRename(FolderTreeItem* item)
 {
-    if (!item || item != m_selected || !item->parent || item->parent->computer || !m_edit.m_hWnd || m_editItem)
+    if (!item || item != m_model.Selected() || !item->parent || item->parent->computer || !m_rename.Window()
+        || m_rename.IsOpen())
         return;
     // A tree without its menu mirrors folders kept elsewhere: a name changed here would not be
     // changed there.
@@ -1331,88 +1015,31 @@ void CFolderTreeCtrl::BeginRename(FolderTreeItem* item)
         return;
     RECT client {};
     GetClientRect(&client);
-    m_editItem = item;
-    const int width = std::max<int>(label.right - label.left + 40, 120);
-    ::SetWindowTextW(m_edit.m_hWnd, item->text.c_str());
-    ::MoveWindow(m_edit.m_hWnd, label.left, label.top, std::min<int>(width, client.right - label.left),
-        label.bottom - label.top, TRUE);
-    ::ShowWindow(m_edit.m_hWnd, SW_SHOW);
-    ::SendMessageW(m_edit.m_hWnd, EM_SETSEL, 0, -1);
-    ::SetFocus(m_edit.m_hWnd);
+    m_rename.Open(item, item->text, label, client.right);
 }
 
 int CFolderTreeCtrl::EndLabelEdit(const std::u16string* text)
 {
-    if (!m_editItem || m_editEnding)
+    FolderTreeItem* item = m_rename.Close();
+    if (!item)
         return 0;
-    m_editEnding = true;
     // An emptied name is a change of mind, as Escape.
     if (text && text->empty())
         text = nullptr;
-    FolderTreeItem* item = m_editItem;
-    m_editItem = nullptr;
-    const bool hadFocus = ::GetFocus() == m_edit.m_hWnd;
-    ::ShowWindow(m_edit.m_hWnd, SW_HIDE);
-    if (hadFocus)
-        SetFocus();
     int kept = 0;
-    if (text && *text != item->text && item == m_selected && RenameItem(item, *text)) {
+    if (text && *text != item->text && item == m_model.Selected() && RenameItem(item, *text)) {
         kept = 1;
         // Its subfolders are read again under the new name and the folder reopened there.
         RebuildChildren(item, 1);
         if (item->parent)
-            SortChildren(item->parent);
+            m_model.SortChildren(item->parent);
         Layout();
     } else if (text && *text != item->text) {
         Notify(u"FAIL_RENAME_FOLDER", u"폴더 이름을 바꿀 수 없습니다.");
     }
-    m_editEnding = false;
+    m_rename.Closed();
     Invalidate();
     return kept;
-}
-
-std::u16string CFolderTreeCtrl::EditText() const
-{
-    const int length = std::max(::GetWindowTextLengthW(m_edit.m_hWnd), 0);
-    std::u16string text(static_cast<size_t>(length) + 1, u'\0');
-    ::GetWindowTextW(m_edit.m_hWnd, text.data(), length + 1);
-    text.resize(static_cast<size_t>(length));
-    return text;
-}
-
-LRESULT CFolderTreeCtrl::OnEditKeyDown(UINT, WPARAM wParam, LPARAM, BOOL& handled)
-{
-    if (wParam == VK_RETURN) {
-        const std::u16string text = EditText();
-        EndLabelEdit(&text);
-        return 0;
-    }
-    if (wParam == VK_ESCAPE) {
-        EndLabelEdit(nullptr);
-        return 0;
-    }
-    handled = FALSE;
-    return 0;
-}
-
-LRESULT CFolderTreeCtrl::OnEditChar(UINT, WPARAM wParam, LPARAM, BOOL& handled)
-{
-    // Enter and Escape end the edit on key down; their characters must not beep or type.
-    if (IsForbiddenNameChar(static_cast<char16_t>(wParam)) || wParam == u'\r' || wParam == 27)
-        return 0;
-    handled = FALSE;
-    return 0;
-}
-
-// Leaving the edit keeps what was typed, as Enter does.
-LRESULT CFolderTreeCtrl::OnEditKillFocus(UINT, WPARAM, LPARAM, BOOL& handled)
-{
-    handled = FALSE;
-    if (!m_editItem || m_editEnding)
-        return 0;
-    const std::u16string text = EditText();
-    EndLabelEdit(&text);
-    return 0;
 }
 
 // ---- menu and keys ----
@@ -1420,13 +1047,13 @@ LRESULT CFolderTreeCtrl::OnEditKillFocus(UINT, WPARAM, LPARAM, BOOL& handled)
 void CFolderTreeCtrl::AddBookmark()
 {
     CBookMarkView* bookmarks = CPaneHub::GetInstance().GetBookmarkList();
-    if (bookmarks && m_selected && !m_selected->computer) {
+    if (bookmarks && m_model.Selected() && !m_model.Selected()->computer) {
         const std::u16string text = PaneText(u"ADD_BOOKMARK", u"이 폴더를 즐겨찾기에 추가할까요?");
         const std::u16string caption = PaneText(u"ADD_BOOKMARK_TITLE", u"즐겨찾기 추가");
         const int answer
             = m_ask ? m_ask(text, caption, MB_YESNO) : MessageBoxW(m_hWnd, text.c_str(), caption.c_str(), MB_YESNO);
         if (answer == IDYES)
-            bookmarks->AddBookmarkPath(m_selected->path);
+            bookmarks->AddBookmarkPath(m_model.Selected()->path);
     }
     if (m_hWnd)
         Invalidate();
@@ -1436,14 +1063,14 @@ bool CFolderTreeCtrl::RunCommand(int id)
 {
     switch (id) {
     case kCmdNewFolder: NewFolderAtSelection(); return true;
-    case kCmdRename: BeginRename(m_selected); return true;
+    case kCmdRename: BeginRename(m_model.Selected()); return true;
     case kCmdRefresh: RefreshSelected(); return true;
     case kCmdAskBookmark: AddBookmark(); return true;
     case kCmdAddBookmark:
         // The menu's item adds without asking.
         if (CBookMarkView* bookmarks = CPaneHub::GetInstance().GetBookmarkList();
-            bookmarks && m_selected && !m_selected->computer)
-            bookmarks->AddBookmarkPath(m_selected->path);
+            bookmarks && m_model.Selected() && !m_model.Selected()->computer)
+            bookmarks->AddBookmarkPath(m_model.Selected()->path);
         return true;
     default: return m_commandSink && m_commandSink(id);
     }
@@ -1460,7 +1087,7 @@ LRESULT CFolderTreeCtrl::OnRButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
     SetFocus();
     const POINT p { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-    if (FolderTreeItem* item = HitTest(p); item && item != m_selected) {
+    if (FolderTreeItem* item = HitTest(p); item && item != m_model.Selected()) {
         SelectItem(item);
         OnItemSelected(item, 0);
     }
@@ -1472,7 +1099,7 @@ LRESULT CFolderTreeCtrl::OnContextMenu(UINT, WPARAM, LPARAM lParam, BOOL&)
     POINT p { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
     if (p.x == -1 && p.y == -1) {
         // From the keyboard: under the selected folder's label.
-        const RECT label = GetItemTextRect(m_selected);
+        const RECT label = GetItemTextRect(m_model.Selected());
         p = { label.left, label.bottom };
         ClientToScreen(&p);
     }
@@ -1482,7 +1109,7 @@ LRESULT CFolderTreeCtrl::OnContextMenu(UINT, WPARAM, LPARAM lParam, BOOL&)
 
 void CFolderTreeCtrl::ShowContextMenu(int x, int y)
 {
-    if (!m_menuEnabled || !m_selected || m_selected->computer)
+    if (!m_menuEnabled || !m_model.Selected() || m_model.Selected()->computer)
         return;
     if (m_contextMenu) {
         m_contextMenu(m_hWnd, x, y);
@@ -1526,16 +1153,16 @@ LRESULT CFolderTreeCtrl::OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, B
     }
     switch (wParam) {
     case VK_F5: RefreshSelected(); break;
-    case VK_F2: BeginRename(m_selected); break;
+    case VK_F2: BeginRename(m_model.Selected()); break;
     case VK_RIGHT:
-        if (m_selected && m_selected->expanded && !m_selected->children.empty())
+        if (m_model.Selected() && m_model.Selected()->expanded && !m_model.Selected()->children.empty())
             SelectVisible(1);
         else
-            Expand(m_selected);
+            Expand(m_model.Selected());
         break;
     case VK_LEFT:
-        if (m_selected && m_selected->expanded)
-            Collapse(m_selected);
+        if (m_model.Selected() && m_model.Selected()->expanded)
+            Collapse(m_model.Selected());
         else
             MoveToParent();
         break;

@@ -6,7 +6,8 @@
 // made and removed on disk (inotify on the expanded folders) and volumes coming and going.
 
 #include "browse/panes/FolderDrag.h"
-#include "browse/tree/FolderWatch.h"
+#include "browse/tree/FolderRenameEdit.h"
+#include "browse/tree/FolderTreeModel.h"
 
 #include "SkinFont.h"
 #include "atlwin.h"
@@ -20,34 +21,6 @@
 class IZPControlBase;
 class NavHistory;
 
-struct FolderTreeItemData {
-    std::vector<BYTE> absolute; // item-id list from the desktop
-    std::vector<BYTE> relative; // the last id
-    DWORD attributes { 0 };
-    int enumerated { 0 };
-};
-
-struct FolderTreeItem {
-    std::u16string text;
-    std::u16string path; // empty for Computer
-    FolderTreeItemData data;
-    FolderTreeItem* parent { nullptr };
-    std::vector<std::unique_ptr<FolderTreeItem>> children;
-    // Whether the item has an expand button. A folder inserted unexpanded is looked into only
-    // when this is first asked (its row drawn or clicked): a folder beside hundreds of others
-    // would otherwise have every one of them opened at once.
-    bool HasChildren() const;
-    void SetHasChildren(bool has) { childrenKnown = has ? Known::kYes : Known::kNo; }
-    void ForgetHasChildren() { childrenKnown = Known::kUnknown; }
-    bool expanded { false };
-    bool computer { false };
-    RECT row {};
-
-private:
-    enum class Known : unsigned char { kUnknown, kNo, kYes };
-    mutable Known childrenKnown { Known::kNo };
-};
-
 // The tree view messages the tree answers: its frame sets the row height through them.
 constexpr UINT kTreeSetItemHeight = 0x1100 + 27; // TVM_SETITEMHEIGHT
 constexpr UINT kTreeGetItemHeight = 0x1100 + 28; // TVM_GETITEMHEIGHT
@@ -60,7 +33,7 @@ public:
     // The row height until the frame sets one.
     static constexpr int kRowHeight = 22;
     static constexpr int kIndent = 16;
-    static constexpr int kMaxNewFolderSuffix = 1000;
+    static constexpr int kMaxNewFolderSuffix = viewer::FolderTreeModel::kMaxNewFolderSuffix;
     static constexpr UINT_PTR kWatchTimer = 1;
     static constexpr UINT_PTR kEditTimer = 2;
     static constexpr int kDragDistance = 10;
@@ -118,10 +91,6 @@ public:
     MESSAGE_HANDLER(1056, OnDragOver)
     MESSAGE_HANDLER(1057, OnDragLeave)
     MESSAGE_HANDLER(1058, OnDrop)
-    ALT_MSG_MAP(1)
-    MESSAGE_HANDLER(WM_KEYDOWN, OnEditKeyDown)
-    MESSAGE_HANDLER(WM_CHAR, OnEditChar)
-    MESSAGE_HANDLER(WM_KILLFOCUS, OnEditKillFocus)
     END_MSG_MAP()
 
     CFolderTreeCtrl();
@@ -174,8 +143,8 @@ public:
     // Ends the label edit: with a text, renames the folder (one name, never over an existing
     // one) and answers 1 when the label keeps the new text; without one it is cancelled.
     int EndLabelEdit(const std::u16string* text);
-    bool IsRenaming() const { return m_editItem != nullptr; }
-    HWND EditWindow() const { return m_edit.m_hWnd; }
+    bool IsRenaming() const { return m_rename.IsOpen(); }
+    HWND EditWindow() const { return m_rename.Window(); }
     // Asks and adds the selected folder to the bookmark list.
     void AddBookmark();
     // The menu items of the folder-tree menu: the tree's own, the rest to the command sink.
@@ -189,8 +158,8 @@ public:
     GdiObject<HBITMAP> CreateDragImage(const FolderTreeItem* item, RECT& rect) const;
 
     FolderTreeItem* FindItemByPath(const std::u16string& path) const;
-    FolderTreeItem* GetSelectedItem() const { return m_selected; }
-    const std::vector<std::unique_ptr<FolderTreeItem>>& Roots() const { return m_roots; }
+    FolderTreeItem* GetSelectedItem() const { return m_model.Selected(); }
+    const std::vector<std::unique_ptr<FolderTreeItem>>& Roots() const { return m_model.Roots(); }
     bool IsRootItem(const FolderTreeItem* item) const { return item && !item->parent; }
     std::u16string GetItemPath(const FolderTreeItem* item) const { return item ? item->path : std::u16string(); }
     int GetScrollOffset() const { return m_scroll; }
@@ -282,17 +251,13 @@ private:
     LRESULT OnContextMenu(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnKeyDown(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnEditKeyDown(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnEditChar(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnEditKillFocus(UINT, WPARAM, LPARAM, BOOL&);
     void BeginDrag();
     // Lets go of every pointer into `gone` and its subtree (null: into the whole tree) before
     // those items are destroyed.
     void Forget(const FolderTreeItem* gone);
     void ShowContextMenu(int x, int y);
-    std::u16string EditText() const;
-    std::vector<FolderTreeItem*> VisibleItems() const;
-    int DepthOf(const FolderTreeItem* item) const;
+    std::vector<FolderTreeItem*> VisibleItems() const { return m_model.VisibleItems(); }
+    static int DepthOf(const FolderTreeItem* item) { return viewer::FolderTreeModel::DepthOf(item); }
     // Where a row of this depth starts, as drawn.
     int RowX(int depth) const;
     LRESULT OnChar(UINT, WPARAM, LPARAM, BOOL&);
@@ -313,11 +278,6 @@ private:
     LRESULT OnDrop(UINT, WPARAM, LPARAM, BOOL&);
     DWORD DropEffectFor(const FolderTreeItem* item, DWORD keyState) const;
 
-    FolderTreeItem* AddRoot(const std::u16string& text, const std::u16string& path, bool computer);
-    FolderTreeItem* InsertChild(FolderTreeItem* parent, const std::u16string& name, const std::u16string& path);
-    void SortChildren(FolderTreeItem* item);
-    void RemoveChild(FolderTreeItem* parent, const std::u16string& name);
-    void Unwatch(FolderTreeItem* item);
     // Lists the item's folder through the lister, then brings its children in step with the
     // disk; a folder gone from the disk takes its item along, up to the nearest one left,
     // which is answered. Without a lister the item itself.
@@ -331,16 +291,14 @@ private:
     void DrawItem(HDC dc, const FolderTreeItem& item, int depth) const;
     FolderTreeItem* HitTest(POINT p, int* depth = nullptr) const;
     void Notify(const std::u16string& key, const std::u16string& fallback);
-    std::vector<std::u16string> VolumePaths() const;
 
     void AskForListStyle();
 
     ContentManager* m_manager { nullptr };
     IZPControlBase* m_control { nullptr };
     std::vector<CFolderTreeCtrl*> m_peers;
-    std::vector<std::unique_ptr<FolderTreeItem>> m_roots;
-    FolderTreeItem* m_selected { nullptr };
-    FolderTreeItem* m_computer { nullptr };
+    // The folders themselves; the control keeps where they are drawn and what the pointer does.
+    viewer::FolderTreeModel m_model;
     std::vector<FolderEvent> m_onDirInfo;
     std::vector<FolderEvent> m_onFolderChanged;
     std::vector<std::function<void()>> m_onLeaving;
@@ -349,8 +307,6 @@ private:
     std::function<void(const std::u16string&)> m_passwordSink;
     bool m_passwordHanded { false };
     Notice m_notice;
-    FolderWatch m_watch;
-    std::vector<std::u16string> m_volumes;
     bool m_active { true };
     int m_listStyle { kListStyleLocal };
     bool m_dropEnabled { true };
@@ -365,9 +321,7 @@ private:
     POINT m_pressPoint {};
     FolderTreeItem* m_dragSource { nullptr };
     FolderTreeItem* m_slowClickItem { nullptr };
-    FolderTreeItem* m_editItem { nullptr };
-    bool m_editEnding { false };
-    CContainedWindow m_edit { u"Edit", this, 1 };
+    viewer::FolderRenameEdit m_rename { [this](const std::u16string* text) { EndLabelEdit(text); } };
     Ask m_ask;
     ContextMenu m_contextMenu;
     CommandSink m_commandSink;
