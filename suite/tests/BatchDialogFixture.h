@@ -5,7 +5,7 @@
 
 #include "MarkupDialogTest.h"
 
-#include "batch/ChangeAllUi.h"
+#include "suite/batch/ChangeAllUi.h"
 #include "content/bitmap/CZPLeadBitmap.h"
 
 #include "usertest.h"

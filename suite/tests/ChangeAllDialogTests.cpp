@@ -1,7 +1,7 @@
 #include "BatchDialogFixture.h"
 
-#include "batch/CDlgChangeAll.h"
-#include "batch/CDlgProgress.h"
+#include "suite/batch/CDlgChangeAll.h"
+#include "suite/batch/CDlgProgress.h"
 
 #include "commctrl.h"
 
@@ -477,7 +477,7 @@ TEST_F(ChangeAllDialogs, SizePageLayoutFollowsTheRule)
 
 TEST_F(ChangeAllDialogs, ProgressWindowCountsPastSixteenBitsAndCancelHidesIt)
 {
-    editor::CDlgProgress progress(owner);
+    changeall::CDlgProgress progress(owner);
     EXPECT_EQ(progress.SetPos(3), 0);
     EXPECT_EQ(progress.m_hWnd, nullptr) << "no window before its first text or range";
     progress.SetTitle(u"한꺼번에 바꾸기");
@@ -486,13 +486,13 @@ TEST_F(ChangeAllDialogs, ProgressWindowCountsPastSixteenBitsAndCancelHidesIt)
     progress.SetRange(0, 70000, 1);
     progress.SetPos(69999);
     progress.SetMessage(FillNumbers(u"%d / %d 바꾸는 중", { 69999, 70000 }));
-    HWND bar = GetDlgItem(progress.m_hWnd, editor::kProgressBar);
+    HWND bar = GetDlgItem(progress.m_hWnd, changeall::kProgressBar);
     EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 69999);
     EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 70000);
     EXPECT_TRUE(IsWindowVisible(progress.m_hWnd));
     Shot(progress.m_hWnd, "ChangeAll_Progress");
-    EXPECT_GT(Count(GetDlgItem(progress.m_hWnd, editor::kProgressText), Dark), 40);
-    Click(GetDlgItem(progress.m_hWnd, editor::kProgressCancel));
+    EXPECT_GT(Count(GetDlgItem(progress.m_hWnd, changeall::kProgressText), Dark), 40);
+    Click(GetDlgItem(progress.m_hWnd, changeall::kProgressCancel));
     EXPECT_TRUE(progress.IsCancelled());
     EXPECT_FALSE(IsWindowVisible(progress.m_hWnd));
 }
@@ -500,16 +500,16 @@ TEST_F(ChangeAllDialogs, ProgressWindowCountsPastSixteenBitsAndCancelHidesIt)
 TEST_F(ChangeAllDialogs, ProgressWindowDefaultsTitleHiddenRangeAndItsPump)
 {
     {
-        editor::CDlgProgress never(owner);
+        changeall::CDlgProgress never(owner);
         EXPECT_FALSE(never.IsCancelled());
     } // destroyed without a window
-    editor::CDlgProgress progress(owner);
+    changeall::CDlgProgress progress(owner);
     progress.SetMessage(u"하나");
     ASSERT_NE(progress.m_hWnd, nullptr);
-    EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(progress.m_hWnd, editor::kProgressText)), u"하나");
+    EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(progress.m_hWnd, changeall::kProgressText)), u"하나");
     EXPECT_EQ(progress.GetMessage(), u"하나");
     EXPECT_FALSE(IsWindowVisible(progress.m_hWnd)) << "made hidden";
-    HWND bar = GetDlgItem(progress.m_hWnd, editor::kProgressBar);
+    HWND bar = GetDlgItem(progress.m_hWnd, changeall::kProgressBar);
     // Before any range the bar counts 0 to 100.
     EXPECT_EQ(progress.SetPos(30), 0);
     EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, TRUE, 0), 0);

@@ -1,4 +1,4 @@
-#include "batch/ChangeAllRules.h"
+#include "suite/batch/ChangeAllRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "batch/CChangeAllWorker.h"
-#include "batch/ChangeAllRules.h"
-#include "batch/IChangeAllHost.h"
+#include "suite/batch/CChangeAllWorker.h"
+#include "suite/batch/ChangeAllRules.h"
+#include "suite/batch/IChangeAllHost.h"
 
 #include "LocalDbTestSupport.h"
 #include "content/bitmap/CZPLeadBitmap.h"
-#include "db/FavoriteDb.h"
+#include "suite/db/FavoriteDb.h"
 
 #include <gtest/gtest.h>
 

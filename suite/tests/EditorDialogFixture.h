@@ -4,7 +4,7 @@
 // package and fonts, a fake printer list and the message boxes answered by the test.
 
 #include "PhotoFiles.h"
-#include "texts/DialogTexts.h"
+#include "suite/texts/DialogTexts.h"
 
 #include "MarkupDialogTest.h"
 #include "usertest.h"

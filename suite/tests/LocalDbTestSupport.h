@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/LocalDbFile.h"
+#include "suite/db/LocalDbFile.h"
 
 #include "TempEnv.h"
 #include "common/files/AppFolders.h"

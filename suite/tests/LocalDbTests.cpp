@@ -1,9 +1,9 @@
 #include "LocalDbTestSupport.h"
 
-#include "db/EditorDb.h"
-#include "db/FavoriteDb.h"
-#include "db/HistoryDb.h"
-#include "db/MruDb.h"
+#include "suite/db/EditorDb.h"
+#include "suite/db/FavoriteDb.h"
+#include "suite/db/HistoryDb.h"
+#include "suite/db/MruDb.h"
 
 #include "common/sqlite/SqliteException.h"
 

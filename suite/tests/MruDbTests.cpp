@@ -1,6 +1,6 @@
 #include "LocalDbTestSupport.h"
 
-#include "db/MruDb.h"
+#include "suite/db/MruDb.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "EditorDialogFixture.h"
-#include "print/CDlgPrint.h"
-#include "print/CPrintProgressDlg.h"
+#include "suite/print/CDlgPrint.h"
+#include "suite/print/CPrintProgressDlg.h"
 
 #include "commctrl.h"
 #include "shlobj.h"

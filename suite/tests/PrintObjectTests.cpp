@@ -1,5 +1,5 @@
 #include "PhotoFiles.h"
-#include "print/CPrintObject.h"
+#include "suite/print/CPrintObject.h"
 
 #include "TempEnv.h"
 #include "winspool.h"

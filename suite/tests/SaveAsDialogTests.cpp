@@ -1,5 +1,5 @@
 #include "EditorDialogFixture.h"
-#include "saveas/CDlgSaveAs.h"
+#include "suite/saveas/CDlgSaveAs.h"
 
 #include "commctrl.h"
 

@@ -1,7 +1,7 @@
 #include "PhotoFiles.h"
-#include "db/FavoriteDb.h"
-#include "saveas/SaveAsFormats.h"
-#include "saveas/SaveAsWriter.h"
+#include "suite/db/FavoriteDb.h"
+#include "suite/saveas/SaveAsFormats.h"
+#include "suite/saveas/SaveAsWriter.h"
 
 #include "ExifFiles.h"
 #include "LocalDbTestSupport.h"

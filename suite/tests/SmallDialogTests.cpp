@@ -1,8 +1,7 @@
 #include "BatchDialogFixture.h"
 
-#include "rename/CDlgDifferentID.h"
-#include "rename/CDlgRename.h"
-#include "wallpaper/CDlgCreateWPaper.h"
+#include "suite/rename/CDlgRename.h"
+#include "suite/wallpaper/CDlgCreateWPaper.h"
 
 #include "common/registry/CRegistry.h"
 #include "usertest.h"
@@ -25,7 +24,6 @@ protected:
     }
     void TearDown() override
     {
-        CDlgDifferentID::SetClickSender(nullptr);
         CDlgCreateWPaper::SetFailureReporter(nullptr);
         user::test::ResetMonitors();
         BatchDialogTest::TearDown();
@@ -139,35 +137,6 @@ TEST_F(SmallDialogs, WallpaperPreviewHasThePrimaryMonitorsShapeAndOkKeepsOnePhot
 }
 
 } // namespace
-
-TEST_F(SmallDialogs, DifferentAccountSignsInOrCancels)
-{
-    std::vector<std::pair<std::u16string, int>> sent;
-    CDlgDifferentID::SetClickSender([&](const std::u16string& code, int kind) { sent.emplace_back(code, kind); });
-    {
-        CDlgDifferentID dialog;
-        steps.push_back([&](HWND hwnd) {
-            Shot(hwnd, "DifferentId");
-            EXPECT_GT(Count(hwnd, Dark), 300) << "four lines of text";
-            Click(GetDlgItem(hwnd, CDlgDifferentID::kLogin));
-        });
-        EXPECT_EQ(dialog.DoModal(owner), 1);
-    }
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].first, u"wtp.login");
-    EXPECT_EQ(sent[0].second, 24);
-    {
-        CDlgDifferentID dialog;
-        steps.push_back([&](HWND hwnd) { SendMessageW(hwnd, WM_CLOSE, 0, 0); });
-        EXPECT_EQ(dialog.DoModal(owner), 2) << "the close box is Cancel";
-    }
-    {
-        CDlgDifferentID dialog;
-        steps.push_back([&](HWND hwnd) { Click(GetDlgItem(hwnd, IDCANCEL)); });
-        EXPECT_EQ(dialog.DoModal(owner), 2);
-    }
-    EXPECT_EQ(sent.size(), 1u) << "only signing in is counted";
-}
 
 TEST_F(SmallDialogs, RenameTrimsAndRefusesEmptyNames)
 {

@@ -1,7 +1,7 @@
-#include "batch/CChangeAllWorker.h"
+#include "suite/batch/CChangeAllWorker.h"
 
-#include "batch/ChangeAllRules.h"
-#include "batch/IChangeAllHost.h"
+#include "suite/batch/ChangeAllRules.h"
+#include "suite/batch/IChangeAllHost.h"
 
 #include "common/files/CZPFileUtil.h"
 #include "content/bitmap/CZPLeadBitmap.h"

@@ -1,7 +1,7 @@
-#include "batch/CDlgChangeAll.h"
+#include "suite/batch/CDlgChangeAll.h"
 #include "fileapi.h"
 
-#include "batch/ChangeAllRules.h"
+#include "suite/batch/ChangeAllRules.h"
 
 #include "winuserdlg.h"
 
@@ -283,7 +283,7 @@ bool CDlgChangeAll::AskOverwrite(const std::u16string& target)
 void CDlgChangeAll::BeginProgress(int64_t count)
 {
     if (!m_progress)
-        m_progress = std::make_unique<editor::CDlgProgress>(m_hWnd);
+        m_progress = std::make_unique<changeall::CDlgProgress>(m_hWnd);
     m_progress->SetTitle(ChangeAllText(u"CHANGE_ALL_MSG_TITLE"));
     m_progress->SetRange(0, static_cast<int>(count), 1);
     m_progress->SetMessage(FillNumbers(ChangeAllText(u"CHANGE_ALL_WAIT"), { 1, count }));

@@ -1,8 +1,8 @@
-#include "batch/CDlgChangeAllFormat.h"
+#include "suite/batch/CDlgChangeAllFormat.h"
 
-#include "batch/CDlgChangeAllSize.h"
+#include "suite/batch/CDlgChangeAllSize.h"
 
-#include "batch/ChangeAllRules.h"
+#include "suite/batch/ChangeAllRules.h"
 
 #include "common/files/CZPFileUtil.h"
 

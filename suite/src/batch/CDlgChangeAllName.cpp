@@ -1,4 +1,4 @@
-#include "batch/CDlgChangeAllName.h"
+#include "suite/batch/CDlgChangeAllName.h"
 
 #include "winuserdlg.h"
 

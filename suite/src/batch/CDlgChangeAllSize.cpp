@@ -1,4 +1,4 @@
-#include "batch/CDlgChangeAllSize.h"
+#include "suite/batch/CDlgChangeAllSize.h"
 
 #include "content/bitmap/CZPLeadBitmap.h"
 

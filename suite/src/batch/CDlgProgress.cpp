@@ -1,11 +1,9 @@
-#include "batch/CDlgProgress.h"
+#include "suite/batch/CDlgProgress.h"
 
 #include "commctrl.h"
 #include "winuserdlg.h"
 
-namespace editor {
-
-using namespace changeall;
+namespace changeall {
 
 namespace {
 
@@ -89,4 +87,4 @@ void CDlgProgress::OnCancel(UINT, int, HWND)
     ShowWindow(SW_HIDE);
 }
 
-} // namespace editor
+} // namespace changeall

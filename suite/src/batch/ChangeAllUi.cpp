@@ -1,4 +1,4 @@
-#include "batch/ChangeAllUi.h"
+#include "suite/batch/ChangeAllUi.h"
 
 #include "xamlui/ZipManager.h"
 

@@ -1,4 +1,4 @@
-#include "db/EditorDb.h"
+#include "suite/db/EditorDb.h"
 
 #include "common/sqlite/SqliteException.h"
 

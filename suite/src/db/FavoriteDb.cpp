@@ -1,4 +1,4 @@
-#include "db/FavoriteDb.h"
+#include "suite/db/FavoriteDb.h"
 
 #include "common/sqlite/SqliteException.h"
 

@@ -1,4 +1,4 @@
-#include "db/HistoryDb.h"
+#include "suite/db/HistoryDb.h"
 
 #include "common/sqlite/SqliteException.h"
 

@@ -1,4 +1,4 @@
-#include "db/LocalDbFile.h"
+#include "suite/db/LocalDbFile.h"
 
 #include "common/crypto/Md5.h"
 #include "common/files/AppFolders.h"

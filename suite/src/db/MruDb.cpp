@@ -1,4 +1,4 @@
-#include "db/MruDb.h"
+#include "suite/db/MruDb.h"
 
 #include "common/sqlite/SqliteException.h"
 

@@ -1,6 +1,6 @@
-#include "print/CDlgPrint.h"
+#include "suite/print/CDlgPrint.h"
 
-#include "texts/DialogTexts.h"
+#include "suite/texts/DialogTexts.h"
 
 #include "commctrl.h"
 #include "winuserdlg.h"

@@ -1,6 +1,6 @@
-#include "print/CPrintObject.h"
+#include "suite/print/CPrintObject.h"
 
-#include "texts/DialogTexts.h"
+#include "suite/texts/DialogTexts.h"
 
 #include "content/bitmap/CZPLeadBitmap.h"
 #include "content/processing/CLTImageProcessor.h"

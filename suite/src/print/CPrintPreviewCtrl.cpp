@@ -1,6 +1,6 @@
-#include "print/CPrintPreviewCtrl.h"
+#include "suite/print/CPrintPreviewCtrl.h"
 
-#include "print/CPrintObject.h"
+#include "suite/print/CPrintObject.h"
 
 #include "wingdi.h"
 

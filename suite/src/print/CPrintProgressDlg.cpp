@@ -1,4 +1,4 @@
-#include "print/CPrintProgressDlg.h"
+#include "suite/print/CPrintProgressDlg.h"
 
 #include "commctrl.h"
 #include "winuserdlg.h"

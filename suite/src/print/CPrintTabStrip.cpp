@@ -1,4 +1,4 @@
-#include "print/CPrintTabStrip.h"
+#include "suite/print/CPrintTabStrip.h"
 
 #include "wingdi.h"
 

@@ -1,6 +1,6 @@
-#include "print/CPrinterList.h"
+#include "suite/print/CPrinterList.h"
 
-#include "print/PrintSettings.h"
+#include "suite/print/PrintSettings.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "rename/CDlgRename.h"
+#include "suite/rename/CDlgRename.h"
 
-#include "batch/ChangeAllUi.h"
+#include "suite/batch/ChangeAllUi.h"
 #include "winuser.h"
 #include "winuserdlg.h"
 

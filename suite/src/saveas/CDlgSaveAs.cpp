@@ -1,7 +1,7 @@
-#include "saveas/CDlgSaveAs.h"
+#include "suite/saveas/CDlgSaveAs.h"
 
-#include "saveas/SaveAsFormats.h"
-#include "texts/DialogTexts.h"
+#include "suite/saveas/SaveAsFormats.h"
+#include "suite/texts/DialogTexts.h"
 
 #include "commctrl.h"
 #include "shlobj.h"

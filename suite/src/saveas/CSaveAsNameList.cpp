@@ -1,4 +1,4 @@
-#include "saveas/CSaveAsNameList.h"
+#include "suite/saveas/CSaveAsNameList.h"
 
 #include "wingdi.h"
 

@@ -1,4 +1,4 @@
-#include "saveas/SaveAsFormats.h"
+#include "suite/saveas/SaveAsFormats.h"
 
 #include "content/bitmap/IZPBitmap.h"
 #include "ltfil.h"

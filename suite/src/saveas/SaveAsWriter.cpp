@@ -1,7 +1,7 @@
-#include "saveas/SaveAsWriter.h"
+#include "suite/saveas/SaveAsWriter.h"
 
-#include "db/FavoriteDb.h"
-#include "saveas/SaveAsFormats.h"
+#include "suite/db/FavoriteDb.h"
+#include "suite/saveas/SaveAsFormats.h"
 
 #include "common/files/CZPFileUtil.h"
 #include "common/photo/ExifSummary.h"

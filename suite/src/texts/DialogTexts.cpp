@@ -1,4 +1,4 @@
-#include "texts/DialogTexts.h"
+#include "suite/texts/DialogTexts.h"
 
 #include "xamlui/ZipManager.h"
 

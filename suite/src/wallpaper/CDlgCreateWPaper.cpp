@@ -1,4 +1,4 @@
-#include "wallpaper/CDlgCreateWPaper.h"
+#include "suite/wallpaper/CDlgCreateWPaper.h"
 
 #include "common/files/AppFolders.h"
 #include "common/files/CZPFileUtil.h"

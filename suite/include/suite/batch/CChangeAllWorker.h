@@ -6,8 +6,8 @@
 // target was so written. Failures are collected per photo and reported by the result; Cancel
 // stops between photos. Runs on the caller's (UI) thread; the host pumps its messages.
 
-#include "batch/ChangeAllItem.h"
-#include "db/FavoriteDb.h"
+#include "suite/batch/ChangeAllItem.h"
+#include "suite/db/FavoriteDb.h"
 
 #include <memory>
 #include <string>

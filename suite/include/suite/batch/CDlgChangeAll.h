@@ -5,13 +5,13 @@
 // file operation; this dialog answers its questions, shows its progress and tells the user
 // what failed. Runs modally; a batch in progress is never started twice or closed under it.
 
-#include "batch/CChangeAllWorker.h"
-#include "batch/CDlgChangeAllFormat.h"
-#include "batch/CDlgChangeAllName.h"
-#include "batch/CDlgChangeAllSize.h"
-#include "batch/CDlgProgress.h"
-#include "batch/ChangeAllUi.h"
-#include "batch/IChangeAllHost.h"
+#include "suite/batch/CChangeAllWorker.h"
+#include "suite/batch/CDlgChangeAllFormat.h"
+#include "suite/batch/CDlgChangeAllName.h"
+#include "suite/batch/CDlgChangeAllSize.h"
+#include "suite/batch/CDlgProgress.h"
+#include "suite/batch/ChangeAllUi.h"
+#include "suite/batch/IChangeAllHost.h"
 
 #include "atlcrack.h"
 #include "atldialog.h"
@@ -62,7 +62,7 @@ public:
     void SetProgress(int64_t done, int64_t count) override;
     bool CancelRequested() override;
     void EndProgress() override;
-    editor::CDlgProgress* Progress() { return m_progress.get(); }
+    changeall::CDlgProgress* Progress() { return m_progress.get(); }
 
     BEGIN_MSG_MAP_EX(CDlgChangeAll)
     MSG_WM_INITDIALOG(OnInitDialog)
@@ -95,7 +95,7 @@ private:
     CDlgChangeAllFormat m_formatPage;
     int m_step { kIntro };
     std::array<CToggleButton, 3> m_toggles;
-    std::unique_ptr<editor::CDlgProgress> m_progress;
+    std::unique_ptr<changeall::CDlgProgress> m_progress;
     IChangeFormatStore* m_formatStore { nullptr };
     int m_startTask { -1 };
     bool m_stopRequested { false };

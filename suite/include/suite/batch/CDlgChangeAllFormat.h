@@ -4,9 +4,9 @@
 // destination folder, duplicate handling and whether sources are removed. "저장" checks the
 // choices, writes them into the worker's options, saves them and asks the host to run.
 
-#include "batch/CChangeAllWorker.h"
-#include "batch/ChangeAllUi.h"
-#include "batch/IChangeFormatStore.h"
+#include "suite/batch/CChangeAllWorker.h"
+#include "suite/batch/ChangeAllUi.h"
+#include "suite/batch/IChangeFormatStore.h"
 
 #include "atlcrack.h"
 #include "commctrl.h"

@@ -4,9 +4,9 @@
 // the rule the new names are made by (base text, running number, creation date). Writes the
 // new names into the photos' items; changes no file.
 
-#include "batch/CChangeAllWorker.h"
-#include "batch/ChangeAllRules.h"
-#include "batch/ChangeAllUi.h"
+#include "suite/batch/CChangeAllWorker.h"
+#include "suite/batch/ChangeAllRules.h"
+#include "suite/batch/ChangeAllUi.h"
 
 #include "atlcrack.h"
 #include "atldialog.h"

@@ -4,10 +4,10 @@
 // size of each by one of four rules (fixed width, fixed height, both, percentage). Writes the
 // targets into the photos' items; changes no file.
 
-#include "batch/CChangeAllWorker.h"
-#include "batch/ChangeAllRules.h"
-#include "batch/ChangeAllUi.h"
-#include "batch/IChangeFormatStore.h"
+#include "suite/batch/CChangeAllWorker.h"
+#include "suite/batch/ChangeAllRules.h"
+#include "suite/batch/ChangeAllUi.h"
+#include "suite/batch/IChangeFormatStore.h"
 
 #include "atlcrack.h"
 #include "atldialog.h"

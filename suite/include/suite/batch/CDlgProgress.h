@@ -9,11 +9,11 @@
 #include "atldialog.h"
 #include "atlwin.h"
 
-#include "batch/ChangeAllUi.h"
+#include "suite/batch/ChangeAllUi.h"
 
 #include <string>
 
-namespace editor {
+namespace changeall {
 
 inline constexpr int kProgressText = 331;
 inline constexpr int kProgressBar = 1100;
@@ -53,4 +53,4 @@ private:
     bool m_cancelled { false };
 };
 
-} // namespace editor
+} // namespace changeall

@@ -3,7 +3,7 @@
 // The arithmetic of the change-all pages, kept apart from their windows: new names, target
 // sizes, the format table, the quality factor and the target paths.
 
-#include "batch/ChangeAllItem.h"
+#include "suite/batch/ChangeAllItem.h"
 
 #include <array>
 #include <span>

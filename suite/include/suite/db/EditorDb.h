@@ -4,7 +4,7 @@
 // handed over) and the photos marked by the send check (table sendchk), keyed by MakePathKey.
 // Runs on the caller's thread; failures come back as return values.
 
-#include "db/LocalDbFile.h"
+#include "suite/db/LocalDbFile.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // "zpfavor_01.db": the favourites record of each photo (importance, tag, memo), keyed by
 // MakePathKey. Runs on the caller's thread; failures come back as return values.
 
-#include "db/LocalDbFile.h"
+#include "suite/db/LocalDbFile.h"
 
 #include <cstdint>
 #include <string>

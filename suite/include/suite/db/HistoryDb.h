@@ -3,7 +3,7 @@
 // "zpbchist_01.db": a short history of paths, one row for paths that differ only in the case
 // of ASCII letters, newest with the largest idx. Runs on the caller's thread; failures come back as return values.
 
-#include "db/LocalDbFile.h"
+#include "suite/db/LocalDbFile.h"
 
 #include <string>
 #include <vector>

@@ -8,7 +8,7 @@
 //
 // Every operation, Close included, is called from the owner's thread (the UI thread).
 
-#include "db/LocalDbFile.h"
+#include "suite/db/LocalDbFile.h"
 
 #include <condition_variable>
 #include <cstddef>

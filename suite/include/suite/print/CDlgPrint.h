@@ -4,11 +4,11 @@
 // white, rotation to the paper, photo-size layouts, gang printing and margins, with a preview
 // of the current page. Printing runs inside the dialog, page by page, with a progress window.
 
-#include "print/CPrintObject.h"
-#include "print/CPrintPreviewCtrl.h"
-#include "print/CPrintProgressDlg.h"
-#include "print/CPrintTabStrip.h"
-#include "print/CPrinterList.h"
+#include "suite/print/CPrintObject.h"
+#include "suite/print/CPrintPreviewCtrl.h"
+#include "suite/print/CPrintProgressDlg.h"
+#include "suite/print/CPrintTabStrip.h"
+#include "suite/print/CPrinterList.h"
 
 #include "atlcrack.h"
 #include "atldialog.h"

@@ -4,7 +4,7 @@
 // printer's DC or into the preview. Every rectangle is worked out in printer pixels and, for the
 // preview, scaled into the preview rectangle, so the preview shows the printed placement.
 
-#include "print/PrintSettings.h"
+#include "suite/print/PrintSettings.h"
 
 #include "wintypes.h"
 

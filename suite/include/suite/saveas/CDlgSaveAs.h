@@ -4,8 +4,8 @@
 // (beside themselves, a sub-folder of their folder, or a chosen folder), a text before every
 // name and what to do with names that exist. OK runs the writer while the dialog is hidden.
 
-#include "saveas/CSaveAsNameList.h"
-#include "saveas/SaveAsWriter.h"
+#include "suite/saveas/CSaveAsNameList.h"
+#include "suite/saveas/SaveAsWriter.h"
 
 #include "atlcrack.h"
 #include "atldialog.h"

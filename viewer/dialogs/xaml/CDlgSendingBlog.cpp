@@ -1,4 +1,4 @@
-#include "dialogs/xaml/CDlgProgress.h"
+#include "dialogs/xaml/CDlgSendingBlog.h"
 
 #include "commctrl.h"
 #include "winuser.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-// The batch progress window both programs show is editor::CDlgProgress
-// ("batch/CDlgProgress.h").
+// The batch progress window both programs show is changeall::CDlgProgress
+// ("suite/batch/CDlgProgress.h").
 
 #include "atlcrack.h"
 #include "atldialog.h"
