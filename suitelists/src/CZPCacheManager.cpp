@@ -28,6 +28,8 @@
 
 #include <omp.h>
 
+namespace suitelists {
+
 namespace {
 
 constexpr COLORREF kThumbBackground = 0xFFFFFF;
@@ -131,7 +133,7 @@ CZPCacheManager::CZPCacheManager(Options options)
     ThumbCacheIndexInit(m_index);
     m_previewIcons = { GetFolderIconIndex(), -2, -2, 1 };
     m_loaderFactory
-        = [](IZPContentBase* content, const std::u16string& password) { return ::MakeLoader(content, password); };
+        = [](IZPContentBase* content, const std::u16string& password) { return suitelists::MakeLoader(content, password); };
 }
 
 CZPCacheManager::~CZPCacheManager()
@@ -1383,3 +1385,5 @@ void CZPCacheManager::OnContentModified(CZPFolder*, IZPContentBase* content)
     }
     AbortAndWake();
 }
+
+} // namespace suitelists

@@ -44,6 +44,8 @@
 #include <filesystem>
 #include <functional>
 
+using namespace suitelists;
+
 namespace editor::test {
 namespace {
 

@@ -35,6 +35,8 @@ class HelperThreads;
 class CZPFolder;
 class IZPContentBase;
 
+namespace suitelists {
+
 class CZPCacheManager {
 public:
     static constexpr int kQueueCount = 5;
@@ -272,3 +274,5 @@ private:
     LoaderFactory m_loaderFactory;
     CellLayoutSource m_cellLayout;
 };
+
+} // namespace suitelists

@@ -34,6 +34,8 @@
 #include <algorithm>
 #include <iterator>
 
+using namespace suitelists;
+
 namespace {
 
 using namespace MenuId;
