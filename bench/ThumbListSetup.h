@@ -17,7 +17,7 @@ constexpr int kListCellSize = 150;
 
 // Opens the cache ("Thumbnail"), sets the manager up as the list does and starts it; false
 // when the cache folder cannot be had.
-inline bool StartAsThumbnailList(CZPCacheManager& manager)
+inline bool StartAsThumbnailList(suitelists::CZPCacheManager& manager)
 {
     if (!manager.SetCacheFolder(u"Thumbnail"))
         return false;
@@ -29,10 +29,10 @@ inline bool StartAsThumbnailList(CZPCacheManager& manager)
 }
 
 // What the list asks for with its first `screenful` items visible.
-inline void RequestAsThumbnailList(CZPCacheManager& manager, CZPFolder* folder, int screenful)
+inline void RequestAsThumbnailList(suitelists::CZPCacheManager& manager, CZPFolder* folder, int screenful)
 {
     const int end = std::min(folder->GetCount(), screenful) - 1;
-    RequestLocalListThumbnails(
+    suitelists::RequestLocalListThumbnails(
         [&manager](CZPFolder* f, int first, int last, int visibleFirst, int visibleLast, int queue, int wake,
             int enable) { manager.RequestContent(f, first, last, visibleFirst, visibleLast, queue, wake, enable); },
         folder, 0, end, 1);
@@ -43,7 +43,7 @@ inline void RequestAsThumbnailList(CZPCacheManager& manager, CZPFolder* folder, 
 inline bool HasListThumbnails(CZPFolder* folder, int screenful)
 {
     const int count = folder->GetCount();
-    const ThumbnailSpan span = LargeThumbnailSpan(0, std::min(count, screenful) - 1, count);
+    const suitelists::ThumbnailSpan span = suitelists::LargeThumbnailSpan(0, std::min(count, screenful) - 1, count);
     for (int i = 0; i < count; ++i) {
         ContentRefPtr<IZPContentBase> item = folder->GetAt(i);
         int32_t small = 0, large = 1;

@@ -28,6 +28,8 @@
 #include <string>
 #include <unistd.h>
 
+using namespace suitelists;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -15,7 +15,7 @@
 #include "common/registry/CRegistry.h"
 #include "common/system/ProcessUtil.h"
 #include "common/windows/SuiteWindows.h"
-#include "db/EditorDb.h"
+#include "suite/db/EditorDb.h"
 #include "lists/sync/CThumbListSyncMgr.h"
 #include "processthreadsapi.h"
 #include "atlgdi.h"

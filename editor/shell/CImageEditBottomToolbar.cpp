@@ -9,7 +9,7 @@
 #include "ZoomSlider.h"
 #include "SkinPaint.h"
 #include "account/CTallyoManager.h"
-#include "batch/CDlgChangeAll.h"
+#include "suite/batch/CDlgChangeAll.h"
 #include "lists/edit/ThumbListInterfaces.h"
 #include "lists/sync/CThumbListSyncMgr.h"
 #include "commdlg.h"

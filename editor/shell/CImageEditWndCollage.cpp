@@ -5,7 +5,7 @@
 #include "Action/ToolShapeActions.h"
 #include "CCenterFileDialog.h"
 #include "CImageEditWnd.h"
-#include "db/EditorDb.h"
+#include "suite/db/EditorDb.h"
 #include "lists/sync/CThumbListSyncMgr.h"
 #include "winutf.h"
 #include "workspace/CWorkspace.h"

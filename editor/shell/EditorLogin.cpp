@@ -3,7 +3,7 @@
 #include "account/CLoginDlg.h"
 #include "account/CloudDriveLogin.h"
 #include "common/files/AppFolders.h"
-#include "db/EditorDb.h"
+#include "suite/db/EditorDb.h"
 #include "lists/basket/BasketRules.h"
 #include "lists/sync/CThumbListSyncMgr.h"
 #include "common/windows/SuiteWindows.h"

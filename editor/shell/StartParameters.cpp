@@ -2,7 +2,7 @@
 
 #include "CUrlProtocolMgr.h"
 #include "PathText.h"
-#include "db/EditorDb.h"
+#include "suite/db/EditorDb.h"
 #include "fileapi.h"
 
 #include <array>

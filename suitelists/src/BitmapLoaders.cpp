@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace suitelists {
+
 namespace {
 
 constexpr int kPathChars = 260;
@@ -258,3 +260,5 @@ LoadOutcome CLoadBitmapZipFile::LoadFull(IZPContentBase* content, const BitmapPt
 {
     return ExtractAndLoad(content, bitmap);
 }
+
+} // namespace suitelists

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace suitelists {
+
 CBaseNameView::CBaseNameView()
 {
     m_font.Acquire(8, FW_NORMAL, 0);
@@ -106,3 +108,5 @@ void CEditNameView::Draw(HDC dc, int left, int top, int right, int bottom, LPCWS
     if (oldFont)
         SelectObject(dc, oldFont);
 }
+
+} // namespace suitelists

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace suitelists {
+
 namespace {
 
 int Width(const RECT& r)
@@ -296,3 +298,5 @@ bool CCellSnapshotCache::Draw(HDC dc, CBaseLocalView& cell)
     put(entry.drawn);
     return true;
 }
+
+} // namespace suitelists

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace suitelists {
+
 namespace {
 
 // The photos' label colour: white names would vanish on the list's light background.
@@ -330,3 +332,5 @@ RECT CLocalZipFolderThumbView::DrawDragImage(HDC dc, const RECT& drag, int x, in
     m_picture = kept;
     return target;
 }
+
+} // namespace suitelists

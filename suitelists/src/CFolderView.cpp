@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+namespace suitelists {
+
 using namespace cloud;
 
 namespace {
@@ -825,3 +827,5 @@ void CTifFolderView::RequestThumbnails(int wake)
     m_requester(m_folder.Get(), 0, count - 1, first, end, CZPCacheManager::kQueueSmallThumbs, wake, 1);
     m_requester(m_folder.Get(), from, to, first, end, CZPCacheManager::kQueueLargeThumbs, wake, 1);
 }
+
+} // namespace suitelists

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace suitelists {
+
 void CListRenameEdit::Open(const RECT& rect, const std::u16string& stem, Finished finished)
 {
     m_finished = std::move(finished);
@@ -60,3 +62,5 @@ LRESULT CListRenameEdit::OnKillFocus(UINT, WPARAM, LPARAM, BOOL& handled)
     Finish(true);
     return 0;
 }
+
+} // namespace suitelists

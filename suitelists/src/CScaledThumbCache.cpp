@@ -2,6 +2,8 @@
 
 #include "wingdi.h"
 
+namespace suitelists {
+
 CScaledThumbCache::~CScaledThumbCache()
 {
     Clear();
@@ -56,3 +58,5 @@ void CScaledThumbCache::SetGround(COLORREF ground)
     m_ground = ground;
     Clear();
 }
+
+} // namespace suitelists

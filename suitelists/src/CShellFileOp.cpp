@@ -6,6 +6,8 @@
 #include <atomic>
 #include <sys/stat.h>
 
+namespace suitelists {
+
 namespace {
 
 std::atomic<int> g_running { 0 };
@@ -187,3 +189,5 @@ void CShellFileOp::Clear()
     m_operation = 0;
     m_flags = 0;
 }
+
+} // namespace suitelists

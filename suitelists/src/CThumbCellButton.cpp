@@ -3,6 +3,8 @@
 #include "gdiplus.h"
 #include "winuser.h"
 
+namespace suitelists {
+
 int CThumbCellButton::GetWidth() const
 {
     const int width = m_image ? static_cast<int>(m_image->GetWidth()) : 0;
@@ -53,3 +55,5 @@ void CThumbCellButton::Draw(HDC dc) const
     graphics.DrawImage(m_image, Gdiplus::Rect(m_rect.left, m_rect.top, frame, GetHeight()), frame * m_state, 0, frame,
         GetHeight(), Gdiplus::UnitPixel);
 }
+
+} // namespace suitelists

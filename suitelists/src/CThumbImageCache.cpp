@@ -2,6 +2,8 @@
 
 #include "xamlui/ZipManager.h"
 
+namespace suitelists {
+
 namespace {
 
 constexpr LPCWSTR kPaths[CThumbImageCache::kImageCount] = {
@@ -115,3 +117,5 @@ void CThumbImageCache::SetIconLists(IconList small, IconList large, IconList she
     m_large = std::move(large);
     m_shell = std::move(shell);
 }
+
+} // namespace suitelists

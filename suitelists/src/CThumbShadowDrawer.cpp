@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+namespace suitelists {
+
 namespace {
 
 constexpr LPCWSTR kFrame0[8] = {
@@ -504,3 +506,5 @@ void CThumbShadowDrawer::DrawRounded(
     for (POINT corner : { POINT { 0, 0 }, POINT { w - c, 0 }, POINT { 0, h - c }, POINT { w - c, h - c } })
         AlphaBlend(dc, dest.x + corner.x, dest.y + corner.y, c, c, buffer->dc, corner.x, corner.y, c, c, blend);
 }
+
+} // namespace suitelists

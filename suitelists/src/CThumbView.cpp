@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+namespace suitelists {
+
 namespace {
 
 constexpr COLORREF kPhotoNameColour = RGB(129, 130, 134);
@@ -830,3 +832,5 @@ std::unique_ptr<CBaseLocalView> CThumbViewFactory::CreateView(int type) const
     default: return nullptr;
     }
 }
+
+} // namespace suitelists

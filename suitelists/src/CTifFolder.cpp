@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+namespace suitelists {
+
 namespace {
 
 std::u16string WithoutTrailingSeparator(LPCWSTR path)
@@ -65,3 +67,5 @@ BOOL CTifFolder::Load(int32_t&)
     m_loaded = 1;
     return TRUE;
 }
+
+} // namespace suitelists

@@ -30,7 +30,9 @@
 
 #include <omp.h>
 
-using namespace suitelists::cache;
+namespace suitelists {
+
+using namespace cache;
 
 namespace {
 
@@ -68,7 +70,7 @@ CZPCacheManager::CZPCacheManager(Options options)
     ThumbCacheIndexInit(m_index);
     m_previewIcons = { GetFolderIconIndex(), -2, -2, 1 };
     m_loaderFactory
-        = [](IZPContentBase* content, const std::u16string& password) { return ::MakeLoader(content, password); };
+        = [](IZPContentBase* content, const std::u16string& password) { return suitelists::MakeLoader(content, password); };
 }
 
 CZPCacheManager::~CZPCacheManager()
@@ -848,3 +850,5 @@ void CZPCacheManager::OnContentModified(CZPFolder*, IZPContentBase* content)
     }
     m_scheduler.AbortAndWake();
 }
+
+} // namespace suitelists

@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+namespace suitelists {
+
 namespace {
 
 constexpr DWORD DROPEFFECT_COPY = 1;
@@ -172,3 +174,5 @@ int CZPClipboardUtil::PasteFiles(HWND owner, const std::u16string& targetFolder)
         MessageBoxW(owner, text.c_str(), u"붙여넣기", MB_OK | MB_ICONWARNING);
     return 1;
 }
+
+} // namespace suitelists

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+namespace suitelists {
+
 namespace suitelists::cache {
 
 inline bool IsPictureContent(IZPContentBase* item)
@@ -80,3 +82,5 @@ inline void RecordImageInfo(IZPContentBase* item, int width, int height, int bit
 }
 
 } // namespace suitelists::cache
+
+} // namespace suitelists

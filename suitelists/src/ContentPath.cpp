@@ -2,6 +2,8 @@
 
 #include "content/folders/IZPContentBase.h"
 
+namespace suitelists {
+
 namespace {
 
 // The system's path limit with its terminator: a cut path would name another file.
@@ -18,3 +20,5 @@ std::u16string ContentFullPath(IZPContentBase* content)
     content->GetFullPath(buffer, capacity);
     return buffer;
 }
+
+} // namespace suitelists

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace suitelists {
+
 ThumbnailSpan LargeThumbnailSpan(int first, int end, int count)
 {
     const int span = std::max(2 * (end - first), 20);
@@ -21,3 +23,5 @@ void RequestLocalListThumbnails(const ThumbnailRequester& requester, CZPFolder* 
     requester(folder, 0, count - 1, first, end, CZPCacheManager::kQueueSmallPreviews, wake, 1);
     requester(folder, from, to, first, end, CZPCacheManager::kQueueLargePreviews, wake, 1);
 }
+
+} // namespace suitelists

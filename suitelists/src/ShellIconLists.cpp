@@ -4,6 +4,8 @@
 #include "shlobj.h"
 #include "suitelists/CThumbImageCache.h"
 
+namespace suitelists {
+
 namespace {
 
 constexpr int kSmallIcon = 16;
@@ -26,3 +28,5 @@ void InstallShellIconLists()
 {
     CThumbImageCache::GetInstance().SetIconLists(ListOf(kSmallIcon), ListOf(kLargeIcon), ListOf(kJumboIcon));
 }
+
+} // namespace suitelists

@@ -1,5 +1,7 @@
 #include "suitelists/ThumbCellServices.h"
 
+namespace suitelists {
+
 namespace {
 IFavoriteStore* g_favorites = nullptr;
 ThumbClickStatisticSink& Sink()
@@ -28,3 +30,5 @@ void SendThumbClickStatistic(int kind, int entry)
     if (Sink())
         Sink()(kind, entry);
 }
+
+} // namespace suitelists

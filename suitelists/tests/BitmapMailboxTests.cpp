@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+using namespace suitelists;
+
 namespace {
 
 using suitelists::BitmapMailbox;

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+using namespace suitelists;
+
 namespace {
 
 TEST(EditNameLineTest, MarksAndTextAreOneCentredLineOrStartAtTheLeftWhenTooWide)

@@ -9,6 +9,8 @@
 
 #include <filesystem>
 
+using namespace suitelists;
+
 namespace {
 
 using suitelists::QueueRange;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace suitelists;
+
 using glimmora::test::ReadFile;
 using glimmora::test::WriteFile;
 

@@ -4,6 +4,8 @@
 
 #include <climits>
 
+using namespace suitelists;
+
 namespace {
 
 using suitelists::ThumbnailMaker;

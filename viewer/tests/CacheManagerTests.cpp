@@ -24,6 +24,8 @@
 #include <utime.h>
 #include <vector>
 
+using namespace suitelists;
+
 namespace {
 
 using namespace viewertest;

@@ -32,6 +32,8 @@
 #include <functional>
 #include <set>
 
+using namespace suitelists;
+
 namespace {
 
 using namespace viewertest;

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+using namespace suitelists;
+
 namespace {
 
 using namespace viewertest;

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace suitelists;
+
 namespace {
 
 using namespace viewertest;

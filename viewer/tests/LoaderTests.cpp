@@ -14,6 +14,8 @@
 #include <array>
 #include <filesystem>
 
+using namespace suitelists;
+
 namespace {
 
 using namespace viewertest;

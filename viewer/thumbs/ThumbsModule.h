@@ -6,11 +6,11 @@
 
 class CViewerView;
 class CViewerWndBase;
-class CZPCacheManager;
+namespace suitelists { class CZPCacheManager; }
 
 std::unique_ptr<CViewerWndBase> CreateThumbBrowserWindow(CViewerView& view);
 
 // Makes the loader crop large thumbnails as the list's folder pictures show them: the loader
 // asks for the photo window of a cell width from its worker thread, so the rows are read from
 // the constant table, never from the views' shared instance.
-void InstallThumbCellLayout(CZPCacheManager& loader);
+void InstallThumbCellLayout(suitelists::CZPCacheManager& loader);

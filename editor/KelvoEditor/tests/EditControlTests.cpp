@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+using namespace suitelists;
+
 namespace editor::test {
 namespace {
 

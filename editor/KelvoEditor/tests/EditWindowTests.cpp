@@ -13,7 +13,7 @@
 #include "WindowPump.h"
 #include "common/files/AppFolders.h"
 #include "ZoomSlider.h"
-#include "db/EditorDb.h"
+#include "suite/db/EditorDb.h"
 #include "winutf.h"
 #include "workspace/CSurface.h"
 #include "workspace/CWorkspace.h"

@@ -7,7 +7,7 @@
 
 #include "account/AccountSettings.h"
 #include "common/windows/SuiteWindows.h"
-#include "db/EditorDb.h"
+#include "suite/db/EditorDb.h"
 #include "lists/sync/CThumbListSyncMgr.h"
 #include "common/windows/WindowUtil.h"
 #include "LoopbackServer.h"

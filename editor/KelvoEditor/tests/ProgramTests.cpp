@@ -14,8 +14,8 @@
 #include "StartParameters.h"
 #include "CUrlProtocolMgr.h"
 #include "lists/sync/CThumbListSyncMgr.h"
-#include "saveas/CDlgSaveAs.h"
-#include "texts/DialogTexts.h"
+#include "suite/saveas/CDlgSaveAs.h"
+#include "suite/texts/DialogTexts.h"
 #include "commctrl.h"
 #include "commdlg.h"
 #include "WindowPump.h"
@@ -28,7 +28,7 @@
 #include "Effect/EffectItemFactory.h"
 #include "Effect/Filter/FilterEffects.h"
 #include "ObjectManager/CHistoryAllManager.h"
-#include "db/EditorDb.h"
+#include "suite/db/EditorDb.h"
 #include "UIInterfaceMgr.h"
 #include "EditorLogin.h"
 #include "common/windows/SuiteWindows.h"
@@ -45,6 +45,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+
+using namespace suitelists;
 
 namespace editor::test {
 namespace {

@@ -1,7 +1,7 @@
 #include "CUrlProtocolMgr.h"
 #include "EditorTestSupport.h"
 #include "StartParameters.h"
-#include "db/EditorDb.h"
+#include "suite/db/EditorDb.h"
 
 #include <filesystem>
 #include <vector>

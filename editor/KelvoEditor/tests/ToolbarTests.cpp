@@ -12,7 +12,7 @@
 #include "EditorLogin.h"
 #include "UIInterfaceMgr.h"
 #include "ZoomSlider.h"
-#include "db/EditorDb.h"
+#include "suite/db/EditorDb.h"
 #include "WindowPump.h"
 #include "lists/edit/ThumbListInterfaces.h"
 #include "lists/sync/CThumbListSyncMgr.h"

@@ -9,7 +9,7 @@
 #include "atldialog.h"
 #include "atlwin.h"
 
-#include "batch/ChangeAllUi.h"
+#include "suite/batch/ChangeAllUi.h"
 
 #include <functional>
 #include <string>

@@ -7,8 +7,8 @@
 
 #include "UIInterfaceMgr.h"
 #include "atlimage.h"
-#include "db/FavoriteDb.h"
-#include "db/MruDb.h"
+#include "suite/db/FavoriteDb.h"
+#include "suite/db/MruDb.h"
 #include "menu/CSkinMenu.h"
 #include "common/files/AppFolders.h"
 #include "common/text/AppText.h"
@@ -38,6 +38,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
+
+using namespace suitelists;
 
 namespace editorlists {
 

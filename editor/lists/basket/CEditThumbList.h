@@ -21,7 +21,7 @@
 #include <vector>
 
 class CZPFolder;
-class CZPCacheManager;
+namespace suitelists { class CZPCacheManager; }
 class CZPPhotoContent;
 
 namespace editorlists {
@@ -95,7 +95,7 @@ public:
     bool RenamePhoto(int index, const std::u16string& newName);
 
     // The background thumbnail loader (not owned); none: the cells show what their photos have.
-    void SetLoader(CZPCacheManager* loader) { m_loader = loader; }
+    void SetLoader(suitelists::CZPCacheManager* loader) { m_loader = loader; }
 
     // Fills the list from the synchroniser's entries.
     void LoadFolder();
@@ -159,7 +159,7 @@ private:
     void TellNoSelection();
 
     CThumbListSyncMgr& m_sync;
-    CEditFolderView m_editView;
+    suitelists::CEditFolderView m_editView;
     ContentRefPtr<CZPFolder> m_folder;
     // The set's path of each item, as the synchroniser knows it (items are in the folder's order).
     std::vector<std::u16string> m_itemPaths;
@@ -173,8 +173,8 @@ private:
     MenuChooser m_menuChooser;
     CIDropTarget* m_dropTarget { nullptr };
     bool m_dropAccepted { false };
-    std::unique_ptr<CListRenameEdit> m_renameEdit;
-    CZPCacheManager* m_loader { nullptr };
+    std::unique_ptr<suitelists::CListRenameEdit> m_renameEdit;
+    suitelists::CZPCacheManager* m_loader { nullptr };
 };
 
 } // namespace editorlists

@@ -9,7 +9,7 @@
 #include "menu/CSkinMenu.h"
 
 #include "UIInterfaceMgr.h"
-#include "batch/CDlgChangeAll.h"
+#include "suite/batch/CDlgChangeAll.h"
 #include "cells/ThumbSizeSteps.h"
 #include "commdlg.h"
 #include "common/settings/CZPRegData.h"

@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 
+using namespace suitelists;
+
 namespace editorlists {
 
 CLayoutThumbList::CLayoutThumbList(CThumbListSyncMgr& sync)

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+using namespace suitelists;
+
 namespace editorlists {
 
 // ---- the rows ----

@@ -58,7 +58,7 @@ private:
     LRESULT OnClick(UINT, WPARAM, LPARAM, BOOL&);
     void RebuildTips();
 
-    CBaseLocalFolderView m_rows;
+    suitelists::CBaseLocalFolderView m_rows;
     HWND m_tip { nullptr };
     IFontListEvent* m_listener { nullptr };
     int m_rowHeight { 27 };

@@ -10,6 +10,8 @@
 #include <cstring>
 #include "oleidl.h"
 
+using namespace suitelists;
+
 namespace editorlists {
 
 void FillSolid(HDC dc, const RECT& rect, COLORREF colour)

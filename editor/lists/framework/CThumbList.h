@@ -40,7 +40,7 @@ class CThumbList : public CWindowImpl<CThumbList, CWindow, CControlWinTraits> {
 public:
     DECLARE_WND_CLASS_EX(u"KelvoEditorThumbList", CS_DBLCLKS, COLOR_WINDOW)
 
-    static constexpr UINT kSelectionChangedMessage = CFolderView::kSelectionChangedMessage;
+    static constexpr UINT kSelectionChangedMessage = suitelists::CFolderView::kSelectionChangedMessage;
     static constexpr UINT_PTR kAutoScrollTimer = 8000;
     static constexpr UINT kAutoScrollMs = 50;
     static constexpr COLORREF kDragImageKey = suitelists::kDragImageKey;
@@ -68,8 +68,8 @@ public:
     ~CThumbList() override;
 
     // Set-up the owner does after creating the list.
-    void SetFolderView(CBaseLocalFolderView* view);
-    CBaseLocalFolderView* GetFolderView() const { return m_view; }
+    void SetFolderView(suitelists::CBaseLocalFolderView* view);
+    suitelists::CBaseLocalFolderView* GetFolderView() const { return m_view; }
     void SetItemSpacing(int x, int y);
     void SetMargins(int left, int top, int right, int bottom);
     // Rubber-band selection on (1) or off (0).
@@ -144,7 +144,7 @@ protected:
     LRESULT OnKeyDown(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnSelectionChangedMessage(UINT, WPARAM, LPARAM, BOOL&);
 
-    CBaseLocalFolderView* m_view { nullptr };
+    suitelists::CBaseLocalFolderView* m_view { nullptr };
     SIZE m_itemSize { 90, 90 };
     int m_position { 0 };
     int m_contentHeight { 0 };

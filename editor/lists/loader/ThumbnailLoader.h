@@ -13,24 +13,24 @@ namespace editorlists {
 
 inline constexpr char16_t kEditCacheFolder[] = u"Edit";
 
-CZPCacheManager::Options EditorLoaderOptions();
+suitelists::CZPCacheManager::Options EditorLoaderOptions();
 
 // What a list asks for: small thumbnails (queue 1) for the whole folder, large ones (queue 3)
 // for the visible items widened by max(20, twice the visible span) on each side.
 struct EditRequests {
-    CZPCacheManager::Range small;
-    CZPCacheManager::Range large;
+    suitelists::CZPCacheManager::Range small;
+    suitelists::CZPCacheManager::Range large;
 };
 // `count` items, `visibleFirst`..`visibleLast` on screen. An empty folder or no visible item
 // asks for nothing (both ranges unused).
 EditRequests MakeEditRequests(int count, int visibleFirst, int visibleLast);
 // Hands both requests of a list to the loader.
-void RequestVisible(CZPCacheManager& loader, CZPFolder* folder, int count, int visibleFirst, int visibleLast, int force);
+void RequestVisible(suitelists::CZPCacheManager& loader, CZPFolder* folder, int count, int visibleFirst, int visibleLast, int force);
 
 // The process's loader, made on first use: its cache folder is opened and, when that worked,
 // the worker started in compose mode. Null when the cache folder can be neither found nor made
 // (the lists then show no thumbnails from it).
-CZPCacheManager* GetThumbnailLoader();
+suitelists::CZPCacheManager* GetThumbnailLoader();
 // At exit, after the lists are gone: stops the worker, saves and trims the cache, frees it.
 void DestroyThumbnailLoader();
 

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+using namespace suitelists;
+
 namespace editorlists {
 
 namespace {

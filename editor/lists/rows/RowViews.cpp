@@ -8,6 +8,8 @@
 #include "wingdi.h"
 #include "winuser.h"
 
+using namespace suitelists;
+
 namespace editorlists {
 
 namespace {

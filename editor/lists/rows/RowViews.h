@@ -14,7 +14,7 @@ namespace editorlists {
 // The list pictures' overlay (27) of a selected or hovered row, stretched over `rect`.
 void DrawRowOverlay(HDC dc, const RECT& rect);
 
-class CRowView : public CBaseLocalView {
+class CRowView : public suitelists::CBaseLocalView {
 public:
     static constexpr COLORREF kGround = RGB(0xF3, 0xF3, 0xF3);
     static constexpr COLORREF kLine = RGB(0xDE, 0xDE, 0xDE);

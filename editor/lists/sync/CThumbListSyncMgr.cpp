@@ -7,7 +7,7 @@
 #include "common/text/CStringResourceMgr.h"
 #include "common/windows/SuiteWindows.h"
 #include "content/folders/CSupportFileFormat.h"
-#include "db/EditorDb.h"
+#include "suite/db/EditorDb.h"
 #include "winuserdlg.h"
 
 #include <algorithm>

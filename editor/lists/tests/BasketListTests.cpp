@@ -21,9 +21,9 @@
 #include "content/folders/CZPFolder.h"
 #include "suitelists/CThumbView.h"
 #include "EditCommandIds.h"
-#include "db/EditorDb.h"
-#include "db/FavoriteDb.h"
-#include "db/MruDb.h"
+#include "suite/db/EditorDb.h"
+#include "suite/db/FavoriteDb.h"
+#include "suite/db/MruDb.h"
 #include "common/dragdrop/CIDataObject.h"
 #include "common/dragdrop/CIDropSource.h"
 #include "common/dragdrop/CIDropTarget.h"
@@ -50,6 +50,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+using namespace suitelists;
 
 using namespace editorlists;
 using glimmora::test::PumpAndPaint;

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+using namespace suitelists;
+
 namespace {
 
 constexpr COLORREF kCellColour = RGB(0, 0, 255);

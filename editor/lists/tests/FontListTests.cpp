@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace suitelists;
+
 using namespace editorlists;
 using glimmora::test::PumpAndPaint;
 using glimmora::test::ShownColour;

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <vector>
 
+using namespace suitelists;
+
 using namespace editorlists;
 using glimmora::test::PumpAndPaint;
 using glimmora::test::ShownColour;

@@ -14,6 +14,8 @@
 #include <random>
 #include <string>
 
+using namespace suitelists;
+
 using namespace editorlists;
 
 namespace {

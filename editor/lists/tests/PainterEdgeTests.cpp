@@ -8,6 +8,8 @@
 
 #include <vector>
 
+using namespace suitelists;
+
 namespace {
 
 // A white 32-bit surface whose pixels can be compared.

@@ -4,7 +4,7 @@
 #include "TempEnv.h"
 #include "UIInterfaceMgr.h"
 #include "common/files/AppFolders.h"
-#include "db/EditorDb.h"
+#include "suite/db/EditorDb.h"
 #include "winuserdlg.h"
 
 #include <gtest/gtest.h>

@@ -9,6 +9,8 @@
 
 class CZPArkLib;
 
+namespace suitelists {
+
 class CLoadBitmapFile : public ILoadBitmap {
 public:
     ThumbnailResult LoadThumbnail(
@@ -74,3 +76,5 @@ private:
 // Fits w × h into a box keeping the aspect ratio; smaller pictures keep their size (archive
 // thumbnails).
 SIZE FitArchiveThumbnail(int width, int height, int boxWidth, int boxHeight);
+
+} // namespace suitelists

@@ -6,6 +6,8 @@
 #include "SkinFont.h"
 #include "wingdi.h"
 
+namespace suitelists {
+
 class CBaseNameView {
 public:
     // Labels draw 10 pixels below the top of their row.
@@ -63,3 +65,5 @@ private:
     int m_editIcon { 0 };
     int m_cloudIcon { 0 };
 };
+
+} // namespace suitelists

@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace suitelists {
+
 class CBaseLocalView;
 
 class CCellSnapshotCache {
@@ -68,3 +70,5 @@ private:
     int m_hits { 0 };
     int m_misses { 0 };
 };
+
+} // namespace suitelists

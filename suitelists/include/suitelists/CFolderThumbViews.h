@@ -6,6 +6,8 @@
 
 #include "suitelists/CThumbView.h"
 
+namespace suitelists {
+
 class CLocalFolderThumbView : public CBaseLocalView {
 public:
     CLocalFolderThumbView();
@@ -46,3 +48,5 @@ public:
 std::u16string ArchiveTypeOfName(const std::u16string& name);
 // The index of the folder's content that the mouse scrubs to over picture P (0 outside it).
 int ScrubbedContentIndex(const RECT& picture, POINT mouse, int contentCount);
+
+} // namespace suitelists

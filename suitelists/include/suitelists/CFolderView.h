@@ -16,11 +16,13 @@
 #include <vector>
 
 class CZPFolder;
-class CZPCacheManager;
 namespace Gdiplus {
 class Image;
 }
 
+namespace suitelists {
+
+class CZPCacheManager;
 class CScaledThumbCache;
 class CCellSnapshotCache;
 
@@ -211,3 +213,5 @@ public:
 
 class CBaseEditFolderView : public CBaseLocalFolderView { };
 class CEditFolderView : public CBaseEditFolderView { };
+
+} // namespace suitelists

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+namespace suitelists {
+
 class CListRenameEdit : public CWindowImpl<CListRenameEdit, CWindow, CControlWinTraits> {
 public:
     DECLARE_WND_SUPERCLASS(u"Glimmora_ListRenameEdit", u"EDIT")
@@ -36,3 +38,5 @@ private:
     Finished m_finished;
     bool m_open { false };
 };
+
+} // namespace suitelists

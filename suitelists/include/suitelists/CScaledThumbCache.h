@@ -10,6 +10,8 @@
 #include <list>
 #include <unordered_map>
 
+namespace suitelists {
+
 class CScaledThumbCache {
 public:
     // What a scaled picture was made from: the thumbnail chosen, its size and the drawn size.
@@ -62,3 +64,5 @@ private:
     // Content ids, the most recently drawn first.
     std::list<int> m_uses;
 };
+
+} // namespace suitelists

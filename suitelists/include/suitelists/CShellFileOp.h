@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace suitelists {
+
 class CShellFileOp {
 public:
     CShellFileOp() = default;
@@ -55,3 +57,5 @@ private:
     std::u16string m_failedSource;
     DWORD m_failedError { 0 };
 };
+
+} // namespace suitelists

@@ -9,6 +9,8 @@ namespace Gdiplus {
 class Image;
 }
 
+namespace suitelists {
+
 class CThumbCellButton {
 public:
     enum State : int { kNormal = 0, kHover = 1, kPressed = 2, kDisabled = 3 };
@@ -39,3 +41,5 @@ private:
     UINT m_commandId { 0 };
     Gdiplus::Image* m_image { nullptr };
 };
+
+} // namespace suitelists

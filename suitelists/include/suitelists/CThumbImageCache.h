@@ -16,6 +16,8 @@ namespace ATL {
 class CImage;
 }
 
+namespace suitelists {
+
 class CThumbImageCache {
 public:
     enum Index : int {
@@ -75,3 +77,5 @@ private:
     IconList m_large;
     IconList m_shell;
 };
+
+} // namespace suitelists

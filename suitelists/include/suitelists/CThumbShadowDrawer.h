@@ -18,6 +18,8 @@ namespace ATL {
 class CImage;
 }
 
+namespace suitelists {
+
 // Eight pieces: top left, top, top right, left, right, bottom left, bottom, bottom right.
 struct ShadowFrameImages {
     std::array<ATL::CImage*, 8> pieces {};
@@ -115,3 +117,5 @@ private:
     int m_buffersMade { 0 };
     int m_packageListener { 0 };
 };
+
+} // namespace suitelists

@@ -13,11 +13,14 @@
 #include <memory>
 #include <string>
 
-class CBaseNameView;
 namespace cloud { struct StoviaItemInfo; }
 namespace Gdiplus {
 class Image;
 }
+
+namespace suitelists {
+
+class CBaseNameView;
 
 enum ThumbViewType : int {
     kViewLocalPhoto = 0,
@@ -311,3 +314,5 @@ public:
 
 // Pen frame of the TIFF page and editing tool cells: 2 pixels around the rectangle grown by 1.
 void DrawPenSelection(HDC dc, const RECT& rect);
+
+} // namespace suitelists

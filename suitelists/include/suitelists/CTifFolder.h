@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace suitelists {
+
 class CTifPhotoContent : public CZPPhotoContent {
 public:
     CTifPhotoContent(int32_t& id, CZPFolder* parent, LPCWSTR name, FILETIME lastWrite);
@@ -28,3 +30,5 @@ private:
     std::u16string m_tifPath;
     FILETIME m_lastWrite;
 };
+
+} // namespace suitelists

@@ -41,6 +41,8 @@ class HelperThreads;
 class CZPFolder;
 class IZPContentBase;
 
+namespace suitelists {
+
 class CZPCacheManager {
 public:
     static constexpr int kQueueCount = suitelists::RequestScheduler::kQueueCount;
@@ -223,3 +225,5 @@ private:
     std::u16string m_indexPath;
     LoaderFactory m_loaderFactory;
 };
+
+} // namespace suitelists

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace suitelists {
+
 class CZPClipboardUtil {
 public:
     static constexpr int kEffectMove = 1;
@@ -33,3 +35,5 @@ public:
     using FailureNotice = std::function<void(HWND, const std::u16string&)>;
     static void SetFailureNotice(FailureNotice notice);
 };
+
+} // namespace suitelists

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-class CFolderView;
 struct IDataObject;
 
 namespace suitelists {
+
+class CFolderView;
 
 constexpr RECT kDragImageRect { 0, 0, 112, 105 };
 constexpr RECT kDragThumbRect { 12, 12, 100, 100 };

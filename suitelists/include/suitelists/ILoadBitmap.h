@@ -12,6 +12,8 @@
 
 class IZPContentBase;
 
+namespace suitelists {
+
 // How a thumbnail is made.
 struct ThumbnailOptions {
     // The photo file; the archive and TIFF page loaders find theirs from the content.
@@ -77,3 +79,5 @@ public:
 
 // The loader for the content's kind: archive photo, photo or TIFF page; null for any other.
 std::unique_ptr<ILoadBitmap> MakeLoader(IZPContentBase* content, const std::u16string& password);
+
+} // namespace suitelists

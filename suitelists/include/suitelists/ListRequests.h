@@ -7,6 +7,8 @@
 
 class CZPFolder;
 
+namespace suitelists {
+
 // The thumbnail loader's request call: folder, range, visible range, queue, wake, enable.
 using ThumbnailRequester = std::function<void(
     CZPFolder* folder, int first, int last, int visibleFirst, int visibleLast, int queue, int wake, int enable)>;
@@ -23,3 +25,5 @@ struct ThumbnailSpan {
     int to;
 };
 ThumbnailSpan LargeThumbnailSpan(int first, int end, int count);
+
+} // namespace suitelists

@@ -4,4 +4,8 @@
 // picture: the system image lists' indices drawn from the installed icon theme at 16 (small),
 // 32 (large) and 256 pixels (the shell's jumbo list).
 
+namespace suitelists {
+
 void InstallShellIconLists();
+
+} // namespace suitelists

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+namespace suitelists {
+
 struct FavoriteRow {
     std::u16string path;
     int important { 0 };
@@ -33,3 +35,5 @@ IFavoriteStore* GetThumbFavoriteStore();
 using ThumbClickStatisticSink = std::function<void(int kind, int entry)>;
 void SetThumbClickStatisticSink(ThumbClickStatisticSink sink);
 void SendThumbClickStatistic(int kind, int entry);
+
+} // namespace suitelists

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+using namespace suitelists;
+
 namespace {
 
 void Wipe(std::u16string& text)

@@ -11,7 +11,7 @@
 #include <string>
 
 class CFolderTreeCtrl;
-class CZPCacheManager;
+namespace suitelists { class CZPCacheManager; }
 class CZPVImagePageView;
 
 // The password dialog over `owner` for `archive`; after a refused password `wrong` shows its
@@ -19,10 +19,10 @@ class CZPVImagePageView;
 bool AskArchivePassword(HWND owner, const std::u16string& archive, bool wrong, std::u16string& password);
 
 // The tree asks with the dialog and hands the accepted password to `thumbnails` (may be null).
-void JoinArchivePasswords(CFolderTreeCtrl& tree, CZPCacheManager* thumbnails);
+void JoinArchivePasswords(CFolderTreeCtrl& tree, suitelists::CZPCacheManager* thumbnails);
 // The page view asks with the dialog.
 void JoinArchivePasswords(CZPVImagePageView& page);
 // Once the shown folder is no longer inside an archive, the thumbnail loader forgets the
 // password it was given (the tree and the page views both hand it one). Answers the listener,
 // which the caller removes before `thumbnails` goes.
-ContentManager::ListenerId DropArchivePasswordOnLeaving(ContentManager& contents, CZPCacheManager& thumbnails);
+ContentManager::ListenerId DropArchivePasswordOnLeaving(ContentManager& contents, suitelists::CZPCacheManager& thumbnails);

@@ -12,6 +12,8 @@
 #include "imageview/page/CZPVPageView.h"
 #include "winuser.h"
 
+using namespace suitelists;
+
 namespace {
 
 using namespace MenuId;

@@ -6,9 +6,9 @@
 // databases are used under one lock, since the basket's loader reads from its own thread.
 // Paths are recorded with '/' separators whichever way the caller spelled them.
 
-#include "db/EditorDb.h"
-#include "db/FavoriteDb.h"
-#include "db/MruDb.h"
+#include "suite/db/EditorDb.h"
+#include "suite/db/FavoriteDb.h"
+#include "suite/db/MruDb.h"
 #include "core/control/PhotoRecordStore.h"
 
 #include <memory>

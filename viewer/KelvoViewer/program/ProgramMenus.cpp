@@ -35,6 +35,8 @@
 #include <algorithm>
 #include <iterator>
 
+using namespace suitelists;
+
 namespace {
 
 using namespace MenuId;

@@ -4,6 +4,8 @@
 
 #include "suitelists/ThumbCellServices.h"
 
+using namespace suitelists;
+
 namespace {
 
 class ThumbFavoriteStore : public IFavoriteStore {

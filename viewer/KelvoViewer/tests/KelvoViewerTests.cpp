@@ -51,6 +51,8 @@
 #include <sys/wait.h>
 #include <thread>
 
+using namespace suitelists;
+
 extern char** environ;
 
 namespace {

@@ -35,6 +35,8 @@
 
 #include <sys/stat.h>
 
+using namespace suitelists;
+
 namespace {
 
 namespace fs = std::filesystem;

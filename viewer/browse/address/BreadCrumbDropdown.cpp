@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+using namespace suitelists;
+
 namespace {
 
 constexpr COLORREF kDropdownBack = RGB(255, 255, 255);

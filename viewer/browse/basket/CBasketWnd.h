@@ -40,7 +40,7 @@ public:
     MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
     MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
     MESSAGE_HANDLER(kMsgPhotosLoaded, OnPhotosLoaded)
-    MESSAGE_HANDLER(CThumbCellButton::kClickMessage, OnAddButtonClick)
+    MESSAGE_HANDLER(suitelists::CThumbCellButton::kClickMessage, OnAddButtonClick)
     MESSAGE_HANDLER(1055, OnDragEnter)
     MESSAGE_HANDLER(1056, OnDragOver)
     MESSAGE_HANDLER(1057, OnDragLeave)
@@ -77,7 +77,7 @@ public:
     }
 
     int GetCount() const { return static_cast<int>(m_photos.size()); }
-    const CThumbCellButton& GetAddButton() const { return m_addButton; }
+    const suitelists::CThumbCellButton& GetAddButton() const { return m_addButton; }
     std::vector<std::u16string> ShownPaths() const;
 
 private:
@@ -120,7 +120,7 @@ private:
     std::vector<Photo> m_photos;
     bool m_hovered { false };
     POINT m_mouse { -1, -1 };
-    CThumbCellButton m_addButton;
+    suitelists::CThumbCellButton m_addButton;
     bool m_dropHighlight { false };
     // Files dragged from other windows and programs arrive as 1055–1058.
     PaneDropTarget m_dropTarget;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace suitelists;
+
 using namespace breadcrumb;
 using browsetest::U16;
 

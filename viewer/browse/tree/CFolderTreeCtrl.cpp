@@ -34,6 +34,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+using namespace suitelists;
+
 namespace {
 
 constexpr COLORREF kBack = RGB(255, 255, 255);

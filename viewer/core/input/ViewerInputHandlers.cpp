@@ -11,6 +11,8 @@
 #include "suitelists/CShellFileOp.h"
 #include "suitelists/ThumbCellServices.h"
 
+using namespace suitelists;
+
 namespace {
 
 constexpr int kClickKindImageKeys = 11;

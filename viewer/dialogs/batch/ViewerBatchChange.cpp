@@ -4,8 +4,8 @@
 
 #include "dialogs/batch/ViewerChangeFormatStore.h"
 
-#include "batch/CDlgChangeAll.h"
-#include "batch/ChangeAllRules.h"
+#include "suite/batch/CDlgChangeAll.h"
+#include "suite/batch/ChangeAllRules.h"
 #include "content/folders/CZPFolder.h"
 
 #include "core/model/CViewerModel.h"

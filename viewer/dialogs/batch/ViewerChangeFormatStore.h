@@ -2,7 +2,7 @@
 
 // The format page's remembered choices in the viewer: its batch store "Dialog\ChangeFormat".
 
-#include "batch/IChangeFormatStore.h"
+#include "suite/batch/IChangeFormatStore.h"
 
 class CZPRegDataChangeFormatDlg;
 

@@ -2,8 +2,8 @@
 
 #include "core/control/CViewerControl.h"
 
-#include "rename/CDlgRename.h"
-#include "saveas/CDlgSaveAs.h"
+#include "suite/rename/CDlgRename.h"
+#include "suite/saveas/CDlgSaveAs.h"
 
 #include "content/bitmap/CZPLeadBitmap.h"
 #include "content/folders/CZPFolder.h"
@@ -21,6 +21,8 @@
 #include "core/view/ViewerWindowTypes.h"
 #include "shellfileop.h"
 #include "winuser.h"
+
+using namespace suitelists;
 
 namespace {
 

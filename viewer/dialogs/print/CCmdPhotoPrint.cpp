@@ -1,14 +1,14 @@
 #include "dialogs/print/CCmdPhotoPrint.h"
 
-#include "dialogs/xaml/CDlgProgress.h"
+#include "dialogs/xaml/CDlgSendingBlog.h"
 
 #include "core/control/CViewerControl.h"
 #include "core/view/IBrowserWnd.h"
 #include "core/app/UiTextTable.h"
 #include "core/view/ViewerWindowTypes.h"
 #include "content/folders/IZPContentBase.h"
-#include "print/CDlgPrint.h"
-#include "texts/DialogTexts.h"
+#include "suite/print/CDlgPrint.h"
+#include "suite/texts/DialogTexts.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include "dialogs/batch/ViewerBatchChange.h"
 #include "dialogs/batch/ViewerChangeFormatStore.h"
 
-#include "batch/CDlgChangeAll.h"
-#include "batch/ChangeAllUi.h"
+#include "suite/batch/CDlgChangeAll.h"
+#include "suite/batch/ChangeAllUi.h"
 #include "content/bitmap/CZPLeadBitmap.h"
 #include "content/folders/CZPFolder.h"
 #include "content/folders/ContentManager.h"
-#include "db/FavoriteDb.h"
+#include "suite/db/FavoriteDb.h"
 
 #include "RunningViewer.h"
 

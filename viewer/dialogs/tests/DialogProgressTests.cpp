@@ -1,7 +1,7 @@
 #include "DialogFixture.h"
 
-#include "batch/CDlgProgress.h"
-#include "dialogs/xaml/CDlgProgress.h"
+#include "suite/batch/CDlgProgress.h"
+#include "dialogs/xaml/CDlgSendingBlog.h"
 
 #include "commctrl.h"
 
@@ -18,7 +18,7 @@ TEST_F(ProgressDialogs, ProgressWindowIsMadeOnFirstUseAndOnlyFlagsACancel)
 {
     HWND shown = nullptr;
     {
-        editor::CDlgProgress progress(owner);
+        changeall::CDlgProgress progress(owner);
         progress.SetPos(3); // nothing to move yet
         EXPECT_EQ(progress.m_hWnd, nullptr);
         progress.SetMessage(u"3 / 10 바꾸는 중");
@@ -30,16 +30,16 @@ TEST_F(ProgressDialogs, ProgressWindowIsMadeOnFirstUseAndOnlyFlagsACancel)
         progress.SetPos(3);
         EXPECT_TRUE(IsWindowVisible(shown));
         EXPECT_EQ(WindowText(shown), u"한꺼번에 바꾸기");
-        EXPECT_EQ(WindowText(GetDlgItem(shown, editor::kProgressText)), u"3 / 10 바꾸는 중");
-        HWND bar = GetDlgItem(shown, editor::kProgressBar);
+        EXPECT_EQ(WindowText(GetDlgItem(shown, changeall::kProgressText)), u"3 / 10 바꾸는 중");
+        HWND bar = GetDlgItem(shown, changeall::kProgressBar);
         EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 3);
         EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 10);
         Pump();
         Shot(shown, "Progress");
-        EXPECT_GT(Count(GetDlgItem(shown, editor::kProgressText), Dark), 40);
+        EXPECT_GT(Count(GetDlgItem(shown, changeall::kProgressText), Dark), 40);
 
         EXPECT_FALSE(progress.IsCancelled());
-        PostMessageW(GetDlgItem(shown, editor::kProgressCancel), BM_CLICK, 0, 0);
+        PostMessageW(GetDlgItem(shown, changeall::kProgressCancel), BM_CLICK, 0, 0);
         progress.PumpMessages();
         EXPECT_TRUE(progress.IsCancelled());
     }

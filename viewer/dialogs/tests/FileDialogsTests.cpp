@@ -2,11 +2,11 @@
 
 #include "dialogs/file/ViewerFileDialogs.h"
 
-#include "batch/CDlgChangeAll.h"
-#include "batch/ChangeAllUi.h"
-#include "rename/CDlgRename.h"
-#include "saveas/CDlgSaveAs.h"
-#include "texts/DialogTexts.h"
+#include "suite/batch/CDlgChangeAll.h"
+#include "suite/batch/ChangeAllUi.h"
+#include "suite/rename/CDlgRename.h"
+#include "suite/saveas/CDlgSaveAs.h"
+#include "suite/texts/DialogTexts.h"
 
 #include "commctrl.h"
 #include "winutf.h"

@@ -3,7 +3,7 @@
 // The viewer's side of the set-as-wallpaper dialog (shared with the editor): the photo in
 // front of the viewer and the viewer's way of telling a failure.
 
-#include "wallpaper/CDlgCreateWPaper.h"
+#include "suite/wallpaper/CDlgCreateWPaper.h"
 
 #include <string>
 

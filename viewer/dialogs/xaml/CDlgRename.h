@@ -2,4 +2,4 @@
 
 // The rename dialog is shared with the editor.
 
-#include "rename/CDlgRename.h"
+#include "suite/rename/CDlgRename.h"

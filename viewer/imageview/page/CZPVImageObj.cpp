@@ -19,6 +19,8 @@
 #include <functional>
 #include <utility>
 
+using namespace suitelists;
+
 CZPVImageObj::~CZPVImageObj()
 {
     StopAnimation();

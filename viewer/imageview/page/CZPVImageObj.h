@@ -19,7 +19,7 @@
 
 class CLTImageProcessor;
 class CVirtualViewLayer;
-class CZPCacheManager;
+namespace suitelists { class CZPCacheManager; }
 class IZPContentBase;
 
 class CZPVImageObj {
@@ -28,7 +28,7 @@ public:
     static constexpr UINT_PTR kAnimationTimerBase = 3369;
     static constexpr int kRotateLeft = 1;
 
-    CZPVImageObj(CVirtualViewLayer* layer, CZPCacheManager* loader)
+    CZPVImageObj(CVirtualViewLayer* layer, suitelists::CZPCacheManager* loader)
         : m_layer(layer)
         , m_loader(loader)
     {
@@ -41,7 +41,7 @@ public:
     void Reset();
     // The cache manager of the source the next content comes from (the folder's or the TIFF
     // page strip's).
-    void SetLoader(CZPCacheManager* loader) { m_loader = loader; }
+    void SetLoader(suitelists::CZPCacheManager* loader) { m_loader = loader; }
     // Shows a content; takes its bitmap at once when the cache manager holds it (answer 1).
     int SetContent(int index, IZPContentBase* content, int fitKind, double scale);
     // A bitmap the cache manager delivered for the index; a null bitmap changes nothing.
@@ -135,7 +135,7 @@ private:
     void ResumeAnimation();
 
     CVirtualViewLayer* m_layer;
-    CZPCacheManager* m_loader;
+    suitelists::CZPCacheManager* m_loader;
     int m_index { -1 };
     ContentRefPtr<IZPContentBase> m_content;
     BitmapPtr m_bitmap;

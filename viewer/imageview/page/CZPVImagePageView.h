@@ -38,7 +38,7 @@ public:
     // Asks for an archive's password: false when the user cancels. `retry` after a wrong one.
     using PasswordPrompt = std::function<bool(const std::u16string& archive, bool retry, std::u16string* password)>;
 
-    CZPVImagePageView(IViewerInputHandler* input, ContentManager* contents, CZPCacheManager* loader, CViewerView* view,
+    CZPVImagePageView(IViewerInputHandler* input, ContentManager* contents, suitelists::CZPCacheManager* loader, CViewerView* view,
         CZPRegData* settings);
     ~CZPVImagePageView() override;
 
@@ -104,7 +104,7 @@ protected:
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) override;
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) override;
     void OnShow(int show) override;
-    void OnLoaderChanged(CZPCacheManager* previous) override;
+    void OnLoaderChanged(suitelists::CZPCacheManager* previous) override;
     void OnContentLoaded(int index, const BitmapPtr& bitmap) override;
     void OnTimerId(UINT_PTR id) override;
     std::unique_ptr<CVirtualViewLayer> MakeLayer(IVirtualBaseLayer* parent) override;

@@ -28,6 +28,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace suitelists;
+
 namespace {
 
 constexpr int kProgressRepaintMs = 200;

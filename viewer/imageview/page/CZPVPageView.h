@@ -19,7 +19,7 @@
 
 class CViewerView;
 class CVirtualViewLayer;
-class CZPCacheManager;
+namespace suitelists { class CZPCacheManager; }
 class CZPFolder;
 class CZPRegData;
 class ContentManager;
@@ -72,7 +72,7 @@ public:
     static constexpr UINT kContentLoadedMessage = 9024;
     static constexpr COLORREF kImageViewBackground = 0x26201E;
 
-    CZPVPageView(IViewerInputHandler* input, ContentManager* contents, CZPCacheManager* loader, CViewerView* view,
+    CZPVPageView(IViewerInputHandler* input, ContentManager* contents, suitelists::CZPCacheManager* loader, CViewerView* view,
         CZPRegData* settings);
     ~CZPVPageView() override;
 
@@ -103,8 +103,8 @@ public:
     CVirtualViewLayer* Selected() const { return m_selected; }
     // The selected layer, or the main layer when none is selected.
     CVirtualViewLayer* SelectedOrMain() const;
-    CZPCacheManager* GetLoader() const { return m_loaders[m_source]; }
-    CZPCacheManager* GetLoaderOf(int source) const { return m_loaders[source & 1]; }
+    suitelists::CZPCacheManager* GetLoader() const { return m_loaders[m_source]; }
+    suitelists::CZPCacheManager* GetLoaderOf(int source) const { return m_loaders[source & 1]; }
     void HookContentEvents();
     void UnhookContentEvents();
     CZPRegData* Settings() const { return m_settings; }
@@ -112,7 +112,7 @@ public:
     int GetRightIndex() const { return m_right; }
     int IsNavigating() const { return m_navigating; }
     int IsFirstShow() const { return m_firstShow; }
-    void SetLoader(CZPCacheManager* loader, int source);
+    void SetLoader(suitelists::CZPCacheManager* loader, int source);
     int GetCurrentSource() const { return m_source; }
     CZPFolder* GetFolder() const { return m_folders[m_source].Get(); }
 
@@ -191,7 +191,7 @@ protected:
     virtual void OnTimerId(UINT_PTR id);
     virtual std::unique_ptr<CVirtualViewLayer> MakeLayer(IVirtualBaseLayer* parent);
     // The current source's loader changed (another source, or another loader for it).
-    virtual void OnLoaderChanged(CZPCacheManager*) { }
+    virtual void OnLoaderChanged(suitelists::CZPCacheManager*) { }
     int PhotoKind();
     // One-photo prefetch range for n photos of the folder's kind (m of both photo kinds).
     void OnePhotoRange(int n, int m, int* first, int* last);
@@ -222,7 +222,7 @@ protected:
     int m_painting { 0 };
     std::array<ContentRefPtr<CZPFolder>, 2> m_folders;
     std::unique_ptr<CZPVPageViewEvent> m_contentListener;
-    std::array<CZPCacheManager*, 2> m_loaders {};
+    std::array<suitelists::CZPCacheManager*, 2> m_loaders {};
     int m_source { 0 };
     int m_progress { -1 };
     DWORD m_progressTick { 0 };

@@ -62,6 +62,8 @@
 #include <vector>
 #include <unistd.h>
 
+using namespace suitelists;
+
 using namespace bitmap_test;
 
 namespace {

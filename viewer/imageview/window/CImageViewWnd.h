@@ -24,7 +24,7 @@ class CPhotoInputHandler;
 class CZPVImagePageView;
 class CZPFileChangeImageEvent;
 class CZPRegData;
-class CZPCacheManager;
+namespace suitelists { class CZPCacheManager; }
 class CZPFolder;
 
 class CImageViewWnd : public CViewerWndBase, public IPageView, public IMenuStatus {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-class CZPCacheManager;
+namespace suitelists { class CZPCacheManager; }
 class CZPFolder;
 
 class ITiffPageStrip {
@@ -17,7 +17,7 @@ public:
     // The shown file's pages as a folder, and the loader that decodes them (the strip's own);
     // no folder before a file was shown.
     virtual CZPFolder* GetPageFolder() = 0;
-    virtual CZPCacheManager* GetPageLoader() = 0;
+    virtual suitelists::CZPCacheManager* GetPageLoader() = 0;
     // Moves the shown strip (its bar was dragged, or the window resized).
     virtual void Place(const RECT& rect) = 0;
 };

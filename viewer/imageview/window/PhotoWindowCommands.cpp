@@ -21,6 +21,8 @@
 
 #include <iterator>
 
+using namespace suitelists;
+
 namespace photowindow {
 
 namespace {

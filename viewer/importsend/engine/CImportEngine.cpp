@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+using namespace suitelists;
+
 namespace importsend {
 
 namespace {

@@ -5,7 +5,7 @@
 #include "content/bitmap/CZPLeadBitmap.h"
 #include "content/processing/CLTImageProcessor.h"
 #include "dialogs/xaml/CDlgConfirmConvertImage.h"
-#include "dialogs/xaml/CDlgProgress.h"
+#include "dialogs/xaml/CDlgSendingBlog.h"
 #include "dialogs/xaml/DialogMessages.h"
 #include "importsend/dialogs/ImportDialogKit.h"
 

@@ -35,7 +35,7 @@ public:
     static constexpr DWORD kCursorHideDelayMs = 2000;
     static constexpr int kFadeStep = 35;
 
-    CSlidePageView(IViewerInputHandler* input, ContentManager* contents, CZPCacheManager* loader, CViewerView* view,
+    CSlidePageView(IViewerInputHandler* input, ContentManager* contents, suitelists::CZPCacheManager* loader, CViewerView* view,
         CZPRegData* settings);
     ~CSlidePageView() override;
 

@@ -15,6 +15,8 @@
 #include "wingdi.h"
 #include "winuser.h"
 
+using namespace suitelists;
+
 namespace slideshow {
 
 CSlideShowWndEvent::CSlideShowWndEvent(CSlidePageView* page, CZPRegData* settings)

@@ -12,7 +12,7 @@
 #include <memory>
 
 class CThumbList;
-class CZPCacheManager;
+namespace suitelists { class CZPCacheManager; }
 class CViewerControl;
 class ContentManager;
 
@@ -25,7 +25,7 @@ public:
 
     // Before creation.
     void SetContentManager(ContentManager* manager) { m_contents = manager; }
-    void SetLoaderContext(CZPCacheManager* loader) { m_loader = loader; }
+    void SetLoaderContext(suitelists::CZPCacheManager* loader) { m_loader = loader; }
     void SetControl(CViewerControl* control) { m_control = control; }
 
     // The list of a mode (32935, 32937, 32938, 32939); null for any other.
@@ -58,7 +58,7 @@ private:
     CSkinScrollWnd m_scrolls[4];
     CSkinScrollWnd* ScrollOf(int mode);
     ContentManager* m_contents { nullptr };
-    CZPCacheManager* m_loader { nullptr };
+    suitelists::CZPCacheManager* m_loader { nullptr };
     CViewerControl* m_control { nullptr };
     int m_mode { kListLocal };
 };

@@ -17,6 +17,8 @@
 #include <map>
 #include <mutex>
 
+using namespace suitelists;
+
 namespace {
 
 std::mutex& SourceLock()

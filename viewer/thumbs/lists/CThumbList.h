@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-class CZPCacheManager;
+namespace suitelists { class CZPCacheManager; }
 class CViewerControl;
-class CBaseLocalFolderView;
-class CBaseLocalView;
+namespace suitelists { class CBaseLocalFolderView; }
+namespace suitelists { class CBaseLocalView; }
 class CIDropTarget;
 
 class CThumbList : public CWindowImpl<CThumbList, CWindow, CControlWinTraits>, public CBaseList {
@@ -47,7 +47,7 @@ public:
     ~CThumbList() override;
 
     HWND CreateList(HWND parent, const RECT& rect);
-    void SetLoader(CZPCacheManager* loader) { m_loader = loader; }
+    void SetLoader(suitelists::CZPCacheManager* loader) { m_loader = loader; }
     void SetControl(CViewerControl* control) { m_control = control; }
 
     // IBaseList (what the control asks).
@@ -116,7 +116,7 @@ public:
     int GetScrollOffset() const { return m_offset; }
     void SetScrollOffset(int offset);
     int GetContentHeight() const { return m_contentHeight; }
-    CBaseLocalFolderView* GetFolderView() const { return m_view.get(); }
+    suitelists::CBaseLocalFolderView* GetFolderView() const { return m_view.get(); }
     int GetCellWidth() const { return m_cellWidth; }
     int GetPictureHeight() const { return m_pictureHeight; }
     // Item rectangle in client coordinates (laid-out items only; empty otherwise).
@@ -193,7 +193,7 @@ protected:
     void UpdateLayout();
     void RebuildItems();
     int IndexAt(POINT client) const;
-    CBaseLocalView* DropFolderItemAt(POINT client);
+    suitelists::CBaseLocalView* DropFolderItemAt(POINT client);
     void ClearDropMark();
     // Marks the folder cell under the point as the drop's target, unmarks the others.
     void MarkDropFolderAt(POINT client);
@@ -204,7 +204,7 @@ protected:
     // Renames `target` to `name` and says why when that fails.
     void RenameOrTell(IZPContentBase* target, const std::u16string& name);
     // The first selected item and its content, for opening; null without one or without a control.
-    CBaseLocalView* ItemToOpen(ContentRef& content);
+    suitelists::CBaseLocalView* ItemToOpen(ContentRef& content);
     // Opens a photo of the list: full screen while the list is maximised, else the photo window
     // on `path` (empty: the browser's focused photo).
     void OpenPhoto(const std::u16string& path);
@@ -247,7 +247,7 @@ protected:
     // What the list does after a cell's button changed its photo (the star: the favourites).
     virtual void OnCellButtonClicked(int) { }
 
-    std::unique_ptr<CBaseLocalFolderView> m_view;
+    std::unique_ptr<suitelists::CBaseLocalFolderView> m_view;
     FolderRef m_folder;
     int m_cellWidth { 90 };
     int m_pictureHeight { 90 };
@@ -264,7 +264,7 @@ protected:
     HWND m_host { nullptr };
     std::vector<std::u16string> m_dragFiles;
     std::vector<int> m_cutIds;
-    CZPCacheManager* m_loader { nullptr };
+    suitelists::CZPCacheManager* m_loader { nullptr };
     CViewerControl* m_control { nullptr };
     int m_offset { 0 };
     int m_contentHeight { 0 };

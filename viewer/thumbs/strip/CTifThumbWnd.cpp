@@ -10,6 +10,8 @@
 #include "winuser.h"
 #include "xamlui/ZipManager.h"
 
+using namespace suitelists;
+
 namespace {
 
 constexpr int kListId = 1;

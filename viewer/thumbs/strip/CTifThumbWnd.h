@@ -15,7 +15,7 @@
 #include <vector>
 
 class CTifThumbList;
-class CZPCacheManager;
+namespace suitelists { class CZPCacheManager; }
 class CViewerControl;
 class CZPFolder;
 
@@ -37,7 +37,7 @@ public:
     // TIFF at `path`, or hidden.
     void Show(HWND parent, const RECT& rect, bool show, const std::u16string& path, int pageCount) override;
     CZPFolder* GetPageFolder() override { return GetFolder(); }
-    CZPCacheManager* GetPageLoader() override { return m_loader.get(); }
+    suitelists::CZPCacheManager* GetPageLoader() override { return m_loader.get(); }
     void Place(const RECT& rect) override;
 
     HWND Create(HWND parent);
@@ -54,7 +54,7 @@ public:
     int GetSelectedPage() const;
     CZPFolder* GetFolder() const;
     CTifThumbList& GetList() { return *m_list; }
-    CZPCacheManager& GetLoader() { return *m_loader; }
+    suitelists::CZPCacheManager& GetLoader() { return *m_loader; }
 
     BEGIN_MSG_MAP(CTifThumbWnd)
     MESSAGE_HANDLER(WM_CREATE, OnCreate)
@@ -77,7 +77,7 @@ private:
     void HookContentEvents();
     void UnhookContentEvents();
 
-    std::unique_ptr<CZPCacheManager> m_loader;
+    std::unique_ptr<suitelists::CZPCacheManager> m_loader;
     std::unique_ptr<CTifThumbList> m_list;
     // The skin library's scroll bars around the page list.
     CSkinScrollWnd m_scroll;

@@ -44,6 +44,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+using namespace suitelists;
+
 namespace {
 
 using namespace viewertest;

@@ -7,6 +7,8 @@
 #include "suitelists/CZPCacheManager.h"
 #include "thumbs/ThumbsModule.h"
 
+using namespace suitelists;
+
 using namespace celltest;
 
 namespace {

@@ -163,7 +163,7 @@ inline void GiveThumbnail(
 // The test window: the list background, then the folder view's cells and rubber band.
 class PaintedView {
 public:
-    explicit PaintedView(CFolderView& view, int width, int height)
+    explicit PaintedView(suitelists::CFolderView& view, int width, int height)
     {
         static const ATOM atom = [] {
             WNDCLASSEXW wc {};
@@ -195,7 +195,7 @@ private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     {
         if (msg == WM_PAINT) {
-            auto* view = reinterpret_cast<CFolderView*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+            auto* view = reinterpret_cast<suitelists::CFolderView*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd, &ps);
             RECT client;

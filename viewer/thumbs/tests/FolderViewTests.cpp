@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <vector>
 
+using namespace suitelists;
+
 using namespace cloud;
 
 namespace {

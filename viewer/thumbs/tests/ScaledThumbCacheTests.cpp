@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace suitelists;
+
 namespace {
 
 HBITMAP Bitmap()

@@ -18,6 +18,8 @@
 
 #include <vector>
 
+using namespace suitelists;
+
 namespace {
 
 using namespace viewertest;

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+using namespace suitelists;
+
 using namespace celltest;
 namespace fs = std::filesystem;
 

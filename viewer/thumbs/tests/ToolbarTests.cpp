@@ -5,6 +5,8 @@
 
 #include "core/app/UiTextTable.h"
 
+using namespace suitelists;
+
 using namespace celltest;
 
 namespace {

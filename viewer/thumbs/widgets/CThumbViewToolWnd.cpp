@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+using namespace suitelists;
+
 namespace {
 
 constexpr LPCWSTR kImageBase = u"/Assets/Images/Main/";

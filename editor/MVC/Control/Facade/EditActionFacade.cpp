@@ -8,7 +8,7 @@
 #include "common/photo/ExifSummary.h"
 #include "content/bitmap/CZPLeadBitmap.h"
 #include "lists/edit/ThumbListInterfaces.h"
-#include "saveas/CDlgSaveAs.h"
+#include "suite/saveas/CDlgSaveAs.h"
 #include "common/shell/AppShell.h"
 #include "commdlg.h"
 #include "fileapi.h"

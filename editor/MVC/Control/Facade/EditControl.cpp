@@ -9,13 +9,13 @@
 #include "suitelists/CZPClipboardUtil.h"
 #include "fileapi.h"
 #include "handleapi.h"
-#include "print/CDlgPrint.h"
+#include "suite/print/CDlgPrint.h"
 #include "shell/CMainWndSwitcher.h"
 #include "shell/EditCommandIds.h"
 #include "shell/IImageEditWindow.h"
 #include "shell/UIInterfaceMgr.h"
-#include "texts/DialogTexts.h"
-#include "wallpaper/CDlgCreateWPaper.h"
+#include "suite/texts/DialogTexts.h"
+#include "suite/wallpaper/CDlgCreateWPaper.h"
 #include "win32/ProgramStart.h"
 #include "winuser.h"
 #include "winutf.h"
@@ -26,6 +26,8 @@
 #include <filesystem>
 #include <fcntl.h>
 #include <unistd.h>
+
+using namespace suitelists;
 
 namespace editor {
 namespace {

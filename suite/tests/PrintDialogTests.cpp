@@ -1,0 +1,401 @@
+#include "EditorDialogFixture.h"
+#include "suite/print/CDlgPrint.h"
+#include "suite/print/CPrintProgressDlg.h"
+
+#include "commctrl.h"
+#include "shlobj.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using namespace editordialogtest;
+using namespace printdlg;
+
+namespace {
+
+std::u16string Text(HWND dialog, int id)
+{
+    return glimmora::test::WindowText(GetDlgItem(dialog, id));
+}
+
+class FakeProgress : public IPrintProgress {
+public:
+    explicit FakeProgress(std::vector<int>* positions, bool* cancelAfterFirst)
+        : m_positions(positions)
+        , m_cancel(cancelAfterFirst)
+    {
+    }
+    void SetText(std::u16string text) override { m_text = std::move(text); }
+    bool Create(HWND) override { return true; }
+    void SetPos(int percent) override { m_positions->push_back(percent); }
+    bool IsCancelled() const override { return *m_cancel && !m_positions->empty(); }
+    void PumpMessages() override { }
+    void Destroy() override { }
+
+private:
+    std::vector<int>* m_positions;
+    bool* m_cancel;
+    std::u16string m_text;
+};
+
+class PrintDialogTest : public EditorDialogTest {
+protected:
+    void SetUp() override
+    {
+        EditorDialogTest::SetUp();
+        printers.printers = { { u"사무실 프린터", u"", u"", u"ipp://127.0.0.1/printers/office" } };
+        printers.defaultName = u"사무실 프린터";
+        CDlgPrint::SetProgressFactory([this] { return std::make_unique<FakeProgress>(&positions, &cancelAfterFirst); });
+    }
+    void TearDown() override
+    {
+        CDlgPrint::SetProgressFactory(nullptr);
+        EditorDialogTest::TearDown();
+    }
+    std::vector<int> positions;
+    bool cancelAfterFirst { false };
+};
+
+TEST_F(PrintDialogTest, PagesArrowsAndPreviewOfThreePhotos)
+{
+    CDlgPrint dialog;
+    dialog.AddPhoto(Photo("1.png", 60, 40, phototest::kRed));
+    dialog.AddPhoto(Photo("2.png", 60, 40, phototest::kGreen));
+    dialog.AddPhoto(Photo("3.png", 60, 40, phototest::kBlue));
+    steps = { [&](HWND hwnd) {
+        EXPECT_EQ(glimmora::test::WindowText(hwnd), u" Velora Glimmora");
+        EXPECT_EQ(Text(hwnd, kPageText), u"1 / 3 쪽");
+        EXPECT_TRUE(IsDlgButtonChecked(hwnd, kFit));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hwnd, kGang)));
+        EXPECT_TRUE(IsDlgButtonChecked(hwnd, kPortrait));
+        EXPECT_TRUE(IsDlgButtonChecked(hwnd, 418)) << "centre";
+        HWND preview = GetDlgItem(hwnd, kPreview);
+        ASSERT_NE(preview, nullptr);
+        RECT r;
+        GetClientRect(preview, &r);
+        EXPECT_EQ(r.right, 163);
+        EXPECT_EQ(r.bottom, 230);
+        Pump();
+        // The wide photo fills the page's width in the middle of the sheet.
+        EXPECT_TRUE(phototest::Near(Pixel(preview, r.right / 2, r.bottom / 2), phototest::kRed));
+        EXPECT_EQ(Pixel(preview, r.right / 2, 30), phototest::kWhite);
+        Shot(hwnd, "print-dialog-tab0");
+
+        ClickItem(hwnd, kNextPage);
+        ClickItem(hwnd, kNextPage);
+        EXPECT_EQ(Text(hwnd, kPageText), u"3 / 3 쪽");
+        EXPECT_EQ(dialog.GetPrintObject().GetPageNumber(), 3);
+        EXPECT_FALSE(dialog.GetPrintObject().HasNext());
+        EXPECT_TRUE(phototest::Near(Pixel(preview, r.right / 2, r.bottom / 2), phototest::kBlue));
+        ClickItem(hwnd, kNextPage);
+        EXPECT_EQ(Text(hwnd, kPageText), u"3 / 3 쪽") << "the next arrow is off on the last page";
+        ClickItem(hwnd, kPrevPage);
+        EXPECT_EQ(Text(hwnd, kPageText), u"2 / 3 쪽");
+
+        // Position bottom right moves the photo against the bottom margin.
+        ClickItem(hwnd, 422);
+        EXPECT_EQ(dialog.GetPrintObject().GetSettings().position, 8);
+        EXPECT_EQ(Pixel(preview, r.right / 2, r.bottom / 2), phototest::kWhite);
+        EXPECT_TRUE(phototest::Near(Pixel(preview, r.right / 2, r.bottom - 16), phototest::kGreen));
+
+        // Landscape moves the preview to its landscape place.
+        ClickItem(hwnd, kLandscape);
+        GetClientRect(preview, &r);
+        EXPECT_EQ(r.right, 165);
+        EXPECT_EQ(r.bottom, 126);
+        EXPECT_EQ(dialog.GetPrintObject().GetOrientation(), 2);
+        EXPECT_GT(
+            dialog.GetPrintObject().GetSettings().paperWidthMm, dialog.GetPrintObject().GetSettings().paperHeightMm);
+        ClickItem(hwnd, IDCANCEL);
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+    EXPECT_TRUE(printers.jobs.empty());
+}
+
+TEST_F(PrintDialogTest, LayoutButtonsMarginsAndGang)
+{
+    CDlgPrint dialog;
+    for (int i = 0; i < 5; ++i)
+        dialog.AddPhoto(Photo("p" + std::to_string(i) + ".png", 30, 40, phototest::kGreen));
+    steps = { [&](HWND hwnd) {
+        // The second tab.
+        HWND tabs = GetDlgItem(hwnd, kTabs);
+        ClickWindow(tabs, { 140, 10 });
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(hwnd, kFit)));
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(hwnd, kGang)));
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(hwnd, kFirstLayoutButton)));
+
+        EXPECT_EQ(Text(hwnd, kTopEdit), u"5") << "margins start at 5 mm";
+        EXPECT_EQ(dialog.GetPrintObject().GetSettings().leftMargin, 5);
+        ClickItem(hwnd, kFirstLayoutButton);
+        EXPECT_EQ(dialog.GetPrintObject().GetSettings().layout, 1);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hwnd, kFit)));
+        ClickItem(hwnd, kFirstLayoutButton + 4);
+        EXPECT_EQ(dialog.GetPrintObject().GetSettings().layout, 5);
+        ClickItem(hwnd, kFirstLayoutButton);
+        EXPECT_EQ(dialog.GetPrintObject().GetSettings().layout, 1) << "the earlier button went off";
+        ClickItem(hwnd, kGang);
+        EXPECT_EQ(dialog.GetPrintObject().GetPageCount(), 2) << "five photos in cells of four";
+        EXPECT_EQ(Text(hwnd, kPageText), u"1 / 2 쪽");
+        HWND preview = GetDlgItem(hwnd, kPreview);
+        Pump();
+        int green = 0;
+        for (int y = 0; y < 230; ++y)
+            for (int x = 0; x < 163; ++x)
+                green += phototest::Near(Pixel(preview, x, y), phototest::kGreen) ? 1 : 0;
+        EXPECT_GT(green, 4 * 600) << "four photos on the first sheet";
+        Shot(hwnd, "print-dialog-tab1");
+
+        TypeInto(hwnd, kTopEdit, u"150");
+        EXPECT_EQ(Text(hwnd, kTopEdit), u"100");
+        EXPECT_EQ(dialog.GetPrintObject().GetSettings().topMargin, 100);
+        TypeInto(hwnd, kTopEdit, u"5");
+
+        // The layout turned off again: fit or actual size from the fit box.
+        ClickItem(hwnd, kFirstLayoutButton);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hwnd, kFit)));
+        EXPECT_EQ(dialog.GetPrintObject().GetSettings().layout, printlayout::kLayoutFit);
+
+        // A layout larger than the sheet: no pages, Print off, the notice in the preview.
+        TypeInto(hwnd, kLeftEdit, u"90");
+        ClickItem(hwnd, kFirstLayoutButton + 6);
+        EXPECT_EQ(Text(hwnd, kPageText), u"0 / 0 쪽");
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hwnd, IDOK)));
+        Shot(hwnd, "print-dialog-nofit");
+        ClickItem(hwnd, IDCANCEL);
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+}
+
+TEST_F(PrintDialogTest, FitRotateCopiesAndTheirLimits)
+{
+    CDlgPrint dialog;
+    dialog.AddPhoto(Photo("a.png", 60, 40, phototest::kRed));
+    dialog.AddPhoto(Photo("b.png", 60, 40, phototest::kBlue));
+    steps = { [&](HWND hwnd) {
+        int low = 0, high = 0;
+        SendDlgItemMessageW(hwnd, kCopiesSpin, UDM_GETRANGE32, WPARAM(&low), LPARAM(&high));
+        EXPECT_EQ(low, 1);
+        EXPECT_EQ(high, 999);
+        EXPECT_EQ(SendDlgItemMessageW(hwnd, kCopies, EM_GETLIMITTEXT, 0, 0), 3);
+        for (int spin : { kTopSpin, kBottomSpin, kLeftSpin, kRightSpin }) {
+            SendDlgItemMessageW(hwnd, spin, UDM_GETRANGE32, WPARAM(&low), LPARAM(&high));
+            EXPECT_EQ(low, 0);
+            EXPECT_EQ(high, 100);
+        }
+        EXPECT_EQ(SendDlgItemMessageW(hwnd, kLeftEdit, EM_GETLIMITTEXT, 0, 0), 3);
+
+        // Fit off prints at actual size, back on fits again.
+        ClickItem(hwnd, kFit);
+        EXPECT_EQ(dialog.GetPrintObject().GetSettings().layout, 0);
+        ClickItem(hwnd, kFit);
+        EXPECT_EQ(dialog.GetPrintObject().GetSettings().layout, printlayout::kLayoutFit);
+        ClickItem(hwnd, kRotateToPaper);
+        EXPECT_TRUE(dialog.GetPrintObject().IsRotateToPaper());
+        ClickItem(hwnd, kRotateToPaper);
+        EXPECT_FALSE(dialog.GetPrintObject().IsRotateToPaper());
+
+        // A spin step sets the copies from its position.
+        SendDlgItemMessageW(hwnd, kCopiesSpin, UDM_SETPOS32, 0, 3);
+        NMUPDOWN step {};
+        step.hdr = { GetDlgItem(hwnd, kCopiesSpin), UINT_PTR(kCopiesSpin), UDN_DELTAPOS };
+        step.iPos = 3;
+        step.iDelta = 1;
+        SendMessageW(hwnd, WM_NOTIFY, kCopiesSpin, reinterpret_cast<LPARAM>(&step));
+        EXPECT_EQ(dialog.GetPrinterList().GetCopies(), 4);
+
+        // No copies: Print does nothing and the dialog stays.
+        TypeInto(hwnd, kCopies, u"0");
+        ClickItem(hwnd, IDOK);
+        EXPECT_TRUE(IsWindowVisible(hwnd));
+        EXPECT_TRUE(positions.empty());
+        ClickItem(hwnd, IDCANCEL);
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+    EXPECT_TRUE(printers.jobs.empty());
+}
+
+TEST_F(PrintDialogTest, TheProgressWindowShowsItsTextAndPositionAndHearsCancel)
+{
+    CPrintProgressDlg progress;
+    progress.SetText(u"인쇄하고 있습니다");
+    ASSERT_TRUE(progress.Create(owner));
+    HWND window = progress.m_hWnd;
+    EXPECT_EQ(glimmora::test::WindowText(window), u"포토 전송");
+    EXPECT_EQ(Text(window, CPrintProgressDlg::kMessage), u"인쇄하고 있습니다");
+    HWND bar = GetDlgItem(window, CPrintProgressDlg::kBar);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, TRUE, 0), 0);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 100);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 0);
+    progress.SetPos(40);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 40);
+    progress.PumpMessages();
+    EXPECT_FALSE(progress.IsCancelled());
+    ClickItem(window, CPrintProgressDlg::kCancel);
+    EXPECT_TRUE(progress.IsCancelled());
+    EXPECT_FALSE(IsWindowVisible(window));
+    progress.Destroy();
+}
+
+TEST_F(PrintDialogTest, TabsSwapTheirControlsAndThePrinterListSelects)
+{
+    printers.printers.push_back({ u"집 프린터", u"", u"", u"ipp://127.0.0.1/printers/home" });
+    CDlgPrint dialog;
+    dialog.AddPhoto(Photo("a.png", 60, 40, phototest::kRed));
+    steps = { [&](HWND hwnd) {
+        EXPECT_EQ(Text(hwnd, kPrinters), u"사무실 프린터");
+        EXPECT_EQ(dialog.GetPrinterList().GetCurrent(), 0);
+        HWND list = GetDlgItem(hwnd, kPrinters);
+        SendMessageW(list, CB_SETCURSEL, 1, 0);
+        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(kPrinters, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        EXPECT_EQ(dialog.GetPrinterList().GetCurrent(), 1);
+
+        HWND tabs = GetDlgItem(hwnd, kTabs);
+        ClickWindow(tabs, { 140, 10 });
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(hwnd, kPrinters)));
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(hwnd, kTopEdit)));
+        ClickWindow(tabs, { 30, 10 });
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(hwnd, kPrinters)));
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(hwnd, kFit)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(hwnd, kGang)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(hwnd, kFirstLayoutButton)));
+        ClickItem(hwnd, IDOK);
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    ASSERT_EQ(printers.jobs.size(), 1u);
+    EXPECT_EQ(printers.jobs[0].printer, u"집 프린터");
+}
+
+TEST_F(PrintDialogTest, ThePreviewIsASheetWithADottedPageEdge)
+{
+    CDlgPrint dialog;
+    dialog.AddPhoto(Photo("a.png", 60, 40, phototest::kRed));
+    steps = { [&](HWND hwnd) {
+        HWND preview = GetDlgItem(hwnd, kPreview);
+        RECT r {};
+        GetClientRect(preview, &r);
+        // The sheet: a one-pixel black frame round white.
+        for (POINT p : { POINT { 0, r.bottom / 2 }, POINT { r.right - 1, r.bottom / 2 }, POINT { r.right / 2, 0 },
+                 POINT { r.right / 2, r.bottom - 1 } })
+            EXPECT_EQ(Pixel(preview, p.x, p.y), RGB(0, 0, 0)) << p.x << "," << p.y;
+        EXPECT_EQ(Pixel(preview, 4, r.bottom / 2), phototest::kWhite);
+        EXPECT_EQ(Pixel(preview, r.right / 2, 5), phototest::kWhite);
+        // The page edge, 8 px in from the sides and 10 from top and bottom, is dotted.
+        int onLeft = 0, onTop = 0;
+        for (int y = 12; y < r.bottom - 12; ++y)
+            onLeft += Pixel(preview, 8, y) == RGB(0, 0, 0) ? 1 : 0;
+        for (int x = 10; x < r.right - 10; ++x)
+            onTop += Pixel(preview, x, 10) == RGB(0, 0, 0) ? 1 : 0;
+        EXPECT_GT(onLeft, (r.bottom - 24) / 4);
+        EXPECT_LT(onLeft, r.bottom - 24);
+        EXPECT_GT(onTop, (r.right - 20) / 4);
+        EXPECT_LT(onTop, r.right - 20);
+        EXPECT_EQ(Pixel(preview, 7, r.bottom / 3), phototest::kWhite) << "nothing outside the edge";
+        ClickItem(hwnd, IDCANCEL);
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+}
+
+TEST_F(PrintDialogTest, OnePhotoHasNoGangPrinting)
+{
+    CDlgPrint dialog;
+    dialog.AddPhoto(Photo("only.png", 30, 40, phototest::kGreen));
+    steps = { [&](HWND hwnd) {
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hwnd, kGang)));
+        EXPECT_EQ(Text(hwnd, kPageText), u"1 / 1 쪽");
+        ClickItem(hwnd, IDCANCEL);
+    } };
+    dialog.DoModal(owner);
+}
+
+TEST_F(PrintDialogTest, PrintingFivePagesInBlackAndWhite)
+{
+    CDlgPrint dialog;
+    for (int i = 0; i < 5; ++i)
+        dialog.AddPhoto(Photo("p" + std::to_string(i) + ".png", 30, 40, phototest::kRed));
+    steps = { [&](HWND hwnd) {
+        ClickItem(hwnd, kBlackAndWhite);
+        EXPECT_TRUE(dialog.GetPrinterList().IsMonochrome()) << "the black-and-white box prints monochrome";
+        TypeInto(hwnd, kCopies, u"2");
+        ClickItem(hwnd, IDOK);
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    EXPECT_EQ(positions, (std::vector<int> { 0, 20, 40, 60, 80, 100, 100 }));
+    ASSERT_EQ(printers.jobs.size(), 5u);
+    for (const auto& job : printers.jobs) {
+        EXPECT_TRUE(job.monochrome);
+        EXPECT_EQ(job.copies, 2);
+        EXPECT_EQ(job.printer, u"사무실 프린터");
+    }
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(PrintDialogTest, CancelStopsBetweenPagesAndTheDialogStaysOpen)
+{
+    CDlgPrint dialog;
+    for (int i = 0; i < 3; ++i)
+        dialog.AddPhoto(Photo("p" + std::to_string(i) + ".png", 30, 40, phototest::kRed));
+    cancelAfterFirst = true;
+    steps = {
+        [&](HWND hwnd) { ClickItem(hwnd, IDOK); },
+        [&](HWND hwnd) {
+            EXPECT_EQ(printers.jobs.size(), 1u) << "the page already sent stays sent";
+            ClickItem(hwnd, IDCANCEL);
+        },
+    };
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+}
+
+TEST_F(PrintDialogTest, PrintingToAPdfFileWithoutAnyPrinter)
+{
+    printers.printers.clear();
+    printers.defaultName.clear();
+    CDlgPrint dialog;
+    dialog.AddPhoto(Photo("바다.png", 60, 40, phototest::kBlue));
+    steps = { [&](HWND hwnd) {
+        EXPECT_EQ(Text(hwnd, kPrinters), print::kFileDestination);
+        ClickItem(hwnd, IDOK);
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    WCHAR documents[MAX_PATH] {};
+    SHGetFolderPathW(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, 0, documents);
+    fs::path pdf = fs::path(win32::ToUtf8(documents)) / "바다.pdf";
+    ASSERT_TRUE(fs::exists(pdf)) << (shown.empty() ? std::string() : win32::ToUtf8(shown[0].text));
+    EXPECT_EQ(phototest::PdfPageCount(pdf), 1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find(win32::FromUtf8(pdf.string())), std::u16string::npos) << "the user is told where";
+}
+
+TEST_F(PrintDialogTest, APrinterThatVanishedIsReportedNotPrinted)
+{
+    CDlgPrint dialog;
+    dialog.AddPhoto(Photo("a.png", 30, 40, phototest::kRed));
+    steps = {
+        [&](HWND hwnd) {
+            printers.printers.clear();
+            ClickItem(hwnd, IDOK);
+        },
+        [&](HWND hwnd) {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].text, dialogtexts::Text(u"NOT_EXIST_PRINT"));
+            ClickItem(hwnd, IDCANCEL);
+        },
+    };
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL) << "no success without a printer";
+    EXPECT_TRUE(printers.jobs.empty());
+}
+
+TEST_F(PrintDialogTest, APhotoThatCannotBeReadIsReported)
+{
+    CDlgPrint dialog;
+    dialog.AddPhoto(Photo("a.png", 30, 40, phototest::kRed));
+    dialog.AddPhoto(u"/없는/사진.jpg");
+    steps = { [&](HWND hwnd) { ClickItem(hwnd, IDOK); } };
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    EXPECT_EQ(dialog.FailedPages(), std::vector<int> { 2 });
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find(u"2"), std::u16string::npos);
+    EXPECT_EQ(printers.jobs.size(), 1u);
+}
+
+} // namespace
