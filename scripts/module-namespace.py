@@ -47,7 +47,7 @@ def write(path, text, dry):
 
 
 def opens_namespace(text, ns):
-    return re.search(r"^namespace %s\s*\{" % re.escape(ns), text, re.M) is not None
+    return re.search(r"^namespace %s(\s*\{|::)" % re.escape(ns), text, re.M) is not None
 
 
 FUNC_DECL = re.compile(r"^(?!return\b|using\b|typedef\b|#)[A-Za-z_][\w:<>,*& ]*?[\s*&>](\w+)\s*\(", re.M)

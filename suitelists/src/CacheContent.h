@@ -11,8 +11,6 @@
 
 #include <cstdint>
 
-namespace suitelists {
-
 namespace suitelists::cache {
 
 inline bool IsPictureContent(IZPContentBase* item)
@@ -82,5 +80,3 @@ inline void RecordImageInfo(IZPContentBase* item, int width, int height, int bit
 }
 
 } // namespace suitelists::cache
-
-} // namespace suitelists
