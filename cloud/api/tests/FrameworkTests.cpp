@@ -88,6 +88,19 @@ TEST(Observed, ListenersMayChangeTheListWhileNotified)
     EXPECT_EQ(log, (std::vector<std::pair<Recorder*, int>> { { &a, 2 }, { &c, 2 } }));
 }
 
+TEST(Observed, EveryListenerIsToldTheSameValues)
+{
+    std::vector<std::pair<Recorder*, int>> log;
+    Recorder a(log), b(log);
+    Observed<ITick> hub;
+    hub.Add(&a);
+    hub.Add(&b);
+    int value = 5;
+    a.onTick = [&] { value = 6; };
+    hub.Notify(&ITick::Tick, value);
+    EXPECT_EQ(log, (std::vector<std::pair<Recorder*, int>> { { &a, 5 }, { &b, 5 } }));
+}
+
 struct CountedRecord : PhotoAlbumDataObject {
     explicit CountedRecord(int& deleted)
         : deleted(deleted)
@@ -358,6 +371,8 @@ TEST_F(ProgressNoticeTest, ARecordTravelsWithItsMessage)
     ResponseNotifier notifier;
     EXPECT_FALSE(notifier.PostDownloadProgress(
         std::make_unique<TransferProgress>(TransferProgress { &listener, 0, u"/가", 10, 4 })));
+    EXPECT_FALSE(notifier.PostUploadProgress(
+        std::make_unique<TransferProgress>(TransferProgress { &listener, 0, u"/나", 7, 1 })));
 
     ASSERT_TRUE(notifier.EnsureWindow());
     ASSERT_TRUE(notifier.PostDownloadProgress(
