@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <list>
 #include <mutex>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 namespace cloud {
@@ -35,14 +37,17 @@ public:
 
     // Walks a snapshot, so a listener may add or remove listeners while it is called; one that
     // was removed meanwhile is skipped rather than called after it may have gone.
+    // The arguments are copied once, so a listener that changes the caller's values does not
+    // change what the later listeners are told.
     template <class Method, class... Args> void Notify(Method method, const Args&... args)
     {
         std::lock_guard lock(Lock());
+        const std::tuple<std::decay_t<Args>...> bound(args...);
         const std::vector<T*> snapshot(m_listeners.begin(), m_listeners.end());
         for (T* listener : snapshot) {
             if (std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
                 continue;
-            (listener->*method)(args...);
+            std::apply([&](const auto&... values) { (listener->*method)(values...); }, bound);
         }
     }
 

@@ -9,6 +9,7 @@
 #include "winuser.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -39,13 +40,13 @@ bool HandleNotice(UINT message, WPARAM wParam)
         FileTransferMgr::GetInstance()->DispatchDownloadDone(static_cast<int>(wParam));
         return true;
     case NotifierMessage::DownloadProgress:
-        FileTransferMgr::GetInstance()->DispatchDownloadProgress(reinterpret_cast<TransferProgress*>(wParam));
+        FileTransferMgr::GetInstance()->DispatchDownloadProgress(std::unique_ptr<TransferProgress>(reinterpret_cast<TransferProgress*>(wParam)));
         return true;
     case NotifierMessage::UploadDone:
         FileTransferMgr::GetInstance()->DispatchUploadDone(static_cast<int>(wParam));
         return true;
     case NotifierMessage::UploadProgress:
-        FileTransferMgr::GetInstance()->DispatchUploadProgress(reinterpret_cast<TransferProgress*>(wParam));
+        FileTransferMgr::GetInstance()->DispatchUploadProgress(std::unique_ptr<TransferProgress>(reinterpret_cast<TransferProgress*>(wParam)));
         return true;
     default: return false;
     }
@@ -147,14 +148,22 @@ bool ResponseNotifier::PostUploadDone(int id)
     return Post(NotifierMessage::UploadDone, static_cast<uintptr_t>(id));
 }
 
-bool ResponseNotifier::PostDownloadProgress(TransferProgress* record)
+bool ResponseNotifier::PostDownloadProgress(std::unique_ptr<TransferProgress> record)
 {
-    return Post(NotifierMessage::DownloadProgress, reinterpret_cast<uintptr_t>(record));
+    // The message carries the record; it is released only once the post went through.
+    if (!Post(NotifierMessage::DownloadProgress, reinterpret_cast<uintptr_t>(record.get())))
+        return false;
+    record.release();
+    return true;
 }
 
-bool ResponseNotifier::PostUploadProgress(TransferProgress* record)
+bool ResponseNotifier::PostUploadProgress(std::unique_ptr<TransferProgress> record)
 {
-    return Post(NotifierMessage::UploadProgress, reinterpret_cast<uintptr_t>(record));
+    // The message carries the record; it is released only once the post went through.
+    if (!Post(NotifierMessage::UploadProgress, reinterpret_cast<uintptr_t>(record.get())))
+        return false;
+    record.release();
+    return true;
 }
 
 } // namespace cloud

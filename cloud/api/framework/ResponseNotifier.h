@@ -7,6 +7,7 @@
 // whose messages nobody would handle.
 
 #include <cstdint>
+#include <memory>
 
 namespace cloud {
 
@@ -33,8 +34,9 @@ public:
     bool PostThumbnailDispatched(int id);
     bool PostDownloadDone(int id);
     bool PostUploadDone(int id);
-    bool PostDownloadProgress(TransferProgress* record);
-    bool PostUploadProgress(TransferProgress* record);
+    // The record goes with the message; a failed post deletes it.
+    bool PostDownloadProgress(std::unique_ptr<TransferProgress> record);
+    bool PostUploadProgress(std::unique_ptr<TransferProgress> record);
 
     // Destroys the window (at exit, and between tests); the next EnsureWindow makes a new one.
     static void DestroyWindow();

@@ -8,9 +8,11 @@
 #include "api/framework/Observed.h"
 #include "api/framework/RequestRegistry.h"
 #include "api/framework/ResponseEventImpl.h"
+#include "api/framework/ResponseNotifier.h"
 #include "api/framework/TransferRegistry.h"
 #include "api/records/Requests.h"
 #include "api/records/Responses.h"
+#include "api/transfer/IFileTransferSendListener.h"
 #include "api/transfer/TransferItems.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +86,19 @@ TEST(Observed, ListenersMayChangeTheListWhileNotified)
     log.clear();
     hub.Notify(&ITick::Tick, 2);
     EXPECT_EQ(log, (std::vector<std::pair<Recorder*, int>> { { &a, 2 }, { &c, 2 } }));
+}
+
+TEST(Observed, EveryListenerIsToldTheSameValues)
+{
+    std::vector<std::pair<Recorder*, int>> log;
+    Recorder a(log), b(log);
+    Observed<ITick> hub;
+    hub.Add(&a);
+    hub.Add(&b);
+    int value = 5;
+    a.onTick = [&] { value = 6; };
+    hub.Notify(&ITick::Tick, value);
+    EXPECT_EQ(log, (std::vector<std::pair<Recorder*, int>> { { &a, 5 }, { &b, 5 } }));
 }
 
 struct CountedRecord : PhotoAlbumDataObject {
@@ -335,6 +350,44 @@ TEST(CommunicatorStartTest, NoEventNoStart)
     EXPECT_FALSE(Communicator::GetInstance()->Start(nullptr));
     Communicator::Release();
     EXPECT_EQ(Communicator::Existing(), nullptr);
+}
+
+struct ProgressSeen : IFileTransferSendListener {
+    void OnTransferProgress(int32_t state, std::u16string path, int64_t total, int64_t transferred) override
+    {
+        seen.push_back(TransferProgress { nullptr, state, std::move(path), total, transferred });
+    }
+    std::vector<TransferProgress> seen;
+};
+
+// The record is owned by the message once posted, and by nobody after a failed post (the
+// sanitizer build reports it if it outlives either).
+using ProgressNoticeTest = CloudTest;
+
+TEST_F(ProgressNoticeTest, ARecordTravelsWithItsMessage)
+{
+    ProgressSeen listener;
+    ResponseNotifier::DestroyWindow();
+    ResponseNotifier notifier;
+    EXPECT_FALSE(notifier.PostDownloadProgress(
+        std::make_unique<TransferProgress>(TransferProgress { &listener, 0, u"/가", 10, 4 })));
+    EXPECT_FALSE(notifier.PostUploadProgress(
+        std::make_unique<TransferProgress>(TransferProgress { &listener, 0, u"/나", 7, 1 })));
+
+    ASSERT_TRUE(notifier.EnsureWindow());
+    ASSERT_TRUE(notifier.PostDownloadProgress(
+        std::make_unique<TransferProgress>(TransferProgress { &listener, 0, u"/가", 10, 4 })));
+    ASSERT_TRUE(notifier.PostUploadProgress(
+        std::make_unique<TransferProgress>(TransferProgress { &listener, 2, u"/나", 7, 7 })));
+    ASSERT_TRUE(PumpUntil([&] { return listener.seen.size() == 2; }));
+    EXPECT_EQ(listener.seen[0].state, 0);
+    EXPECT_EQ(listener.seen[0].path, u"/가");
+    EXPECT_EQ(listener.seen[0].total, 10);
+    EXPECT_EQ(listener.seen[0].transferred, 4);
+    EXPECT_EQ(listener.seen[1].state, 2);
+    EXPECT_EQ(listener.seen[1].path, u"/나");
+    EXPECT_EQ(listener.seen[1].transferred, 7);
+    ResponseNotifier::DestroyWindow();
 }
 
 TEST(ResponseNotifierTest, PostingBeforeTheWindowExistsFails)

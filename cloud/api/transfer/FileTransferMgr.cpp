@@ -247,18 +247,18 @@ void FileTransferMgr::OnUploadDone(int id)
         TransferRegistry::GetInstance()->Remove(id);
 }
 
-void FileTransferMgr::PostDownloadProgress(TransferProgress* record)
+void FileTransferMgr::PostDownloadProgress(std::unique_ptr<TransferProgress> record)
 {
     std::lock_guard lock(m_lock);
-    if (!m_notifier || !m_notifier->PostDownloadProgress(record))
-        delete record;
+    if (m_notifier)
+        m_notifier->PostDownloadProgress(std::move(record));
 }
 
-void FileTransferMgr::PostUploadProgress(TransferProgress* record)
+void FileTransferMgr::PostUploadProgress(std::unique_ptr<TransferProgress> record)
 {
     std::lock_guard lock(m_lock);
-    if (!m_notifier || !m_notifier->PostUploadProgress(record))
-        delete record;
+    if (m_notifier)
+        m_notifier->PostUploadProgress(std::move(record));
 }
 
 void FileTransferMgr::DispatchThumbnailDone(int id)
@@ -297,16 +297,15 @@ void FileTransferMgr::DispatchUploadDone(int id)
     TransferRegistry::GetInstance()->Remove(id);
 }
 
-void FileTransferMgr::DispatchDownloadProgress(TransferProgress* record)
+void FileTransferMgr::DispatchDownloadProgress(std::unique_ptr<TransferProgress> record)
 {
     if (record && record->listener)
         record->listener->OnTransferProgress(record->state, record->path, record->total, record->transferred);
-    delete record;
 }
 
-void FileTransferMgr::DispatchUploadProgress(TransferProgress* record)
+void FileTransferMgr::DispatchUploadProgress(std::unique_ptr<TransferProgress> record)
 {
-    DispatchDownloadProgress(record);
+    DispatchDownloadProgress(std::move(record));
 }
 
 bool FileTransferMgr::PrepareUpload(StoviaUploadItem& item)
@@ -439,7 +438,8 @@ void HttpFileWorker::OnProgress(TransferRecord& record, int64_t chunkBytes, uint
     if (!m_listener)
         return;
     m_transferred += chunkBytes;
-    auto* progress = new TransferProgress { m_listener, 0, record.destinationPath, record.size, m_transferred };
+    auto progress = std::make_unique<TransferProgress>(
+        TransferProgress { m_listener, 0, record.destinationPath, record.size, m_transferred });
     if (record.state == TransferRecord::kStopped) {
         progress->state = 1;
         m_transferred = 0;
@@ -448,9 +448,9 @@ void HttpFileWorker::OnProgress(TransferRecord& record, int64_t chunkBytes, uint
         m_transferred = 0;
     }
     if (m_direction == ITransferSession::Download)
-        FileTransferMgr::GetInstance()->PostDownloadProgress(progress);
+        FileTransferMgr::GetInstance()->PostDownloadProgress(std::move(progress));
     else
-        FileTransferMgr::GetInstance()->PostUploadProgress(progress);
+        FileTransferMgr::GetInstance()->PostUploadProgress(std::move(progress));
 }
 
 } // namespace cloud

@@ -73,15 +73,15 @@ public:
     void OnThumbnailDone(int id);
     void OnDownloadDone(int id);
     void OnUploadDone(int id);
-    void PostDownloadProgress(TransferProgress* record);
-    void PostUploadProgress(TransferProgress* record);
+    void PostDownloadProgress(std::unique_ptr<TransferProgress> record);
+    void PostUploadProgress(std::unique_ptr<TransferProgress> record);
 
     // User-interface side (the notifier window).
     void DispatchThumbnailDone(int id);
     void DispatchDownloadDone(int id);
     void DispatchUploadDone(int id);
-    void DispatchDownloadProgress(TransferProgress* record);
-    void DispatchUploadProgress(TransferProgress* record);
+    void DispatchDownloadProgress(std::unique_ptr<TransferProgress> record);
+    void DispatchUploadProgress(std::unique_ptr<TransferProgress> record);
 
     std::shared_ptr<ITransferSession> Session() const;
     // Checks the upload and readies its record; false with the item's result set.
