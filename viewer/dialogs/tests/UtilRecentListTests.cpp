@@ -82,6 +82,8 @@ TEST_F(RecentListTest, ValuesOfAnyTypeLoadAsTextUpToTheBufferSize)
     const Case cases[] = {
         { "expandable text", REG_EXPAND_SZ, bytesOf(u"%ID%", true), u"%ID%" },
         { "a number's bytes", REG_DWORD, { 0x41, 0x00, 0x42, 0x00 }, u"AB" },
+        { "a unit with a zero low byte", REG_DWORD, { 0x00, 0xAC, 0x42, 0x00 }, u"\uAC00B" },
+        { "hangul text", REG_SZ, bytesOf(u"아이디", true), u"아이디" },
         { "binary up to its first zero", REG_BINARY, { 0x61, 0x00, 0x00, 0x00, 0x62, 0x00 }, u"a" },
         { "binary with an odd byte", REG_BINARY, { 0x61, 0x00, 0x62 }, u"ab" },
         { "the first of several texts", REG_MULTI_SZ, { 0x70, 0x00, 0x00, 0x00, 0x71, 0x00, 0x00, 0x00, 0x00, 0x00 },
