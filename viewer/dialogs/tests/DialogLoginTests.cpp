@@ -234,6 +234,8 @@ TEST_F(LegacyLogin, RecentIdsFillTheBoxAndClearAllEmptiesThem)
             SendMessageW(box, CB_SETCURSEL, 2, 0);
             SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(kLoginIdBox, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
             EXPECT_EQ(SendMessageW(box, CB_GETCOUNT, 0, 0), 3);
+            Pump();
+            EXPECT_EQ(WindowText(box), u"typed");
             // Yes: only the clear-all item is left, and the stored id goes.
             answer = IDYES;
             SendMessageW(box, CB_SETCURSEL, 2, 0);
