@@ -1,7 +1,5 @@
 #include "core/util/CZPRecentList.h"
 
-#include "common/registry/CRegistry.h"
-
 #include "stringapiset.h"
 #include "winreg.h"
 #include "winutf.h"
@@ -33,6 +31,27 @@ UINT NumberOf(const std::u16string& name, const std::u16string& baseName)
     return number;
 }
 
+// A value of any type, read as text up to its first zero; values above 1024 bytes fail.
+// The bytes read bound the text, so a value stored without its terminating zero is not
+// read past its end.
+bool ReadAnyValue(HKEY key, const std::u16string& name, std::u16string& text)
+{
+    constexpr DWORD kBufferBytes = 1024;
+    BYTE buffer[kBufferBytes] {};
+    DWORD size = kBufferBytes;
+    if (RegQueryValueExW(key, name.c_str(), nullptr, nullptr, buffer, &size) != ERROR_SUCCESS)
+        return false;
+    const size_t units = (std::min<DWORD>(size, kBufferBytes) + 1) / sizeof(char16_t);
+    text.clear();
+    for (size_t i = 0; i < units; ++i) {
+        const char16_t unit = static_cast<char16_t>(buffer[2 * i] | (buffer[2 * i + 1] << 8));
+        if (unit == 0)
+            break;
+        text.push_back(unit);
+    }
+    return true;
+}
+
 } // namespace
 
 CZPRecentList::~CZPRecentList()
@@ -50,14 +69,12 @@ BOOL CZPRecentList::Load(HKEY root, const std::u16string& subKey, const std::u16
     HKEY key = nullptr;
     if (RegOpenKeyExW(root, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
         return FALSE;
-    RegCloseKey(key);
-    CRegistry registry(root);
     for (UINT n = 1; n <= limit; ++n) {
         std::u16string text;
-        if (registry.ReadString(subKey.c_str(), NumberedName(baseName, n).c_str(), text)
-            && text.size() <= kMaxEntryLength)
+        if (ReadAnyValue(key, NumberedName(baseName, n), text) && text.size() <= kMaxEntryLength)
             m_entries.push_back(std::move(text));
     }
+    RegCloseKey(key);
     return TRUE;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // A short list of recently used texts (oldest first), kept in the registry as numbered
-// string values "<base>1", "<base>2"... under one key. It writes itself back when destroyed,
+// string values "<base>1", "<base>2"... under one key (a stored value of any type is read as text). It writes itself back when destroyed,
 // only when it changed; numbered values above the new count are removed, whatever their number.
 
 #include "wintypes.h"

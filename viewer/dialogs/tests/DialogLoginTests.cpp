@@ -178,6 +178,7 @@ TEST_F(LegacyLogin, EveryAttemptEndsInAMessageAndTheDialogStaysOpen)
         TypeAndLogin(hwnd, u"ab", u"secret1");
         TypeAndLogin(hwnd, u"Abc", u"secret1");
         TypeAndLogin(hwnd, u"abc", u"sec ret1");
+        TypeAndLogin(hwnd, u"abc", u"secret가");
         TypeAndLogin(hwnd, u"abc", u"12345");
         EXPECT_EQ(SendMessageW(GetDlgItem(hwnd, kLoginPassword), EM_GETLIMITTEXT, 0, 0), 16);
         // Valid, but the portal does not answer.
@@ -199,10 +200,17 @@ TEST_F(LegacyLogin, EveryAttemptEndsInAMessageAndTheDialogStaysOpen)
     std::u16string enter = Text(u"ENTER_USERID"), network = Text(u"NETWORK_CONNECTION_FAIL"),
                    fail = Text(u"WEB_LOGIN_FAIL");
     ASSERT_FALSE(fail.empty());
-    EXPECT_EQ(asked, (std::vector<std::u16string> { enter, enter, enter, enter, network, fail, fail, fail }));
+    EXPECT_EQ(asked, (std::vector<std::u16string> { enter, enter, enter, enter, enter, network, fail, fail, fail }));
     EXPECT_EQ(askedFlags.back(), static_cast<UINT>(MB_OK));
     // Opening set the secure connection on, cancelled or not.
     EXPECT_EQ(store->GetUseSSL(), 1);
+}
+
+static std::u16string ItemText(HWND box, int index)
+{
+    std::u16string text(static_cast<size_t>(SendMessageW(box, CB_GETLBTEXTLEN, index, 0)), u'\0');
+    SendMessageW(box, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+    return text;
 }
 
 TEST_F(LegacyLogin, RecentIdsFillTheBoxAndClearAllEmptiesThem)
@@ -216,6 +224,9 @@ TEST_F(LegacyLogin, RecentIdsFillTheBoxAndClearAllEmptiesThem)
         steps = { [&](HWND hwnd) {
             HWND box = GetDlgItem(hwnd, kLoginIdBox);
             ASSERT_EQ(SendMessageW(box, CB_GETCOUNT, 0, 0), 3);
+            EXPECT_EQ(ItemText(box, 0), u"older");
+            EXPECT_EQ(ItemText(box, 1), u"newest");
+            const std::u16string clearAll = ItemText(box, 2);
             EXPECT_EQ(WindowText(box), u"newest");
             // Choosing clear-all and answering No keeps what was typed.
             answer = IDNO;
@@ -223,11 +234,14 @@ TEST_F(LegacyLogin, RecentIdsFillTheBoxAndClearAllEmptiesThem)
             SendMessageW(box, CB_SETCURSEL, 2, 0);
             SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(kLoginIdBox, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
             EXPECT_EQ(SendMessageW(box, CB_GETCOUNT, 0, 0), 3);
+            Pump();
+            EXPECT_EQ(WindowText(box), u"typed");
             // Yes: only the clear-all item is left, and the stored id goes.
             answer = IDYES;
             SendMessageW(box, CB_SETCURSEL, 2, 0);
             SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(kLoginIdBox, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
             EXPECT_EQ(SendMessageW(box, CB_GETCOUNT, 0, 0), 1);
+            EXPECT_EQ(ItemText(box, 0), clearAll);
             Pump();
             EXPECT_EQ(WindowText(box), u"");
             SendMessageW(GetDlgItem(hwnd, IDCANCEL), BM_CLICK, 0, 0);

@@ -71,7 +71,7 @@ TEST_F(Prompts, DefaultViewerPromptAppliesEveryTypeAndReportsAFailure)
 {
     struct Case {
         const char* name;
-        int button;
+        int button; // 0: the window's close box
         bool tick;
         bool fail;
         INT_PTR result;
@@ -84,6 +84,7 @@ TEST_F(Prompts, DefaultViewerPromptAppliesEveryTypeAndReportsAFailure)
         { "yes, never again", IDOK, true, false, IDOK, 1, 1, false },
         { "yes, list refuses", IDOK, false, true, IDOK, 0, 1, true },
         { "no, never again", IDCANCEL, true, false, IDCANCEL, 1, 0, false },
+        { "closed, never again", 0, true, false, IDCANCEL, 1, 0, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,7 +97,10 @@ TEST_F(Prompts, DefaultViewerPromptAppliesEveryTypeAndReportsAFailure)
             EXPECT_EQ(IsDlgButtonChecked(hwnd, kDontAskAgainBox), static_cast<UINT>(BST_UNCHECKED));
             if (c.tick)
                 SendMessageW(GetDlgItem(hwnd, kDontAskAgainBox), BM_CLICK, 0, 0);
-            SendMessageW(GetDlgItem(hwnd, c.button), BM_CLICK, 0, 0);
+            if (c.button)
+                SendMessageW(GetDlgItem(hwnd, c.button), BM_CLICK, 0, 0);
+            else
+                SendMessageW(hwnd, WM_CLOSE, 0, 0);
         } };
         EXPECT_EQ(prompt.DoModal(owner), c.result);
         EXPECT_EQ(prompt.GetDontAskAgain(), c.dontAsk);

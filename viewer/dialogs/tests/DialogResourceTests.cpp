@@ -101,20 +101,26 @@ TEST_F(ResourceDialogs, ConversionConfirmationFillsTheLimitAndTakesTheBoxAsLastC
 {
     struct Case {
         const char* name;
+        int initial;
         int clicks;
-        int button;
+        int button; // 0: the window's close command
         INT_PTR result;
         int always;
     };
     const Case cases[] = {
-        { "confirmed untouched", 0, IDOK, IDOK, 0 },
-        { "ticked and unticked", 2, IDOK, IDOK, 0 },
-        { "ticked, cancelled", 1, IDCANCEL, IDCANCEL, 1 },
+        { "confirmed untouched", 0, 0, IDOK, IDOK, 0 },
+        { "ticked and unticked", 0, 2, IDOK, IDOK, 0 },
+        { "ticked, cancelled", 0, 1, IDCANCEL, IDCANCEL, 1 },
+        { "ticked, closed", 0, 1, 0, IDCANCEL, 1 },
+        { "given 1, untouched", 1, 0, IDOK, IDOK, 1 },
+        { "given 1, the unchecked box ticked", 1, 1, IDOK, IDOK, 1 },
+        { "given 1, ticked and unticked", 1, 2, IDOK, IDOK, 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CDlgConfirmConvertImage dialog(0, kPersonalBlogService);
+        CDlgConfirmConvertImage dialog(c.initial, kPersonalBlogService);
         steps = { [&](HWND hwnd) {
+            EXPECT_EQ(IsDlgButtonChecked(hwnd, kAlwaysConvertBox), static_cast<UINT>(BST_UNCHECKED));
             EXPECT_EQ(WindowText(hwnd), UiTextTable::GetInstance()->GetText(u"DAYVO_WNDTEXT"));
             EXPECT_FALSE(WindowText(hwnd).empty());
             EXPECT_EQ(WindowText(GetDlgItem(hwnd, kConfirmText)), UiTextTable::GetInstance()->GetText(u"CONFIRM_BLOG"));
@@ -123,7 +129,10 @@ TEST_F(ResourceDialogs, ConversionConfirmationFillsTheLimitAndTakesTheBoxAsLastC
             EXPECT_EQ(limit.find(u"%"), std::u16string::npos);
             for (int i = 0; i < c.clicks; ++i)
                 ClickButton(hwnd, kAlwaysConvertBox);
-            ClickButton(hwnd, c.button);
+            if (c.button)
+                ClickButton(hwnd, c.button);
+            else
+                SendMessageW(hwnd, WM_CLOSE, 0, 0);
         } };
         EXPECT_EQ(dialog.DoModal(owner), c.result);
         EXPECT_EQ(dialog.m_alwaysConvert, c.always);

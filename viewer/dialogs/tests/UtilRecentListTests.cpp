@@ -59,6 +59,62 @@ TEST_F(RecentListTest, GapsCloseAndStaleNumbersGoWhenSaved)
     EXPECT_EQ(Stored(), (std::vector<std::u16string> { u"alpha", u"gamma", u"delta" }));
 }
 
+TEST_F(RecentListTest, ValuesOfAnyTypeLoadAsTextUpToTheBufferSize)
+{
+    auto bytesOf = [](const std::u16string& text, bool terminated) {
+        std::vector<BYTE> bytes;
+        for (char16_t unit : text) {
+            bytes.push_back(static_cast<BYTE>(unit & 0xFF));
+            bytes.push_back(static_cast<BYTE>(unit >> 8));
+        }
+        if (terminated)
+            bytes.insert(bytes.end(), { 0, 0 });
+        return bytes;
+    };
+    const std::u16string chars511(511, u'x');
+    const std::u16string chars512(512, u'y');
+    struct Case {
+        const char* name;
+        DWORD type;
+        std::vector<BYTE> data;
+        const char16_t* expected; // null: skipped
+    };
+    const Case cases[] = {
+        { "expandable text", REG_EXPAND_SZ, bytesOf(u"%ID%", true), u"%ID%" },
+        { "a number's bytes", REG_DWORD, { 0x41, 0x00, 0x42, 0x00 }, u"AB" },
+        { "a unit with a zero low byte", REG_DWORD, { 0x00, 0xAC, 0x42, 0x00 }, u"\uAC00B" },
+        { "hangul text", REG_SZ, bytesOf(u"아이디", true), u"아이디" },
+        { "binary up to its first zero", REG_BINARY, { 0x61, 0x00, 0x00, 0x00, 0x62, 0x00 }, u"a" },
+        { "binary with an odd byte", REG_BINARY, { 0x61, 0x00, 0x62 }, u"ab" },
+        { "the first of several texts", REG_MULTI_SZ, { 0x70, 0x00, 0x00, 0x00, 0x71, 0x00, 0x00, 0x00, 0x00, 0x00 },
+            u"p" },
+        { "text without a terminating zero", REG_SZ, bytesOf(u"abc", false), u"abc" },
+        { "511 characters and the zero fill the buffer", REG_SZ, bytesOf(chars511, true), chars511.c_str() },
+        { "512 characters with no zero fill it too", REG_SZ, bytesOf(chars512, false), nullptr },
+        { "512 characters and the zero are too long", REG_SZ, bytesOf(chars512, true), nullptr },
+        { "1025 bytes are too long", REG_BINARY, std::vector<BYTE>(1025, 0x20), nullptr },
+        { "an empty value is an empty entry", REG_BINARY, {}, u"" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        win32::ResetRegistryForTests();
+        Store(1, u"first");
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExW(key, u"recent_id2", 0, c.type, c.data.data(), static_cast<DWORD>(c.data.size())),
+            ERROR_SUCCESS);
+        RegCloseKey(key);
+        Store(3, u"third");
+        auto list = Loaded();
+        std::vector<std::u16string> expected { u"first" };
+        if (c.expected)
+            expected.push_back(c.expected);
+        expected.push_back(u"third");
+        EXPECT_EQ(Entries(*list), expected);
+    }
+}
+
 TEST_F(RecentListTest, AddingKeepsTheNewestAtTheBack)
 {
     struct Case {

@@ -321,8 +321,8 @@ void CDlgLogin::OnIdChosen(UINT, int, HWND)
     }
     int answer = AskDialogQuestion(m_hWnd, Text(u"MSG_LOGIN_DELETE_ALL_ID"), Text(u"MSG_LOGIN_OK"), MB_YESNO);
     if (answer != IDYES) {
-        m_typed = m_id;
-        PostMessageW(m_hWnd, kPutIdBoxMessage, reinterpret_cast<WPARAM>(m_typed.c_str()), 0);
+        m_restore = m_typed;
+        PostMessageW(m_hWnd, kPutIdBoxMessage, reinterpret_cast<WPARAM>(m_restore.c_str()), 0);
         return;
     }
     SendMessageW(box, CB_RESETCONTENT, 0, 0);
@@ -355,6 +355,15 @@ LRESULT CDlgLogin::OnPutIdBox(UINT, WPARAM wParam, LPARAM, BOOL&)
         SetDlgItemTextW(m_hWnd, kLoginIdBox, reinterpret_cast<LPCWSTR>(wParam));
     ::SetFocus(GetDlgItem(kLoginIdBox));
     return 0;
+}
+
+// The box shows a chosen item before it reports the choice, so what was typed is kept as it
+// changes; the clear-all item's own text is not an id.
+void CDlgLogin::OnIdEdited(UINT, int, HWND)
+{
+    std::u16string text = ItemText(kLoginIdBox);
+    if (text != Text(u"CLEAR_RECENT_USER_ID"))
+        m_typed = std::move(text);
 }
 
 void CDlgLogin::OnLink(UINT, int id, HWND)

@@ -69,6 +69,7 @@ public:
     COMMAND_ID_HANDLER_EX(IDCANCEL, OnCancel)
     COMMAND_ID_HANDLER_EX(kLoginSecureBox, OnSecure)
     COMMAND_HANDLER_EX(kLoginIdBox, CBN_SELCHANGE, OnIdChosen)
+    COMMAND_HANDLER_EX(kLoginIdBox, CBN_EDITCHANGE, OnIdEdited)
     COMMAND_HANDLER_EX(kLoginFindLink, STN_CLICKED, OnLink)
     COMMAND_HANDLER_EX(kLoginJoinLink, STN_CLICKED, OnLink)
     END_MSG_MAP()
@@ -81,6 +82,7 @@ private:
     void OnCancel(UINT, int, HWND);
     void OnSecure(UINT, int, HWND);
     void OnIdChosen(UINT, int, HWND);
+    void OnIdEdited(UINT, int, HWND);
     void OnLink(UINT, int id, HWND);
 
     std::u16string ItemText(int id) const;
@@ -90,6 +92,8 @@ private:
     std::u16string m_id;
     std::unique_ptr<CZPRecentList> m_recent;
     CZPRegData* m_store { nullptr };
-    // Kept for kPutIdBoxMessage, which carries a pointer to it.
+    // The id box's text before the clear-all item replaced it.
     std::u16string m_typed;
+    // Kept for kPutIdBoxMessage, which carries a pointer to it.
+    std::u16string m_restore;
 };
