@@ -835,6 +835,13 @@ TEST_F(ImageViewWindowTest, ToolsLeaveAPhotoThatCouldNotBeReadAlone)
     tools.GetCurrentTool()->ZoomToSelection(layer);
     EXPECT_EQ(layer->GetScale(), scale);
     EXPECT_TRUE(tools.HasSelection());
+    // With no current tool a press and a release reach nothing.
+    tools.SetCurrentTool(0);
+    ASSERT_EQ(tools.GetCurrentTool(), nullptr);
+    layer->OnLButtonDown(MK_LBUTTON, 10, 10);
+    layer->OnLButtonUp(0, 10, 10);
+    EXPECT_EQ(page.GetCaptureLayer(), nullptr);
+    EXPECT_TRUE(tools.HasSelection());
 }
 
 TEST_F(ImageViewWindowTest, ZoomingToASelectionFillsTheLayerWithIt)
