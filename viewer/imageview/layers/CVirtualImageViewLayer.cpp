@@ -156,11 +156,24 @@ void CVirtualImageViewLayer::Repaint()
         m_pageView->Repaint(nullptr, 0);
 }
 
+// A press or release changes what the pointer means (the closed hand, an edge grabbed), and
+// no cursor request comes until the mouse moves.
+void CVirtualImageViewLayer::RefreshCursor(int x, int y, int message)
+{
+    CZPVTool* tool = m_tools ? m_tools->GetCurrentTool() : nullptr;
+    if (!tool)
+        return;
+    if (const int hit = tool->HitTest(this, x, y))
+        tool->OnSetCursor(this, hit, message);
+}
+
 int CVirtualImageViewLayer::OnLButtonDown(UINT flags, int x, int y)
 {
     m_pressed = 1;
-    if (m_tools && m_tools->GetCurrentTool())
+    if (m_tools && m_tools->GetCurrentTool()) {
         m_tools->GetCurrentTool()->OnLButtonDown(this, flags, ViewToPhoto({ x, y }), { x, y });
+        RefreshCursor(x, y, WM_LBUTTONDOWN);
+    }
     if (m_pageView)
         m_pageView->SelectLayer(this, 1);
     return 1;
@@ -169,8 +182,10 @@ int CVirtualImageViewLayer::OnLButtonDown(UINT flags, int x, int y)
 int CVirtualImageViewLayer::OnLButtonUp(UINT flags, int x, int y)
 {
     m_pressed = 0;
-    if (m_tools && m_tools->GetCurrentTool())
+    if (m_tools && m_tools->GetCurrentTool()) {
         m_tools->GetCurrentTool()->OnLButtonUp(this, flags, ViewToPhoto({ x, y }));
+        RefreshCursor(x, y, WM_LBUTTONUP);
+    }
     MarkDirty();
     return 0;
 }

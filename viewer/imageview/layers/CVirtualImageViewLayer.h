@@ -44,6 +44,9 @@ protected:
     void OnToolChoice(int pannable) override;
 
 private:
+    // The current tool's pointer for the layer point, set at once.
+    void RefreshCursor(int x, int y, int message);
+
     std::unique_ptr<CZPVToolManager> m_tools;
     int m_contentSet { 0 };
 };

@@ -12,13 +12,16 @@ CZPBitmapSliderBar::CZPBitmapSliderBar(IVirtualBaseLayer* owner, int thumbWidth,
 {
 }
 
+// The thumb travels over width - thumbWidth pixels and the value under the mouse is read at the
+// thumb's middle, so both directions use that travel: the thumb never runs past the right end,
+// moves right with every value, and sits under the mouse that drags it.
 int CZPBitmapSliderBar::ValueToPos(int value, int width, int thumbWidth, int minimum, int maximum)
 {
     if (value <= minimum)
         return 0;
     if (value >= maximum)
         return width - thumbWidth;
-    return int(double(width - thumbWidth) * double(value - minimum) / double(maximum - minimum)) + thumbWidth / 2;
+    return int(double(width - thumbWidth) * double(value - minimum) / double(maximum - minimum));
 }
 
 int CZPBitmapSliderBar::PosToValue(int x, int width, int thumbWidth, int minimum, int maximum)
@@ -26,9 +29,9 @@ int CZPBitmapSliderBar::PosToValue(int x, int width, int thumbWidth, int minimum
     const int half = thumbWidth / 2;
     if (x <= half)
         return minimum;
-    if (x >= width - half || width <= 0)
+    if (x >= width - half || width <= thumbWidth)
         return maximum;
-    return int(double(x - half) / double(width) * double(maximum - minimum) + minimum);
+    return int(double(x - half) / double(width - thumbWidth) * double(maximum - minimum) + minimum);
 }
 
 int CZPBitmapSliderBar::ValueToPos(int value) const

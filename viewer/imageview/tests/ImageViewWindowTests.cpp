@@ -59,6 +59,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <vector>
 #include <unistd.h>
 
@@ -780,12 +781,69 @@ TEST_F(ImageViewWindowTest, ASelectionStaysOnThePhotoAndShowsItsSizeInItsCorner)
     tools.SetCurrentTool(CZPVToolManager::kPanning);
     CZPVTool* pan = tools.GetCurrentTool();
     EXPECT_EQ(pan->CursorFor(toolhit::kClient), toolcursor::OpenHand());
+    // The pointer changes with the press and the release, before the mouse moves.
+    SetCursor(nullptr);
     layer->OnLButtonDown(MK_LBUTTON, 300, 500);
     EXPECT_EQ(pan->CursorFor(toolhit::kClient), toolcursor::ClosedHand());
+    EXPECT_EQ(GetCursor(), toolcursor::ClosedHand());
     layer->OnLButtonUp(0, 300, 500);
     EXPECT_EQ(pan->CursorFor(toolhit::kClient), toolcursor::OpenHand());
+    EXPECT_EQ(GetCursor(), toolcursor::OpenHand());
+    // A press on a selection's right edge shows the edge's arrows at once (view 575, 76, 727, 228).
+    tools.SetCurrentTool(CZPVToolManager::kSelect);
+    tools.SetSelection({ 400, 100, 600, 300 });
+    SetCursor(nullptr);
+    layer->OnLButtonDown(MK_LBUTTON, 727, 152);
+    EXPECT_EQ(tools.GetCurrentTool()->GetDragMode(), dragmode::kRightEdge);
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_SIZEWE));
+    layer->OnLButtonUp(0, 727, 152);
     tools.SetCurrentTool(CZPVToolManager::kSelect);
     tools.SelectNone(layer);
+}
+
+// A photo that could not be read gives the tools nothing to select, pan or zoom to.
+TEST_F(ImageViewWindowTest, ToolsLeaveAPhotoThatCouldNotBeReadAlone)
+{
+    const std::filesystem::path broken = tempDir() / "broken" / "unreadable.jpg";
+    std::filesystem::create_directories(broken.parent_path());
+    std::ofstream(broken, std::ios::binary) << "\xFF\xD8\xFF\xE0 this is not a photo";
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    CZPVImagePageView& page = *static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0))->GetPageView();
+    ASSERT_TRUE(page.OpenPath(W(broken)));
+    ASSERT_TRUE(WaitUntil([&] { return page.MainLayer() && page.MainLayer()->IsLoadFailed(); }));
+    auto* layer = dynamic_cast<CVirtualImageViewLayer*>(page.MainLayer());
+    ASSERT_TRUE(layer && layer->GetToolManager() && layer->GetImageObject());
+    CZPVToolManager& tools = *layer->GetToolManager();
+    CZPVImageObj& image = *layer->GetImageObject();
+    ASSERT_FALSE(image.HasPhoto());
+
+    for (int kind : { CZPVToolManager::kSelect, CZPVToolManager::kPanning }) {
+        SCOPED_TRACE(kind);
+        tools.SetCurrentTool(kind);
+        CZPVTool* tool = tools.GetCurrentTool();
+        EXPECT_EQ(tool->OnLButtonDown(layer, MK_LBUTTON, { 10, 10 }, { 10, 10 }), 0);
+        EXPECT_FALSE(tool->IsDragging());
+        EXPECT_EQ(page.GetCaptureLayer(), nullptr);
+        EXPECT_EQ(image.IsPanning(), 0);
+        EXPECT_EQ(image.IsSelecting(), 0);
+        EXPECT_EQ(tool->OnMouseDrag(layer, MK_LBUTTON, { 200, 150 }, { 200, 150 }), 0);
+        EXPECT_FALSE(tools.HasSelection());
+        EXPECT_EQ(tool->OnLButtonUp(layer, 0, { 200, 150 }), 0);
+    }
+    // A selection left from before is not zoomed to.
+    tools.SetCurrentTool(CZPVToolManager::kSelect);
+    tools.SetSelection({ 10, 10, 60, 60 });
+    const double scale = layer->GetScale();
+    tools.GetCurrentTool()->ZoomToSelection(layer);
+    EXPECT_EQ(layer->GetScale(), scale);
+    EXPECT_TRUE(tools.HasSelection());
+    // With no current tool a press and a release reach nothing.
+    tools.SetCurrentTool(0);
+    ASSERT_EQ(tools.GetCurrentTool(), nullptr);
+    layer->OnLButtonDown(MK_LBUTTON, 10, 10);
+    layer->OnLButtonUp(0, 10, 10);
+    EXPECT_EQ(page.GetCaptureLayer(), nullptr);
+    EXPECT_TRUE(tools.HasSelection());
 }
 
 TEST_F(ImageViewWindowTest, ZoomingToASelectionFillsTheLayerWithIt)

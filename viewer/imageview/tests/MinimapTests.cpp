@@ -123,20 +123,34 @@ TEST(MinimapGeometry, ADraggedMinimapSnapsWithinTwelvePixelsOfAnEdgeAndStaysInsi
 
 TEST(MinimapSlider, ValueAndPositionMapOverTheTrackWithHalfAThumbAtTheEnds)
 {
-    // A 100-pixel slider, 10-pixel thumb, range 0 to 100.
+    // A 100-pixel slider, 10-pixel thumb, range 0 to 100: the thumb travels 90 pixels.
     struct Case {
         int in;
         int out;
     };
-    const Case toPos[] = { { -5, 0 }, { 0, 0 }, { 1, 5 }, { 50, 50 }, { 99, 94 }, { 100, 90 }, { 150, 90 } };
+    const Case toPos[] = { { -5, 0 }, { 0, 0 }, { 1, 0 }, { 2, 1 }, { 50, 45 }, { 99, 89 }, { 100, 90 }, { 150, 90 } };
     for (const Case& c : toPos)
         EXPECT_EQ(CZPBitmapSliderBar::ValueToPos(c.in, 100, 10, 0, 100), c.out) << "value " << c.in;
-    const Case toValue[] = { { 0, 0 }, { 5, 0 }, { 6, 1 }, { 50, 45 }, { 94, 89 }, { 95, 100 }, { 120, 100 } };
+    const Case toValue[]
+        = { { 0, 0 }, { 5, 0 }, { 6, 1 }, { 50, 50 }, { 93, 97 }, { 94, 98 }, { 95, 100 }, { 120, 100 } };
     for (const Case& c : toValue)
         EXPECT_EQ(CZPBitmapSliderBar::PosToValue(c.in, 100, 10, 0, 100), c.out) << "x " << c.in;
+    // The thumb never goes past the right end and never steps back as the value grows; the
+    // value read at its middle is the value it shows.
+    int last = 0;
+    for (int value = 0; value <= 100; ++value) {
+        const int pos = CZPBitmapSliderBar::ValueToPos(value, 100, 10, 0, 100);
+        EXPECT_GE(pos, last) << "value " << value;
+        EXPECT_LE(pos + 10, 100) << "value " << value;
+        last = pos;
+    }
+    for (int value : { 0, 10, 50, 90, 100 })
+        EXPECT_EQ(CZPBitmapSliderBar::PosToValue(CZPBitmapSliderBar::ValueToPos(value, 100, 10, 0, 100) + 5, 100, 10, 0, 100), value);
     // A range that does not start at 0.
-    EXPECT_EQ(CZPBitmapSliderBar::PosToValue(55, 100, 10, 10, 410), 210);
-    EXPECT_EQ(CZPBitmapSliderBar::ValueToPos(210, 100, 10, 10, 410), 50);
+    EXPECT_EQ(CZPBitmapSliderBar::PosToValue(55, 100, 10, 10, 410), 232);
+    EXPECT_EQ(CZPBitmapSliderBar::ValueToPos(210, 100, 10, 10, 410), 45);
+    // A slider no wider than its thumb has one place.
+    EXPECT_EQ(CZPBitmapSliderBar::PosToValue(7, 10, 10, 0, 100), 100);
 }
 
 // ---- the controls on a page -------------------------------------------------------------------
@@ -324,7 +338,8 @@ TEST_F(MinimapOnPage, SliderFollowsTheDragAndTellsMovesAndTheRelease)
     m_frame.AddLayer(&slider);
     PaintNow();
     EXPECT_EQ(At(50 + 20, 55), 0x007FFEu); // filled up to the thumb
-    EXPECT_EQ(At(50 + 52, 55), 0xFEFEFEu); // the thumb at 50
+    EXPECT_EQ(At(50 + 46, 55), 0xFEFEFEu); // the thumb at 45, halfway along its 90-pixel travel
+    EXPECT_EQ(At(50 + 44, 55), 0x007FFEu);
     EXPECT_EQ(At(50 + 80, 55), 0x404040u); // the empty track after it
 
     Cursor(50 + 3, 55); // within half a thumb of the left end

@@ -336,6 +336,64 @@ TEST_F(ToolWndWindow, TheBalloonShowsTheRatioAndPostsATypedPercentage)
     bar.DestroyWindow();
 }
 
+// The balloon's watch keeps it while the pointer is on it or up to 20 pixels below, and 300
+// pixels to either side as well while the button is held (the slider being dragged).
+TEST_F(ToolWndWindow, TheBalloonStaysWhileThePointerIsNearItAndGoesWhenItLeaves)
+{
+    CImageViewToolWnd bar;
+    Make(bar, 800);
+    CImageRatioBalloon& balloon = bar.Balloon();
+    // Every point lies over the owner window, so that the button's press reaches the queue.
+    const RECT at { 450, 150, 550, 178 };
+    struct Case {
+        const char* name;
+        POINT cursor;
+        bool buttonDown;
+        bool stays;
+    };
+    const Case cases[] = {
+        { "on it", { 500, 160 }, false, true },
+        { "19 below", { 500, 197 }, false, true },
+        { "20 below", { 500, 198 }, false, false },
+        { "1 above", { 500, 149 }, false, false },
+        { "1 left", { 449, 160 }, false, false },
+        { "300 left, held", { 150, 160 }, true, true },
+        { "301 left, held", { 149, 160 }, true, false },
+        { "299 right, held", { 849, 160 }, true, true },
+        { "300 right, held", { 850, 160 }, true, false },
+        { "1 right, not held", { 550, 160 }, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        balloon.Show(at, { 470, 170, 530, 176 }, &m_settings);
+        ASSERT_TRUE(balloon.IsWindowVisible());
+        user::test::MouseMove(c.cursor.x, c.cursor.y);
+        // The key state the balloon reads follows the messages taken from the queue.
+        auto pump = [] {
+            MSG m {};
+            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&m);
+        };
+        if (c.buttonDown) {
+            user::test::MouseButton(VK_LBUTTON, true);
+            pump();
+        }
+        balloon.SendMessage(WM_TIMER, CImageRatioBalloon::kWatchTimer, 0);
+        if (c.buttonDown) {
+            user::test::MouseButton(VK_LBUTTON, false);
+            pump();
+        }
+        EXPECT_EQ(bool(balloon.IsWindowVisible()), c.stays);
+    }
+    // Another timer of the balloon's window hides nothing.
+    balloon.Show(at, { 470, 170, 530, 176 }, &m_settings);
+    user::test::MouseMove(10, 10);
+    balloon.SendMessage(WM_TIMER, 7, 0);
+    EXPECT_TRUE(balloon.IsWindowVisible());
+    balloon.Hide();
+    bar.DestroyWindow();
+}
+
 TEST_F(ToolWndWindow, TheFullScreenBarShowsItsBalloonOnlyWhileAllowed)
 {
     CFullScreenImageViewToolWnd bar;

@@ -339,9 +339,20 @@ HCURSOR CZPVSelectTool::CursorFor(int hit) const
     return LoadCursorW(nullptr, IDC_CROSS);
 }
 
+namespace {
+
+// A layer whose photo has not come (or could not be read) has nothing to select or pan.
+bool HoldsPhoto(CVirtualImageViewLayer* layer)
+{
+    CZPVImageObj* image = layer->GetImageObject();
+    return image && image->HasPhoto();
+}
+
+} // namespace
+
 void CZPVSelectTool::ZoomToSelection(CVirtualImageViewLayer* layer)
 {
-    if (m_manager->HasSelection())
+    if (m_manager->HasSelection() && HoldsPhoto(layer))
         layer->ZoomToPhotoRect(m_manager->GetSelection());
 }
 
@@ -357,6 +368,8 @@ void CZPVSelectTool::CancelDrag(CVirtualImageViewLayer* layer)
 int CZPVSelectTool::OnLButtonDown(CVirtualImageViewLayer* layer, UINT, POINT photo, POINT view)
 {
     m_mouse = view;
+    if (!HoldsPhoto(layer))
+        return 0;
     int hit = 0;
     if (BeginDragOnHit(layer, photo, view, &hit))
         return 1;
@@ -412,6 +425,8 @@ void CZPVPanningTool::ZoomToSelection(CVirtualImageViewLayer* layer)
 int CZPVPanningTool::OnLButtonDown(CVirtualImageViewLayer* layer, UINT, POINT photo, POINT view)
 {
     m_mouse = view;
+    if (!HoldsPhoto(layer))
+        return 0;
     int hit = 0;
     if (BeginDragOnHit(layer, photo, view, &hit))
         return 1;
