@@ -16,7 +16,7 @@
 #include "core/model/CViewerModel.h"
 #include "browse/panes/BrowserList.h"
 #include "browse/panes/CBrowserPaneSet.h"
-#include "db/HistoryDb.h"
+#include "suite/db/HistoryDb.h"
 #include "thumbs/browser/CThumbnailWnd.h"
 #include "imageview/ImageViewModule.h"
 #include "imageview/window/CFullScreenImageViewWnd.h"

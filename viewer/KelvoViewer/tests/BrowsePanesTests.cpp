@@ -18,7 +18,7 @@
 #include "thumbs/browser/CThumbnailWnd.h"
 #include "thumbs/lists/CBaseList.h"
 #include "browse/address/CDirInfoView.h"
-#include "db/HistoryDb.h"
+#include "suite/db/HistoryDb.h"
 #include "browse/panes/CPaneHub.h"
 #include "browse/tree/CFolderTreeCtrl.h"
 #include "secret/MemorySecretStore.h"
