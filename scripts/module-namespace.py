@@ -2,6 +2,11 @@
 """Puts a module's declarations into its namespace, and lets its users name them.
 
   scripts/module-namespace.py --dir cloud/api --ns cloud --include-prefix api/ [--root REPO] [--dry-run]
+  scripts/module-namespace.py --dir skin --ns skin --resolve-includes
+
+--include-prefix may be given more than once. With --resolve-includes, an include also names the
+module when the path is a file of the module (`buttons/CImageButton.h` for skin/buttons/...) and
+not one of the including file's own module.
 
 Safe to repeat (a file that already opens `namespace <ns> {` at its top level is left), so the
 same command is run again after merging branches that added files. Steps:
@@ -160,14 +165,39 @@ def main():
     ap.add_argument("--root", default=".")
     ap.add_argument("--dir", required=True, help="the module's folder, from the root")
     ap.add_argument("--ns", required=True)
-    ap.add_argument("--include-prefix", required=True, help='how users include it, e.g. "api/"')
+    ap.add_argument("--include-prefix", action="append", default=[],
+                    help='how users include it, e.g. "api/" (repeatable)')
+    ap.add_argument("--resolve-includes", action="store_true",
+                    help="an include that is a path under the module's folder names it too")
     ap.add_argument("--dry-run", action="store_true")
     a = ap.parse_args()
     root = os.path.abspath(a.root)
     mod = os.path.join(root, a.dir)
     if not os.path.isdir(mod):
         sys.exit("no folder " + a.dir)
+    if not a.include_prefix and not a.resolve_includes:
+        sys.exit("give --include-prefix or --resolve-includes")
     tests = os.path.join(mod, "tests") + os.sep
+    prefixes = tuple(a.include_prefix)
+
+    def own_file(user, inc):
+        """Whether the user's module has the included path itself (its folder or include/)."""
+        top = os.path.relpath(user, root).split(os.sep)[0]
+        base = os.path.join(root, top)
+        return (os.path.isfile(os.path.join(base, inc)) or os.path.isfile(os.path.join(base, "include", inc))
+                or os.path.isfile(os.path.join(os.path.dirname(user), inc)))
+
+    def names_module(user, inc):
+        if prefixes and inc.startswith(prefixes):
+            return True
+        if not a.resolve_includes:
+            return False
+        if not (os.path.isfile(os.path.join(mod, inc)) or os.path.isfile(os.path.join(mod, "include", inc))):
+            return False
+        return not own_file(user, inc)
+
+    def includes_module(user, text):
+        return any(INCLUDE.match(l) and names_module(user, INCLUDE.match(l).group(1)) for l in text.split("\n"))
     names = set()
     functions = set()
     left = 0
@@ -217,8 +247,7 @@ def main():
             if rel in done:
                 continue
             text = read(path)
-            uses = any(INCLUDE.match(l) and INCLUDE.match(l).group(1).startswith(a.include_prefix)
-                       for l in text.split("\n"))
+            uses = includes_module(path, text)
             code = "\n".join(l for l in text.split("\n") if not l.lstrip().startswith(("//", "#")))
             if uses or "namespace %s { " % a.ns in text or (bare is not None and bare.search(code)):
                 done.add(rel)
@@ -232,8 +261,7 @@ def main():
     bare = re.compile(r"(?<![\w:])\b(%s)\b" % "|".join(sorted(handed))) if handed else None
     for path, rel in sources:
         text = read(path)
-        uses = any(INCLUDE.match(l) and INCLUDE.match(l).group(1).startswith(a.include_prefix)
-                   for l in text.split("\n"))
+        uses = includes_module(path, text)
         code = "\n".join(l for l in text.split("\n") if not l.lstrip().startswith(("//", "#")))
         if uses or (bare is not None and bare.search(code)):
             add_using(path, rel, a.ns, a.dry_run)
