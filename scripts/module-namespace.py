@@ -30,6 +30,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCE_EXT = (".cpp", ".h", ".hpp", ".cc")
 SKIP_DIRS = {".git", "node_modules"}
 TYPE_DECL = re.compile(r"^(?:class|struct|enum class|enum struct|enum|union)\s+(\w+)\b(?!\s*;)", re.M)
+# Aliases name a type as well: `using BitmapPtr = ...;`, `typedef ... Name;`.
+ALIAS_DECL = re.compile(r"^(?:using\s+(\w+)\s*=|typedef\s[^;{]*?\b(\w+)\s*;)", re.M)
 FOREIGN_FWD = re.compile(r"^namespace\s+[\w:]+\s*\{(\s*(class|struct|enum class|enum)\s+\w+(\s*:\s*\w+)?\s*;)*\s*\}\s*(//.*)?$")
 ALIAS = re.compile(r"^namespace\s+\w+\s*=.*;\s*$")
 
@@ -207,6 +209,7 @@ def main():
             continue
         if path.endswith((".h", ".hpp")):
             names.update(TYPE_DECL.findall(read(path)))
+            names.update(n for pair in ALIAS_DECL.findall(read(path)) for n in pair if n)
             functions.update(FUNC_DECL.findall(read(path)))
         if not wrap(path, rel, a.ns, a.dry_run):
             left += 1
