@@ -28,6 +28,8 @@
 #include <string>
 #include <unistd.h>
 
+using namespace content;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -30,6 +30,8 @@
 #include <time.h>
 #include <vector>
 
+using namespace content;
+
 namespace {
 
 namespace fs = std::filesystem;

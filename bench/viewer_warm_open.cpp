@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <string_view>
 
+using namespace content;
+
 namespace {
 
 // A thumbnail list's first screenful, as in viewer_bench.

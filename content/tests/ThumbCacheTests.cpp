@@ -17,6 +17,8 @@
 #include <set>
 #include <unistd.h>
 
+using namespace content;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cwctype>
 
+using namespace content;
+
 namespace editor {
 
 namespace {

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+using namespace content;
+
 namespace {
 
 constexpr COLORREF kBackground = RGB(44, 46, 52);

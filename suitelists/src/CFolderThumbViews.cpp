@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace content;
+
 namespace {
 
 // The photos' label colour: white names would vanish on the list's light background.

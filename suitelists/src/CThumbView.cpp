@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace content;
+
 namespace {
 
 constexpr COLORREF kPhotoNameColour = RGB(129, 130, 134);

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+using namespace content;
+
 namespace {
 
 std::u16string WithoutTrailingSeparator(LPCWSTR path)

@@ -28,6 +28,8 @@
 
 #include <omp.h>
 
+using namespace content;
+
 namespace {
 
 constexpr COLORREF kThumbBackground = 0xFFFFFF;

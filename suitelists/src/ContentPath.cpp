@@ -2,6 +2,8 @@
 
 #include "content/folders/IZPContentBase.h"
 
+using namespace content;
+
 namespace {
 
 // The system's path limit with its terminator: a cut path would name another file.

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace content;
+
 ThumbnailSpan LargeThumbnailSpan(int first, int end, int count)
 {
     const int span = std::max(2 * (end - first), 20);

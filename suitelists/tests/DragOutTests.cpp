@@ -11,6 +11,8 @@
 
 #include <memory>
 
+using namespace content;
+
 namespace {
 
 // A cell whose drag picture is a 50 × 50 square of its colour, placed as the drag picture asks.

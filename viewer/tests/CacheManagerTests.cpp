@@ -24,6 +24,8 @@
 #include <utime.h>
 #include <vector>
 
+using namespace content;
+
 namespace {
 
 using namespace viewertest;

@@ -32,6 +32,8 @@
 #include <functional>
 #include <set>
 
+using namespace content;
+
 namespace {
 
 using namespace viewertest;

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+namespace content {
+
 namespace {
 
 template <typename T> int Order(const T& a, const T& b)
@@ -229,3 +231,5 @@ void CZPZipContentLoader::End()
 {
     m_names.clear();
 }
+
+} // namespace content

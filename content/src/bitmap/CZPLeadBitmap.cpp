@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace content {
+
 namespace {
 
 bool IsTransposing(int orientation)
@@ -766,3 +768,5 @@ BOOL CZPLeadBitmap::GetDisplayPixel(int x, int y, COLORREF* colour, BYTE* alpha)
         *colour = c;
     return 1;
 }
+
+} // namespace content

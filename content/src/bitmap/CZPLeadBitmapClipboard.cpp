@@ -11,6 +11,8 @@
 #include "winmem.h"
 #include "winuser.h"
 
+namespace content {
+
 HGLOBAL CZPLeadBitmap::CreateClipboardDIB(const RECT* rect, int keepScale, double zoom)
 {
     if (!IsAllocated())
@@ -45,3 +47,5 @@ BOOL CZPLeadBitmap::CopyToClipboard(const RECT* rect, int keepScale, double zoom
     CloseClipboard();
     return set;
 }
+
+} // namespace content

@@ -16,6 +16,8 @@
 // and renames it over the target only when it is complete: a failed save leaves the old
 // file as it was.
 
+namespace content {
+
 namespace {
 
 constexpr int kLimit24Formats[] = { zpformat::kLimit24, zpformat::kPcx, zpformat::kJpeg, zpformat::kJpeg411,
@@ -255,3 +257,5 @@ BOOL CZPLeadBitmap::ResaveInPlace(int quality)
     const std::u16string name = GetRecordedFileName();
     return SaveUnadjusted(name.c_str(), m_info.Format, m_info.BitsPerPixel, quality) == LT_SUCCESS;
 }
+
+} // namespace content

@@ -19,6 +19,8 @@
 #include <ctime>
 #include <mutex>
 
+namespace content {
+
 namespace {
 
 ThumbnailBitmapOps& BitmapOps()
@@ -518,3 +520,5 @@ BOOL CZPSearchPhotoContent::GetFoundPath(LPWSTR buffer, int32_t capacity)
     CopyTruncated(buffer, capacity, path);
     return TRUE;
 }
+
+} // namespace content

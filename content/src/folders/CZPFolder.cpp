@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <string_view>
 
+namespace content {
+
 namespace {
 
 std::u16string JoinPath(std::u16string folder, LPCWSTR name)
@@ -560,3 +562,5 @@ BOOL CZPFolder::ChangePidl(LPCITEMIDLIST absolute)
     Sort(m_sortKey, m_sortAscending);
     return TRUE;
 }
+
+} // namespace content

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace content {
+
 namespace {
 
 constexpr COLORREF kWhite = 0xFFFFFF;
@@ -454,3 +456,5 @@ int CLTImageProcessor::ChangePages(const WCHAR* source, const WCHAR* destination
     list.Height = largestH;
     return LtSaveFilePages(destination, &list, info.Format, info.BitsPerPixel, quality, &options) == LT_SUCCESS ? 1 : 0;
 }
+
+} // namespace content

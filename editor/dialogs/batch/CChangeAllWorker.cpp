@@ -19,6 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace content;
+
 namespace fs = std::filesystem;
 using namespace changeall;
 

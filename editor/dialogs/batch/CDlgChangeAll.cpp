@@ -5,6 +5,8 @@
 
 #include "winuserdlg.h"
 
+using namespace content;
+
 using namespace changeall;
 
 namespace {

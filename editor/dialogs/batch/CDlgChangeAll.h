@@ -34,7 +34,7 @@ public:
     CDlgChangeAll();
     ~CDlgChangeAll() override;
 
-    void SetItems(const std::vector<IZPContentBase*>& items);
+    void SetItems(const std::vector<content::IZPContentBase*>& items);
     // Photos known only by path (the editor's lists); each dated by its file's creation time.
     void SetFiles(const std::vector<std::u16string>& paths);
     void SetFormatStore(IChangeFormatStore* store) { m_formatStore = store; }

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-class CZPFolder;
+namespace content { class CZPFolder; }
 class CZPCacheManager;
-class CZPPhotoContent;
+namespace content { class CZPPhotoContent; }
 
 namespace editorlists {
 
@@ -31,7 +31,7 @@ std::u16string EditFolderPath();
 
 // Reads the photo's size, depth and pages from its file's header when it has none yet (the
 // cells draw a photo's thumbnail once its size is known).
-void LoadImageInfo(CZPPhotoContent* photo, const std::u16string& path);
+void LoadImageInfo(content::CZPPhotoContent* photo, const std::u16string& path);
 
 // The two lines the basket's bottom toolbar shows for a selection.
 struct SelectionInfoTexts {
@@ -99,7 +99,7 @@ public:
 
     // Fills the list from the synchroniser's entries.
     void LoadFolder();
-    CZPFolder* GetCurrentFolder() const { return m_folder.Get(); }
+    content::CZPFolder* GetCurrentFolder() const { return m_folder.Get(); }
     std::u16string PathAt(int index) const;
     int IndexOfPath(const std::u16string& path) const;
 
@@ -160,7 +160,7 @@ private:
 
     CThumbListSyncMgr& m_sync;
     CEditFolderView m_editView;
-    ContentRefPtr<CZPFolder> m_folder;
+    ContentRefPtr<content::CZPFolder> m_folder;
     // The set's path of each item, as the synchroniser knows it (items are in the folder's order).
     std::vector<std::u16string> m_itemPaths;
     // Per item: lies in the cloud drive's cache (as read at the last load).

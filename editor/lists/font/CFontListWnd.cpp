@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+using namespace content;
+
 namespace editorlists {
 
 // ---- the rows ----

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <utility>
 
+using namespace content;
+
 namespace editorlists {
 
 namespace {

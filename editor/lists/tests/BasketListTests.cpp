@@ -49,6 +49,8 @@
 #include <thread>
 #include <vector>
 
+using namespace content;
+
 using namespace editorlists;
 using glimmora::test::PumpAndPaint;
 using glimmora::test::ShownColour;

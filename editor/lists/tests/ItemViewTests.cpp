@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+using namespace content;
+
 namespace {
 
 // A photo of `sourceW` × `sourceH` pixels (-1: not measured) with solid thumbnails of the sizes

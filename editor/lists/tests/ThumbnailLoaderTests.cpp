@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <string>
 
+using namespace content;
+
 using namespace editorlists;
 using phototest::DibTarget;
 using phototest::Near;

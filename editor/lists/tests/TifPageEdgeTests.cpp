@@ -15,6 +15,8 @@
 
 #include <memory>
 
+using namespace content;
+
 namespace {
 
 constexpr COLORREF kPage = RGB(0, 128, 0);

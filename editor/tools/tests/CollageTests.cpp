@@ -38,6 +38,8 @@
 
 #include <SDL.h>
 
+using namespace content;
+
 using namespace cloud;
 
 namespace editor::tools::test {

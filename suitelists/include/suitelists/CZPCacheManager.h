@@ -31,9 +31,9 @@
 #include <thread>
 #include <vector>
 
-class HelperThreads;
-class CZPFolder;
-class IZPContentBase;
+namespace content { class HelperThreads; }
+namespace content { class CZPFolder; }
+namespace content { class IZPContentBase; }
 
 class CZPCacheManager {
 public:
@@ -71,7 +71,7 @@ public:
     };
 
     using LoaderFactory
-        = std::function<std::unique_ptr<ILoadBitmap>(IZPContentBase* content, const std::u16string& password)>;
+        = std::function<std::unique_ptr<ILoadBitmap>(content::IZPContentBase* content, const std::u16string& password)>;
     // The four layout values of a thumbnail cell of the given width: horizontal inset,
     // vertical inset, box width, box height. Provided by the thumbnail lists.
     struct CellLayout {
@@ -116,7 +116,7 @@ public:
     // a reference of its own to the folder; the caller keeps its own. `force` wakes the worker
     // even when nothing changed.
     void RequestContent(
-        CZPFolder* folder, int first, int last, int visibleFirst, int visibleLast, int queue, int force, int extra);
+        content::CZPFolder* folder, int first, int last, int visibleFirst, int visibleLast, int queue, int force, int extra);
     void SetAutoRotate(int value);
     // Full-size photos (queue 0) are decoded fitted into this box, never enlarged; the page
     // views decode the full resolution themselves when a zoom needs it. 0 × 0: full size.
@@ -134,7 +134,7 @@ public:
     void SetArchiveEffect(int flag) { m_archiveEffect = flag; }
     int GetArchiveEffect() const { return m_archiveEffect; }
     bool HasBitmap(int index);
-    BitmapPtr GetBitmap(int index);
+    content::BitmapPtr GetBitmap(int index);
     void ClearBitmaps();
     void ClearDoneFlags();
     void ClearQueueDoneFlags(int queue);
@@ -144,12 +144,12 @@ public:
     // A page window that gets message 9024 (slot 0 image view, 1 full screen, 2 slideshow).
     void SetNotifyWindow(int slot, HWND window);
     // The bitmap a message 9024 carries; each ticket can be taken once.
-    BitmapPtr TakePostedBitmap(LPARAM ticket);
+    content::BitmapPtr TakePostedBitmap(LPARAM ticket);
 
     // Content-observer handlers (hooked by the main frame).
-    void OnContentRemoved(CZPFolder* folder, IZPContentBase* content);
-    void OnContentRenamed(CZPFolder* folder, IZPContentBase* content, LPCWSTR oldName);
-    void OnContentModified(CZPFolder* folder, IZPContentBase* content);
+    void OnContentRemoved(content::CZPFolder* folder, content::IZPContentBase* content);
+    void OnContentRenamed(content::CZPFolder* folder, content::IZPContentBase* content, LPCWSTR oldName);
+    void OnContentModified(content::CZPFolder* folder, content::IZPContentBase* content);
 
     void SetLoaderFactory(LoaderFactory factory) { m_loaderFactory = std::move(factory); }
     void SetCellLayoutSource(CellLayoutSource source) { m_cellLayout = std::move(source); }
@@ -165,8 +165,8 @@ public:
     static SIZE FitThumbnail(int width, int height, int boxWidth, int boxHeight);
 
 private:
-    using FolderRef = ContentRefPtr<CZPFolder>;
-    using ContentRef = ContentRefPtr<IZPContentBase>;
+    using content::FolderRef = ContentRefPtr<content::CZPFolder>;
+    using content::ContentRef = ContentRefPtr<content::IZPContentBase>;
 
     struct HandOut;
     void WorkerThread();
@@ -175,27 +175,27 @@ private:
     void RunHandOutTogether(HandOut& job);
     void SwitchFolder();
     // The current folder's records when they loaded; the worker's own view of them.
-    ThumbCacheFolder* LoadedRecord() const { return m_recordLoaded ? m_record : nullptr; }
+    content::ThumbCacheFolder* LoadedRecord() const { return m_recordLoaded ? m_record : nullptr; }
     void PrepareRecord(const std::u16string& path);
     bool Interrupted(int queue);
     int RunQueueInOrder(int queue, int pass);
     int RunQueueParallel(int queue, int pass);
     void LoadItem(
-        int pass, ThumbCacheFolder* record, CZPFolder* folder, int index, int queue, int stamp, int extra, int visible);
-    bool NeedsLoad(int queue, int index, IZPContentBase* item);
+        int pass, content::ThumbCacheFolder* record, content::CZPFolder* folder, int index, int queue, int stamp, int extra, int visible);
+    bool NeedsLoad(int queue, int index, content::IZPContentBase* item);
     // What loading an item's full picture came to.
     struct FullLoad {
         LoadOutcome outcome { LoadOutcome::NothingToLoad };
         // Loaded, and the folder's records already hold the item's thumbnails.
         bool hasRecord { false };
     };
-    FullLoad LoadFullBitmap(ThumbCacheFolder* record, int index, IZPContentBase* item, const BitmapPtr& bitmap);
-    int SetFromCache(ThumbCacheFolder* record, IZPContentBase* item, int queue, int state);
-    CThumbnailDataObj* FindValidRecord(ThumbCacheFolder* record, IZPContentBase* item, bool small);
-    void MakeAndStoreThumbnails(ThumbCacheFolder* record, IZPContentBase* item, const BitmapPtr& bitmap, int visible);
-    void MakeThumbnailDirect(IZPContentBase* item, const BitmapPtr& bitmap, int queue);
+    FullLoad LoadFullBitmap(content::ThumbCacheFolder* record, int index, content::IZPContentBase* item, const content::BitmapPtr& bitmap);
+    int SetFromCache(content::ThumbCacheFolder* record, content::IZPContentBase* item, int queue, int state);
+    content::CThumbnailDataObj* FindValidRecord(content::ThumbCacheFolder* record, content::IZPContentBase* item, bool small);
+    void MakeAndStoreThumbnails(content::ThumbCacheFolder* record, content::IZPContentBase* item, const content::BitmapPtr& bitmap, int visible);
+    void MakeThumbnailDirect(content::IZPContentBase* item, const content::BitmapPtr& bitmap, int queue);
     // `stored`: the thumbnail's size as stored when it was decoded reduced (else empty).
-    void SetLargeThumbnail(const BitmapPtr& bitmap, IZPContentBase* item, int width, int height, int bits, int size,
+    void SetLargeThumbnail(const content::BitmapPtr& bitmap, content::IZPContentBase* item, int width, int height, int bits, int size,
         int state, SIZE stored = {});
     // The picture area of the item's cell when it is in the folder the list shows.
     struct CellArea {
@@ -203,30 +203,30 @@ private:
         int width { 0 };
         int height { 0 };
     };
-    CellArea CellAreaFor(IZPContentBase* item);
+    CellArea CellAreaFor(content::IZPContentBase* item);
     // The fewest pixels on each side a large thumbnail of a `width` x `height` file needs to be
     // fitted to the list's cells; 0 when it is kept as large as it is.
-    int CellFitMinSide(IZPContentBase* item, int width, int height);
-    void LoadFolderPreview(int queue, int pass, int extra, CZPFolder* folder, int index);
+    int CellFitMinSide(content::IZPContentBase* item, int width, int height);
+    void LoadFolderPreview(int queue, int pass, int extra, content::CZPFolder* folder, int index);
     void ReleaseOutsideRanges();
     void ReleaseIndex(int queue, int index);
     void ReleasePictureThumbnails(bool small, bool large);
-    void PostBitmap(int index, const BitmapPtr& bitmap);
+    void PostBitmap(int index, const content::BitmapPtr& bitmap);
     void Wake();
     void AbortAndWake();
     Range Requested(int queue);
     Range CurrentRange(int queue);
     bool RequestChanged(int queue);
-    FolderRef CurrentFolder();
+    content::FolderRef CurrentFolder();
     bool IsVisible(int queue, int index);
-    std::unique_ptr<ILoadBitmap> MakeLoader(IZPContentBase* content);
+    std::unique_ptr<ILoadBitmap> MakeLoader(content::IZPContentBase* content);
 
     // Guards the bitmap map, thumbnails set on contents and the cache index and records.
     CZPCriticalSection m_lock { 4000 };
-    std::map<int, BitmapPtr> m_bitmaps;
-    ThumbCacheIndex m_index;
+    std::map<int, content::BitmapPtr> m_bitmaps;
+    content::ThumbCacheIndex m_index;
     bool m_indexOpen { false };
-    ThumbCacheFolder* m_record { nullptr };
+    content::ThumbCacheFolder* m_record { nullptr };
     bool m_recordLoaded { false };
     // The path whose records were loaded ahead of its folder's first request.
     std::u16string m_preparedPath;
@@ -238,12 +238,12 @@ private:
     bool m_wake { false };
     bool m_idle { true };
     std::array<Range, kQueueCount> m_requested {};
-    FolderRef m_next;
+    content::FolderRef m_next;
     bool m_hasNext { false };
     std::u16string m_preparePath;
-    FolderRef m_current;
+    content::FolderRef m_current;
     std::array<HWND, kNotifyWindowCount> m_notify {};
-    std::map<LPARAM, BitmapPtr> m_posted;
+    std::map<LPARAM, content::BitmapPtr> m_posted;
     LPARAM m_nextTicket { 1 };
     std::u16string m_password;
 
@@ -253,7 +253,7 @@ private:
     std::thread m_thread;
     // Threads that take thumbnails off a hand-out list together with the worker: one per core
     // beside it, from the worker's start to its stop.
-    std::unique_ptr<HelperThreads> m_helpers;
+    std::unique_ptr<content::HelperThreads> m_helpers;
     std::atomic<int> m_stop { 1 };
     std::atomic<int> m_abort { 0 };
     std::atomic<int> m_archiveEffect { 0 };

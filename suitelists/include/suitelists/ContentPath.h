@@ -2,7 +2,7 @@
 
 #include <string>
 
-class IZPContentBase;
+namespace content { class IZPContentBase; }
 
 // The full path of a content (parent path, separator, name), up to 4095 characters.
-std::u16string ContentFullPath(IZPContentBase* content);
+std::u16string ContentFullPath(content::IZPContentBase* content);

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+using namespace content;
+
 namespace {
 
 void Wipe(std::u16string& text)

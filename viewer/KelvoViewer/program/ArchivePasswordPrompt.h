@@ -10,7 +10,7 @@
 #include <string>
 
 class CFolderTreeCtrl;
-class ContentManager;
+namespace content { class ContentManager; }
 class CZPCacheManager;
 class CZPVImagePageView;
 
@@ -24,4 +24,4 @@ void JoinArchivePasswords(CFolderTreeCtrl& tree, CZPCacheManager* thumbnails);
 void JoinArchivePasswords(CZPVImagePageView& page);
 // Once the shown folder is no longer inside an archive, the thumbnail loader forgets the
 // password it was given (the tree and the page views both hand it one).
-void DropArchivePasswordOnLeaving(ContentManager& contents, CZPCacheManager& thumbnails);
+void DropArchivePasswordOnLeaving(content::ContentManager& contents, CZPCacheManager& thumbnails);

@@ -34,6 +34,8 @@
 #include <algorithm>
 #include <iterator>
 
+using namespace content;
+
 namespace {
 
 using namespace MenuId;

@@ -34,6 +34,8 @@
 #include <fstream>
 #include <mutex>
 
+using namespace content;
+
 namespace fs = std::filesystem;
 using glimmora::test::WindowText;
 

@@ -26,6 +26,8 @@
 #include "winuser.h"
 #include "winutf.h"
 
+using namespace content;
+
 namespace {
 
 constexpr COLORREF kBack = RGB(54, 56, 62);

@@ -15,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-class CZPFolder;
+namespace content { class CZPFolder; }
 class IZPControlBase;
 class NavHistory;
 
@@ -90,7 +90,7 @@ public:
     void SetNotifyWindow(HWND window) { m_notify = window; }
 
     // The current tree's folder changed; `value` is the history when a history command moved.
-    void OnFolderChanged(CZPFolder* folder, int hasParent, void* value);
+    void OnFolderChanged(content::CZPFolder* folder, int hasParent, void* value);
     void UpdateForFolder(const std::u16string& path, LPCITEMIDLIST list, bool record, bool plain);
     // The tree is about to leave the list's folder: its selected item goes into the history.
     void RememberListSelection();

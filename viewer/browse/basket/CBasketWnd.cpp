@@ -22,6 +22,8 @@
 
 #include <algorithm>
 
+using namespace content;
+
 namespace {
 
 constexpr COLORREF kBack = RGB(234, 233, 233);

@@ -50,7 +50,7 @@ public:
     CBasketWnd() = default;
     ~CBasketWnd() override;
 
-    void SetContentManager(ContentManager* manager) { m_manager = manager; }
+    void SetContentManager(content::ContentManager* manager) { m_manager = manager; }
     void SetControl(IZPControlBase* control) { m_control = control; }
     // The window not to tell when the basket changes (this viewer's own main frame).
     void SetOwnFrame(HWND frame) { m_ownFrame = frame; }
@@ -99,21 +99,21 @@ private:
     LRESULT OnDrop(UINT, WPARAM, LPARAM, BOOL&);
 
     struct Photo {
-        ContentManager::FolderHolder folder;
-        CZPFolder::Holder content;
+        content::ContentManager::FolderHolder folder;
+        content::CZPFolder::Holder content;
         std::u16string path;
     };
     struct Decoded {
         std::u16string path;
-        BitmapPtr thumbnail; // none when the file could not be decoded
+        content::BitmapPtr thumbnail; // none when the file could not be decoded
     };
-    static BitmapPtr DecodeThumbnail(const std::u16string& path);
+    static content::BitmapPtr DecodeThumbnail(const std::u16string& path);
     void LoaderPass(std::stop_token stop, std::shared_ptr<IBasketStore> store);
     // A photo of the basket, or none when the path cannot become one.
-    bool MakePhoto(const std::u16string& path, const BitmapPtr& thumbnail, Photo& photo);
+    bool MakePhoto(const std::u16string& path, const content::BitmapPtr& thumbnail, Photo& photo);
     static bool IsSupportedImage(const std::u16string& path);
 
-    ContentManager* m_manager { nullptr };
+    content::ContentManager* m_manager { nullptr };
     IZPControlBase* m_control { nullptr };
     HWND m_ownFrame { nullptr };
     Notice m_notice;

@@ -29,7 +29,7 @@ public:
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
     END_MSG_MAP()
 
-    void SetContext(ContentManager* manager, bool loginPane)
+    void SetContext(content::ContentManager* manager, bool loginPane)
     {
         m_manager = manager;
         m_loginPane = loginPane;
@@ -58,7 +58,7 @@ private:
     // A drive folder's listing into its mirror folder (nothing while the drive is closed).
     static void ListDriveFolder(const std::u16string& folder);
 
-    ContentManager* m_manager { nullptr };
+    content::ContentManager* m_manager { nullptr };
     IZPControlBase* m_control { nullptr };
     bool m_loginPane { true };
     CStoviaLoginWnd m_login;

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+using namespace content;
+
 using namespace navi;
 
 namespace {

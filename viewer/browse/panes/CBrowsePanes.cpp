@@ -18,6 +18,8 @@
 #include "fileapi.h"
 #include "winutf.h"
 
+using namespace content;
+
 CBrowsePanes& CBrowsePanes::GetInstance()
 {
     static CBrowsePanes panes;

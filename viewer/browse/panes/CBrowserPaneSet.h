@@ -12,15 +12,15 @@
 
 #include "atlwin.h"
 
-class ContentManager;
-class CZPFolder;
+namespace content { class ContentManager; }
+namespace content { class CZPFolder; }
 class CZPRegData;
 class IZPControlBase;
 
 class CBrowserPaneSet {
 public:
     // Any of the parts may be missing (then what needs it does nothing).
-    CBrowserPaneSet(ContentManager* manager, IZPControlBase* control, CZPRegData* settings);
+    CBrowserPaneSet(content::ContentManager* manager, IZPControlBase* control, CZPRegData* settings);
     ~CBrowserPaneSet();
     CBrowserPaneSet(const CBrowserPaneSet&) = delete;
     CBrowserPaneSet& operator=(const CBrowserPaneSet&) = delete;
@@ -32,7 +32,7 @@ public:
     void Destroy();
     // A folder opened from the list: the tree selects it (and so opens it). False without a
     // tree.
-    bool OpenFolder(CZPFolder* folder);
+    bool OpenFolder(content::CZPFolder* folder);
 
     CMyPCWnd& MyPC() { return m_myPC; }
     CDirInfoView& Header() { return m_header; }
@@ -60,7 +60,7 @@ private:
     // Joins the tree and the header once both exist and shows the current folder in them.
     void Connect();
 
-    ContentManager* m_manager;
+    content::ContentManager* m_manager;
     IZPControlBase* m_control;
     CZPRegData* m_settings;
     CMyPCWnd m_myPC;

@@ -49,7 +49,7 @@ public:
     MESSAGE_HANDLER(CBookMarkView::kMsgOpenBookmark, OnOpenBookmark)
     END_MSG_MAP()
 
-    void SetModelParts(ContentManager* manager, IZPControlBase* control, CZPRegData* settings)
+    void SetModelParts(content::ContentManager* manager, IZPControlBase* control, CZPRegData* settings)
     {
         m_manager = manager;
         m_control = control;
@@ -88,7 +88,7 @@ private:
     static void Place(HWND window, const RECT& r);
     void MakeFoldImages();
 
-    ContentManager* m_manager { nullptr };
+    content::ContentManager* m_manager { nullptr };
     IZPControlBase* m_control { nullptr };
     // The browser's list style, as it last told the pane.
     int m_viewStyle { kListLocal };

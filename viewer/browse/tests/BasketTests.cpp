@@ -15,6 +15,8 @@
 #include <future>
 #include <map>
 
+using namespace content;
+
 namespace fs = std::filesystem;
 using browsetest::U16;
 

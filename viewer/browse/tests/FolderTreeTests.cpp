@@ -436,6 +436,8 @@ TEST_F(FolderTreeTest, DroppedFilesMoveIntoTheFolderUnderThePointer)
 
 #include "browse/tree/CZPFolderTreeCtrlEvent.h"
 
+using namespace content;
+
 namespace {
 
 TEST_F(FolderTreeTest, TreeFollowsFoldersOpenedElsewhere)

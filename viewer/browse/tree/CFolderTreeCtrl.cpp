@@ -36,6 +36,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+using namespace content;
+
 namespace {
 
 constexpr COLORREF kBack = RGB(255, 255, 255);

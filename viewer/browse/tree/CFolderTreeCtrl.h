@@ -73,7 +73,7 @@ public:
     static constexpr int kFolderTreeMenuId = 201;
 
     // (folder, flag, value handed on)
-    using FolderEvent = std::function<void(CZPFolder*, int, void*)>;
+    using FolderEvent = std::function<void(content::CZPFolder*, int, void*)>;
     // Asks for an archive's password; false when the user cancels. `wrong` after a refusal.
     using PasswordPrompt = std::function<bool(const std::u16string& archiveName, bool wrong, std::u16string& password)>;
     // Tells the user something (text, caption); the default is a message box over the tree.
@@ -127,7 +127,7 @@ public:
     CFolderTreeCtrl();
     ~CFolderTreeCtrl() override;
 
-    void Init(ContentManager* manager);
+    void Init(content::ContentManager* manager);
     void InsertRoots();
     // Replaces every root by one folder (the cloud drive's mirror); none for an empty path.
     void InsertSingleRoot(const std::u16string& text, const std::u16string& path);
@@ -323,7 +323,7 @@ private:
     // which is answered. Without a lister the item itself.
     FolderTreeItem* ListAndSync(FolderTreeItem* item);
     FolderTreeItem* SyncChildren(FolderTreeItem* item);
-    void RaiseFolderChanged(CZPFolder* folder, void* value);
+    void RaiseFolderChanged(content::CZPFolder* folder, void* value);
     void RaiseFolderLeaving();
     bool EnsureArchivePassword(const std::u16string& archiveName);
     void Layout();
@@ -335,7 +335,7 @@ private:
 
     void AskForListStyle();
 
-    ContentManager* m_manager { nullptr };
+    content::ContentManager* m_manager { nullptr };
     IZPControlBase* m_control { nullptr };
     std::vector<CFolderTreeCtrl*> m_peers;
     std::vector<std::unique_ptr<FolderTreeItem>> m_roots;

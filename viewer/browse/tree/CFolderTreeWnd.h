@@ -29,7 +29,7 @@ public:
     END_MSG_MAP()
 
     ~CFolderTreeWnd() override;
-    void SetContext(ContentManager* manager) { m_manager = manager; }
+    void SetContext(content::ContentManager* manager) { m_manager = manager; }
     CFolderTreeCtrl& Tree() { return m_tree; }
     static constexpr int kTreeRowHeight = 25;
     static constexpr int kFontPoints = 8;
@@ -48,7 +48,7 @@ private:
     LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
 
-    ContentManager* m_manager { nullptr };
+    content::ContentManager* m_manager { nullptr };
     CFolderTreeCtrl m_tree;
     std::unique_ptr<CZPFolderTreeCtrlEvent> m_companion;
     CSkinScrollWnd m_scroll;

@@ -33,6 +33,8 @@
 #include <algorithm>
 #include <set>
 
+using namespace content;
+
 namespace {
 
 bool Exists(const std::u16string& path)

@@ -24,6 +24,8 @@
 #include <array>
 #include <atomic>
 
+using namespace content;
+
 namespace {
 
 std::atomic<DWORD> g_startedPicker { 0 };

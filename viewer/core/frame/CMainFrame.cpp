@@ -30,6 +30,8 @@
 
 #include <algorithm>
 
+using namespace content;
+
 namespace {
 
 constexpr char16_t kPlacementValue[] = u"SaveWindowPos";

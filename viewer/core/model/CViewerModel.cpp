@@ -7,6 +7,8 @@
 #include "winuser.h"
 #include "winuserdlg.h"
 
+using namespace content;
+
 const CRTTI CViewerModel::s_class { "CViewerModel", &CZPModelBase::s_class };
 
 RegDataSet::RegDataSet(CViewerModel* owner)

@@ -69,14 +69,14 @@ public:
     RegDataSet& GetRegDataSet() { return m_regData; }
     CZPRegData& GetSettings() { return m_regData.Settings(); }
     CZPCacheManager& GetCacheManager() { return m_cacheManager; }
-    ContentManager& GetContentManager() { return m_contentManager; }
+    content::ContentManager& GetContentManager() { return m_contentManager; }
     CZPFileMonitor& GetFileMonitor() { return m_fileMonitor; }
 
 private:
     // Members in this order: built in it, torn down in the order the destructor gives.
     RegDataSet m_regData;
     CZPCacheManager m_cacheManager;
-    ContentManager m_contentManager;
+    content::ContentManager m_contentManager;
     CZPFileMonitor m_fileMonitor;
     bool m_noCacheNotice { false };
 };

@@ -22,6 +22,8 @@
 #include "shellfileop.h"
 #include "winuser.h"
 
+using namespace content;
+
 namespace {
 
 // Content paths may be written with either separator.

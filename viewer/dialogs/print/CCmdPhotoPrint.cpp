@@ -10,6 +10,8 @@
 #include "print/CDlgPrint.h"
 #include "texts/DialogTexts.h"
 
+using namespace content;
+
 namespace {
 
 constexpr int32_t kPathCapacity = 520;

@@ -23,6 +23,8 @@
 
 #include <functional>
 
+using namespace content;
+
 namespace fs = std::filesystem;
 using changeall::SetChangeAllMessageBoxHook;
 

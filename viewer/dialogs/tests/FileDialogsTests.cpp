@@ -25,6 +25,8 @@
 
 #include <fstream>
 
+using namespace content;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -12,6 +12,8 @@
 #include "core/view/IBrowserWnd.h"
 #include "core/view/IImageViewContent.h"
 
+using namespace content;
+
 namespace {
 
 constexpr int kPhotoKind = 2;

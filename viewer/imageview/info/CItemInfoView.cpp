@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace content;
+
 namespace {
 
 constexpr COLORREF kOutline = RGB(58, 61, 71);

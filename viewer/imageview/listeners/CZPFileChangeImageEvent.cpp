@@ -8,6 +8,8 @@
 #include "core/control/CViewerControl.h"
 #include "core/model/CViewerModel.h"
 
+using namespace content;
+
 CZPFileChangeImageEvent::CZPFileChangeImageEvent(CViewerControl* control)
     : m_control(control)
 {

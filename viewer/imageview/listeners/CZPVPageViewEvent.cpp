@@ -10,6 +10,8 @@
 #include "imageview/page/CZPVPageView.h"
 #include "suitelists/ContentPath.h"
 
+using namespace content;
+
 void CZPVPageViewEvent::Hook()
 {
     if (!m_cookies.empty())

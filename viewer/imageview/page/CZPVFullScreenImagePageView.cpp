@@ -9,6 +9,8 @@
 #include "imageview/minimap/CZPBitmapMiniMap.h"
 #include "winuser.h"
 
+using namespace content;
+
 CZPVFullScreenImagePageView::CZPVFullScreenImagePageView(IViewerInputHandler* input, ContentManager* contents,
     CZPCacheManager* loader, CViewerView* view, CZPRegData* settings)
     : CZPVImagePageView(input, contents, loader, view, settings)

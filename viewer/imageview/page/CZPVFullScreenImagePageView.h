@@ -13,7 +13,7 @@ class CFullScreenAlertLayer;
 
 class CZPVFullScreenImagePageView : public CZPVImagePageView {
 public:
-    CZPVFullScreenImagePageView(IViewerInputHandler* input, ContentManager* contents, CZPCacheManager* loader,
+    CZPVFullScreenImagePageView(IViewerInputHandler* input, content::ContentManager* contents, CZPCacheManager* loader,
         CViewerView* view, CZPRegData* settings);
     ~CZPVFullScreenImagePageView() override;
 

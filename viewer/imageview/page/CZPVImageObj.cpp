@@ -15,6 +15,8 @@
 #include <functional>
 #include <utility>
 
+using namespace content;
+
 CZPVImageObj::~CZPVImageObj()
 {
     StopAnimation();

@@ -30,6 +30,8 @@
 #include "winuser.h"
 #include "xamlui/ZipManager.h"
 
+using namespace content;
+
 namespace {
 
 constexpr int kPairReach = 5;

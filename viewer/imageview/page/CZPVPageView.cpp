@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace content;
+
 namespace {
 
 constexpr int kProgressRepaintMs = 200;

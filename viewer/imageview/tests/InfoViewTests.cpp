@@ -16,6 +16,8 @@
 #include <ctime>
 #include <sys/time.h>
 
+using namespace content;
+
 using namespace imageviewtest;
 using glimmora::test::WriteExif;
 

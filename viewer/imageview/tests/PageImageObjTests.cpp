@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <memory>
 
+using namespace content;
+
 namespace {
 
 class PageImageObj : public glimmora::test::TempEnvTest {

@@ -26,6 +26,8 @@
 
 #include <algorithm>
 
+using namespace content;
+
 using namespace photowindow;
 
 namespace {

@@ -78,7 +78,7 @@ public:
     void ShowTiffPage(int page);
 
     // IPageView: a multi-page TIFF brings the strip, anything else takes it away.
-    void OnPageShown(int pageCount, const char16_t* path, IZPContentBase* content) override;
+    void OnPageShown(int pageCount, const char16_t* path, content::IZPContentBase* content) override;
 
     // IMenuStatus
     UINT GetMenuItemState(int id) override;

@@ -31,6 +31,8 @@
 #include <algorithm>
 #include <memory>
 
+using namespace content;
+
 using namespace imageviewlayout;
 
 using namespace photowindow;

@@ -25,7 +25,7 @@ class CZPVImagePageView;
 class CZPFileChangeImageEvent;
 class CZPRegData;
 class CZPCacheManager;
-class CZPFolder;
+namespace content { class CZPFolder; }
 
 class CImageViewWnd : public CViewerWndBase, public IPageView, public IMenuStatus {
 public:
@@ -115,7 +115,7 @@ public:
     imageviewlayout::PaneSizes GetPaneSizes() const { return m_panes; }
 
     // IPageView
-    void OnPageShown(int pageCount, const char16_t* path, IZPContentBase* content) override;
+    void OnPageShown(int pageCount, const char16_t* path, content::IZPContentBase* content) override;
 
     BEGIN_MSG_MAP(CImageViewWnd)
     MESSAGE_HANDLER(WM_CREATE, OnCreate)

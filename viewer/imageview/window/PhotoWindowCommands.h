@@ -19,7 +19,7 @@ class CViewToolWnd;
 class CZPVImageObj;
 class CVirtualViewLayer;
 class CVirtualImageViewLayer;
-class CZPFolder;
+namespace content { class CZPFolder; }
 class CZPRegData;
 class CZPVImagePageView;
 class CZPVPageView;
@@ -70,7 +70,7 @@ struct PhotoCounter {
     int position { 0 };
     int count { 0 };
 };
-PhotoCounter CountPhotos(CZPFolder& folder, int selected);
+PhotoCounter CountPhotos(content::CZPFolder& folder, int selected);
 // The counter texts ("1", "/ 2"), the toolbar's count and the buttons that a cloud file turns off.
 void ShowCounter(CViewToolbar* toolbar, CViewToolWnd* toolWnd, PhotoCounter counter, int cloudFile);
 // The information pane shows the photo of the page image object.

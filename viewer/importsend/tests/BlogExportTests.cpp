@@ -18,6 +18,8 @@
 #include <fstream>
 #include <mutex>
 
+using namespace content;
+
 using namespace importsend;
 using namespace importtest;
 using glimmora::test::LoopbackConnection;

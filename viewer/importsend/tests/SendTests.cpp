@@ -217,6 +217,8 @@ TEST(SendCommands, OnlyTheWaysThatCanSendAreOffered)
 #include "core/view/IBrowsePanes.h"
 #include "core/view/ViewerWindowTypes.h"
 
+using namespace content;
+
 namespace {
 
 // The browser in front with a list that has a selection.

@@ -35,7 +35,7 @@ public:
     static constexpr DWORD kCursorHideDelayMs = 2000;
     static constexpr int kFadeStep = 35;
 
-    CSlidePageView(IViewerInputHandler* input, ContentManager* contents, CZPCacheManager* loader, CViewerView* view,
+    CSlidePageView(IViewerInputHandler* input, content::ContentManager* contents, CZPCacheManager* loader, CViewerView* view,
         CZPRegData* settings);
     ~CSlidePageView() override;
 
@@ -112,7 +112,7 @@ public:
     END_MSG_MAP()
 
 protected:
-    void OnContentLoaded(int index, const BitmapPtr& bitmap) override;
+    void OnContentLoaded(int index, const content::BitmapPtr& bitmap) override;
     // The page's photo layers are the slideshow's own.
     std::unique_ptr<CVirtualViewLayer> MakeLayer(IVirtualBaseLayer* parent) override;
     LRESULT OnCreate(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;

@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace content;
+
 namespace {
 
 constexpr uint16_t kOrientationTag = 0x0112;

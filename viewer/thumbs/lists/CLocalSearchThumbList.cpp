@@ -17,6 +17,8 @@
 #include <map>
 #include <mutex>
 
+using namespace content;
+
 namespace {
 
 std::mutex& SourceLock()

@@ -13,6 +13,8 @@
 
 #include <filesystem>
 
+using namespace content;
+
 CStoviaThumbList::CStoviaThumbList()
 {
     m_view = std::make_unique<CStoviaFolderView>();

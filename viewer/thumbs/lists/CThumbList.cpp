@@ -42,6 +42,8 @@
 #include <mutex>
 #include <unordered_map>
 
+using namespace content;
+
 namespace {
 
 // Thumbnails that arrived for each list window and that it has not seen yet. A folder's

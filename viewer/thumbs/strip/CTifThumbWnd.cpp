@@ -10,6 +10,8 @@
 #include "winuser.h"
 #include "xamlui/ZipManager.h"
 
+using namespace content;
+
 namespace {
 
 constexpr int kListId = 1;

@@ -44,6 +44,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+using namespace content;
+
 namespace {
 
 using namespace viewertest;

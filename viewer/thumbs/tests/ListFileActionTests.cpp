@@ -17,6 +17,8 @@
 #include <fstream>
 #include <iterator>
 
+using namespace content;
+
 namespace {
 
 using namespace viewertest;

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+using namespace content;
+
 namespace {
 
 constexpr LPCWSTR kImageBase = u"/Assets/Images/Main/";

@@ -15,8 +15,8 @@
 #include <functional>
 #include <string>
 
-class CZPFolder;
-class IZPContentBase;
+namespace content { class CZPFolder; }
+namespace content { class IZPContentBase; }
 namespace ATL {
 class CImage;
 }
@@ -40,9 +40,9 @@ struct ToolWndDescription {
 // The strip's text for a folder that cannot be listed.
 inline constexpr char16_t kUnreadableFolderText[] = u"폴더를 읽을 수 없습니다";
 // Whether a plain folder's entries cannot be listed; archives and the cloud list answer false.
-bool IsFolderUnreadable(CZPFolder* folder);
+bool IsFolderUnreadable(content::CZPFolder* folder);
 // Why a plain folder's entries cannot be listed (the system's error code), 0 when they can.
-DWORD FolderReadError(CZPFolder* folder);
+DWORD FolderReadError(content::CZPFolder* folder);
 // What the empty list of such a folder says: that it cannot be read, and why.
 std::u16string UnreadableFolderMessage(DWORD error);
 
@@ -119,8 +119,8 @@ public:
     void UpdateCommandStates(int hasSelection, int slideShowAllowed, int onCloudDrive);
     void SetFullListMode(int mode);
     bool IsFullListMode() const { return m_mode == 1; }
-    void SetFolder(CZPFolder* folder);
-    CZPFolder* GetFolder() const { return m_folder.Get(); }
+    void SetFolder(content::CZPFolder* folder);
+    content::CZPFolder* GetFolder() const { return m_folder.Get(); }
     void SetName(const std::u16string& name) { m_description.name = name; }
     void SetPath(const std::u16string& path) { m_path = path; }
     const std::u16string& GetPath() const { return m_path; }
@@ -158,7 +158,7 @@ private:
     int m_infoChecked { 0 };
     int m_mode { 0 };
     int m_lastSliderValue { 0 };
-    ContentRefPtr<CZPFolder> m_folder;
+    ContentRefPtr<content::CZPFolder> m_folder;
     int m_index { -1 };
     std::u16string m_path;
     ToolWndDescription m_description;
@@ -178,8 +178,8 @@ public:
     // The list's selection changed: its folder, the first selected content (or none), that
     // content's index, how many are selected, how many items the list has, and their bytes.
     void OnSelectContentChanged(
-        CZPFolder* folder, IZPContentBase* first, int index, int selectedCount, int itemCount, uint64_t selectedBytes);
-    void OnFolderChanged(CZPFolder* folder);
+        content::CZPFolder* folder, content::IZPContentBase* first, int index, int selectedCount, int itemCount, uint64_t selectedBytes);
+    void OnFolderChanged(content::CZPFolder* folder);
 
     int GetItemCount() const { return m_itemCount; }
     // A collection list (recent, important) is no folder the user knows: its folder is
@@ -188,8 +188,8 @@ public:
     void SetListTitle(std::u16string title) { m_listTitle = std::move(title); }
 
 private:
-    void DescribeFolder(CZPFolder* folder, int index);
-    std::u16string FolderTitle(CZPFolder* folder) const;
+    void DescribeFolder(content::CZPFolder* folder, int index);
+    std::u16string FolderTitle(content::CZPFolder* folder) const;
 
     CThumbViewToolWnd& m_window;
     int m_itemCount { 0 };

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+namespace content {
+
 class CLTImageProcessor;
 class IStorage;
 
@@ -185,3 +187,5 @@ BitmapPtr CreateBitmapObject(int kind);
 
 // True when the path may be handed to a bitmap operation: not null and at most 260 characters.
 bool IsUsableBitmapPath(const WCHAR* path);
+
+} // namespace content

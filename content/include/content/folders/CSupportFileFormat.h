@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+namespace content {
+
 class CArkLib;
 
 struct DefaultFormat {
@@ -162,3 +164,5 @@ bool IsLayeredImagePath(const std::u16string& path);
 // (extension compared without case). TRUE for anything else, unsupported files included.
 BOOL IsUneditableImage(const CSupportFileFormat& table, LPCWSTR path);
 BOOL IsUneditableImage(LPCWSTR path);
+
+} // namespace content

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+namespace content {
+
 class IZPContentLoader;
 
 class CZPFolder : public CZPContentBase {
@@ -110,3 +112,5 @@ protected:
     std::unique_ptr<CZPFileTypeInfo> m_typeInfo;
     int32_t m_virtual { 0 };
 };
+
+} // namespace content

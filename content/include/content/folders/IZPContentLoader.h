@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace content {
+
 class CZPFolder;
 class IZPContentBase;
 class IShellFolder;
@@ -70,3 +72,5 @@ private:
     size_t m_batchSize { 0 };
     std::unique_ptr<HelperThreads> m_helpers; // for large batches, until the listing ends
 };
+
+} // namespace content

@@ -32,6 +32,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace content;
+
 namespace editor {
 namespace {
 
