@@ -6,7 +6,8 @@
 
 --include-prefix may be given more than once. With --resolve-includes, an include also names the
 module when the path is a file of the module (`buttons/CImageButton.h` for skin/buttons/...) and
-not one of the including file's own module.
+not one of the including file's own module. With --keep-own-namespaces, a file whose code all
+sits in named namespaces already (a sibling namespace such as `slideshow::`) is left as it is.
 
 Safe to repeat (a file that already opens `namespace <ns> {` at its top level is left), so the
 same command is run again after merging branches that added files. Steps:
@@ -77,11 +78,68 @@ def foreign_block_end(lines, i):
     return None
 
 
-def wrap(path, rel, ns, dry):
+STRINGS = re.compile(r'"(?:\\.|[^"\\])*"|\'(?:\\.|[^\'\\])*\'')
+
+
+def named_blocks(lines):
+    """(first, last) line numbers of the top-level `namespace X {` blocks with a name, and
+    whether code sits outside them (anonymous namespaces count as outside)."""
+    depth = 0
+    blocks = []
+    opened = None
+    outside = False
+    in_comment = False
+    for n, line in enumerate(lines):
+        s = line.strip()
+        if in_comment:
+            if "*/" not in s:
+                continue
+            s = s.split("*/", 1)[1].strip()
+            in_comment = False
+        if s.startswith("#"):
+            continue
+        s = STRINGS.sub('""', s.split("//", 1)[0])
+        while "/*" in s:
+            head, _, tail = s.partition("/*")
+            if "*/" in tail:
+                s = head + tail.split("*/", 1)[1]
+            else:
+                s, in_comment = head, True
+        s = s.strip()
+        if not s:
+            continue
+        if opened is None and depth == 0:
+            m = re.match(r"namespace\s+[\w:]+\s*\{", s)
+            if m is None:
+                if not ALIAS.match(s) and not s.startswith("using namespace"):
+                    outside = True
+            else:
+                opened = n
+                depth = 1
+                s = s[m.end():]
+        for ch in s:
+            if ch == "{":
+                depth += 1
+            elif ch == "}":
+                depth -= 1
+                if opened is not None and depth == 0:
+                    blocks.append((opened, n))
+                    opened = None
+    return blocks, outside
+
+
+def global_code(text):
+    """Whether code sits outside every named namespace."""
+    return named_blocks(text.split("\n"))[1]
+
+
+def wrap(path, rel, ns, dry, keep_own=False):
     """Wraps the file's body in the namespace; False (with a reason printed) when it cannot."""
     text = read(path)
     if opens_namespace(text, ns):
         return True
+    if keep_own and not global_code(text):
+        return True  # its code has a namespace of its own already
     lines = text.split("\n")
     i = 0
     in_comment = False
@@ -123,9 +181,47 @@ def wrap(path, rel, ns, dry):
     while end > start and lines[end - 1].strip() == "":
         end -= 1
     out = lines[:start] + ["namespace %s {" % ns, ""] + lines[start:end] + ["", "} // namespace %s" % ns, ""]
+    if keep_own:
+        out = wrap_around_blocks(lines, start, end, ns)
     print("  wrapped", rel)
     write(path, "\n".join(out), dry)
     return True
+
+
+def own_names_text(text, ns):
+    """The text without the blocks of other named namespaces: what it declares there is not
+    the module's namespace's."""
+    lines = text.split("\n")
+    for first, last in named_blocks(lines)[0]:
+        if not re.match(r"\s*namespace\s+%s\s*\{" % re.escape(ns), lines[first]):
+            lines[first:last + 1] = [""] * (last + 1 - first)
+    return "\n".join(lines)
+
+
+def wrap_around_blocks(lines, start, end, ns):
+    """Wraps the runs of code between the file's own named namespaces, leaving those as they are
+    (with the comments right above them)."""
+    blocks = [(f, l) for f, l in named_blocks(lines)[0] if f >= start]
+    out = lines[:start]
+    i = start
+    for first, last in blocks + [(end, end - 1)]:
+        top = first
+        while top > i and lines[top - 1].strip().startswith("//"):
+            top -= 1
+        run = lines[i:top]
+        code = [l for l in run if l.strip() and not l.strip().startswith("//")]
+        if code:
+            while run and run[-1].strip() == "":
+                run = run[:-1]
+            lead = 0
+            while run[lead].strip() == "":
+                lead += 1
+            out += run[:lead] + ["namespace %s {" % ns, ""] + run[lead:] + ["", "} // namespace %s" % ns, ""]
+        else:
+            out += run
+        out += lines[top:last + 1]
+        i = last + 1
+    return out + [""]
 
 
 def add_using(path, rel, ns, dry):
@@ -171,6 +267,8 @@ def main():
                     help='how users include it, e.g. "api/" (repeatable)')
     ap.add_argument("--resolve-includes", action="store_true",
                     help="an include that is a path under the module's folder names it too")
+    ap.add_argument("--keep-own-namespaces", action="store_true",
+                    help="leave files whose code all sits in named namespaces (nested or sibling ones)")
     ap.add_argument("--dry-run", action="store_true")
     a = ap.parse_args()
     root = os.path.abspath(a.root)
@@ -208,10 +306,11 @@ def main():
         if path.startswith(tests):
             continue
         if path.endswith((".h", ".hpp")):
-            names.update(TYPE_DECL.findall(read(path)))
-            names.update(n for pair in ALIAS_DECL.findall(read(path)) for n in pair if n)
-            functions.update(FUNC_DECL.findall(read(path)))
-        if not wrap(path, rel, a.ns, a.dry_run):
+            text = own_names_text(read(path), a.ns)
+            names.update(TYPE_DECL.findall(text))
+            names.update(n for pair in ALIAS_DECL.findall(text) for n in pair if n)
+            functions.update(FUNC_DECL.findall(text))
+        if not wrap(path, rel, a.ns, a.dry_run, a.keep_own_namespaces):
             left += 1
     fwd = re.compile(r"^(class|struct)\s+(%s)\s*;[ \t]*$" % "|".join(sorted(names)), re.M) if names else None
     sources = []
