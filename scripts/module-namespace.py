@@ -221,7 +221,7 @@ def wrap_around_blocks(lines, start, end, ns):
             out += run
         out += lines[top:last + 1]
         i = last + 1
-    return out + [""]
+    return out if out and out[-1] == "" else out + [""]
 
 
 def add_using(path, rel, ns, dry):
