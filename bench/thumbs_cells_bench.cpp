@@ -30,6 +30,8 @@
 #include <time.h>
 #include <vector>
 
+using namespace skin;
+
 using namespace content;
 
 namespace {

@@ -4,6 +4,8 @@
 #include "winuser.h"
 #include "xamlui/FontManager.h"
 
+namespace skin {
+
 HFONT CSkinFont::Acquire(int points, int weight, int underline)
 {
     Release();
@@ -27,3 +29,5 @@ void CSkinFont::Release()
     m_key.clear();
     m_font = nullptr;
 }
+
+} // namespace skin

@@ -135,7 +135,7 @@ public:
     // The number of command lines handed over by a second start.
     int ForwardedCommandLines() const { return m_forwarded; }
 
-    const CWndShadow& Shadow() const { return m_shadow; }
+    const skin::CWndShadow& Shadow() const { return m_shadow; }
     // Makes the drop shadow once the window stands.
     static constexpr UINT_PTR kShadowTimer = 100;
 
@@ -203,7 +203,7 @@ private:
     int m_forwarded { 0 };
     RECT m_normal {};
     bool m_maximized { false };
-    CWndShadow m_shadow;
+    skin::CWndShadow m_shadow;
     CurrentEditorLogin m_albumLogin;
     EditorAlbumHost m_albumHost;
     account::CPhotoAlbumDownLoader m_album;

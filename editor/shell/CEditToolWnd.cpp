@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+using namespace skin;
+
 namespace editor {
 namespace {
 

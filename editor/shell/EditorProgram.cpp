@@ -35,6 +35,8 @@
 #include "xamlui/XamlUi.h"
 #include "xamlui/ZipManager.h"
 
+using namespace skin;
+
 namespace editor {
 namespace {
 

@@ -1,5 +1,7 @@
 #include "buttons/CImageButton.h"
 
+namespace skin {
+
 void CImageButton::AfterImage(int frames)
 {
     if (m_tip)
@@ -213,3 +215,5 @@ LRESULT CImageButton::OnSetText(UINT, WPARAM, LPARAM lParam, BOOL& handled)
     handled = FALSE;
     return 0;
 }
+
+} // namespace skin

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace skin {
+
 namespace {
 
 constexpr int kCaptionX = 15;
@@ -216,3 +218,5 @@ LRESULT CSkinFoldButton::OnDragOver(UINT, WPARAM wParam, LPARAM, BOOL&)
         *drag->pdwEffect = DROPEFFECT_NONE; // never takes a drop
     return 0;
 }
+
+} // namespace skin

@@ -11,6 +11,8 @@
 
 #include <string>
 
+namespace skin {
+
 class CIDropTarget;
 
 class CSkinFoldButton : public CWindowImpl<CSkinFoldButton> {
@@ -80,3 +82,5 @@ private:
     CIDropTarget* m_dropTarget { nullptr };
     int m_acceptDrags { 1 };
 };
+
+} // namespace skin

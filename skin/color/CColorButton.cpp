@@ -8,6 +8,8 @@
 
 #include <map>
 
+namespace skin {
+
 namespace {
 
 constexpr WCHAR kPickerClass[] = u"ColorPicker";
@@ -502,3 +504,5 @@ LRESULT CColorButton::OnParentCommand(UINT, WPARAM wParam, LPARAM lParam, BOOL& 
     button->Click();
     return 0;
 }
+
+} // namespace skin

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace skin {
+
 using namespace content;
 
 namespace {
@@ -163,3 +165,5 @@ LRESULT CZPRenameEdit::OnCtlColor(UINT, WPARAM wParam, LPARAM, BOOL&)
         m_brush = CreateSolidBrush(kBackground);
     return reinterpret_cast<LRESULT>(m_brush);
 }
+
+} // namespace skin

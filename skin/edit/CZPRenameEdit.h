@@ -9,6 +9,8 @@
 
 namespace content { class IZPContentBase; }
 
+namespace skin {
+
 // The list side of a rename: returns its own result, which the edit passes back.
 class ISkinRenameTarget {
 public:
@@ -66,3 +68,5 @@ private:
     std::u16string m_extension;
     HBRUSH m_brush { nullptr };
 };
+
+} // namespace skin

@@ -3,6 +3,8 @@
 #include "common/windows/WindowDrawing.h"
 #include "winuser.h"
 
+namespace skin {
+
 RECT* CStateImageItem::GetItemRect(RECT* out) const
 {
     if (out)
@@ -72,3 +74,5 @@ int CStateImageItem::GetImageHeight() const
 {
     return m_image ? static_cast<int>(m_image->GetHeight()) : 0;
 }
+
+} // namespace skin

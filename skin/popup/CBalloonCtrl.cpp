@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace skin {
+
 namespace {
 
 constexpr int kTailLift = 3;
@@ -297,3 +299,5 @@ LRESULT CEditBalloonCtrl::OnEditKey(UINT, WPARAM wParam, LPARAM, BOOL&)
         Commit();
     return 0;
 }
+
+} // namespace skin

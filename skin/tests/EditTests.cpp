@@ -10,6 +10,8 @@
 #include "winuserclip.h"
 #include "winuseredit.h"
 
+using namespace skin;
+
 using namespace content;
 
 using namespace skintest;

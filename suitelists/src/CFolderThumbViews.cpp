@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace skin;
+
 using namespace content;
 
 namespace {

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace skin;
+
 using namespace content;
 
 namespace {

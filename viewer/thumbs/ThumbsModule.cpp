@@ -9,6 +9,8 @@
 #include "suitelists/CZPCacheManager.h"
 #include "core/view/CViewerView.h"
 
+using namespace skin;
+
 using namespace content;
 
 std::unique_ptr<CViewerWndBase> CreateThumbBrowserWindow(CViewerView& view)

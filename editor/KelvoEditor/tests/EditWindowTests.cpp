@@ -22,6 +22,8 @@
 #include <fstream>
 #include <functional>
 
+using namespace skin;
+
 using namespace content;
 
 namespace editor::test {

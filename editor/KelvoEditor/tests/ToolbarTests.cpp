@@ -882,6 +882,8 @@ TEST_F(ToolbarTest, InCollageModeTheZoomReachesTheCollageBar)
 
 #include <algorithm>
 
+using namespace skin;
+
 namespace editor::test {
 namespace {
 

@@ -5,6 +5,8 @@
 
 #include "winuserdlg.h"
 
+using namespace skin;
+
 using namespace content;
 
 using namespace changeall;

@@ -99,11 +99,11 @@ private:
     std::unique_ptr<CPrinterList> m_printers;
     CPrintPreviewCtrl m_preview;
     CPrintTabStrip m_tabs;
-    CStaticImage m_orientationPicture;
-    CStaticImage m_prev;
-    CStaticImage m_next;
-    std::array<CStaticImage, 7> m_layoutButtons;
-    CStaticImage* m_activeLayout { nullptr };
+    skin::CStaticImage m_orientationPicture;
+    skin::CStaticImage m_prev;
+    skin::CStaticImage m_next;
+    std::array<skin::CStaticImage, 7> m_layoutButtons;
+    skin::CStaticImage* m_activeLayout { nullptr };
     BOOL m_fitAllowed { TRUE };
     std::vector<int> m_failedPages;
     // The template's spin controls write into their edits while the dialog is being made.

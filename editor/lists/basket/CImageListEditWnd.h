@@ -59,7 +59,7 @@ private:
     LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
 
     CThumbListSyncMgr& m_sync;
-    CImageButton m_mode;
+    skin::CImageButton m_mode;
 };
 
 class CImageListBottomToolbar : public CWindowImpl<CImageListBottomToolbar>, public editor::IEditListFileChangeListener {
@@ -112,9 +112,9 @@ private:
 
     CThumbListSyncMgr& m_sync;
     CEditThumbList& m_list;
-    CImageButton m_add;
-    CImageButton m_exclude;
-    CImageButton m_batch;
+    skin::CImageButton m_add;
+    skin::CImageButton m_exclude;
+    skin::CImageButton m_batch;
     ChooseFiles m_choose;
     ShowNotice m_notice;
     RunBatch m_runBatch;
@@ -191,12 +191,12 @@ private:
 
     CEditThumbList& m_list;
     std::function<void(int)> m_sink;
-    CImageButton m_viewer;
-    CImageButton m_shrink;
-    CImageButton m_enlarge;
-    CImageButton m_edit;
-    CImageButton m_collage;
-    CSkinSlider m_slider;
+    skin::CImageButton m_viewer;
+    skin::CImageButton m_shrink;
+    skin::CImageButton m_enlarge;
+    skin::CImageButton m_edit;
+    skin::CImageButton m_collage;
+    skin::CSkinSlider m_slider;
     int m_size { 150 };
     int m_progress { -1 };
     std::u16string m_uploadName;
@@ -237,7 +237,7 @@ private:
     CEditThumbList m_list;
     CImageListTopToolbar m_top;
     CImageListBottomToolbar m_bottom;
-    CSkinScrollWnd m_scroll;
+    skin::CSkinScrollWnd m_scroll;
 };
 
 // The screen. It lies over the photo-edit window in the main window and shows itself while it

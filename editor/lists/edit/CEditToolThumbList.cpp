@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+using namespace skin;
+
 using namespace content;
 
 namespace editorlists {

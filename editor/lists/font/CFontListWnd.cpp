@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+using namespace skin;
+
 using namespace content;
 
 namespace editorlists {

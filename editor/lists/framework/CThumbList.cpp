@@ -8,6 +8,8 @@
 #include <cstring>
 #include "oleidl.h"
 
+using namespace skin;
+
 namespace editorlists {
 
 void FillSolid(HDC dc, const RECT& rect, COLORREF colour)

@@ -49,6 +49,8 @@
 #include <thread>
 #include <vector>
 
+using namespace skin;
+
 using namespace content;
 
 using namespace editorlists;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace skin;
+
 using namespace editorlists;
 
 namespace {

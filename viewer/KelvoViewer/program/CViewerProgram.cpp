@@ -34,6 +34,8 @@
 #include <clocale>
 #include <unistd.h>
 
+using namespace skin;
+
 namespace {
 
 constexpr char kCrashProject[] = "VeloraGlimmoraForWin32";

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace skin;
+
 namespace {
 
 constexpr COLORREF kDropdownBack = RGB(255, 255, 255);

@@ -21,7 +21,7 @@ class NavHistory;
 
 // A button of the header: the skin's image button that tells the header of presses and
 // releases before it handles them itself (the history buttons open their menu on a hold).
-class CHeaderButton : public CImageButton {
+class CHeaderButton : public skin::CImageButton {
 public:
     // Answers true when the header took the message (the button then does nothing with it).
     using MouseHook = std::function<bool(CHeaderButton& button, UINT message)>;
@@ -30,7 +30,7 @@ public:
     MESSAGE_HANDLER(WM_LBUTTONDOWN, OnMouse)
     MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnMouse)
     MESSAGE_HANDLER(WM_LBUTTONUP, OnMouse)
-    CHAIN_MSG_MAP(CImageButton)
+    CHAIN_MSG_MAP(skin::CImageButton)
     END_MSG_MAP()
 
     void SetMouseHook(MouseHook hook) { m_hook = std::move(hook); }
@@ -187,5 +187,5 @@ private:
     bool m_pressed { false };
     bool m_pressOnBack { false };
     bool m_menuShown { false };
-    CSkinFont m_font;
+    skin::CSkinFont m_font;
 };

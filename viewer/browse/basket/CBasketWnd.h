@@ -124,8 +124,8 @@ private:
     bool m_dropHighlight { false };
     // Files dragged from other windows and programs arrive as 1055–1058.
     PaneDropTarget m_dropTarget;
-    CSkinFont m_font;
-    CSkinFont m_bold;
+    skin::CSkinFont m_font;
+    skin::CSkinFont m_bold;
     // Handed from the loader to the window: guarded, and taken only on the window's thread.
     std::mutex m_decodedLock;
     std::deque<Decoded> m_decoded;

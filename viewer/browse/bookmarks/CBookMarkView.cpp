@@ -20,6 +20,8 @@
 #include <climits>
 #include <cstdlib>
 
+using namespace skin;
+
 namespace {
 
 constexpr COLORREF kBack = RGB(216, 215, 215);

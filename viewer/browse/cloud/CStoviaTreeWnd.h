@@ -42,7 +42,7 @@ public:
     void OnLoginEvent(int code);
     CStoviaLoginWnd& LoginWindow() { return m_login; }
     CFolderTreeCtrl& Tree() { return m_tree; }
-    CSkinScrollWnd& ScrollWnd() { return m_scroll; }
+    skin::CSkinScrollWnd& ScrollWnd() { return m_scroll; }
     CStoviaTreeCtrlEvent* Companion() { return m_companion.get(); }
 
 private:
@@ -63,6 +63,6 @@ private:
     bool m_loginPane { true };
     CStoviaLoginWnd m_login;
     CFolderTreeCtrl m_tree;
-    CSkinScrollWnd m_scroll;
+    skin::CSkinScrollWnd m_scroll;
     std::unique_ptr<CStoviaTreeCtrlEvent> m_companion;
 };

@@ -14,6 +14,8 @@
 #include "wingdi.h"
 #include "winuser.h"
 
+using namespace skin;
+
 namespace {
 
 constexpr DWORD kChildStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;

@@ -70,7 +70,7 @@ public:
     CTreeButtonsWnd& TreeButtons() { return m_treeButtons; }
     CBasketWnd& Basket() { return m_basket; }
     CStoviaTreeWnd& StoviaPane() { return m_stovia; }
-    CSkinFoldButton& Fold(int command);
+    skin::CSkinFoldButton& Fold(int command);
     const MyPCLayoutResult& LastLayout() const { return m_layout; }
 
 private:
@@ -99,10 +99,10 @@ private:
     CTreeButtonsWnd m_treeButtons;
     CBasketWnd m_basket;
     CStoviaTreeWnd m_stovia;
-    CSkinFoldButton m_foldBookmarks;
-    CSkinFoldButton m_foldMyPC;
-    CSkinFoldButton m_foldTools;
-    CSkinFoldButton m_foldStovia;
+    skin::CSkinFoldButton m_foldBookmarks;
+    skin::CSkinFoldButton m_foldMyPC;
+    skin::CSkinFoldButton m_foldTools;
+    skin::CSkinFoldButton m_foldStovia;
     CFolderTreeWnd m_folderTree;
     MyPCLayoutResult m_layout;
     // The section titles' pictures, drawn here for a run without the asset package.

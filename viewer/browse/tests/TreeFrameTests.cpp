@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace skin;
+
 using namespace content;
 
 namespace fs = std::filesystem;

@@ -379,7 +379,7 @@ private:
     int m_xScroll { 0 };
     int m_contentHeight { 0 };
     bool m_updatingBar { false };
-    CSkinFont m_font;
+    skin::CSkinFont m_font;
     // The frame's font (not owned), drawn with instead of the tree's own.
     HFONT m_givenFont { nullptr };
     int m_rowHeight { kRowHeight };

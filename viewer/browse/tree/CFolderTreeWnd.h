@@ -34,7 +34,7 @@ public:
     static constexpr int kTreeRowHeight = 25;
     static constexpr int kFontPoints = 8;
     CZPFolderTreeCtrlEvent* Companion() { return m_companion.get(); }
-    CSkinScrollWnd& ScrollWnd() { return m_scroll; }
+    skin::CSkinScrollWnd& ScrollWnd() { return m_scroll; }
     // Asks (Yes/No) and adds the selected folder to the bookmarks.
     void AddBookmark();
     using Ask = std::function<int(const std::u16string&, const std::u16string&, UINT)>;
@@ -51,8 +51,8 @@ private:
     content::ContentManager* m_manager { nullptr };
     CFolderTreeCtrl m_tree;
     std::unique_ptr<CZPFolderTreeCtrlEvent> m_companion;
-    CSkinScrollWnd m_scroll;
+    skin::CSkinScrollWnd m_scroll;
     // The pane's 8-point face, given to the tree.
-    CSkinFont m_uiFont;
+    skin::CSkinFont m_uiFont;
     Ask m_ask;
 };

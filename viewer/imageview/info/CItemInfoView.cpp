@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace skin;
+
 using namespace content;
 
 namespace {

@@ -170,13 +170,13 @@ private:
     ULONGLONG m_size { 0 };
     HBRUSH m_panelBrush { nullptr };
     HWND m_pathEdit { nullptr };
-    CImageButton m_close;
+    skin::CImageButton m_close;
     CGDIPImageList m_starOn;
     CGDIPImageList m_starOff;
     HWND m_owner { nullptr };
-    CSkinFont m_font;
-    CSkinFont m_severalFont;
-    CSkinFont m_titleFont;
+    skin::CSkinFont m_font;
+    skin::CSkinFont m_severalFont;
+    skin::CSkinFont m_titleFont;
     int m_exifRead { 0 };
     int m_tagPresent { 0 };
     int m_memoPresent { 0 };

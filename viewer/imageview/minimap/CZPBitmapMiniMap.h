@@ -62,7 +62,7 @@ private:
     ScrollRange m_h;
     ScrollRange m_v;
     POINT m_lastDrag {};
-    CSkinFont m_font;
+    skin::CSkinFont m_font;
     std::u16string m_label { u"0%" };
     CGDIPImageList m_close;
     int m_closeWidth { 0 };

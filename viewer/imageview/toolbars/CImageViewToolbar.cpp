@@ -12,6 +12,8 @@
 #include "menu/CSkinMenu.h"
 #include "xamlui/ZipManager.h"
 
+using namespace skin;
+
 namespace {
 
 constexpr char16_t kButtonFolder[] = u"/Assets/Images/Main/Button/";

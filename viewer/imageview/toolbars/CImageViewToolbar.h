@@ -61,7 +61,7 @@ public:
     // The overflow menu as the chevron shows it (items in reverse list order); the caller destroys it.
     HMENU BuildOverflowMenu();
     const ToolbarLayout& LastLayout() const { return m_layout; }
-    CImageButton* Button(int id) const;
+    skin::CImageButton* Button(int id) const;
     IThumbStrip* Strip() const { return m_strip.get(); }
     int IsStripHooked() const { return m_stripHooked; }
     int HasSizeGrip() const { return m_sizeGrip; }
@@ -80,7 +80,7 @@ protected:
 private:
     struct Slot {
         int id { 0 };
-        std::unique_ptr<CImageButton> button;
+        std::unique_ptr<skin::CImageButton> button;
         int menuId { 0 };
         std::u16string title;
     };

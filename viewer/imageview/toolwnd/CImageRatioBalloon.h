@@ -71,7 +71,7 @@ private:
     void Draw(HDC dc, const RECT& client);
     void HideEdit();
 
-    CSkinFont m_font;
+    skin::CSkinFont m_font;
     CGDIPImage m_box;
     CGDIPImage m_arrow;
     CGDIPImage m_line;
@@ -84,7 +84,7 @@ private:
     std::u16string m_editText { u"0" };
     CZPRegData* m_settings { nullptr };
     HWND m_parent { nullptr };
-    CColorEdit m_edit;
+    skin::CColorEdit m_edit;
     RECT m_checkRect {};
     HWND m_target { nullptr };
 };

@@ -60,8 +60,8 @@ public:
 
     // The fit-kind menu with the item of the last fit kind checked; the caller destroys it.
     HMENU BuildFitMenu() const;
-    CImageButton* Button(int id) const;
-    CSkinSlider& Slider() { return m_slider; }
+    skin::CImageButton* Button(int id) const;
+    skin::CSkinSlider& Slider() { return m_slider; }
     CImageRatioBalloon& Balloon() { return m_balloon; }
     const ToolWndLayout& LastLayout() const { return m_layout; }
     RECT CounterTextRect() const { return m_counterText; }
@@ -97,16 +97,16 @@ private:
     HWND m_owner { nullptr };
     HWND m_frameWindow { nullptr };
     HWND m_pageView { nullptr };
-    CSkinFont m_normalFont;
-    CSkinFont m_boldFont;
+    skin::CSkinFont m_normalFont;
+    skin::CSkinFont m_boldFont;
     std::u16string m_counter1;
     std::u16string m_counter2;
     RECT m_counterText {};
     CZPRegData* m_settings { nullptr };
     CGDIPImage m_background;
     CGDIPImage m_separator;
-    std::map<int, std::unique_ptr<CImageButton>> m_buttons;
-    CSkinSlider m_slider;
+    std::map<int, std::unique_ptr<skin::CImageButton>> m_buttons;
+    skin::CSkinSlider m_slider;
     CImageRatioBalloon m_balloon;
     RECT m_hoverScreen {};
     int m_basketTipShowing { 0 };

@@ -10,6 +10,8 @@
 #include "winuser.h"
 #include "xamlui/ZipManager.h"
 
+using namespace skin;
+
 namespace slideshow {
 
 namespace {

@@ -253,7 +253,7 @@ private:
     std::unique_ptr<IBrowserPanes> m_panes;
     std::unique_ptr<CZPFileChangeThumbEvent> m_fileChange;
     std::unique_ptr<CItemInfoView> m_infoView;
-    CSkinScrollWnd m_infoScroll;
+    skin::CSkinScrollWnd m_infoScroll;
     int m_listStyle { 32934 };
     int m_settingsRestored { 0 };
     int m_maximized { 0 };

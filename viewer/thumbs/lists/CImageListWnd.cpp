@@ -10,6 +10,8 @@
 #include "thumbs/widgets/SkinScrollSets.h"
 #include "xamlui/ZipManager.h"
 
+using namespace skin;
+
 namespace {
 
 constexpr int kModes[] = { kListLocal, kListImportant, kListRecent, kListCloud };

@@ -55,8 +55,8 @@ private:
     std::unique_ptr<CThumbList> m_recent;
     std::unique_ptr<CThumbList> m_cloud;
     // One skinned scroll wrapper per list, in the order of kModes.
-    CSkinScrollWnd m_scrolls[4];
-    CSkinScrollWnd* ScrollOf(int mode);
+    skin::CSkinScrollWnd m_scrolls[4];
+    skin::CSkinScrollWnd* ScrollOf(int mode);
     content::ContentManager* m_contents { nullptr };
     CZPCacheManager* m_loader { nullptr };
     CViewerControl* m_control { nullptr };

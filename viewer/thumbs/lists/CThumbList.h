@@ -274,7 +274,7 @@ protected:
     int m_renameIndex { -1 };
     std::u16string m_pendingRename;
     bool m_rebuildAfterRename { false };
-    CSkinFont m_font;
+    skin::CSkinFont m_font;
     // Why the folder shown could not be listed, 0 when it could: its empty list says so.
     DWORD m_readError { 0 };
     COLORREF m_background { kBackground };

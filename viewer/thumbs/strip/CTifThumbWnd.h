@@ -80,7 +80,7 @@ private:
     std::unique_ptr<CZPCacheManager> m_loader;
     std::unique_ptr<CTifThumbList> m_list;
     // The skin library's scroll bars around the page list.
-    CSkinScrollWnd m_scroll;
+    skin::CSkinScrollWnd m_scroll;
     std::u16string m_path;
     HWND m_target { nullptr };
     int m_shown { 0 };

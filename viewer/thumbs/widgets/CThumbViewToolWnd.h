@@ -129,7 +129,7 @@ public:
 
     void RecalcLayout();
     int GetGroupLeft() const { return m_groupLeft; }
-    CImageButton& Button(UINT id);
+    skin::CImageButton& Button(UINT id);
     bool IsNoticeShown() const { return m_noticeShown; }
     // Draws the strip (background and texts) into `dc`.
     void DrawContent(HDC dc, const RECT& client);
@@ -152,9 +152,9 @@ private:
     MenuTarget m_treeMenu;
     ATL::CImage* m_background { nullptr };
     ATL::CImage* m_separator { nullptr };
-    CImageButton m_zoomOut, m_zoomIn, m_rotateLeft, m_rotateRight, m_info, m_backToList, m_slideShow, m_batch, m_basket,
+    skin::CImageButton m_zoomOut, m_zoomIn, m_rotateLeft, m_rotateRight, m_info, m_backToList, m_slideShow, m_batch, m_basket,
         m_delete, m_edit, m_layout;
-    CSkinSlider m_slider;
+    skin::CSkinSlider m_slider;
     int m_infoChecked { 0 };
     int m_mode { 0 };
     int m_lastSliderValue { 0 };
@@ -162,7 +162,7 @@ private:
     int m_index { -1 };
     std::u16string m_path;
     ToolWndDescription m_description;
-    CSkinFont m_font;
+    skin::CSkinFont m_font;
     int m_groupLeft { 0 };
     bool m_noticeShown { false };
 };

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace skin;
+
 ATL::CImage* StripImage(const std::u16string& path)
 {
     return XamlUi::ZipManager::GetInstance()->GetCImage(path);
