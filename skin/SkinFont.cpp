@@ -4,6 +4,8 @@
 #include "winuser.h"
 #include "xamlui/FontManager.h"
 
+using namespace common;
+
 namespace skin {
 
 HFONT CSkinFont::Acquire(int points, int weight, int underline)

@@ -12,6 +12,8 @@
 #include "winuserpaint.h"
 #include "winutf.h"
 
+using namespace common;
+
 using namespace skin;
 
 namespace account {

@@ -126,6 +126,8 @@ TEST_F(NamedMutexes, TellWhetherTheMutexExisted)
 
 #include "common/system/ProcessUtil.h"
 
+using namespace common;
+
 namespace {
 
 class ShellOpen : public FakeXdgOpenTest { };

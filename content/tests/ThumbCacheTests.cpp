@@ -17,6 +17,8 @@
 #include <set>
 #include <unistd.h>
 
+using namespace common;
+
 using namespace content;
 
 namespace {

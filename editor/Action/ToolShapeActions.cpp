@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cwctype>
 
+using namespace common;
+
 using namespace content;
 
 namespace editor {

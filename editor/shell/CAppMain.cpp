@@ -27,6 +27,8 @@
 #include <array>
 #include <vector>
 
+using namespace common;
+
 namespace editor {
 namespace {
 

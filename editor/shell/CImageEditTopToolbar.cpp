@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+using namespace common;
+
 using namespace skin;
 
 namespace editor {

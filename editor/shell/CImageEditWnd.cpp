@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <string>
 
+using namespace common;
+
 namespace editor {
 namespace {
 

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+using namespace common;
+
 using namespace content;
 
 namespace fs = std::filesystem;

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+using namespace common;
+
 namespace skin {
 
 namespace {

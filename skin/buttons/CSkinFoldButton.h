@@ -13,7 +13,7 @@
 
 namespace skin {
 
-class CIDropTarget;
+namespace common { class CIDropTarget; }
 
 class CSkinFoldButton : public CWindowImpl<CSkinFoldButton> {
 public:
@@ -79,7 +79,7 @@ private:
     int m_folded { 0 };
     int m_hover { 0 };
     int m_pressed { 0 };
-    CIDropTarget* m_dropTarget { nullptr };
+    common::CIDropTarget* m_dropTarget { nullptr };
     int m_acceptDrags { 1 };
 };
 

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+using namespace common;
+
 namespace skin {
 
 using namespace content;

@@ -3,6 +3,8 @@
 #include "common/windows/WindowDrawing.h"
 #include "winuser.h"
 
+using namespace common;
+
 namespace skin {
 
 RECT* CStateImageItem::GetItemRect(RECT* out) const

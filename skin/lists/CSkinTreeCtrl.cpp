@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace common;
+
 namespace skin {
 
 CSkinTreeCtrl::CSkinTreeCtrl()

@@ -10,6 +10,8 @@
 #include "winuserclip.h"
 #include "winuseredit.h"
 
+using namespace common;
+
 using namespace skin;
 
 using namespace content;

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+using namespace common;
+
 using namespace content;
 
 using namespace cloud;

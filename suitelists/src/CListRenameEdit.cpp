@@ -5,6 +5,8 @@
 
 #include <vector>
 
+using namespace common;
+
 void CListRenameEdit::Open(const RECT& rect, const std::u16string& stem, Finished finished)
 {
     m_finished = std::move(finished);

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace common;
+
 using namespace skin;
 
 using namespace content;

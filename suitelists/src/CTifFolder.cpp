@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+using namespace common;
+
 using namespace content;
 
 namespace {

@@ -28,6 +28,8 @@
 
 #include <omp.h>
 
+using namespace common;
+
 using namespace content;
 
 namespace {

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace common;
+
 namespace {
 
 using namespace viewertest;

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <string>
 
+using namespace common;
+
 namespace cloud {
 
 namespace {

@@ -11,6 +11,8 @@
 
 namespace fs = std::filesystem;
 
+namespace common {
+
 namespace {
 
 std::mutex g_sourcesLock;
@@ -123,6 +125,8 @@ BOOL IsUsbDrive(LPCWSTR root)
             return TRUE;
     return FALSE;
 }
+
+} // namespace common
 
 namespace glimmora::detail {
 

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <mutex>
 
+namespace common {
+
 namespace {
 
 std::atomic<DWORD> g_mask { 0 };
@@ -95,6 +97,8 @@ void SetLogMessageBoxHandler(LogMessageBoxHandler handler)
 {
     g_messageBox = handler;
 }
+
+} // namespace common
 
 namespace glimmora::detail {
 

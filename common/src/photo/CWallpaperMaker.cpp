@@ -28,6 +28,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace common {
+
 extern char** environ;
 
 namespace {
@@ -457,3 +459,5 @@ int CWallpaperMaker::PreviewBitmap(const LTBITMAP& image, const PreviewTarget& p
         DeleteDC(dc);
     return answer;
 }
+
+} // namespace common

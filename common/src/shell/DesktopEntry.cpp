@@ -7,6 +7,8 @@
 
 namespace fs = std::filesystem;
 
+namespace common {
+
 namespace {
 
 constexpr std::string_view kDefaultsSection = "[Default Applications]";
@@ -30,6 +32,8 @@ std::string QuoteExecArgument(const std::string& argument)
     }
     return escaped;
 }
+
+} // namespace common
 
 namespace desktop {
 

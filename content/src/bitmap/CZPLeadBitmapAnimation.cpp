@@ -23,6 +23,8 @@
 #include <mutex>
 #include <vector>
 
+using namespace common;
+
 namespace content {
 
 namespace {

@@ -11,6 +11,8 @@
 #include "winmem.h"
 #include "winuser.h"
 
+using namespace common;
+
 namespace content {
 
 HGLOBAL CZPLeadBitmap::CreateClipboardDIB(const RECT* rect, int keepScale, double zoom)

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <limits>
 
+using namespace common;
+
 // Saving. Every save goes through the kit, which writes the whole file beside the target
 // and renames it over the target only when it is complete: a failed save leaves the old
 // file as it was.

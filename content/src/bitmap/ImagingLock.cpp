@@ -2,6 +2,8 @@
 
 #include "common/sync/CZPCriticalSection.h"
 
+using namespace common;
+
 namespace content {
 
 CZPCriticalSection& ImagingLock()

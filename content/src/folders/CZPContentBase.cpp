@@ -19,6 +19,8 @@
 #include <ctime>
 #include <mutex>
 
+using namespace common;
+
 namespace content {
 
 namespace {

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <string_view>
 
+using namespace common;
+
 namespace content {
 
 namespace {

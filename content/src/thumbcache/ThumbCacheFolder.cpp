@@ -15,6 +15,8 @@
 #include <system_error>
 #include <thread>
 
+using namespace common;
+
 namespace content {
 
 namespace {

@@ -12,6 +12,8 @@
 #include <climits>
 #include <vector>
 
+using namespace common;
+
 namespace content {
 
 namespace {

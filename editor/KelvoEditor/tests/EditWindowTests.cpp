@@ -22,6 +22,8 @@
 #include <fstream>
 #include <functional>
 
+using namespace common;
+
 using namespace skin;
 
 using namespace content;

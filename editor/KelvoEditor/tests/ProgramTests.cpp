@@ -44,6 +44,8 @@
 #include <filesystem>
 #include <functional>
 
+using namespace common;
+
 namespace editor::test {
 namespace {
 

@@ -882,6 +882,8 @@ TEST_F(ToolbarTest, InCollageModeTheZoomReachesTheCollageBar)
 
 #include <algorithm>
 
+using namespace common;
+
 using namespace skin;
 
 namespace editor::test {

@@ -39,6 +39,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+using namespace common;
+
 using namespace skin;
 
 using namespace content;

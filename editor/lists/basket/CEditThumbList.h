@@ -171,7 +171,7 @@ private:
     std::mutex m_listenerLock;
     int m_thumbnailCookie { 0 };
     MenuChooser m_menuChooser;
-    CIDropTarget* m_dropTarget { nullptr };
+    common::CIDropTarget* m_dropTarget { nullptr };
     bool m_dropAccepted { false };
     std::unique_ptr<CListRenameEdit> m_renameEdit;
     CZPCacheManager* m_loader { nullptr };

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 
+using namespace common;
+
 using namespace skin;
 
 using namespace content;

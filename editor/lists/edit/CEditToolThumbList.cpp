@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+using namespace common;
+
 using namespace skin;
 
 using namespace content;

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <utility>
 
+using namespace common;
+
 using namespace content;
 
 namespace editorlists {

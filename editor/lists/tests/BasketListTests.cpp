@@ -49,6 +49,8 @@
 #include <thread>
 #include <vector>
 
+using namespace common;
+
 using namespace skin;
 
 using namespace content;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace common;
+
 using namespace skin;
 
 using namespace editorlists;

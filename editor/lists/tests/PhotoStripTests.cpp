@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+using namespace common;
+
 using namespace editorlists;
 using glimmora::test::PumpAndPaint;
 using glimmora::test::ShownColour;

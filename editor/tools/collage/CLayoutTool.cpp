@@ -18,6 +18,8 @@
 #include "userdropfiles.h"
 #include "winuser.h"
 
+using namespace common;
+
 namespace editor::tools {
 
 CLayoutTool::CLayoutTool(CWorkspace* workspace, const std::vector<std::u16string>& photos)

@@ -38,6 +38,8 @@
 
 #include <SDL.h>
 
+using namespace common;
+
 using namespace content;
 
 using namespace cloud;

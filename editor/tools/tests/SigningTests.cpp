@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+using namespace common;
+
 using namespace content;
 
 namespace editor::tools::test {

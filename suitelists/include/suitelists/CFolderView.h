@@ -161,7 +161,7 @@ protected:
     int m_nameHeight { 0 };
     Gdiplus::Image* m_emptyImage { nullptr };
     int m_hasUpItem { 0 };
-    CZPCriticalSection m_lock { 4000 };
+    common::CZPCriticalSection m_lock { 4000 };
     int m_drawShadow { 1 };
     HWND m_window { nullptr };
 };

@@ -222,7 +222,7 @@ private:
     std::unique_ptr<ILoadBitmap> MakeLoader(content::IZPContentBase* content);
 
     // Guards the bitmap map, thumbnails set on contents and the cache index and records.
-    CZPCriticalSection m_lock { 4000 };
+    common::CZPCriticalSection m_lock { 4000 };
     std::map<int, content::BitmapPtr> m_bitmaps;
     content::ThumbCacheIndex m_index;
     bool m_indexOpen { false };

@@ -47,6 +47,8 @@
 #include <tuple>
 #include <vector>
 
+using namespace common;
+
 using namespace content;
 
 using namespace cloud;

@@ -12,6 +12,8 @@
 #include "imageview/page/CZPVPageView.h"
 #include "winuser.h"
 
+using namespace common;
+
 using namespace content;
 
 namespace {

@@ -34,6 +34,8 @@
 #include <clocale>
 #include <unistd.h>
 
+using namespace common;
+
 using namespace skin;
 
 namespace {

@@ -34,6 +34,8 @@
 #include <algorithm>
 #include <iterator>
 
+using namespace common;
+
 using namespace content;
 
 namespace {

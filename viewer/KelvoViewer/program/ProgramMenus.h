@@ -54,7 +54,7 @@ public:
 
     // IViewerMenuHost
     bool HasControl() override;
-    void Raise(int commandId, const CommandArgs& args) override;
+    void Raise(int commandId, const common::CommandArgs& args) override;
     void SendClick(int area, int code) override;
     bool IsLoggedIn() override;
     void Login() override;
@@ -90,7 +90,7 @@ private:
     bool RunTreeCommand(CFolderTreeCtrl& tree, int id);
     bool TranslateTreeKey(CFolderTreeCtrl& tree, UINT message, int key, LPARAM keyData);
     // The tree's own file actions on its selected folder (the control's act on the list).
-    bool RaiseForTree(CFolderTreeCtrl& tree, int commandId, const CommandArgs& args);
+    bool RaiseForTree(CFolderTreeCtrl& tree, int commandId, const common::CommandArgs& args);
     void CopyTreeFolder(CFolderTreeCtrl& tree, bool cut);
     void PasteIntoTreeFolder(CFolderTreeCtrl& tree);
     void DeleteTreeFolder(CFolderTreeCtrl& tree);

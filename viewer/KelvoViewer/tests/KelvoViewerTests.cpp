@@ -51,6 +51,8 @@
 #include <sys/wait.h>
 #include <thread>
 
+using namespace common;
+
 using namespace content;
 
 extern char** environ;

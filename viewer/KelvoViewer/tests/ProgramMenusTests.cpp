@@ -49,6 +49,8 @@
 #include <utility>
 #include <vector>
 
+using namespace common;
+
 namespace {
 
 namespace fs = std::filesystem;

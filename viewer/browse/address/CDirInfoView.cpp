@@ -26,6 +26,8 @@
 #include "winuser.h"
 #include "winutf.h"
 
+using namespace common;
+
 using namespace skin;
 
 using namespace content;

@@ -16,7 +16,7 @@
 #include <memory>
 
 namespace content { class CZPFolder; }
-class IZPControlBase;
+namespace common { class IZPControlBase; }
 class NavHistory;
 
 // A button of the header: the skin's image button that tells the header of presses and
@@ -86,7 +86,7 @@ public:
     ~CDirInfoView() override;
 
     void SetHistory(NavHistory* history) { m_history = history; }
-    void SetControl(IZPControlBase* control) { m_control = control; }
+    void SetControl(common::IZPControlBase* control) { m_control = control; }
     void SetNotifyWindow(HWND window) { m_notify = window; }
 
     // The current tree's folder changed; `value` is the history when a history command moved.
@@ -160,7 +160,7 @@ private:
     void Send(int command);
 
     NavHistory* m_history { nullptr };
-    IZPControlBase* m_control { nullptr };
+    common::IZPControlBase* m_control { nullptr };
     HWND m_notify { nullptr };
     VBreadCrumbBar m_bar;
     CHeaderButton m_back;

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 
+using namespace common;
+
 using namespace skin;
 
 using namespace content;

@@ -18,7 +18,7 @@
 #include <mutex>
 #include <thread>
 
-class IZPControlBase;
+namespace common { class IZPControlBase; }
 
 class CBasketWnd : public CWindowImpl<CBasketWnd> {
 public:
@@ -51,7 +51,7 @@ public:
     ~CBasketWnd() override;
 
     void SetContentManager(content::ContentManager* manager) { m_manager = manager; }
-    void SetControl(IZPControlBase* control) { m_control = control; }
+    void SetControl(common::IZPControlBase* control) { m_control = control; }
     // The window not to tell when the basket changes (this viewer's own main frame).
     void SetOwnFrame(HWND frame) { m_ownFrame = frame; }
     using Notice = std::function<void(const std::u16string& text, const std::u16string& caption)>;
@@ -114,7 +114,7 @@ private:
     static bool IsSupportedImage(const std::u16string& path);
 
     content::ContentManager* m_manager { nullptr };
-    IZPControlBase* m_control { nullptr };
+    common::IZPControlBase* m_control { nullptr };
     HWND m_ownFrame { nullptr };
     Notice m_notice;
     std::vector<Photo> m_photos;

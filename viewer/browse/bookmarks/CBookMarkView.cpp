@@ -20,6 +20,8 @@
 #include <climits>
 #include <cstdlib>
 
+using namespace common;
+
 using namespace skin;
 
 namespace {

@@ -35,7 +35,7 @@ public:
         m_loginPane = loginPane;
     }
     // The viewer control the tree asks for the drive's list when a folder is clicked.
-    void SetControl(IZPControlBase* control) { m_control = control; }
+    void SetControl(common::IZPControlBase* control) { m_control = control; }
     void ShowLoginPane(bool show);
     bool IsLoginPaneShown() const { return m_loginPane; }
     // After a login event: with the drive open, the tree gets the mirror's root.
@@ -59,7 +59,7 @@ private:
     static void ListDriveFolder(const std::u16string& folder);
 
     content::ContentManager* m_manager { nullptr };
-    IZPControlBase* m_control { nullptr };
+    common::IZPControlBase* m_control { nullptr };
     bool m_loginPane { true };
     CStoviaLoginWnd m_login;
     CFolderTreeCtrl m_tree;

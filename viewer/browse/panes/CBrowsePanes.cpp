@@ -18,6 +18,8 @@
 #include "fileapi.h"
 #include "winutf.h"
 
+using namespace common;
+
 using namespace content;
 
 CBrowsePanes& CBrowsePanes::GetInstance()

@@ -9,7 +9,7 @@
 #include "core/view/IBrowsePanes.h"
 
 namespace content { class ContentManager; }
-class IZPControlBase;
+namespace common { class IZPControlBase; }
 
 class CBrowsePanes : public IBrowsePanes {
 public:
@@ -21,7 +21,7 @@ public:
     static CBrowsePanes& GetInstance();
 
     // Installs the panes with the viewer core (and takes them out again).
-    void Install(content::ContentManager* manager, IZPControlBase* control);
+    void Install(content::ContentManager* manager, common::IZPControlBase* control);
     void Uninstall();
 
     NavHistory& History() { return m_history; }
@@ -50,5 +50,5 @@ private:
 
     NavHistory m_history;
     content::ContentManager* m_manager { nullptr };
-    IZPControlBase* m_control { nullptr };
+    common::IZPControlBase* m_control { nullptr };
 };

@@ -8,6 +8,8 @@
 #include "winuser.h"
 #include "winutf.h"
 
+using namespace common;
+
 using namespace content;
 
 CBrowserPaneSet::CBrowserPaneSet(ContentManager* manager, IZPControlBase* control, CZPRegData* settings)

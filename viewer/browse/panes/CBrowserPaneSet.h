@@ -14,13 +14,13 @@
 
 namespace content { class ContentManager; }
 namespace content { class CZPFolder; }
-class CZPRegData;
-class IZPControlBase;
+namespace common { class CZPRegData; }
+namespace common { class IZPControlBase; }
 
 class CBrowserPaneSet {
 public:
     // Any of the parts may be missing (then what needs it does nothing).
-    CBrowserPaneSet(content::ContentManager* manager, IZPControlBase* control, CZPRegData* settings);
+    CBrowserPaneSet(content::ContentManager* manager, common::IZPControlBase* control, common::CZPRegData* settings);
     ~CBrowserPaneSet();
     CBrowserPaneSet(const CBrowserPaneSet&) = delete;
     CBrowserPaneSet& operator=(const CBrowserPaneSet&) = delete;
@@ -61,8 +61,8 @@ private:
     void Connect();
 
     content::ContentManager* m_manager;
-    IZPControlBase* m_control;
-    CZPRegData* m_settings;
+    common::IZPControlBase* m_control;
+    common::CZPRegData* m_settings;
     CMyPCWnd m_myPC;
     CDirInfoView m_header;
     Notifier m_notifier { *this };

@@ -14,6 +14,8 @@
 #include "wingdi.h"
 #include "winuser.h"
 
+using namespace common;
+
 using namespace skin;
 
 namespace {

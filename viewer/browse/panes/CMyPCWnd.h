@@ -18,8 +18,8 @@
 
 #include <memory>
 
-class CZPRegData;
-class IZPControlBase;
+namespace common { class CZPRegData; }
+namespace common { class IZPControlBase; }
 
 class CMyPCWnd : public CWindowImpl<CMyPCWnd> {
 public:
@@ -49,7 +49,7 @@ public:
     MESSAGE_HANDLER(CBookMarkView::kMsgOpenBookmark, OnOpenBookmark)
     END_MSG_MAP()
 
-    void SetModelParts(content::ContentManager* manager, IZPControlBase* control, CZPRegData* settings)
+    void SetModelParts(content::ContentManager* manager, common::IZPControlBase* control, common::CZPRegData* settings)
     {
         m_manager = manager;
         m_control = control;
@@ -89,10 +89,10 @@ private:
     void MakeFoldImages();
 
     content::ContentManager* m_manager { nullptr };
-    IZPControlBase* m_control { nullptr };
+    common::IZPControlBase* m_control { nullptr };
     // The browser's list style, as it last told the pane.
     int m_viewStyle { kListLocal };
-    CZPRegData* m_settings { nullptr };
+    common::CZPRegData* m_settings { nullptr };
     Ask m_ask;
     std::u16string m_pendingBookmark;
     CBookMarkView m_bookmarks;

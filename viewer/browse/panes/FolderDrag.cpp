@@ -10,6 +10,8 @@
 
 #include <cstddef>
 
+using namespace common;
+
 // The drop target hands its event record to the window; the panes read it as a DropRecord.
 static_assert(kMsgDragEnter == WM_DROPTARGET_DRAGENTER && kMsgDrop == WM_DROPTARGET_DROP);
 static_assert(sizeof(DropRecord) == sizeof(DropTargetEvent));

@@ -15,6 +15,8 @@
 #include <future>
 #include <map>
 
+using namespace common;
+
 using namespace content;
 
 namespace fs = std::filesystem;

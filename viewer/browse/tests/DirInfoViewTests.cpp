@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace common;
+
 using namespace content;
 
 namespace fs = std::filesystem;

@@ -36,6 +36,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+using namespace common;
+
 using namespace skin;
 
 using namespace content;

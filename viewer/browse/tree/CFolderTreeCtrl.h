@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-class IZPControlBase;
+namespace common { class IZPControlBase; }
 class NavHistory;
 
 struct FolderTreeItemData {
@@ -206,7 +206,7 @@ public:
     void RemovePeer(CFolderTreeCtrl* peer);
     // The viewer control: a click on a folder, or a folder selected by path, asks it for the
     // browser list of this tree's folders (the local list, the cloud drive's).
-    void SetControl(IZPControlBase* control) { m_control = control; }
+    void SetControl(common::IZPControlBase* control) { m_control = control; }
 
     void AddFolderChangedForDirInfoView(FolderEvent handler) { m_onDirInfo.push_back(std::move(handler)); }
     void AddFolderChanged(FolderEvent handler) { m_onFolderChanged.push_back(std::move(handler)); }
@@ -336,7 +336,7 @@ private:
     void AskForListStyle();
 
     content::ContentManager* m_manager { nullptr };
-    IZPControlBase* m_control { nullptr };
+    common::IZPControlBase* m_control { nullptr };
     std::vector<CFolderTreeCtrl*> m_peers;
     std::vector<std::unique_ptr<FolderTreeItem>> m_roots;
     FolderTreeItem* m_selected { nullptr };

@@ -17,19 +17,19 @@ class CViewerModel;
 class CViewerView;
 class CViewerWndBase;
 namespace content { class CZPFolder; }
-class CZPRegData;
+namespace common { class CZPRegData; }
 class IBaseList;
 class IBrowserWnd;
 class IImageViewContent;
 
-class CViewerControl : public CZPControlBase {
+class CViewerControl : public common::CZPControlBase {
 public:
-    static const CRTTI s_class;
+    static const common::CRTTI s_class;
 
     CViewerControl();
     ~CViewerControl() override;
 
-    const CRTTI* GetClass() const override { return &s_class; }
+    const common::CRTTI* GetClass() const override { return &s_class; }
     // Registers the control's command handler with its command center.
     void Init() override;
     void Exit() override { }
@@ -221,7 +221,7 @@ private:
     IImageViewContent* ContentInFront() const;
     // The browser when it is in front, with its list.
     IBrowserWnd* BrowserInFront(IBaseList** list = nullptr) const;
-    CZPRegData* Settings() const;
+    common::CZPRegData* Settings() const;
     void DeactivateCurrentWnd();
     // The browser's list, when it shows a stored collection, reads its rows again.
     void ReloadCollectionList();

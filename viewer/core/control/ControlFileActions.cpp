@@ -33,6 +33,8 @@
 #include <algorithm>
 #include <set>
 
+using namespace common;
+
 using namespace content;
 
 namespace {

@@ -24,6 +24,8 @@
 #include <array>
 #include <atomic>
 
+using namespace common;
+
 using namespace content;
 
 namespace {

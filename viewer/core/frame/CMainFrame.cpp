@@ -30,6 +30,8 @@
 
 #include <algorithm>
 
+using namespace common;
+
 using namespace skin;
 
 using namespace content;

@@ -19,7 +19,7 @@
 #include <string>
 
 class CViewerView;
-class CZPRegData;
+namespace common { class CZPRegData; }
 namespace ATL {
 class CImage;
 }
@@ -161,7 +161,7 @@ private:
     LRESULT OnEventNotice(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
 
-    CZPRegData* Settings() const;
+    common::CZPRegData* Settings() const;
     // The window in front when it is one of the frame's children.
     CViewerWndBase* CurrentChild() const;
     // The menus' keys: true when a table of the window in front consumed the key.

@@ -11,6 +11,8 @@
 #include "suitelists/CShellFileOp.h"
 #include "suitelists/ThumbCellServices.h"
 
+using namespace common;
+
 namespace {
 
 constexpr int kClickKindImageKeys = 11;

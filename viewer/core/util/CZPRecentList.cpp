@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <vector>
 
+using namespace common;
+
 namespace {
 
 std::u16string NumberedName(const std::u16string& baseName, UINT n)

@@ -23,6 +23,8 @@
 
 #include <functional>
 
+using namespace common;
+
 using namespace content;
 
 namespace fs = std::filesystem;

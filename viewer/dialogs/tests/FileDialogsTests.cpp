@@ -25,6 +25,8 @@
 
 #include <fstream>
 
+using namespace common;
+
 using namespace content;
 
 namespace fs = std::filesystem;

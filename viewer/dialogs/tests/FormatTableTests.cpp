@@ -4,6 +4,8 @@
 #include "common/registry/CRegistry.h"
 #include "content/folders/CSupportFileFormat.h"
 
+using namespace common;
+
 using namespace content;
 
 namespace {

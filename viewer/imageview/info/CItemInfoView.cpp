@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace common;
+
 using namespace skin;
 
 using namespace content;

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <string>
 
+using namespace common;
+
 using namespace content;
 
 namespace {

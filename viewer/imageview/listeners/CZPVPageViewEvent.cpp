@@ -10,6 +10,8 @@
 #include "imageview/page/CZPVPageView.h"
 #include "suitelists/ContentPath.h"
 
+using namespace common;
+
 using namespace content;
 
 void CZPVPageViewEvent::Hook()

@@ -11,7 +11,7 @@
 
 #include <string>
 
-class CZPRegData;
+namespace common { class CZPRegData; }
 class IMiniMapPage;
 
 class CZPBitmapMiniMap : public CZPBitmapWindow {
@@ -42,7 +42,7 @@ public:
     void Refresh();
     void RebuildThumbnail(int enable);
     void SetLabel(const std::u16string& text);
-    void SetSettings(CZPRegData* settings) { m_settings = settings; }
+    void SetSettings(common::CZPRegData* settings) { m_settings = settings; }
 
     const MiniMapGeometry& Geometry() const { return m_geometry; }
     const std::u16string& Label() const { return m_label; }
@@ -71,5 +71,5 @@ private:
     int m_hot { 0 };
     int m_mapDragging { 0 };
     int m_geometryChanged { 1 };
-    CZPRegData* m_settings { nullptr };
+    common::CZPRegData* m_settings { nullptr };
 };

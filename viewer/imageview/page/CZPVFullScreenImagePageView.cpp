@@ -9,6 +9,8 @@
 #include "imageview/minimap/CZPBitmapMiniMap.h"
 #include "winuser.h"
 
+using namespace common;
+
 using namespace content;
 
 CZPVFullScreenImagePageView::CZPVFullScreenImagePageView(IViewerInputHandler* input, ContentManager* contents,

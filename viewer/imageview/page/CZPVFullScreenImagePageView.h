@@ -14,7 +14,7 @@ class CFullScreenAlertLayer;
 class CZPVFullScreenImagePageView : public CZPVImagePageView {
 public:
     CZPVFullScreenImagePageView(IViewerInputHandler* input, content::ContentManager* contents, CZPCacheManager* loader,
-        CViewerView* view, CZPRegData* settings);
+        CViewerView* view, common::CZPRegData* settings);
     ~CZPVFullScreenImagePageView() override;
 
     void CreateLayers() override;

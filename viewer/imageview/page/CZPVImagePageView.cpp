@@ -30,6 +30,8 @@
 #include "winuser.h"
 #include "xamlui/ZipManager.h"
 
+using namespace common;
+
 using namespace content;
 
 namespace {

@@ -39,7 +39,7 @@ public:
     using PasswordPrompt = std::function<bool(const std::u16string& archive, bool retry, std::u16string* password)>;
 
     CZPVImagePageView(IViewerInputHandler* input, content::ContentManager* contents, CZPCacheManager* loader, CViewerView* view,
-        CZPRegData* settings);
+        common::CZPRegData* settings);
     ~CZPVImagePageView() override;
 
     void CreateLayers() override;

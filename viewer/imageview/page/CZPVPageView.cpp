@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace common;
+
 using namespace content;
 
 namespace {

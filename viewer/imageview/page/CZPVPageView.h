@@ -21,7 +21,7 @@ class CViewerView;
 class CVirtualViewLayer;
 class CZPCacheManager;
 namespace content { class CZPFolder; }
-class CZPRegData;
+namespace common { class CZPRegData; }
 namespace content { class ContentManager; }
 class CZPVPageViewEvent;
 class IViewerInputHandler;
@@ -73,7 +73,7 @@ public:
     static constexpr COLORREF kImageViewBackground = 0x26201E;
 
     CZPVPageView(IViewerInputHandler* input, content::ContentManager* contents, CZPCacheManager* loader, CViewerView* view,
-        CZPRegData* settings);
+        common::CZPRegData* settings);
     ~CZPVPageView() override;
 
     HWND CreatePage(HWND parent, const RECT& rect);
@@ -107,7 +107,7 @@ public:
     CZPCacheManager* GetLoaderOf(int source) const { return m_loaders[source & 1]; }
     void HookContentEvents();
     void UnhookContentEvents();
-    CZPRegData* Settings() const { return m_settings; }
+    common::CZPRegData* Settings() const { return m_settings; }
     CViewerView* GetViewerView() const { return m_view; }
     int GetRightIndex() const { return m_right; }
     int IsNavigating() const { return m_navigating; }
@@ -204,7 +204,7 @@ protected:
     IViewerInputHandler* m_input;
     content::ContentManager* m_contents;
     CViewerView* m_view;
-    CZPRegData* m_settings;
+    common::CZPRegData* m_settings;
     int m_left { -1 };
     int m_right { -1 };
     int m_mode { 0 };

@@ -61,6 +61,8 @@
 #include <vector>
 #include <unistd.h>
 
+using namespace common;
+
 using namespace content;
 
 using namespace bitmap_test;

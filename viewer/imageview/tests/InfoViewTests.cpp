@@ -16,6 +16,8 @@
 #include <ctime>
 #include <sys/time.h>
 
+using namespace common;
+
 using namespace content;
 
 using namespace imageviewtest;

@@ -18,6 +18,8 @@
 #include <tuple>
 #include <vector>
 
+using namespace common;
+
 using namespace content;
 
 namespace {

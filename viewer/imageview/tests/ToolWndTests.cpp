@@ -7,6 +7,8 @@
 #include "imageview/toolwnd/ToolWndLayout.h"
 #include "winusermenu.h"
 
+using namespace common;
+
 using namespace imageviewtest;
 using namespace toolwnd;
 

@@ -12,6 +12,8 @@
 #include "menu/CSkinMenu.h"
 #include "xamlui/ZipManager.h"
 
+using namespace common;
+
 using namespace skin;
 
 namespace {

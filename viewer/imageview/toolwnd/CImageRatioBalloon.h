@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-class CZPRegData;
+namespace common { class CZPRegData; }
 
 // A typed percentage: wParam the percentage, lParam the balloon window.
 constexpr UINT kMsgRatioTyped = 5025;
@@ -48,7 +48,7 @@ public:
     void SetTarget(HWND target) { m_target = target; }
     void SetRatio(int position, int percent);
     // `rect` in screen coordinates; `slider` the slider's window rectangle.
-    void Show(const RECT& rect, const RECT& slider, CZPRegData* settings);
+    void Show(const RECT& rect, const RECT& slider, common::CZPRegData* settings);
     void Hide();
 
     const std::u16string& PercentText() const { return m_percentText; }
@@ -82,7 +82,7 @@ private:
     int m_position { 0 };
     std::u16string m_percentText { u"0%" };
     std::u16string m_editText { u"0" };
-    CZPRegData* m_settings { nullptr };
+    common::CZPRegData* m_settings { nullptr };
     HWND m_parent { nullptr };
     skin::CColorEdit m_edit;
     RECT m_checkRect {};

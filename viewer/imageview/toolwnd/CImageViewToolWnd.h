@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-class CZPRegData;
+namespace common { class CZPRegData; }
 
 // Both builds; CImageViewToolWnd and CFullScreenImageViewToolWnd choose theirs.
 class CViewToolWnd : public CWindowImpl<CViewToolWnd> {
@@ -48,7 +48,7 @@ public:
     // The page view window: it takes the keyboard focus before each forwarded command.
     void SetPageView(HWND pageView) { m_pageView = pageView; }
     void SetOwner(HWND owner);
-    void SetSettings(CZPRegData* settings) { m_settings = settings; }
+    void SetSettings(common::CZPRegData* settings) { m_settings = settings; }
     void SetFrameWindow(HWND frame) { m_frameWindow = frame; }
     void SetSliderRange(int minimum, int maximum);
     void SetSliderPos(int position);
@@ -102,7 +102,7 @@ private:
     std::u16string m_counter1;
     std::u16string m_counter2;
     RECT m_counterText {};
-    CZPRegData* m_settings { nullptr };
+    common::CZPRegData* m_settings { nullptr };
     CGDIPImage m_background;
     CGDIPImage m_separator;
     std::map<int, std::unique_ptr<skin::CImageButton>> m_buttons;

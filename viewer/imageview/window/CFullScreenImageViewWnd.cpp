@@ -26,6 +26,8 @@
 
 #include <algorithm>
 
+using namespace common;
+
 using namespace content;
 
 using namespace photowindow;

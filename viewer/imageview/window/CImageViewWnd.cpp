@@ -31,6 +31,8 @@
 #include <algorithm>
 #include <memory>
 
+using namespace common;
+
 using namespace content;
 
 using namespace imageviewlayout;

@@ -23,7 +23,7 @@ class CVirtualViewLayer;
 class CPhotoInputHandler;
 class CZPVImagePageView;
 class CZPFileChangeImageEvent;
-class CZPRegData;
+namespace common { class CZPRegData; }
 class CZPCacheManager;
 namespace content { class CZPFolder; }
 
@@ -179,7 +179,7 @@ private:
     std::unique_ptr<CImageViewToolbar> m_toolbar;
     std::unique_ptr<CImageViewToolWnd> m_toolWnd;
     std::unique_ptr<CItemInfoView> m_info;
-    CZPRegData* m_settings { nullptr };
+    common::CZPRegData* m_settings { nullptr };
     std::unique_ptr<CZPFileChangeImageEvent> m_fileChanges;
     ITiffPageStrip* m_strip { nullptr };
     int m_sliderDragging { 0 };

@@ -13,6 +13,8 @@
 #include "core/view/CViewerWndBase.h"
 #include "winuser.h"
 
+using namespace common;
+
 using namespace content;
 
 namespace {

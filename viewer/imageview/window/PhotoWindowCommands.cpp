@@ -21,6 +21,8 @@
 
 #include <iterator>
 
+using namespace common;
+
 using namespace content;
 
 namespace photowindow {

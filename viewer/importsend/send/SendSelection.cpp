@@ -20,6 +20,8 @@
 
 #include "shlwapi.h"
 
+using namespace common;
+
 using namespace content;
 
 namespace importsend {

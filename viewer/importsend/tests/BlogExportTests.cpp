@@ -18,6 +18,8 @@
 #include <fstream>
 #include <mutex>
 
+using namespace common;
+
 using namespace content;
 
 using namespace importsend;

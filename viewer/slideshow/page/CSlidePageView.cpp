@@ -30,6 +30,8 @@
 #include <algorithm>
 #include <cstring>
 
+using namespace common;
+
 using namespace content;
 
 namespace slideshow {

@@ -36,7 +36,7 @@ public:
     static constexpr int kFadeStep = 35;
 
     CSlidePageView(IViewerInputHandler* input, content::ContentManager* contents, CZPCacheManager* loader, CViewerView* view,
-        CZPRegData* settings);
+        common::CZPRegData* settings);
     ~CSlidePageView() override;
 
     // Starts the show with the settings' theme and period from the current photo (a running
@@ -55,7 +55,7 @@ public:
     // "MusicNameInternal" (the first of the folder when that one is gone); empty without any.
     std::u16string GetMusicPath() const;
     // The same for a given music folder.
-    static std::u16string MusicPathIn(const CZPRegData& settings, const std::u16string& folder);
+    static std::u16string MusicPathIn(const common::CZPRegData& settings, const std::u16string& folder);
     // The show walks its own photo list: these ask the control (CCmdSlideNext, CCmdSlidePrev)
     // and leave the page's photo where it is.
     void ShowNext(int redraw) override;

@@ -15,6 +15,8 @@
 #include "wingdi.h"
 #include "winuser.h"
 
+using namespace common;
+
 namespace slideshow {
 
 CSlideShowWndEvent::CSlideShowWndEvent(CSlidePageView* page, CZPRegData* settings)

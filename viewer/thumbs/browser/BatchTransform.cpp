@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace common;
+
 using namespace content;
 
 namespace {

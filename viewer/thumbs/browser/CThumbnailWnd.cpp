@@ -32,6 +32,8 @@
 #include <algorithm>
 #include <array>
 
+using namespace common;
+
 using namespace content;
 
 namespace {

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <fcntl.h>
 
+using namespace common;
+
 using namespace content;
 
 ContentRef CBaseList::GetNextSelectedContent(int* cursor)

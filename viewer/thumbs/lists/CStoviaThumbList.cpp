@@ -13,6 +13,8 @@
 
 #include <filesystem>
 
+using namespace common;
+
 using namespace content;
 
 CStoviaThumbList::CStoviaThumbList()

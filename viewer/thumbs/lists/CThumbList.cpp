@@ -42,6 +42,8 @@
 #include <mutex>
 #include <unordered_map>
 
+using namespace common;
+
 using namespace skin;
 
 using namespace content;

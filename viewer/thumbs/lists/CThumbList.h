@@ -18,7 +18,7 @@ class CZPCacheManager;
 class CViewerControl;
 class CBaseLocalFolderView;
 class CBaseLocalView;
-class CIDropTarget;
+namespace common { class CIDropTarget; }
 
 class CThumbList : public CWindowImpl<CThumbList, CWindow, CControlWinTraits>, public CBaseList {
 public:
@@ -252,7 +252,7 @@ protected:
     int m_cellWidth { 90 };
     int m_pictureHeight { 90 };
     int m_showName { 1 };
-    CIDropTarget* m_dropTarget { nullptr };
+    common::CIDropTarget* m_dropTarget { nullptr };
     bool m_dropEnabled { true };
     // Lists beside a photo (the TIFF page strip) have no edge shadows.
     bool m_edgeShadows { true };

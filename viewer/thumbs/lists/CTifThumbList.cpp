@@ -9,6 +9,8 @@
 #include "winuser.h"
 #include "xamlui/ZipManager.h"
 
+using namespace common;
+
 CTifThumbList::CTifThumbList()
 {
     m_view = std::make_unique<CTifFolderView>();

@@ -44,6 +44,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+using namespace common;
+
 using namespace content;
 
 namespace {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace common;
+
 using namespace skin;
 
 namespace {

@@ -17,6 +17,8 @@
 #include <fstream>
 #include <iterator>
 
+using namespace common;
+
 using namespace content;
 
 namespace {

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+using namespace common;
+
 using namespace skin;
 
 using namespace content;

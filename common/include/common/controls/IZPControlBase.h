@@ -2,6 +2,8 @@
 
 // The interface of a program's control (of model, view and control).
 
+namespace common {
+
 class CRTTI;
 class CommandStack;
 class IZPModelBase;
@@ -21,3 +23,5 @@ public:
     virtual IZPModelBase* GetModel() const = 0;
     virtual CommandStack& GetCommandCenter() = 0;
 };
+
+} // namespace common

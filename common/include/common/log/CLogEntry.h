@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace common {
+
 class CLogEntry {
 public:
     static constexpr int Logging = -1;
@@ -51,3 +53,5 @@ private:
 // ZP_LOG() << u"value " << n;  — an entry of kind Logging naming this place.
 #define ZP_LOG() CLogEntry(GLIMMORA_WIDEN(__FILE__), __func__, __LINE__, CLogEntry::Logging)
 #define ZP_LOG_KIND(kind) CLogEntry(GLIMMORA_WIDEN(__FILE__), __func__, __LINE__, (kind))
+
+} // namespace common

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace common {
+
 struct LTBITMAP;
 
 // Wallpaper styles.
@@ -76,3 +78,5 @@ public:
 private:
     DesktopCommandRunner m_run;
 };
+
+} // namespace common

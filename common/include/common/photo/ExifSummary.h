@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace common {
+
 struct LTEXIFTAG;
 
 // One stored tag. `id` is the id as read (DateTime's value stored for DateTimeOriginal keeps
@@ -157,3 +159,5 @@ void ReleaseExifSummary();
 // Position of the first image encoder whose MIME type is exactly `mimeType`, and its class id;
 // -1 when there is none.
 int GetEncoderClsid(const WCHAR* mimeType, CLSID* clsid);
+
+} // namespace common

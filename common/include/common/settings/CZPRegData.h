@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace common {
+
 class ISecretStore;
 
 struct RegBookmark {
@@ -235,3 +237,5 @@ private:
 #undef GLIMMORA_REG_DWORD_PREVIOUS
 #undef GLIMMORA_REG_TEXT
 #undef GLIMMORA_REG_STRING
+
+} // namespace common

@@ -7,9 +7,13 @@
 #include <cstdint>
 #include <iterator>
 
+namespace common {
+
 enum class RegSection : uint8_t { Environ, Etc, Import, Event };
 
 enum class RegValueKind : uint8_t { Dword, String, Binary };
+
+} // namespace common
 
 namespace RegValueFlag {
 constexpr unsigned None = 0;
@@ -20,6 +24,8 @@ constexpr unsigned Secret = 2;
 // Read and written only while UseAutoLogin is nonzero.
 constexpr unsigned AutoLoginOnly = 4;
 } // namespace RegValueFlag
+
+namespace common {
 
 // Change-event ids that belong to no single value.
 constexpr int kRegEventNone = -1;
@@ -120,6 +126,8 @@ struct RegValueInfo {
     int event;
     unsigned flags;
 };
+
+} // namespace common
 
 namespace detail {
 using enum RegSection;
@@ -225,6 +233,8 @@ constexpr bool RowsFollowIds()
 static_assert(RowsFollowIds(), "the rows follow RegValueId");
 } // namespace detail
 
+namespace common {
+
 inline constexpr auto& kRegValues = detail::kRegValueTable;
 constexpr size_t kRegValueCount = std::size(kRegValues);
 
@@ -232,3 +242,5 @@ constexpr const RegValueInfo& RegValueRow(RegValueId id)
 {
     return kRegValues[static_cast<size_t>(id)];
 }
+
+} // namespace common

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace common {
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -43,3 +45,5 @@ private:
     sqlite3* m_db { nullptr };
     int m_busyTimeout { kDefaultBusyTimeout };
 };
+
+} // namespace common

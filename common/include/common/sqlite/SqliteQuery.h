@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace common {
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -55,3 +57,5 @@ private:
     int m_columns { 0 };
     bool m_ownsStatement { false };
 };
+
+} // namespace common

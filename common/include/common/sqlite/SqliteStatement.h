@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace common {
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -52,3 +54,5 @@ private:
     sqlite3* m_db { nullptr };
     sqlite3_stmt* m_statement { nullptr };
 };
+
+} // namespace common

@@ -3,6 +3,8 @@
 // The Windows version as a small code (10 Vista, 11 Windows 7 and anything newer), worked out
 // from the version information once and kept.
 
+namespace common {
+
 struct OSVERSIONINFOEXW;
 
 class COsVersion {
@@ -16,3 +18,5 @@ public:
 private:
     int m_code { 0 };
 };
+
+} // namespace common

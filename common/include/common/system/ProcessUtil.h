@@ -6,6 +6,8 @@
 
 #include "wintypes.h"
 
+namespace common {
+
 struct SHELLEXECUTEINFOW;
 
 // Returned by RunSilentAndWait when the program could not be started.
@@ -37,3 +39,5 @@ BOOL StartProgramInItsFolder(SHELLEXECUTEINFOW& record, LPCWSTR path);
 int ShellOpenFile(LPCWSTR path, LPCWSTR parameters = nullptr);
 // Starts the viewer program of the install folder with the parameters.
 BOOL LaunchViewer(LPCWSTR parameters);
+
+} // namespace common

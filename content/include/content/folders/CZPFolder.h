@@ -108,7 +108,7 @@ protected:
     int32_t m_sortKey { kSortNone };
     int32_t m_sortAscending { 1 };
     std::array<int32_t, kKindCount> m_kindCounts {};
-    CZPCriticalSection m_lock;
+    common::CZPCriticalSection m_lock;
     std::unique_ptr<CZPFileTypeInfo> m_typeInfo;
     int32_t m_virtual { 0 };
 };

@@ -32,6 +32,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace common;
+
 using namespace content;
 
 namespace editor {
