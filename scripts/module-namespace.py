@@ -6,8 +6,10 @@
 
 --include-prefix may be given more than once. With --resolve-includes, an include also names the
 module when the path is a file of the module (`buttons/CImageButton.h` for skin/buttons/...) and
-not one of the including file's own module. With --keep-own-namespaces, a file whose code all
-sits in named namespaces already (a sibling namespace such as `slideshow::`) is left as it is.
+not one of the including file's own module. --keep-namespace NAME (repeatable) leaves the
+module's blocks of a sibling namespace (`slideshow`, or `glimmora` for `glimmora::detail`) as
+they are, and a file whose code all sits in them; other named namespaces of the module's files
+nest in the module's.
 
 Safe to repeat (a file that already opens `namespace <ns> {` at its top level is left), so the
 same command is run again after merging branches that added files. Steps:
@@ -81,9 +83,9 @@ def foreign_block_end(lines, i):
 STRINGS = re.compile(r'"(?:\\.|[^"\\])*"|\'(?:\\.|[^\'\\])*\'')
 
 
-def named_blocks(lines):
-    """(first, last) line numbers of the top-level `namespace X {` blocks with a name, and
-    whether code sits outside them (anonymous namespaces count as outside)."""
+def named_blocks(lines, keep=()):
+    """(first, last) line numbers of the top-level `namespace X {` blocks of the kept names
+    (the first part of a nested name counts), and whether code sits outside them."""
     depth = 0
     blocks = []
     opened = None
@@ -109,7 +111,10 @@ def named_blocks(lines):
         if not s:
             continue
         if opened is None and depth == 0:
-            m = re.match(r"namespace\s+[\w:]+\s*\{", s)
+            m = re.match(r"namespace\s+(\w+)[\w:]*\s*\{", s)
+            if m is not None and m.group(1) not in keep:
+                m = None
+                outside = True
             if m is None:
                 if not ALIAS.match(s) and not s.startswith("using namespace"):
                     outside = True
@@ -128,17 +133,21 @@ def named_blocks(lines):
     return blocks, outside
 
 
-def global_code(text):
-    """Whether code sits outside every named namespace."""
-    return named_blocks(text.split("\n"))[1]
+def global_code(text, keep):
+    """Whether code sits outside the kept namespaces."""
+    return named_blocks(text.split("\n"), keep)[1]
 
 
-def wrap(path, rel, ns, dry, keep_own=False):
-    """Wraps the file's body in the namespace; False (with a reason printed) when it cannot."""
+ENTRY = re.compile(r"^(?:int|INT|int\s+WINAPI|int\s+APIENTRY)\s+(?:main|wmain|wWinMain|WinMain)\s*\(", re.M)
+
+
+def wrap(path, rel, ns, dry, keep=()):
+    """Wraps the file's body in the namespace; False (with a reason printed) when it cannot,
+    "using" for a source that must stay global and use the namespace instead."""
     text = read(path)
     if opens_namespace(text, ns):
         return True
-    if keep_own and not global_code(text):
+    if keep and not global_code(text, keep):
         return True  # its code has a namespace of its own already
     lines = text.split("\n")
     i = 0
@@ -174,6 +183,9 @@ def wrap(path, rel, ns, dry, keep_own=False):
     if re.search(r"^\s*#\s*ifndef\s+\w+_H\w*\s*$", "\n".join(lines[:start]), re.M):
         print("  %s: include guard: left for a hand edit" % rel)
         return False
+    if ENTRY.search(body):
+        print("  %s: a program's entry point stays global: given a using" % rel)
+        return "using"
     if re.search(r"\bnamespace std\b|template\s*<>\s*struct\s+std::|extern \"C\"", body):
         print("  %s: declares into std or C: left for a hand edit" % rel)
         return False
@@ -181,27 +193,34 @@ def wrap(path, rel, ns, dry, keep_own=False):
     while end > start and lines[end - 1].strip() == "":
         end -= 1
     out = lines[:start] + ["namespace %s {" % ns, ""] + lines[start:end] + ["", "} // namespace %s" % ns, ""]
-    if keep_own:
-        out = wrap_around_blocks(lines, start, end, ns)
+    if keep:
+        out = wrap_around_blocks(lines, start, end, ns, keep)
     print("  wrapped", rel)
     write(path, "\n".join(out), dry)
     return True
 
 
+class AllBut:
+    def __init__(self, ns):
+        self.ns = ns
+
+    def __contains__(self, name):
+        return name != self.ns
+
+
 def own_names_text(text, ns):
     """The text without the blocks of other named namespaces: what it declares there is not
-    the module's namespace's."""
+    directly the module namespace's."""
     lines = text.split("\n")
-    for first, last in named_blocks(lines)[0]:
-        if not re.match(r"\s*namespace\s+%s\s*\{" % re.escape(ns), lines[first]):
-            lines[first:last + 1] = [""] * (last + 1 - first)
+    for first, last in named_blocks(lines, AllBut(ns))[0]:
+        lines[first:last + 1] = [""] * (last + 1 - first)
     return "\n".join(lines)
 
 
-def wrap_around_blocks(lines, start, end, ns):
+def wrap_around_blocks(lines, start, end, ns, keep):
     """Wraps the runs of code between the file's own named namespaces, leaving those as they are
     (with the comments right above them)."""
-    blocks = [(f, l) for f, l in named_blocks(lines)[0] if f >= start]
+    blocks = [(f, l) for f, l in named_blocks(lines, keep)[0] if f >= start]
     out = lines[:start]
     i = start
     for first, last in blocks + [(end, end - 1)]:
@@ -267,8 +286,8 @@ def main():
                     help='how users include it, e.g. "api/" (repeatable)')
     ap.add_argument("--resolve-includes", action="store_true",
                     help="an include that is a path under the module's folder names it too")
-    ap.add_argument("--keep-own-namespaces", action="store_true",
-                    help="leave files whose code all sits in named namespaces (nested or sibling ones)")
+    ap.add_argument("--keep-namespace", action="append", default=[],
+                    help="a sibling namespace of the module to leave as it is (repeatable)")
     ap.add_argument("--dry-run", action="store_true")
     a = ap.parse_args()
     root = os.path.abspath(a.root)
@@ -294,13 +313,14 @@ def main():
             return False
         if not (os.path.isfile(os.path.join(mod, inc)) or os.path.isfile(os.path.join(mod, "include", inc))):
             return False
-        return not own_file(user, inc)
+        return user.startswith(mod + os.sep) or not own_file(user, inc)
 
     def includes_module(user, text):
         return any(INCLUDE.match(l) and names_module(user, INCLUDE.match(l).group(1)) for l in text.split("\n"))
     names = set()
     functions = set()
     left = 0
+    entries = []  # sources of the module that stay global
     for path in tree_files(mod, SOURCE_EXT):
         rel = os.path.relpath(path, root)
         if path.startswith(tests):
@@ -310,7 +330,10 @@ def main():
             names.update(TYPE_DECL.findall(text))
             names.update(n for pair in ALIAS_DECL.findall(text) for n in pair if n)
             functions.update(FUNC_DECL.findall(text))
-        if not wrap(path, rel, a.ns, a.dry_run, a.keep_own_namespaces):
+        done_ = wrap(path, rel, a.ns, a.dry_run, tuple(a.keep_namespace))
+        if done_ == "using":
+            entries.append(path)
+        elif not done_:
             left += 1
     fwd = re.compile(r"^(class|struct)\s+(%s)\s*;[ \t]*$" % "|".join(sorted(names)), re.M) if names else None
     sources = []
@@ -327,7 +350,7 @@ def main():
             print("  global names in", rel)
             write(path, new, a.dry_run)
             text = new
-        if path.startswith(mod + os.sep) and not path.startswith(tests):
+        if path.startswith(mod + os.sep) and not path.startswith(tests) and path not in entries:
             continue
         if fwd is not None:
             new = fwd.sub(lambda m: "namespace %s { %s %s; }" % (a.ns, m.group(1), m.group(2)), text)
@@ -365,7 +388,7 @@ def main():
         text = read(path)
         uses = includes_module(path, text)
         code = "\n".join(l for l in text.split("\n") if not l.lstrip().startswith(("//", "#")))
-        if uses or (bare is not None and bare.search(code)):
+        if uses or path in entries or (bare is not None and bare.search(code)):
             add_using(path, rel, a.ns, a.dry_run)
     print("done (%d files of the module left for a hand edit)" % left)
 
