@@ -13,8 +13,6 @@ enum class RegSection : uint8_t { Environ, Etc, Import, Event };
 
 enum class RegValueKind : uint8_t { Dword, String, Binary };
 
-} // namespace common
-
 namespace RegValueFlag {
 constexpr unsigned None = 0;
 // Keeps the value it had before the last setter call.
@@ -24,8 +22,6 @@ constexpr unsigned Secret = 2;
 // Read and written only while UseAutoLogin is nonzero.
 constexpr unsigned AutoLoginOnly = 4;
 } // namespace RegValueFlag
-
-namespace common {
 
 // Change-event ids that belong to no single value.
 constexpr int kRegEventNone = -1;
@@ -126,8 +122,6 @@ struct RegValueInfo {
     int event;
     unsigned flags;
 };
-
-} // namespace common
 
 namespace detail {
 using enum RegSection;
@@ -232,8 +226,6 @@ constexpr bool RowsFollowIds()
 }
 static_assert(RowsFollowIds(), "the rows follow RegValueId");
 } // namespace detail
-
-namespace common {
 
 inline constexpr auto& kRegValues = detail::kRegValueTable;
 constexpr size_t kRegValueCount = std::size(kRegValues);
