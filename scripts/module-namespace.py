@@ -243,6 +243,40 @@ def wrap_around_blocks(lines, start, end, ns, keep):
     return out if out and out[-1] == "" else out + [""]
 
 
+def lift_foreign(path, rel, ns, defined, dry):
+    """Forward declarations of types the module does not define (`struct sqlite3;`,
+    `class CArkLib;`) name global types: they go out of the module's namespace, above its
+    opening when they follow it, else in a block of their own closing and reopening it."""
+    text = read(path)
+    lines = text.split("\n")
+    opener = "namespace %s {" % ns
+    out = []
+    inside = False
+    for n, line in enumerate(lines):
+        if line == opener:
+            inside = True
+        elif line == "} // namespace %s" % ns:
+            inside = False
+        m = FWD_LINE.match(line)
+        name = re.match(r"(?:class|struct|enum class|enum)\s+(\w+)", line) if m else None
+        if not inside or name is None or name.group(1) in defined:
+            out.append(line)
+            continue
+        # Right after the opening (blank lines, comments and other such lines between)?
+        k = len(out) - 1
+        while k >= 0 and (out[k].strip() == "" or out[k].lstrip().startswith("//") or FWD_LINE.match(out[k])):
+            k -= 1
+        if k >= 0 and out[k] == opener:
+            out.insert(k, line)
+        else:
+            out += ["} // namespace %s" % ns, line, opener]
+    new = "\n".join(out)
+    if new != text:
+        new = re.sub(r"(\n(?:class|struct|enum class|enum) \w+;)\n(%s\n)\n\n" % re.escape(opener), r"\1\n\n\2\n", new)
+        print("  foreign forward declarations out of the namespace in", rel)
+        write(path, new, dry)
+
+
 def add_using(path, rel, ns, dry):
     text = read(path)
     if re.search(r"^using namespace %s;" % re.escape(ns), text, re.M) or opens_namespace(text, ns):
@@ -335,6 +369,13 @@ def main():
             entries.append(path)
         elif not done_:
             left += 1
+    defined = set(names)
+    for path in tree_files(mod, SOURCE_EXT):
+        if not path.startswith(tests) and path.endswith((".cpp", ".cc")):
+            defined.update(TYPE_DECL.findall(own_names_text(read(path), a.ns)))
+    for path in tree_files(mod, (".h", ".hpp")):
+        if not path.startswith(tests):
+            lift_foreign(path, os.path.relpath(path, root), a.ns, defined, a.dry_run)
     fwd = re.compile(r"^(class|struct)\s+(%s)\s*;[ \t]*$" % "|".join(sorted(names)), re.M) if names else None
     sources = []
     headers = []
