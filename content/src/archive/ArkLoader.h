@@ -2,9 +2,9 @@
 
 #include "wintypes.h"
 
-namespace content {
-
 class CArkLib;
+
+namespace content {
 
 // Loads "Ark32.dll" into `lib`; TRUE when its object was made.
 BOOL LoadArkLibrary(CArkLib& lib);

@@ -12,10 +12,10 @@
 #include <cstdint>
 #include <string>
 
+class IStorage;
 namespace content {
 
 class CLTImageProcessor;
-class IStorage;
 
 // Image format ids (the imaging kit's numbering).
 namespace zpformat {

@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-namespace content {
-
 class CArkLib;
+
+namespace content {
 
 struct DefaultFormat {
     const char16_t* extension;

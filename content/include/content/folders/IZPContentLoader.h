@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+class IShellFolder;
+class IEnumIDList;
 namespace content {
 
 class CZPFolder;
 class IZPContentBase;
-class IShellFolder;
-class IEnumIDList;
 class HelperThreads;
 
 class IZPContentLoader {
