@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-namespace common {
-
 struct LTBITMAP;
+
+namespace common {
 
 // Wallpaper styles.
 constexpr int kWallpaperStretch = 0;

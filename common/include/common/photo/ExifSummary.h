@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-namespace common {
-
 struct LTEXIFTAG;
+
+namespace common {
 
 // One stored tag. `id` is the id as read (DateTime's value stored for DateTimeOriginal keeps
 // 306); writing uses the table id of the position it is stored under.

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-namespace common {
-
 class ISecretStore;
+
+namespace common {
 
 struct RegBookmark {
     std::u16string name;

@@ -6,9 +6,9 @@
 
 #include <functional>
 
-namespace common {
-
 struct ITEMIDLIST;
+
+namespace common {
 
 // Starts the file manager on a folder: `xdg-open` with the folder as its one argument.
 using FolderLauncher = std::function<BOOL(LPCWSTR folder)>;

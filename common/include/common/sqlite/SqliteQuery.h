@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-namespace common {
-
 struct sqlite3;
 struct sqlite3_stmt;
+
+namespace common {
 
 class SqliteQuery {
 public:

@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-namespace common {
-
 struct sqlite3;
 struct sqlite3_stmt;
+
+namespace common {
 
 class SqliteStatement {
 public:

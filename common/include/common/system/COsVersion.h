@@ -3,9 +3,9 @@
 // The Windows version as a small code (10 Vista, 11 Windows 7 and anything newer), worked out
 // from the version information once and kept.
 
-namespace common {
-
 struct OSVERSIONINFOEXW;
+
+namespace common {
 
 class COsVersion {
 public:

@@ -6,9 +6,9 @@
 
 #include "wintypes.h"
 
-namespace common {
-
 struct SHELLEXECUTEINFOW;
+
+namespace common {
 
 // Returned by RunSilentAndWait when the program could not be started.
 constexpr DWORD kRunFailed = 0xFFFFFFFF;
