@@ -277,6 +277,34 @@ def lift_foreign(path, rel, ns, defined, dry):
         write(path, new, dry)
 
 
+def lift_to_global(text, ns):
+    """`namespace <ns> { class X; }` lines written inside another namespace's block (a module
+    wrapped before this one) would nest: they go above that block's opening, or in a gap
+    closing and reopening it."""
+    lines = text.split("\n")
+    mark = re.compile(r"^namespace %s \{ (class|struct) \w+; \}$" % re.escape(ns))
+    for first, last in reversed(named_blocks(lines, AllBut(ns))[0]):
+        m = re.match(r"namespace\s+([\w:]+)\s*\{\s*$", lines[first])
+        if m is None:
+            continue
+        for n in range(last - 1, first, -1):
+            if not mark.match(lines[n]):
+                continue
+            line = lines.pop(n)
+            between = lines[first + 1:n]
+            if all(l.strip() == "" or l.lstrip().startswith("//") or FWD_LINE.match(l) or FOREIGN_FWD.match(l)
+                   for l in between):
+                lines.insert(first, line)
+                first += 1
+                if lines[first + 1:first + 3] == ["", ""]:  # keep one blank line around the opening
+                    del lines[first + 1]
+                    lines.insert(first, "")
+                    first += 1
+            else:
+                lines[n:n] = ["} // namespace %s" % m.group(1), line, lines[first]]
+    return "\n".join(lines)
+
+
 def add_using(path, rel, ns, dry):
     text = read(path)
     if re.search(r"^using namespace %s;" % re.escape(ns), text, re.M) or opens_namespace(text, ns):
@@ -395,6 +423,7 @@ def main():
             continue
         if fwd is not None:
             new = fwd.sub(lambda m: "namespace %s { %s %s; }" % (a.ns, m.group(1), m.group(2)), text)
+            new = lift_to_global(new, a.ns)
             if new != text:
                 print("  forward declarations in", rel)
                 write(path, new, a.dry_run)
