@@ -11,9 +11,9 @@
 
 #include <string>
 
-namespace skin {
-
 namespace common { class CIDropTarget; }
+
+namespace skin {
 
 class CSkinFoldButton : public CWindowImpl<CSkinFoldButton> {
 public:
