@@ -32,9 +32,11 @@ import sys
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCE_EXT = (".cpp", ".h", ".hpp", ".cc")
 SKIP_DIRS = {".git", "node_modules"}
-TYPE_DECL = re.compile(r"^(?:class|struct|enum class|enum struct|enum|union)\s+(\w+)\b(?!\s*;)", re.M)
+TYPE_DECL = re.compile(r"^(?:template\s*<[^;{]*?>\s*)?(?:class|struct|enum class|enum struct|enum|union)\s+(\w+)\b(?!\s*;)", re.M)
 # Aliases name a type as well: `using BitmapPtr = ...;`, `typedef ... Name;`.
-ALIAS_DECL = re.compile(r"^(?:using\s+(\w+)\s*=|typedef\s[^;{]*?\b(\w+)\s*;)", re.M)
+ALIAS_DECL = re.compile(r"^(?:(?:template\s*<[^;{]*?>\s*)?using\s+(\w+)\s*=|typedef\s[^;{]*?\b(\w+)\s*;)", re.M)
+# Constants at namespace scope: `constexpr int64_t kThumbCacheSizeLimit = ...;`.
+CONST_DECL = re.compile(r"^(?:inline\s+)?(?:static\s+)?(?:constexpr|const|extern)\s[^=;(){}]*?\b(\w+)\s*(?:\[[^\]]*\]\s*)?(?:=|\{|;)", re.M)
 FOREIGN_FWD = re.compile(r"^namespace\s+[\w:]+\s*\{(\s*(class|struct|enum class|enum)\s+\w+(\s*:\s*\w+)?\s*;)*\s*\}\s*(//.*)?$")
 ALIAS = re.compile(r"^namespace\s+\w+\s*=.*;\s*$")
 
@@ -209,12 +211,37 @@ class AllBut:
 
 
 def own_names_text(text, ns):
-    """The text without the blocks of other named namespaces: what it declares there is not
-    directly the module namespace's."""
+    """The lines at the module namespace's own level (or the file's, unwrapped): what is
+    declared in other namespaces, nested ones included, is not directly the namespace's."""
     lines = text.split("\n")
     for first, last in named_blocks(lines, AllBut(ns))[0]:
         lines[first:last + 1] = [""] * (last + 1 - first)
-    return "\n".join(lines)
+    out = []
+    depth = 0
+    own = [0]  # brace depths whose declarations are the namespace's
+    in_comment = False
+    for line in lines:
+        s = line.strip()
+        if in_comment:
+            in_comment = "*/" not in s
+            out.append("")
+            continue
+        if s.startswith("/*") and "*/" not in s:
+            in_comment = True
+        out.append(line if depth in own else "")
+        if s.startswith("#"):
+            continue
+        code = STRINGS.sub('""', s.split("//", 1)[0])
+        if re.match(r"namespace\s+%s\s*\{" % re.escape(ns), code):
+            own.append(depth + 1)
+        for ch in code:
+            if ch == "{":
+                depth += 1
+            elif ch == "}":
+                depth -= 1
+                while len(own) > 1 and own[-1] > depth:
+                    own.pop()
+    return "\n".join(out)
 
 
 def wrap_around_blocks(lines, start, end, ns, keep):
@@ -325,7 +352,7 @@ def qualify(path, rel, ns, names, dry):
     used = sorted(n for n in names if re.search(r"\b%s\b" % n, text))
     if not used:
         return
-    bare = re.compile(r"(?<![\w:.>])\b(%s)\b" % "|".join(used))
+    bare = re.compile(r"(?<![\w:.>])(?<!using )\b(%s)\b" % "|".join(used))
     out = []
     for line in text.split("\n"):
         s = line.lstrip()
@@ -380,6 +407,7 @@ def main():
     def includes_module(user, text):
         return any(INCLUDE.match(l) and names_module(user, INCLUDE.match(l).group(1)) for l in text.split("\n"))
     names = set()
+    consts = set()  # qualified in headers that use the module, but not a reason to look at one
     functions = set()
     left = 0
     entries = []  # sources of the module that stay global
@@ -391,6 +419,7 @@ def main():
             text = own_names_text(read(path), a.ns)
             names.update(TYPE_DECL.findall(text))
             names.update(n for pair in ALIAS_DECL.findall(text) for n in pair if n)
+            consts.update(CONST_DECL.findall(text))
             functions.update(FUNC_DECL.findall(text))
         done_ = wrap(path, rel, a.ns, a.dry_run, tuple(a.keep_namespace))
         if done_ == "using":
@@ -447,7 +476,7 @@ def main():
             if uses or "namespace %s { " % a.ns in text or (bare is not None and bare.search(code)):
                 done.add(rel)
                 added = True
-                qualify(path, rel, a.ns, names, a.dry_run)
+                qualify(path, rel, a.ns, names | consts, a.dry_run)
                 after = read(path)
                 handed.update(n for n in names if re.search(r"\b%s::%s\b" % (a.ns, n), after))
         if not added:
