@@ -45,7 +45,7 @@ inline bool HasListThumbnails(content::CZPFolder* folder, int screenful)
     const int count = folder->GetCount();
     const ThumbnailSpan span = LargeThumbnailSpan(0, std::min(count, screenful) - 1, count);
     for (int i = 0; i < count; ++i) {
-        ContentRefPtr<content::IZPContentBase> item = folder->GetAt(i);
+        content::ContentRefPtr<content::IZPContentBase> item = folder->GetAt(i);
         int32_t small = 0, large = 1;
         if (!item || !item->HasThumbnail(small) || (i >= span.from && i <= span.to && !item->HasThumbnail(large)))
             return false;

@@ -16,7 +16,7 @@ public:
         Entries().clear();
         glimmora::detail::ResetLogForTests();
         SetLogMessageBoxHandler(&Record);
-        SetLogMask(kLogToMessageBox);
+        SetLogMask(common::kLogToMessageBox);
     }
     ~LogCapture()
     {

@@ -177,19 +177,19 @@ public:
     HWND GetHwnd() override { return hwnd; }
     int GetItemCount() override { return folder ? folder->GetCount() : 0; }
     int GetSelectedCount() override { return 0; }
-    std::vector<ContentRefPtr<content::IZPContentBase>> GetSelectedContents() override { return {}; }
+    std::vector<content::ContentRefPtr<content::IZPContentBase>> GetSelectedContents() override { return {}; }
     int GetFocusIndex() override { return focus; }
     void SetFocusIndex(int index) override { calls.push_back("focus " + std::to_string(index)); }
-    ContentRefPtr<content::CZPFolder> GetCurrentFolder() override { return folder; }
+    content::ContentRefPtr<content::CZPFolder> GetCurrentFolder() override { return folder; }
     void SelectAll() override { }
     void ClearSelection(int) override { }
     void SelectIndexInFolder(content::CZPFolder*, int index, int) override
     {
         calls.push_back("select " + std::to_string(index));
     }
-    ContentRefPtr<content::IZPContentBase> GetContentAt(int index) override
+    content::ContentRefPtr<content::IZPContentBase> GetContentAt(int index) override
     {
-        return folder ? folder->GetAt(index) : ContentRefPtr<content::IZPContentBase>();
+        return folder ? folder->GetAt(index) : content::ContentRefPtr<content::IZPContentBase>();
     }
     void Refresh(int, int) override { }
     int IndexOfName(LPCWSTR) override { return -1; }
@@ -204,7 +204,7 @@ public:
     void RenameWhenListed(const std::u16string& name) override { renameWhenListed = name; }
 
     HWND hwnd { nullptr };
-    ContentRefPtr<content::CZPFolder> folder;
+    content::ContentRefPtr<content::CZPFolder> folder;
     int focus { -1 };
     std::vector<std::string> calls;
     std::u16string renameWhenListed;
@@ -232,14 +232,14 @@ public:
     }
     int GetSplitterPos() override { return splitter; }
     void SetSplitterPos(int position) override { splitterSet.push_back(position); }
-    ContentRefPtr<content::CZPFolder> GetFocusedTreeFolder() override { return treeFolder; }
+    content::ContentRefPtr<content::CZPFolder> GetFocusedTreeFolder() override { return treeFolder; }
     int GetViewStyle() override { return style; }
 
     FakeList list;
     std::vector<std::string> requests;
     int splitter { 0 };
     std::vector<int> splitterSet;
-    ContentRefPtr<content::CZPFolder> treeFolder;
+    content::ContentRefPtr<content::CZPFolder> treeFolder;
     int style { 32935 };
 };
 

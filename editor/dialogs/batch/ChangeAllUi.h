@@ -16,7 +16,7 @@
 
 inline constexpr UINT UM_CHANGEALL_NAVIGATE = 11024;
 inline constexpr UINT UM_CHANGEALL_RUN = 11025;
-inline constexpr UINT UM_TOGGLE_CHANGED = WM_TOGGLE_CLICKED;
+inline constexpr UINT UM_TOGGLE_CHANGED = skin::WM_TOGGLE_CLICKED;
 inline constexpr COLORREF kNewValueColour = RGB(27, 144, 255);
 
 // The editor's templates are registered under their resource number plus this base, so

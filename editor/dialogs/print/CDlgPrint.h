@@ -59,7 +59,7 @@ public:
 
     BEGIN_MSG_MAP_EX(CDlgPrint)
     MSG_WM_INITDIALOG(OnInitDialog)
-    MESSAGE_HANDLER_EX(WM_STATICIMAGE_CLICK, OnImageClick)
+    MESSAGE_HANDLER_EX(skin::WM_STATICIMAGE_CLICK, OnImageClick)
     MSG_WM_NOTIFY(OnNotify)
     MSG_WM_COMMAND(OnCommand)
     END_MSG_MAP()

@@ -66,9 +66,9 @@ public:
     MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMoveDrag)
     MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDownRename)
     MESSAGE_HANDLER(kThumbnailReadyMessage, OnThumbnailReady)
-    MESSAGE_HANDLER(WM_DROPTARGET_DRAGENTER, OnDragEnter)
-    MESSAGE_HANDLER(WM_DROPTARGET_DRAGOVER, OnDragOver)
-    MESSAGE_HANDLER(WM_DROPTARGET_DROP, OnDrop)
+    MESSAGE_HANDLER(common::WM_DROPTARGET_DRAGENTER, OnDragEnter)
+    MESSAGE_HANDLER(common::WM_DROPTARGET_DRAGOVER, OnDragOver)
+    MESSAGE_HANDLER(common::WM_DROPTARGET_DROP, OnDrop)
     CHAIN_MSG_MAP(CThumbList)
     END_MSG_MAP()
 
@@ -160,7 +160,7 @@ private:
 
     CThumbListSyncMgr& m_sync;
     CEditFolderView m_editView;
-    ContentRefPtr<content::CZPFolder> m_folder;
+    content::ContentRefPtr<content::CZPFolder> m_folder;
     // The set's path of each item, as the synchroniser knows it (items are in the folder's order).
     std::vector<std::u16string> m_itemPaths;
     // Per item: lies in the cloud drive's cache (as read at the last load).

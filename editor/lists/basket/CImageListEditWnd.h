@@ -148,8 +148,8 @@ public:
     MESSAGE_HANDLER(WM_NCHITTEST, OnNcHitTest)
     MESSAGE_HANDLER(WM_COMMAND, OnCommand)
     MESSAGE_HANDLER(kSliderMoved, OnSliderMoved)
-    MESSAGE_HANDLER(WM_SKINSLIDER_CHANGED, OnSliderMoved)
-    MESSAGE_HANDLER(WM_SKINSLIDER_CHANGING, OnSliderMoved)
+    MESSAGE_HANDLER(skin::WM_SKINSLIDER_CHANGED, OnSliderMoved)
+    MESSAGE_HANDLER(skin::WM_SKINSLIDER_CHANGING, OnSliderMoved)
     END_MSG_MAP()
 
     explicit CImageListEditToolbar(CEditThumbList& list) : m_list(list) { }

@@ -21,7 +21,7 @@ public:
     static constexpr int kRotateRight = 1001;
     static constexpr int kMinus = 600;
     static constexpr int kPlus = 601;
-    static constexpr UINT kZoomMessage = WM_SKINSLIDER_CHANGING; // 4024, wParam = position
+    static constexpr UINT kZoomMessage = skin::WM_SKINSLIDER_CHANGING; // 4024, wParam = position
     static constexpr int kTopMargin = 15;
 
     BEGIN_MSG_MAP(CZPBitmapLayoutBarWnd)

@@ -184,12 +184,12 @@ public:
     void SetFolder(content::CZPFolder* folder);
     content::CZPFolder* GetFolder() const { return m_folder.Get(); }
     std::u16string GetFolderPath() const;
-    ContentRefPtr<content::IZPContentBase> GetContentAt(int index) const;
+    content::ContentRefPtr<content::IZPContentBase> GetContentAt(int index) const;
     int IndexOfContent(content::IZPContentBase* content) const;
 
 protected:
     ThumbnailRequester m_requester;
-    ContentRefPtr<content::CZPFolder> m_folder;
+    content::ContentRefPtr<content::CZPFolder> m_folder;
 };
 
 class CLocalFolderView : public CBaseLocalFolderView {

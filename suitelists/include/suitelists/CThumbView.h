@@ -170,7 +170,7 @@ protected:
     bool DrawCentredPicture(HDC dc, Gdiplus::Image* image);
 
     HWND m_window { nullptr };
-    ContentRefPtr<content::IZPContentBase> m_content;
+    content::ContentRefPtr<content::IZPContentBase> m_content;
     cloud::StoviaItemInfo* m_cloudItem { nullptr };
     CScaledThumbCache* m_scaledCache { nullptr };
 };

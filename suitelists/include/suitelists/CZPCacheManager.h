@@ -88,7 +88,7 @@ public:
         // folders (the viewer) or is wiped whole (the editor).
         enum class OverLimit { EvictOldest, WipeAll };
         OverLimit overLimit { OverLimit::EvictOldest };
-        int64_t sizeLimit { kThumbCacheSizeLimit };
+        int64_t sizeLimit { content::kThumbCacheSizeLimit };
     };
 
     CZPCacheManager();
@@ -165,8 +165,8 @@ public:
     static SIZE FitThumbnail(int width, int height, int boxWidth, int boxHeight);
 
 private:
-    using content::FolderRef = ContentRefPtr<content::CZPFolder>;
-    using content::ContentRef = ContentRefPtr<content::IZPContentBase>;
+    using content::FolderRef = content::ContentRefPtr<content::CZPFolder>;
+    using content::ContentRef = content::ContentRefPtr<content::IZPContentBase>;
 
     struct HandOut;
     void WorkerThread();

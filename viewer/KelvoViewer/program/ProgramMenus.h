@@ -78,7 +78,7 @@ private:
     // Selects the first photo of the list's folder (nothing without one).
     void FocusFirstPhoto();
     // The one folder selected in the list and nothing else (class 0), or null.
-    ContentRefPtr<content::CZPFolder> SelectedOneFolder(bool cloud);
+    content::ContentRefPtr<content::CZPFolder> SelectedOneFolder(bool cloud);
     // The list's photo or folder shown in the file manager, selected in its own folder.
     void ShowListItemInFileManager();
     // The browser shows the cloud-drive list.

@@ -185,8 +185,8 @@ private:
     RECT m_tagRect {}, m_memoRect {}, m_exifRect {}, m_pathRect {}, m_starRect {};
     int m_starHover { 0 };
     int m_starPressed { 0 };
-    ContentRefPtr<content::IZPContentBase> m_content;
-    ContentRefPtr<content::CZPFolder> m_folder;
+    content::ContentRefPtr<content::IZPContentBase> m_content;
+    content::ContentRefPtr<content::CZPFolder> m_folder;
     std::unique_ptr<CItemInfoViewEvent> m_event;
     int m_listPosition { -1 };
     int m_noDetails { 0 };

@@ -126,7 +126,7 @@ private:
     CVirtualViewLayer* m_layer;
     CZPCacheManager* m_loader;
     int m_index { -1 };
-    ContentRefPtr<content::IZPContentBase> m_content;
+    content::ContentRefPtr<content::IZPContentBase> m_content;
     content::BitmapPtr m_bitmap;
     std::u16string m_path;
     int m_fitKind { -1 };

@@ -220,7 +220,7 @@ protected:
     int m_shown { 0 };
     int m_modeChanged { 0 };
     int m_painting { 0 };
-    std::array<ContentRefPtr<content::CZPFolder>, 2> m_folders;
+    std::array<content::ContentRefPtr<content::CZPFolder>, 2> m_folders;
     std::unique_ptr<CZPVPageViewEvent> m_contentListener;
     std::array<CZPCacheManager*, 2> m_loaders {};
     int m_source { 0 };

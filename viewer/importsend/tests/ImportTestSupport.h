@@ -40,7 +40,7 @@ inline void WritePhoto(const fs::path& path, const std::string& exifDate = {})
 // The program's format table, as a first start makes it.
 inline void InstallFormats()
 {
-    for (const content::DefaultFormat& format : kDefaultFormats)
+    for (const content::DefaultFormat& format : content::kDefaultFormats)
         GetSupportFileFormat().AddFormat(format.extension, format.value);
 }
 

@@ -27,7 +27,7 @@ public:
     // The folder the collection's photos are gathered in (made when missing).
     std::u16string GetCollectionFolderPath() const;
 
-    ContentRefPtr<content::CZPFolder> GetCurrentFolder() override { return m_announced; }
+    content::ContentRefPtr<content::CZPFolder> GetCurrentFolder() override { return m_announced; }
     content::FolderRef GetShownFolder() override { return m_folder; }
     // Rebuilds the collection; a folder given becomes the current folder.
     void OpenFolder(content::CZPFolder* folder) override;

@@ -54,10 +54,10 @@ public:
     HWND GetHwnd() override { return m_hWnd; }
     int GetItemCount() override;
     int GetSelectedCount() override;
-    std::vector<ContentRefPtr<content::IZPContentBase>> GetSelectedContents() override;
+    std::vector<content::ContentRefPtr<content::IZPContentBase>> GetSelectedContents() override;
     int GetFocusIndex() override;
     void SetFocusIndex(int index) override;
-    ContentRefPtr<content::CZPFolder> GetCurrentFolder() override { return m_folder; }
+    content::ContentRefPtr<content::CZPFolder> GetCurrentFolder() override { return m_folder; }
     void SelectAll() override;
     void ClearSelection(int repaint) override;
     void SelectIndexInFolder(content::CZPFolder* folder, int index, int show) override;

@@ -158,7 +158,7 @@ private:
     int m_infoChecked { 0 };
     int m_mode { 0 };
     int m_lastSliderValue { 0 };
-    ContentRefPtr<content::CZPFolder> m_folder;
+    content::ContentRefPtr<content::CZPFolder> m_folder;
     int m_index { -1 };
     std::u16string m_path;
     ToolWndDescription m_description;
