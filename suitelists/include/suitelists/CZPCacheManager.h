@@ -165,8 +165,8 @@ public:
     static SIZE FitThumbnail(int width, int height, int boxWidth, int boxHeight);
 
 private:
-    using content::FolderRef = content::ContentRefPtr<content::CZPFolder>;
-    using content::ContentRef = content::ContentRefPtr<content::IZPContentBase>;
+    using FolderRef = content::ContentRefPtr<content::CZPFolder>;
+    using ContentRef = content::ContentRefPtr<content::IZPContentBase>;
 
     struct HandOut;
     void WorkerThread();
