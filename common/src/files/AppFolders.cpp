@@ -35,6 +35,7 @@ std::u16string JoinComponent(std::u16string folder, std::u16string_view name)
 } // namespace common
 
 namespace glimmora::detail {
+using namespace common;
 
 std::u16string LocalAppDataFolder()
 {

@@ -129,6 +129,7 @@ BOOL IsUsbDrive(LPCWSTR root)
 } // namespace common
 
 namespace glimmora::detail {
+using namespace common;
 
 void SetDriveSourcesForTests(const fs::path& mountinfo, const fs::path& sysRoot)
 {

@@ -101,6 +101,7 @@ void SetLogMessageBoxHandler(LogMessageBoxHandler handler)
 } // namespace common
 
 namespace glimmora::detail {
+using namespace common;
 
 void EmitLogEntry(std::u16string text, int kind)
 {

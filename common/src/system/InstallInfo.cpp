@@ -115,6 +115,7 @@ int BrowserCodeOfVector(const std::u16string& vector)
 } // namespace common
 
 namespace glimmora::detail {
+using namespace common;
 
 void ResetRememberedValuesForTests()
 {
