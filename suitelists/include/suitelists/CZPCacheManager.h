@@ -217,7 +217,7 @@ private:
     Range Requested(int queue);
     Range CurrentRange(int queue);
     bool RequestChanged(int queue);
-    content::FolderRef CurrentFolder();
+    FolderRef CurrentFolder();
     bool IsVisible(int queue, int index);
     std::unique_ptr<ILoadBitmap> MakeLoader(content::IZPContentBase* content);
 
@@ -238,10 +238,10 @@ private:
     bool m_wake { false };
     bool m_idle { true };
     std::array<Range, kQueueCount> m_requested {};
-    content::FolderRef m_next;
+    FolderRef m_next;
     bool m_hasNext { false };
     std::u16string m_preparePath;
-    content::FolderRef m_current;
+    FolderRef m_current;
     std::array<HWND, kNotifyWindowCount> m_notify {};
     std::map<LPARAM, content::BitmapPtr> m_posted;
     LPARAM m_nextTicket { 1 };
