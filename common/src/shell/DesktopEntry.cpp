@@ -36,6 +36,7 @@ std::string QuoteExecArgument(const std::string& argument)
 } // namespace common
 
 namespace desktop {
+using namespace common;
 
 std::string XdgDir(const char* variable, const char* fallbackBelowHome)
 {
