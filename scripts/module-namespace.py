@@ -337,7 +337,11 @@ def add_using(path, rel, ns, dry):
     if re.search(r"^using namespace %s;" % re.escape(ns), text, re.M) or opens_namespace(text, ns):
         return
     lines = text.split("\n")
-    last = max((i for i, l in enumerate(lines) if INCLUDE.match(l) or l.startswith("#include <")), default=-1)
+    # After the includes ahead of the code: a source that includes more further down uses the
+    # names above that too.
+    code = next((i for i, l in enumerate(lines) if l.strip() and not l.lstrip().startswith(("#", "//", "/*", "*"))),
+                len(lines))
+    last = max((i for i, l in enumerate(lines[:code]) if INCLUDE.match(l) or l.startswith("#include <")), default=-1)
     if last < 0:
         return
     lines[last + 1:last + 1] = ["", "using namespace %s;" % ns]
