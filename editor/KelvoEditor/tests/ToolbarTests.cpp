@@ -23,6 +23,10 @@
 #include <filesystem>
 #include <memory>
 
+using namespace common;
+
+using namespace skin;
+
 namespace editor::test {
 namespace {
 

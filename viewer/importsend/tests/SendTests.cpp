@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 
+using namespace content;
+
 using namespace importsend;
 using namespace importtest;
 
