@@ -28,9 +28,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace common {
-
 extern char** environ;
+
+namespace common {
 
 namespace {
 
