@@ -29,7 +29,7 @@ inline void WritePhoto(const fs::path& path, const std::string& exifDate = {})
     fs::create_directories(path.parent_path());
     Gdiplus::Bitmap bitmap(16, 12, Gdiplus::PixelFormat24bppRGB);
     CLSID encoder {};
-    EXPECT_GE(GetEncoderClsid(u"image/jpeg", &encoder), 0);
+    EXPECT_GE(common::GetEncoderClsid(u"image/jpeg", &encoder), 0);
     ASSERT_EQ(bitmap.Save(path.u16string().c_str(), &encoder), Gdiplus::Ok);
     std::vector<std::pair<std::string, std::string>> tags { { "Exif.Image.Software", "card" } };
     if (!exifDate.empty())
@@ -41,7 +41,7 @@ inline void WritePhoto(const fs::path& path, const std::string& exifDate = {})
 inline void InstallFormats()
 {
     for (const content::DefaultFormat& format : content::kDefaultFormats)
-        GetSupportFileFormat().AddFormat(format.extension, format.value);
+        content::GetSupportFileFormat().AddFormat(format.extension, format.value);
 }
 
 // The language texts the import uses, as the package has them.
