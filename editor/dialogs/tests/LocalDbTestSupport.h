@@ -43,6 +43,6 @@ protected:
 inline std::string Utf8(const std::u16string& text)
 {
     std::string utf8;
-    WideToUtf8(text.c_str(), utf8);
+    common::WideToUtf8(text.c_str(), utf8);
     return utf8;
 }
