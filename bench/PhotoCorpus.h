@@ -63,7 +63,7 @@ inline void WriteJpegFolder(const std::filesystem::path& photos, const std::file
     fs::create_directories(photos);
     const fs::path raw = scratch / "noise.bmp";
     WriteNoisyBmp(raw, width, height);
-    CZPLeadBitmap bitmap;
+    content::CZPLeadBitmap bitmap;
     bitmap.LoadFile(win32::FromUtf8(raw.string()).c_str(), 0);
     fs::remove(raw);
     const fs::path first = photos / "IMG_0000.jpg";
@@ -87,7 +87,7 @@ inline BenchFolder MakeBenchFolder(std::string pattern, const char* sizeVariable
         fs::create_directories(made.root / name);
         setenv(name, (made.root / name).c_str(), 1);
     }
-    for (const DefaultFormat& format : kDefaultFormats)
+    for (const content::DefaultFormat& format : content::kDefaultFormats)
         GetSupportFileFormat().AddFormat(format.extension, format.value);
     int width = 4000, height = 3000;
     if (const char* size = getenv(sizeVariable))

@@ -29,23 +29,23 @@ inline bool StartAsThumbnailList(suitelists::CZPCacheManager& manager)
 }
 
 // What the list asks for with its first `screenful` items visible.
-inline void RequestAsThumbnailList(suitelists::CZPCacheManager& manager, CZPFolder* folder, int screenful)
+inline void RequestAsThumbnailList(suitelists::CZPCacheManager& manager, content::CZPFolder* folder, int screenful)
 {
     const int end = std::min(folder->GetCount(), screenful) - 1;
     suitelists::RequestLocalListThumbnails(
-        [&manager](CZPFolder* f, int first, int last, int visibleFirst, int visibleLast, int queue, int wake,
+        [&manager](content::CZPFolder* f, int first, int last, int visibleFirst, int visibleLast, int queue, int wake,
             int enable) { manager.RequestContent(f, first, last, visibleFirst, visibleLast, queue, wake, enable); },
         folder, 0, end, 1);
 }
 
 // Whether the reopen found every thumbnail it was asked for: small ones of the whole folder,
 // large ones of the list's span.
-inline bool HasListThumbnails(CZPFolder* folder, int screenful)
+inline bool HasListThumbnails(content::CZPFolder* folder, int screenful)
 {
     const int count = folder->GetCount();
     const suitelists::ThumbnailSpan span = suitelists::LargeThumbnailSpan(0, std::min(count, screenful) - 1, count);
     for (int i = 0; i < count; ++i) {
-        ContentRefPtr<IZPContentBase> item = folder->GetAt(i);
+        content::ContentRefPtr<content::IZPContentBase> item = folder->GetAt(i);
         int32_t small = 0, large = 1;
         if (!item || !item->HasThumbnail(small) || (i >= span.from && i <= span.to && !item->HasThumbnail(large)))
             return false;

@@ -20,6 +20,8 @@
 #include <string>
 #include <sys/time.h>
 
+using namespace content;
+
 namespace {
 
 namespace fs = std::filesystem;

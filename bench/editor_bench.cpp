@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+using namespace common;
+
 namespace {
 
 constexpr int kWidth = 6000;

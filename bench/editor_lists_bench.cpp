@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+using namespace content;
+
 using namespace suitelists;
 
 namespace {

@@ -28,6 +28,10 @@
 #include <string>
 #include <unistd.h>
 
+using namespace common;
+
+using namespace content;
+
 using namespace suitelists;
 
 namespace {

@@ -51,6 +51,10 @@
 
 #include "ImagingWork.h"
 
+using namespace common;
+
+using namespace content;
+
 namespace fs = std::filesystem;
 
 namespace {

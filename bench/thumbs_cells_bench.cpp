@@ -30,6 +30,10 @@
 #include <time.h>
 #include <vector>
 
+using namespace skin;
+
+using namespace content;
+
 using namespace suitelists;
 
 namespace {

@@ -32,6 +32,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace content;
+
 using namespace suitelists;
 
 extern char** environ;

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <string_view>
 
+using namespace content;
+
 using namespace suitelists;
 
 namespace {

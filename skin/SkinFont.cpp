@@ -4,6 +4,10 @@
 #include "winuser.h"
 #include "xamlui/FontManager.h"
 
+using namespace common;
+
+namespace skin {
+
 HFONT CSkinFont::Acquire(int points, int weight, int underline)
 {
     Release();
@@ -27,3 +31,5 @@ void CSkinFont::Release()
     m_key.clear();
     m_font = nullptr;
 }
+
+} // namespace skin

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace skin {
+
 // The family reference of the fonts archive's Gothic face.
 inline constexpr char16_t kSkinFontReference[] = u"Assets/Fonts/Fonts.zip#MiruvoGothic";
 
@@ -28,3 +30,5 @@ private:
     HFONT m_font { nullptr };
     std::u16string m_key;
 };
+
+} // namespace skin

@@ -1,5 +1,7 @@
 #include "SkinPaint.h"
 
+namespace skin {
+
 CSkinPaint::CSkinPaint(HWND hwnd, HDC given, bool buffered)
     : m_hwnd(hwnd)
 {
@@ -62,3 +64,5 @@ RECT RectInParent(HWND child)
         ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
     return r;
 }
+
+} // namespace skin

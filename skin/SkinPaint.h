@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace skin {
+
 class CSkinPaint {
 public:
     CSkinPaint(HWND hwnd, HDC given = nullptr, bool buffered = true);
@@ -53,3 +55,5 @@ private:
 
 // The rectangle of `child` in its parent's client coordinates.
 RECT RectInParent(HWND child);
+
+} // namespace skin

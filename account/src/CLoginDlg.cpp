@@ -12,6 +12,10 @@
 #include "winuserpaint.h"
 #include "winutf.h"
 
+using namespace common;
+
+using namespace skin;
+
 namespace account {
 
 namespace {

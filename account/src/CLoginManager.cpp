@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+using namespace common;
+
 namespace account {
 
 namespace {

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <ctime>
 
+using namespace common;
+
 namespace account {
 
 namespace {

@@ -6,6 +6,8 @@
 #include "winuserpaint.h"
 #include "xamlui/ZipManager.h"
 
+using namespace common;
+
 namespace account {
 
 namespace {

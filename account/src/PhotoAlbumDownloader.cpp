@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+using namespace common;
+
 namespace account {
 namespace {
 

@@ -15,6 +15,8 @@
 #include <mutex>
 #include <vector>
 
+using namespace common;
+
 namespace account {
 
 namespace {

@@ -15,6 +15,8 @@
 #include <condition_variable>
 #include <mutex>
 
+using namespace common;
+
 using namespace glimmora::test;
 using account::CTallyoManager;
 

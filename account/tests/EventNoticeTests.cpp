@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace common;
+
 using namespace glimmora::test;
 using account::EventNotice;
 using account::EventNoticeInfo;

@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <vector>
 
+using namespace common;
+
 
 using namespace account;
 using glimmora::test::FakeAlbumServer;

@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+using namespace common;
+
 using namespace glimmora::test;
 using namespace account;
 

@@ -12,6 +12,8 @@
 
 #include <filesystem>
 
+using namespace common;
+
 using namespace glimmora::test;
 using account::AlbumRequest;
 using account::CPhotoAlbumDownLoader;

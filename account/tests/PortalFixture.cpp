@@ -16,6 +16,8 @@
 
 #include <mutex>
 
+using namespace common;
+
 namespace glimmora::test {
 
 void TrustTestAuthority()

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace common;
+
 using namespace glimmora::test;
 using account::SavedLogin;
 

@@ -24,6 +24,8 @@
 #include <fstream>
 #include <thread>
 
+using namespace common;
+
 using namespace glimmora::test;
 using account::CUpdateCheck;
 

@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <string>
 
+using namespace common;
+
 using namespace commontest;
 
 namespace {

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <vector>
 
+using namespace common;
+
 namespace fs = std::filesystem;
 using glimmora::test::WriteFile;
 
@@ -125,6 +127,8 @@ TEST_F(NamedMutexes, TellWhetherTheMutexExisted)
 } // namespace
 
 #include "common/system/ProcessUtil.h"
+
+using namespace common;
 
 namespace {
 

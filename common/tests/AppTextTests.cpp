@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <ctime>
 
+using namespace common;
+
 namespace {
 
 TEST(FileSizeText, FollowsTheUnitRules)

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace common;
+
 namespace {
 
 class CRegistryTest : public RegistryTest {

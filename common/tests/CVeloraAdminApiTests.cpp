@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+using namespace common;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace common;
+
 namespace {
 
 class TestControl : public CZPControlBase {

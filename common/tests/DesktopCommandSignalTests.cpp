@@ -10,6 +10,8 @@
 #include <pthread.h>
 #include <thread>
 
+using namespace common;
+
 namespace desktop_command_signal {
 
 void Ignore(int) { }

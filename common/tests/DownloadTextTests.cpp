@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace common;
+
 using glimmora::test::LoopbackConnection;
 using glimmora::test::LoopbackServer;
 using glimmora::test::ReceivedRequest;

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace common;
+
 namespace {
 
 FORMATETC Format(CLIPFORMAT cf, DWORD tymed, DWORD aspect = DVASPECT_CONTENT)

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+using namespace common;
+
 namespace {
 
 using Step = std::function<void()>;

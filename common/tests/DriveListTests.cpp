@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace common;
+
 namespace fs = std::filesystem;
 using glimmora::test::WriteFile;
 

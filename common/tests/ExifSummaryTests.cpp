@@ -16,6 +16,8 @@
 #include <regex>
 #include <set>
 
+using namespace common;
+
 using glimmora::test::ReadExif;
 using glimmora::test::ReadExifBytes;
 using glimmora::test::ReadExifType;

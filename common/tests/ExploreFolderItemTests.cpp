@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <vector>
 
+using namespace common;
+
 namespace fs = std::filesystem;
 using glimmora::test::WriteFile;
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <unistd.h>
 
+using namespace common;
+
 namespace fs = std::filesystem;
 using glimmora::test::ReadFile;
 using glimmora::test::TempEnvTest;

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+using namespace common;
+
 namespace fs = std::filesystem;
 
 namespace {

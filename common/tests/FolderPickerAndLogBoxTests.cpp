@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <functional>
 
+using namespace common;
+
 namespace fs = std::filesystem;
 
 namespace {

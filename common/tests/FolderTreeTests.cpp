@@ -11,6 +11,8 @@
 
 #include <filesystem>
 
+using namespace common;
+
 namespace fs = std::filesystem;
 using glimmora::test::WriteFile;
 

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+using namespace common;
+
 using namespace commontest;
 
 namespace {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace common;
+
 namespace {
 
 OSVERSIONINFOEXW Version(DWORD platform, DWORD major, DWORD minor, DWORD build, const char16_t* servicePack = u"")

@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace common;
+
 namespace fs = std::filesystem;
 using glimmora::test::WriteFile;
 

@@ -21,6 +21,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace common;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+using namespace common;
+
 namespace {
 
 class RegUtil : public RegistryTest { };

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace common;
+
 namespace registry_walk_failure {
 
 class Counting : public CRegistry {

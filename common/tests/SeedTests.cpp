@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+using namespace common;
+
 using namespace commontest;
 
 namespace {

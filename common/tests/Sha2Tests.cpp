@@ -7,6 +7,8 @@
 
 #include <string>
 
+using namespace common;
+
 using namespace commontest;
 
 namespace {

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+using namespace common;
+
 using glimmora::test::TempEnvTest;
 
 namespace {

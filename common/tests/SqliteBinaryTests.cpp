@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string>
 
+using namespace common;
+
 using namespace commontest;
 
 namespace {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace common;
+
 namespace {
 
 // Runs call and returns the exception it raised; fails the test when none came.

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+using namespace common;
+
 namespace {
 
 uint32_t Crc32(const std::string& data)

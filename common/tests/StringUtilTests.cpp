@@ -7,6 +7,8 @@
 
 #include <sstream>
 
+using namespace common;
+
 namespace {
 
 TEST(WideUtf8, RoundTripsHangulAndEmptyText)

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace common;
+
 namespace {
 
 using glimmora::test::SuitePeerProcess;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace common;
+
 namespace suite_window_kind {
 
 using glimmora::test::SuitePeerProcess;

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+using namespace common;
+
 namespace {
 
 // Asks from another thread whether the section is free right now.

@@ -22,6 +22,8 @@
 #include <fstream>
 #include <map>
 
+using namespace common;
+
 using glimmora::test::WriteExif;
 namespace fs = std::filesystem;
 

@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <string>
 
+using namespace common;
+
 using glimmora::test::LoopbackConnection;
 using glimmora::test::LoopbackServer;
 using glimmora::test::ReceivedRequest;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+using namespace common;
+
 namespace {
 
 // A memory DC over a top-down 32-bit DIB filled with white.

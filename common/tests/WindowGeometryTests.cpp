@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+using namespace common;
+
 // Found by argument lookup: RECT lives in the global namespace.
 inline bool operator==(const RECT& a, const RECT& b)
 {

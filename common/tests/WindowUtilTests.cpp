@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+using namespace common;
+
 namespace {
 
 int g_dispatched = 0;

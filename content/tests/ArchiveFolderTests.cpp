@@ -16,6 +16,8 @@
 #include <fstream>
 #include <set>
 
+using namespace content;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -19,6 +19,8 @@
 
 #include <sys/stat.h>
 
+using namespace content;
+
 namespace fs = std::filesystem;
 using imaging_test::Bytes;
 

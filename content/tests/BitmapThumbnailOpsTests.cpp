@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <map>
 
+using namespace content;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+using namespace content;
+
 using namespace bitmap_test;
 namespace fs = std::filesystem;
 

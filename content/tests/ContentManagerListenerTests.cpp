@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace content;
+
 namespace {
 
 class ManagerListeners : public glimmora::test::TempEnvTest {

@@ -17,6 +17,8 @@
 #include <fstream>
 #include <map>
 
+using namespace content;
+
 using namespace bitmap_test;
 using glimmora::test::WriteExif;
 namespace fs = std::filesystem;

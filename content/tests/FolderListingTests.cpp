@@ -26,6 +26,8 @@
 
 #include <sys/stat.h>
 
+using namespace content;
+
 namespace {
 
 namespace fs = std::filesystem;

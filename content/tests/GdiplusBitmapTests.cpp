@@ -18,6 +18,8 @@
 #include <map>
 #include <memory>
 
+using namespace content;
+
 using namespace bitmap_test;
 using namespace Gdiplus;
 namespace fs = std::filesystem;

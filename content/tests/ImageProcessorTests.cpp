@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <functional>
 
+using namespace content;
+
 using namespace bitmap_test;
 namespace fs = std::filesystem;
 

@@ -13,6 +13,8 @@
 #include <future>
 #include <thread>
 
+using namespace content;
+
 using namespace bitmap_test;
 namespace fs = std::filesystem;
 

@@ -22,6 +22,8 @@
 #include <iterator>
 #include <thread>
 
+using namespace content;
+
 using namespace bitmap_test;
 namespace fs = std::filesystem;
 

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 
+using namespace content;
+
 using namespace bitmap_test;
 namespace fs = std::filesystem;
 

@@ -10,6 +10,8 @@
 
 #include <filesystem>
 
+using namespace content;
+
 using namespace bitmap_test;
 namespace fs = std::filesystem;
 

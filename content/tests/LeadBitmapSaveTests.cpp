@@ -15,6 +15,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+using namespace content;
+
 using namespace bitmap_test;
 namespace fs = std::filesystem;
 

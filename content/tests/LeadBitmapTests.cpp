@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+using namespace content;
+
 using namespace bitmap_test;
 namespace fs = std::filesystem;
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace content;
+
 namespace fs = std::filesystem;
 using glimmora::test::TempEnvTest;
 using glimmora::test::WriteFile;

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+using namespace content;
+
 namespace {
 
 using namespace thumbcache_test;

@@ -17,6 +17,10 @@
 #include <set>
 #include <unistd.h>
 
+using namespace common;
+
+using namespace content;
+
 namespace {
 
 namespace fs = std::filesystem;

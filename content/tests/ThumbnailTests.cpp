@@ -6,6 +6,8 @@
 
 #include <map>
 
+using namespace content;
+
 namespace {
 
 // Stand-in bitmaps: the content model only hands them to the installed operations.

@@ -16,6 +16,8 @@
 #include <fstream>
 #include <functional>
 
+using namespace content;
+
 using namespace bitmap_test;
 namespace fs = std::filesystem;
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace content;
+
 namespace {
 
 TEST(UneditableImage, OnlySupportedImagesOtherThanPsdAndTiffAreEditable)

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace content;
+
 namespace fs = std::filesystem;
 using glimmora::test::ReadFile;
 using glimmora::test::TempEnvTest;

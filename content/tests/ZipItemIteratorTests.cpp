@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace content;
+
 namespace {
 
 std::unique_ptr<CZPZIPEntryInfo> Info(int32_t key, uint32_t size)

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+using namespace content;
+
 namespace {
 
 std::unique_ptr<CZPZIPEntryInfo> Info(std::u16string stored)

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+using namespace content;
+
 namespace fs = std::filesystem;
 
 namespace {

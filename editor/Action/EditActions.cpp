@@ -11,6 +11,8 @@
 #include "common/log/CLogEntry.h"
 #include "workspace/CWorkspace.h"
 
+using namespace common;
+
 namespace editor {
 
 namespace {

@@ -17,6 +17,10 @@
 #include <algorithm>
 #include <cwctype>
 
+using namespace common;
+
+using namespace content;
+
 namespace editor {
 
 namespace {

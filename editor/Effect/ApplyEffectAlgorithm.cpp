@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+using namespace common;
+
 namespace editor {
 
 HistoryPtr IApplyEffectAlgorithm::ApplyToWorkspace(CWorkspace* workspace, bool record, const bool* refresh)

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+using namespace common;
+
 namespace editor {
 
 CBaseEffectFunction::CBaseEffectFunction(CWorkspace* workspace, const std::u16string& name)

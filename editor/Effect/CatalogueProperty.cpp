@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace common;
+
 namespace editor {
 
 void LogRangeRejected(int64_t low, int64_t high, int64_t value)

@@ -12,6 +12,8 @@
 #include <memory>
 #include <sstream>
 
+using namespace common;
+
 namespace editor::ObjectManager {
 
 namespace {

@@ -6,6 +6,8 @@
 #include "common/sync/CZPCriticalSection.h"
 #include "common/sync/CZPLock.h"
 
+using namespace common;
+
 namespace editor::ObjectManager {
 
 CZPCriticalSection& FunctionHistoryLock()

@@ -3,11 +3,11 @@
 // The two process-wide locks of the histories: every function history shares one, every record
 // history the other. The order is always function history first.
 
-class CZPCriticalSection;
+namespace common { class CZPCriticalSection; }
 
 namespace editor::ObjectManager {
 
-CZPCriticalSection& FunctionHistoryLock();
-CZPCriticalSection& RecordHistoryLock();
+common::CZPCriticalSection& FunctionHistoryLock();
+common::CZPCriticalSection& RecordHistoryLock();
 
 } // namespace editor::ObjectManager

@@ -5,6 +5,8 @@
 #include "common/sync/CZPCriticalSection.h"
 #include "common/sync/CZPLock.h"
 
+using namespace common;
+
 namespace editor::ObjectManager {
 
 CHistoryMgr::CHistoryMgr(int capacity)

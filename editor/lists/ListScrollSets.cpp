@@ -2,6 +2,8 @@
 
 #include "scroll/SkinScrollSet.h"
 
+using namespace skin;
+
 namespace editorlists {
 
 SkinScrollImages HistoryScrollSet()

@@ -11,10 +11,10 @@ namespace editorlists {
 inline constexpr COLORREF kListScrollCorner = RGB(221, 224, 230);
 
 // The font list and the history and quick-edit drop-downs.
-SkinScrollImages HistoryScrollSet();
+skin::SkinScrollImages HistoryScrollSet();
 // The side-bar panels' picture grids (frames, filters, stickers, collage layouts).
-SkinScrollImages GridScrollSet();
+skin::SkinScrollImages GridScrollSet();
 // The photo basket's list.
-SkinScrollImages BasketScrollSet();
+skin::SkinScrollImages BasketScrollSet();
 
 } // namespace editorlists

@@ -97,9 +97,9 @@ public:
     bool IsShown() const { return m_shown != 0; }
 
     CHistoryRows& GetList() { return m_list; }
-    CSkinScrollWnd& GetListFrame() { return m_frame; }
-    CImageButton& GetMakeButton() { return m_make; }
-    CImageButton& GetCloseButton() { return m_close; }
+    skin::CSkinScrollWnd& GetListFrame() { return m_frame; }
+    skin::CImageButton& GetMakeButton() { return m_make; }
+    skin::CImageButton& GetCloseButton() { return m_close; }
 
     // editorlists::IHistoryListEvent
     void OnItemClicked(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
@@ -123,9 +123,9 @@ private:
     HWND m_anchor { nullptr };
     HWND m_notify { nullptr };
     CHistoryRows m_list;
-    CSkinScrollWnd m_frame;
-    CImageButton m_make;
-    CImageButton m_close;
+    skin::CSkinScrollWnd m_frame;
+    skin::CImageButton m_make;
+    skin::CImageButton m_close;
     std::vector<HWND> m_own;
     HistorySource m_history;
 };

@@ -23,14 +23,14 @@ public:
 
     // The host at `rect` in `panel`, the button filling it with the control id `id`.
     HWND Create(HWND panel, RECT rect, int id, COLORREF colour, const char16_t* noColourText, COLORREF background);
-    CColorButton& Button() { return m_button; }
+    skin::CColorButton& Button() { return m_button; }
     HWND ButtonWindow() const { return m_buttonWindow; }
 
 private:
     LRESULT OnForward(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
 
-    CColorButton m_button;
+    skin::CColorButton m_button;
     HWND m_buttonWindow { nullptr };
 };
 

@@ -31,10 +31,10 @@ constexpr int kIdOkRangeLast = 10703;
 
 // One slider with its minus and plus buttons and its value balloon.
 struct SliderRow {
-    CSkinSliderEx slider;
-    CTextBalloonCtrl balloon;
-    CImageButton minus;
-    CImageButton plus;
+    skin::CSkinSliderEx slider;
+    skin::CTextBalloonCtrl balloon;
+    skin::CImageButton minus;
+    skin::CImageButton plus;
     RECT rect {}; // the slider in panel coordinates
 };
 
@@ -57,8 +57,8 @@ public:
     MESSAGE_HANDLER(WM_SIZE, OnSizeMessage)
     MESSAGE_HANDLER(WM_PAINT, OnPaintMessage)
     MESSAGE_HANDLER(WM_PANEL_ACTIVATE, OnActivateMessage)
-    MESSAGE_HANDLER(WM_SKINSLIDER_CHANGING, OnSliderMessage)
-    MESSAGE_HANDLER(WM_SKINSLIDER_CHANGED, OnSliderMessage)
+    MESSAGE_HANDLER(skin::WM_SKINSLIDER_CHANGING, OnSliderMessage)
+    MESSAGE_HANDLER(skin::WM_SKINSLIDER_CHANGED, OnSliderMessage)
     COMMAND_RANGE_HANDLER(kIdOkRangeFirst, kIdOkRangeLast, OnOkCancelCommand)
     END_MSG_MAP()
 
@@ -79,8 +79,8 @@ public:
 
     HFONT Font() const { return m_font.Get(); }
     const std::u16string& FontKey() const { return m_font.Key(); }
-    CImageButton& OkButton() { return m_ok; }
-    CImageButton& CancelButton() { return m_cancel; }
+    skin::CImageButton& OkButton() { return m_ok; }
+    skin::CImageButton& CancelButton() { return m_cancel; }
 
     // Control groups: one key's windows shown, every other mapped window hidden.
     void AddControlMapEntry(int key, HWND window) { m_controlMap.emplace(key, window); }
@@ -106,20 +106,20 @@ protected:
     virtual void OnSlider(UINT /*message*/, int /*position*/, HWND /*slider*/) { }
     // What the panel draws into the items of its skinned pop-up menus and the width they need
     // for it; none by default.
-    virtual SkinMenuDrawItemCallback MenuDrawCallback() const { return nullptr; }
-    virtual SkinMenuMeasureItemCallback MenuMeasureCallback() const { return nullptr; }
+    virtual skin::SkinMenuDrawItemCallback MenuDrawCallback() const { return nullptr; }
+    virtual skin::SkinMenuMeasureItemCallback MenuMeasureCallback() const { return nullptr; }
 
     // Builders; each returns at once when its control already has a window. An empty
     // rectangle (right < left or bottom < top) sizes the button from its image.
-    void CreateImageButton(CImageButton& button, RECT rect, int id, const std::u16string& asset, POINT offset = { 8, 0 });
+    void CreateImageButton(skin::CImageButton& button, RECT rect, int id, const std::u16string& asset, POINT offset = { 8, 0 });
     void CreateSliderRow(SliderRow& row, int y, int minusId, int plusId, SliderStyle style);
     void CreateSlider(SliderRow& row, RECT bounds, int minusId, int plusId, SliderStyle style);
-    void CreateRatioBalloon(CTextBalloonCtrl& balloon, CSkinSliderEx& slider, SIZE size, bool wide);
+    void CreateRatioBalloon(skin::CTextBalloonCtrl& balloon, skin::CSkinSliderEx& slider, SIZE size, bool wide);
     // Range, position and listener of a built row; the row's rectangle taken in panel coordinates.
     void SetupSlider(SliderRow& row, int minimum, int maximum, int position);
 
     // One step of a row's minus or plus: the new position kept within the slider's range.
-    static int StepPosition(const CSkinSlider& slider, int delta);
+    static int StepPosition(const skin::CSkinSlider& slider, int delta);
 
     // Moves a row's slider by `delta` and shows its balloon; answers the new position.
     int StepRow(SliderRow& row, int delta);
@@ -149,7 +149,7 @@ protected:
     static std::u16string FaceName(const std::u16string& face);
 
     // Wraps an image grid in the skinned scroll bars of the editor's thumbnail lists.
-    static void AttachGridScroll(CSkinScrollWnd& frame, HWND grid);
+    static void AttachGridScroll(skin::CSkinScrollWnd& frame, HWND grid);
 
 private:
     LRESULT OnCreateMessage(UINT, WPARAM, LPARAM, BOOL&);
@@ -165,15 +165,15 @@ private:
     void Unregister();
     void LayoutButtons();
 
-    CSkinFont m_font;
-    CImageButton m_ok;
-    CImageButton m_cancel;
+    skin::CSkinFont m_font;
+    skin::CImageButton m_ok;
+    skin::CImageButton m_cancel;
     int m_cancelShown { 1 };
     int m_editable { 0 };
     std::multimap<int, HWND> m_controlMap;
     int m_buttonsShown { 1 };
     // Value balloons are pop-ups owned by their sliders: the panel takes them down with itself.
-    std::vector<CBalloonCtrl*> m_balloons;
+    std::vector<skin::CBalloonCtrl*> m_balloons;
     // Lives from the first click on a font button until the window goes.
     std::unique_ptr<IFontList> m_fontList;
 };

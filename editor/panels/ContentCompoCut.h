@@ -68,7 +68,7 @@ private:
     void ShowPhotoSize();
     void SetField(PostFixEdit& field, std::u16string& last, int value, bool caretToEnd);
 
-    CImageButton m_ratio;
+    skin::CImageButton m_ratio;
     PostFixEdit m_width;
     PostFixEdit m_height;
     int m_updating { 0 };

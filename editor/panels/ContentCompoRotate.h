@@ -54,8 +54,8 @@ public:
 
     const std::vector<RotateStep>& Steps() const { return m_steps; }
     int Fill() const { return m_fill; }
-    CSkinSliderEx& Slider() { return m_angle.slider; }
-    CColorButton& ColourButton() { return m_colour; }
+    skin::CSkinSliderEx& Slider() { return m_angle.slider; }
+    skin::CColorButton& ColourButton() { return m_colour; }
     HWND ColourWindow() const { return m_colourWindow; }
 
     void OnImageChanging() override;
@@ -75,9 +75,9 @@ private:
     LRESULT OnAngleStep(WORD, WORD, HWND, BOOL&);
     LRESULT OnColourNotify(int, LPNMHDR, BOOL&);
 
-    CImageButton m_buttons[4];
+    skin::CImageButton m_buttons[4];
     SliderRow m_angle;
-    CColorButton m_colour;
+    skin::CColorButton m_colour;
     HWND m_colourWindow { nullptr };
     int m_fill { 0 };
     std::vector<RotateStep> m_steps;

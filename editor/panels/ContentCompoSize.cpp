@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace skin;
+
 namespace editor::panels {
 
 namespace {

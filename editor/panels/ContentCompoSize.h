@@ -100,7 +100,7 @@ public:
     PostFixEdit& WidthField() { return m_width; }
     PostFixEdit& HeightField() { return m_height; }
     PostFixEdit& PercentField() { return m_percent; }
-    CSkinSliderEx& PercentSlider() { return m_percentRow.slider; }
+    skin::CSkinSliderEx& PercentSlider() { return m_percentRow.slider; }
     SliderRow& PercentRow() { return m_percentRow; }
     PostFixEdit& FileSizeField() { return m_fileSize; }
     SliderRow& FileSizeRow() { return m_fileSizeRow; }
@@ -141,10 +141,10 @@ private:
     const PhotoFile* ShownPhotoFile() const;
     void ResizeToFileSize(IImageResize* resize);
 
-    CImageButton m_sizeMode;
-    CImageButton m_percentMode;
-    CImageButton m_fileSizeMode;
-    CImageButton m_presetButton;
+    skin::CImageButton m_sizeMode;
+    skin::CImageButton m_percentMode;
+    skin::CImageButton m_fileSizeMode;
+    skin::CImageButton m_presetButton;
     int m_lastEdited { 0 };
     int m_preset { kFreePreset };
     PostFixEdit m_width;

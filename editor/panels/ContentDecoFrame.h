@@ -38,7 +38,7 @@ private:
     void ResetWhenShown();
 
     ImageCustomWnd m_grid;
-    CSkinScrollWnd m_scroll;
+    skin::CSkinScrollWnd m_scroll;
     ImageItem* m_selected { nullptr };
 };
 

@@ -74,14 +74,14 @@ private:
     void ResetWhenShown();
 
     std::array<ImageCustomWnd, kSets> m_grids;
-    std::array<CSkinScrollWnd, kSets> m_scrolls;
+    std::array<skin::CSkinScrollWnd, kSets> m_scrolls;
     int m_currentTab { -1 };
-    std::array<CImageButton, kSets> m_tabs;
+    std::array<skin::CImageButton, kSets> m_tabs;
     SIZE m_bannerSize {};
-    CImageButton m_banner;
+    skin::CImageButton m_banner;
     PanelMessageBox m_messageBox;
     HWND m_file { nullptr };
-    CImageButton m_search;
+    skin::CImageButton m_search;
     const ImageItem* m_chosen { nullptr };
     bool m_doubleClicked { false };
 };

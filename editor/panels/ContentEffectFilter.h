@@ -52,7 +52,7 @@ public:
 
     void ResetPanel();
     int SelectedId() const { return m_selected; }
-    CSkinSliderEx& Slider(int row) { return m_rows[static_cast<size_t>(row)].slider; }
+    skin::CSkinSliderEx& Slider(int row) { return m_rows[static_cast<size_t>(row)].slider; }
     ImageCustomWnd& Grid() { return m_grid; }
 
     void OnImageLoaded(const ImageFileInfo&) override;
@@ -73,7 +73,7 @@ private:
     void ResetWhenShown();
 
     ImageCustomWnd m_grid;
-    CSkinScrollWnd m_scroll;
+    skin::CSkinScrollWnd m_scroll;
     std::array<SliderRow, kRowCount> m_rows;
     int m_selected { -1 };
 };

@@ -42,7 +42,7 @@ public:
     void SetAdjustment(int value, int kind);
     void ResetPanel();
     const std::vector<HueAdjustment>& Adjustments() const { return m_adjustments; }
-    CSkinSliderEx& Slider(int row) { return m_rows[static_cast<size_t>(row)].slider; }
+    skin::CSkinSliderEx& Slider(int row) { return m_rows[static_cast<size_t>(row)].slider; }
     int CheckedBalance() const;
 
     void OnImageLoaded(const ImageFileInfo&) override;
@@ -66,7 +66,7 @@ private:
     void UncheckBalance();
     void ResetWhenShown();
 
-    std::array<CImageButton, 8> m_balance;
+    std::array<skin::CImageButton, 8> m_balance;
     std::array<SliderRow, kRows> m_rows;
     std::vector<HueAdjustment> m_adjustments;
 };

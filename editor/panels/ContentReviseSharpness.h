@@ -18,7 +18,7 @@ public:
     END_MSG_MAP()
 
     int PanelHeight() const override { return 80; }
-    CSkinSliderEx& Slider() { return m_row.slider; }
+    skin::CSkinSliderEx& Slider() { return m_row.slider; }
 
     void OnImageLoaded(const ImageFileInfo&) override;
     void OnRedo() override { ResetWhenShown(); }
@@ -53,7 +53,7 @@ public:
     END_MSG_MAP()
 
     int PanelHeight() const override { return 130; }
-    CSkinSliderEx& Slider() { return m_row.slider; }
+    skin::CSkinSliderEx& Slider() { return m_row.slider; }
 
     void OnImageLoaded(const ImageFileInfo&) override;
 

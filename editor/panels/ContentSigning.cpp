@@ -9,6 +9,8 @@
 #include "xamlui/ZipManager.h"
 #include "workspace/CSurface.h"
 
+using namespace skin;
+
 namespace editor::panels {
 
 namespace {

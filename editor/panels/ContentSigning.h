@@ -74,12 +74,12 @@ public:
     CIconImageButton& PositionButton() { return m_positionButton; }
     // The package picture of a position (700 … 708), else null.
     static CImage* PositionIcon(int id);
-    CColorButton& ColourButton() { return m_colour; }
+    skin::CColorButton& ColourButton() { return m_colour; }
     bool TextControlsEnabled() const { return m_font.m_hWnd && m_font.IsWindowEnabled(); }
 
 protected:
-    SkinMenuDrawItemCallback MenuDrawCallback() const override { return &DrawMenuItem; }
-    SkinMenuMeasureItemCallback MenuMeasureCallback() const override { return &MeasureMenuItem; }
+    skin::SkinMenuDrawItemCallback MenuDrawCallback() const override { return &DrawMenuItem; }
+    skin::SkinMenuMeasureItemCallback MenuMeasureCallback() const override { return &MeasureMenuItem; }
     void BuildControls() override;
     void PaintContent(HDC dc) override;
     void OnOk(bool fromButton) override;
@@ -104,18 +104,18 @@ private:
     void PlaceSigning();
     SigningDescription Description() const;
 
-    std::array<CImageButton, 2> m_tabs;
+    std::array<skin::CImageButton, 2> m_tabs;
     int m_separatorY { 0 };
     int m_labelY { 0 };
     CIconImageButton m_positionButton;
     int m_position { kDefaultPosition };
-    CImageButton m_font;
-    CImageButton m_size;
-    std::array<CImageButton, 4> m_toggles;
-    CColorButton m_colour;
+    skin::CImageButton m_font;
+    skin::CImageButton m_size;
+    std::array<skin::CImageButton, 4> m_toggles;
+    skin::CColorButton m_colour;
     HWND m_colourWindow { nullptr };
     PostFixEdit m_path;
-    CImageButton m_search;
+    skin::CImageButton m_search;
     int m_kind { kTextKind };
     SigningDescription m_record;
     std::u16string m_imagePath;

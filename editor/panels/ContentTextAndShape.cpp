@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace skin;
+
 namespace editor::panels {
 
 namespace {

@@ -79,13 +79,13 @@ public:
     const ShapeProperty& Shape() const { return m_shape; }
     std::u16string FontText() const { return m_font.Text(); }
     std::u16string SizeText() const { return m_size.Text(); }
-    CSkinSliderEx& Slider() { return m_transparency.slider; }
-    CColorButton& ColourButton(int id);
+    skin::CSkinSliderEx& Slider() { return m_transparency.slider; }
+    skin::CColorButton& ColourButton(int id);
     ImageCustomWnd& Grid() { return m_grid; }
 
 protected:
-    SkinMenuDrawItemCallback MenuDrawCallback() const override { return &DrawMenuItem; }
-    SkinMenuMeasureItemCallback MenuMeasureCallback() const override { return &MeasureMenuItem; }
+    skin::SkinMenuDrawItemCallback MenuDrawCallback() const override { return &DrawMenuItem; }
+    skin::SkinMenuMeasureItemCallback MenuMeasureCallback() const override { return &MeasureMenuItem; }
     void BuildControls() override;
     void PaintContent(HDC dc) override;
     void OnOk(bool fromButton) override;
@@ -108,13 +108,13 @@ private:
     static IFigure* SelectedFigure();
 
     ImageCustomWnd m_grid;
-    CImageButton m_font;
-    CImageButton m_size;
-    std::array<CImageButton, 4> m_toggles;
+    skin::CImageButton m_font;
+    skin::CImageButton m_size;
+    std::array<skin::CImageButton, 4> m_toggles;
     ColourButtonHost m_textColour;
     ColourButtonHost m_lineColour;
     ColourButtonHost m_fillColour;
-    CImageButton m_width;
+    skin::CImageButton m_width;
     SliderRow m_transparency;
     TextProperty m_text;
     ShapeProperty m_shape;

@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+using namespace skin;
+
 namespace editor::panels::dropdown {
 
 RECT Inner(HWND window)

@@ -36,18 +36,18 @@ void DoubleLine(HDC dc, const RECT& inner, int top);
 void PaintFrame(HDC dc, HWND window);
 // An image button of the package (four states side by side) at its image's size, its caption
 // drawn over the image.
-void CreateButton(HWND parent, CImageButton& button, int id, const char16_t* asset, const char16_t* caption);
+void CreateButton(HWND parent, skin::CImageButton& button, int id, const char16_t* asset, const char16_t* caption);
 // Two buttons at their sizes, `gap` apart, centred in the inner area, their top at `top`.
-void PlaceButtonPair(const RECT& inner, CImageButton& left, CImageButton& right, int top);
+void PlaceButtonPair(const RECT& inner, skin::CImageButton& left, skin::CImageButton& right, int top);
 bool HasFocusIn(const std::vector<HWND>& own);
 // The check a drop-down runs on kFocusTimer after it lost the focus: true when the focus has
 // left all of `own` and no modal dialog of the drop-down is up; otherwise the check is armed
 // again for later.
 bool FocusLeft(HWND window, bool modal, const std::vector<HWND>& own);
 // Wraps a drop-down's list in the skinned scroll bars of the history look.
-void AttachListScroll(CSkinScrollWnd& frame, HWND list);
+void AttachListScroll(skin::CSkinScrollWnd& frame, HWND list);
 // The list's frame when it has one, else the list.
-HWND ListFrame(const CSkinScrollWnd& frame, HWND list);
+HWND ListFrame(const skin::CSkinScrollWnd& frame, HWND list);
 void Post(HWND notify, WPARAM command);
 
 } // namespace editor::panels::dropdown

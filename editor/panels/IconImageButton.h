@@ -7,7 +7,7 @@
 
 namespace editor::panels {
 
-class CIconImageButton : public CImageButton {
+class CIconImageButton : public skin::CImageButton {
 public:
     static constexpr int kIconLeft = 8;
     static constexpr int kIconGap = 6;
@@ -15,7 +15,7 @@ public:
     BEGIN_MSG_MAP(CIconImageButton)
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
     MESSAGE_HANDLER(WM_PRINTCLIENT, OnPaint)
-    CHAIN_MSG_MAP(CImageButton)
+    CHAIN_MSG_MAP(skin::CImageButton)
     END_MSG_MAP()
 
     // The picture is the package's (not owned); null shows the text alone at `textLeft`.

@@ -7,6 +7,8 @@
 #include "synchapi.h"
 #include "xamlui/ZipManager.h"
 
+using namespace skin;
+
 namespace editor::panels {
 
 namespace {

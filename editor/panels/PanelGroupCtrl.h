@@ -136,7 +136,7 @@ private:
     void DrawItems(HDC dc, bool buttonDown);
 
     int m_editable { -1 };
-    CSkinFont m_font;
+    skin::CSkinFont m_font;
     ItemStorage<PanelItem> m_items;
 };
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+using namespace skin;
+
 namespace editor::panels {
 
 PostFixEdit::~PostFixEdit()

@@ -89,10 +89,10 @@ public:
     bool IsModal() const { return m_modal != 0; }
 
     CQuickEditMakeList& GetList() { return m_list; }
-    CSkinScrollWnd& GetScrollFrame() { return m_frame; }
+    skin::CSkinScrollWnd& GetScrollFrame() { return m_frame; }
     HWND GetNameEdit() const { return m_name; }
-    CImageButton& GetSaveButton() { return m_save; }
-    CImageButton& GetCancelButton() { return m_cancel; }
+    skin::CImageButton& GetSaveButton() { return m_save; }
+    skin::CImageButton& GetCancelButton() { return m_cancel; }
     std::u16string GetName() const;
 
     // IQuickEditMakeListEvent: a check mark changed.
@@ -122,14 +122,14 @@ private:
     RECT m_size { 0, 0, kWidth, kHeight };
     int m_shown { 0 };
     int m_modal { 0 };
-    CSkinFont m_font;
+    skin::CSkinFont m_font;
     HWND m_anchor { nullptr };
     HWND m_notify { nullptr };
     CQuickEditMakeList m_list;
-    CSkinScrollWnd m_frame;
+    skin::CSkinScrollWnd m_frame;
     HWND m_name { nullptr };
-    CImageButton m_save;
-    CImageButton m_cancel;
+    skin::CImageButton m_save;
+    skin::CImageButton m_cancel;
     std::vector<HWND> m_own;
     HistorySource m_history;
     QuickEditStoreSource m_store;
@@ -185,9 +185,9 @@ public:
     bool IsModal() const { return m_modal != 0; }
 
     CQuickEditList& GetList() { return m_list; }
-    CSkinScrollWnd& GetScrollFrame() { return m_frame; }
-    CImageButton& GetOkButton() { return m_ok; }
-    CImageButton& GetCancelButton() { return m_cancel; }
+    skin::CSkinScrollWnd& GetScrollFrame() { return m_frame; }
+    skin::CImageButton& GetOkButton() { return m_ok; }
+    skin::CImageButton& GetCancelButton() { return m_cancel; }
     // The hint shown while there is no quick edit: where it is drawn.
     RECT HintRect() const;
 
@@ -216,13 +216,13 @@ private:
     RECT m_size { 0, 0, kWidth, kHeight };
     int m_shown { 0 };
     int m_modal { 0 };
-    CSkinFont m_font;
+    skin::CSkinFont m_font;
     HWND m_anchor { nullptr };
     HWND m_notify { nullptr };
     CQuickEditList m_list;
-    CSkinScrollWnd m_frame;
-    CImageButton m_ok;
-    CImageButton m_cancel;
+    skin::CSkinScrollWnd m_frame;
+    skin::CImageButton m_ok;
+    skin::CImageButton m_cancel;
     std::vector<HWND> m_own;
     WorkspaceSource m_workspace;
     QuickEditStoreSource m_store;

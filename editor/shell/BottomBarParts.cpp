@@ -5,6 +5,8 @@
 #include "lists/sync/CThumbListSyncMgr.h"
 #include "xamlui/ZipManager.h"
 
+using namespace skin;
+
 namespace editor {
 namespace {
 

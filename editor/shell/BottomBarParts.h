@@ -19,20 +19,20 @@ constexpr char16_t kUneditableAddText[] = u"TIFF, PSD 파일은 편집할 수 �
 constexpr char16_t kAddPhotosCaption[] = u"사진 추가하기";
 
 // A four-state image button of a bar row; an empty tip gives none.
-void CreateBarButton(HWND bar, CImageButton& button, int id, const char16_t* image, const char16_t* tip);
+void CreateBarButton(HWND bar, skin::CImageButton& button, int id, const char16_t* image, const char16_t* tip);
 
 // The zoom slider (control id `id`, 0..100, snapping to 50 from 40 to 60) and its ratio balloon.
-void CreateZoomSlider(HWND bar, int id, CSkinSliderEx& slider, CTextBalloonCtrl& balloon);
+void CreateZoomSlider(HWND bar, int id, skin::CSkinSliderEx& slider, skin::CTextBalloonCtrl& balloon);
 
 // Shows the balloon for two seconds with the zoom: the slider alone would show its position.
-void ShowZoomBalloon(CSkinSliderEx& slider, CTextBalloonCtrl& balloon, int zoomPercent);
+void ShowZoomBalloon(skin::CSkinSliderEx& slider, skin::CTextBalloonCtrl& balloon, int zoomPercent);
 
 // Places the add button at (10, 6), the left group after the separator and the zoom group
 // after the slider frame; the frame's rectangle, empty when the bar's images are missing.
-RECT LayOutBottomBar(CImageButton& add, std::initializer_list<CImageButton*> leftGroup, CImageButton& zoomOut,
-    CSkinSliderEx& slider, CImageButton& zoomIn);
+RECT LayOutBottomBar(skin::CImageButton& add, std::initializer_list<skin::CImageButton*> leftGroup, skin::CImageButton& zoomOut,
+    skin::CSkinSliderEx& slider, skin::CImageButton& zoomIn);
 // The right group from the right edge leftwards.
-void PlaceRightGroup(int clientRight, std::initializer_list<CImageButton*> group);
+void PlaceRightGroup(int clientRight, std::initializer_list<skin::CImageButton*> group);
 void PaintBottomBar(HDC dc, const RECT& client, const RECT& sliderFrame);
 
 // The photo basket's remove menu, whose commands (32815 the selected photos, 32816 all) reach

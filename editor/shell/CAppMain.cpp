@@ -30,6 +30,10 @@
 #include <array>
 #include <vector>
 
+using namespace skin;
+
+using namespace common;
+
 namespace editor {
 namespace {
 

@@ -106,7 +106,7 @@ public:
     MESSAGE_HANDLER(WM_EDITOR_EDIT_HANDOVER, OnEditHandOver)
     MESSAGE_HANDLER(WM_EDITOR_LIST_CHANGED, OnListChanged)
     MESSAGE_HANDLER(WM_EDITOR_LOGIN_REQUEST, OnLoginRequest)
-    MESSAGE_HANDLER(WM_SUITE_LOGIN_CHANGED, OnLoginChanged)
+    MESSAGE_HANDLER(common::WM_SUITE_LOGIN_CHANGED, OnLoginChanged)
     MESSAGE_HANDLER(WM_EDITOR_EVENT_NOTICE, OnEventNotice)
     MESSAGE_HANDLER(WM_EDITOR_ALBUM_DOWNLOAD, OnAlbumDownload)
     END_MSG_MAP()
@@ -136,7 +136,7 @@ public:
     void RunMainMenuCommand(UINT command);
     // The caption button's rectangle in client coordinates, by command; empty for none.
     RECT ButtonRect(UINT command) const;
-    CImageButton* CaptionButton(UINT command);
+    skin::CImageButton* CaptionButton(UINT command);
     // The mask's RGB(255, 0, 255) pixels as a region; null without an image or when a region
     // call fails.
     static HRGN BuildCornerRegion(const ATL::CImage* mask);
@@ -147,7 +147,7 @@ public:
     // The number of command lines handed over by a second start.
     int ForwardedCommandLines() const { return m_forwarded; }
 
-    const CWndShadow& Shadow() const { return m_shadow; }
+    const skin::CWndShadow& Shadow() const { return m_shadow; }
     // Makes the drop shadow once the window stands.
     static constexpr UINT_PTR kShadowTimer = 100;
 
@@ -222,16 +222,16 @@ private:
     RECT m_normal {};
     bool m_maximized { false };
     // Menu, minimize, maximize, restore, close.
-    CImageButton m_buttons[5];
+    skin::CImageButton m_buttons[5];
     ATL::CImage* m_captionImages[3] {};
     // Top-left, top-right, bottom-left, bottom-right.
     ATL::CImage* m_cornerImages[4] {};
     HRGN m_corners[4] {};
-    CSkinFont m_captionFont;
+    skin::CSkinFont m_captionFont;
     std::u16string m_userLabel;
     // The client size the window region was made for.
     SIZE m_regionSize { -1, -1 };
-    CWndShadow m_shadow;
+    skin::CWndShadow m_shadow;
     CurrentEditorLogin m_albumLogin;
     EditorAlbumHost m_albumHost;
     account::CPhotoAlbumDownLoader m_album;

@@ -72,7 +72,7 @@ public:
     // Sends OK (10701) to the current page's expanded panel, unless it is the crop panel.
     void CommitCurrentPanel();
     void OnSaveMenuCommand(int command);
-    CImageButton& Button(int id);
+    skin::CImageButton& Button(int id);
 
     // IWorkspaceListener
     void OnHistoryChanged(int count, bool canUndo, bool canRedo) override;
@@ -93,7 +93,7 @@ private:
 
     int m_editFlag;
     bool m_aboutToBeSeen { false };
-    CImageButton m_quickEdit, m_history, m_tabs[kTabCount], m_saveMenuButton, m_undo, m_redo, m_revert, m_save;
+    skin::CImageButton m_quickEdit, m_history, m_tabs[kTabCount], m_saveMenuButton, m_undo, m_redo, m_revert, m_save;
     std::unique_ptr<ISideBarPage> m_pages[kTabCount];
     int m_currentTab { -1 };
     std::unique_ptr<ISideBarPopup> m_popups[3];

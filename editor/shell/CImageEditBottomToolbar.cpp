@@ -19,6 +19,10 @@
 
 #include <algorithm>
 
+using namespace skin;
+
+using namespace content;
+
 namespace editor {
 namespace {
 

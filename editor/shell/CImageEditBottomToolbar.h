@@ -65,9 +65,9 @@ public:
     void SetAsk(AskUser ask) { m_ask = std::move(ask); }
     // Runs the batch dialog on the selected photos (the editor's batch dialog when empty).
     void SetBatchRunner(std::function<void(const std::vector<std::u16string>&)> run) { m_runBatch = std::move(run); }
-    CImageButton& Button(int id);
-    CSkinSliderEx& Slider() { return m_slider; }
-    CTextBalloonCtrl& Balloon() { return m_balloon; }
+    skin::CImageButton& Button(int id);
+    skin::CSkinSliderEx& Slider() { return m_slider; }
+    skin::CTextBalloonCtrl& Balloon() { return m_balloon; }
     RECT SliderFrame() const { return m_sliderFrame; }
     // The add dialog's filter: every readable type but PSD and TIFF, then BMP, JPEG and PNG.
     static std::u16string OpenFilter();
@@ -84,9 +84,9 @@ private:
     void AddPhotos();
     void RunBatch();
 
-    CImageButton m_addPhotos, m_batch, m_actual, m_fit, m_zoomOut, m_zoomIn;
-    CSkinSliderEx m_slider;
-    CTextBalloonCtrl m_balloon;
+    skin::CImageButton m_addPhotos, m_batch, m_actual, m_fit, m_zoomOut, m_zoomIn;
+    skin::CSkinSliderEx m_slider;
+    skin::CTextBalloonCtrl m_balloon;
     RECT m_sliderFrame {};
     int m_zoom { 0 };
     std::function<std::vector<std::u16string>(HWND)> m_choose;

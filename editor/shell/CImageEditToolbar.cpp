@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+using namespace skin;
+
 namespace editor {
 namespace {
 

@@ -43,7 +43,7 @@ public:
 
     // Side-bar mode 1 (collage) enables edit and disables collage; any other the reverse.
     void SetMode(int mode);
-    CImageButton& Button(int id);
+    skin::CImageButton& Button(int id);
 
     // Message boxes by default.
     void SetAsk(AskUser ask) { m_ask = std::move(ask); }
@@ -75,7 +75,7 @@ private:
     int Ask(const std::u16string& text, const std::u16string& caption);
     // False when the user cancelled; saves the collage on Yes.
     bool ConfirmLeaveCollage(const std::u16string& text);
-    CImageButton m_viewer, m_basket, m_edit, m_collage;
+    skin::CImageButton m_viewer, m_basket, m_edit, m_collage;
     AskUser m_ask;
     std::function<void(int, int)> m_sendClick;
     std::function<void()> m_saveAll;

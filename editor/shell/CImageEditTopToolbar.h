@@ -74,7 +74,7 @@ public:
     virtual void SetImageInfo(const std::u16string& path, int width, int height, int64_t fileSize, int bitsPerPixel,
         int collage);
     void EnableEditListButton(bool enable);
-    CImageButton& Button(int id) { return id == kEditList ? m_editList : m_viewModeButton; }
+    skin::CImageButton& Button(int id) { return id == kEditList ? m_editList : m_viewModeButton; }
 
     // The read-outs' texts as drawn (empty when not shown).
     std::u16string InfoText(int index) const;
@@ -99,15 +99,15 @@ private:
     void Relayout();
     void DrawBackground(HDC dc, const RECT& client);
     void GiveButtonsBackground();
-    void SetLabel(CImageButton& button, const std::u16string& text);
+    void SetLabel(skin::CImageButton& button, const std::u16string& text);
     void ChooseViewMode(UINT command);
     void ShowEditListMenu();
     void ShowViewModeMenu();
     void SendClick(int kind, int index);
-    UINT ChooseFromMenu(std::span<const MenuItem> items, const std::set<UINT>& greyed, CImageButton& under);
+    UINT ChooseFromMenu(std::span<const MenuItem> items, const std::set<UINT>& greyed, skin::CImageButton& under);
     void Repaint();
 
-    CImageButton m_editList, m_viewModeButton;
+    skin::CImageButton m_editList, m_viewModeButton;
     HFONT m_infoFont { nullptr };
     HFONT m_buttonFont { nullptr };
     std::u16string m_fileName;

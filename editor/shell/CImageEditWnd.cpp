@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <string>
 
+using namespace common;
+
 namespace editor {
 namespace {
 

@@ -64,9 +64,9 @@ public:
     void ShowActualSize() override { ShowSetSize(); }
     void ShowSetSize();
 
-    CImageButton& Button(int id);
-    CSkinSliderEx& Slider() { return m_slider; }
-    CTextBalloonCtrl& Balloon() { return m_balloon; }
+    skin::CImageButton& Button(int id);
+    skin::CSkinSliderEx& Slider() { return m_slider; }
+    skin::CTextBalloonCtrl& Balloon() { return m_balloon; }
     RECT SliderFrame() const { return m_sliderFrame; }
 
     void SetPhotoChooser(std::function<std::vector<std::u16string>(HWND owner)> choose) { m_choose = std::move(choose); }
@@ -88,9 +88,9 @@ private:
     void OnMenuCommand(UINT id);
     void FillCollage();
 
-    CImageButton m_addPhotos, m_setSize, m_empty, m_fill, m_fit, m_fitMenu, m_zoomOut, m_zoomIn;
-    CSkinSliderEx m_slider;
-    CTextBalloonCtrl m_balloon;
+    skin::CImageButton m_addPhotos, m_setSize, m_empty, m_fill, m_fit, m_fitMenu, m_zoomOut, m_zoomIn;
+    skin::CSkinSliderEx m_slider;
+    skin::CTextBalloonCtrl m_balloon;
     RECT m_sliderFrame {};
     HWND m_notify { nullptr };
     int m_zoom { 0 };

@@ -2,6 +2,8 @@
 
 #include "common/shell/DesktopEntry.h"
 
+using namespace common;
+
 namespace editor {
 
 std::string EditorDesktopFilePath()

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+using namespace common;
+
 namespace editor {
 namespace {
 

@@ -117,7 +117,7 @@ private:
     void SignOut(bool notify);
 
     Options m_options;
-    CZPRegData m_settings;
+    common::CZPRegData m_settings;
     HWND m_main { nullptr };
     std::unique_ptr<account::CLoginManager> m_manager;
     account::EventNotice m_notice;

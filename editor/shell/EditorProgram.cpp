@@ -35,6 +35,10 @@
 #include "xamlui/XamlUi.h"
 #include "xamlui/ZipManager.h"
 
+using namespace common;
+
+using namespace skin;
+
 using namespace suitelists;
 
 namespace editor {
@@ -82,7 +86,7 @@ bool CEditorProgram::Start(const std::vector<std::u16string>& arguments, const s
     const EditorProgramOptions& options)
 {
     m_exitCode = 0;
-    ::ReadEditorLogFlag([](DWORD mask) { EnableDebugLog(mask); });
+    common::ReadEditorLogFlag([](DWORD mask) { EnableDebugLog(mask); });
     if (IsSetupSwitch(arguments)) {
         WCHAR program[4096] {};
         GetModuleFileNameW(nullptr, program, 4096);

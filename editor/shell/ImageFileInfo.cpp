@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <utility>
 
+using namespace common;
+
 namespace editor {
 
 bool ImageFileInfo::SetPathAndQuery(const std::u16string& file)

@@ -65,7 +65,7 @@ inline std::string PngBytes(const CSurface& surface)
 {
     CLSID png {};
     std::vector<uint8_t> bytes;
-    if (CZPGdiplusBitmap::EncoderFor(75, &png))
+    if (content::CZPGdiplusBitmap::EncoderFor(75, &png))
         ToGdiplusBitmap(surface)->SaveToMemory(bytes, &png);
     return std::string(bytes.begin(), bytes.end());
 }

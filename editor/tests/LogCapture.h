@@ -15,13 +15,13 @@ public:
     {
         Entries().clear();
         glimmora::detail::ResetLogForTests();
-        SetLogMessageBoxHandler(&Record);
-        SetLogMask(kLogToMessageBox);
+        common::SetLogMessageBoxHandler(&Record);
+        common::SetLogMask(common::kLogToMessageBox);
     }
     ~LogCapture()
     {
         glimmora::detail::ResetLogForTests();
-        SetLogMessageBoxHandler(nullptr);
+        common::SetLogMessageBoxHandler(nullptr);
         Entries().clear();
     }
     LogCapture(const LogCapture&) = delete;

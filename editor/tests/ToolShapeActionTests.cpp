@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <sstream>
 
+using namespace common;
+
 namespace editor::test {
 namespace {
 

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <filesystem>
 
+using namespace common;
+
 namespace editor {
 
 namespace {

@@ -18,6 +18,8 @@
 #include <map>
 #include <memory>
 
+using namespace common;
+
 using namespace cloud;
 
 namespace {

@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+using namespace common;
+
 using namespace cloud;
 
 using namespace glimmora::test;

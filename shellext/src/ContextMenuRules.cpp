@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+using namespace content;
+
 namespace shellext {
 
 const char16_t kViewerMissingText[] = u"Velora Glimmora 설치에 실패했습니다.\n잠시 후 다시 시도해 주세요.";

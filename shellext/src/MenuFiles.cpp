@@ -10,6 +10,10 @@
 #include <filesystem>
 #include <fstream>
 
+using namespace common;
+
+using namespace content;
+
 namespace fs = std::filesystem;
 
 namespace shellext {

@@ -7,6 +7,10 @@
 #include "win32/ProgramStart.h"
 #include "winuser.h"
 
+using namespace common;
+
+using namespace content;
+
 namespace shellext {
 namespace {
 

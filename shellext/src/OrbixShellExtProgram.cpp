@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+using namespace content;
+
 namespace shellext {
 namespace {
 

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <unistd.h>
 
+using namespace content;
+
 using namespace shellext;
 namespace fs = std::filesystem;
 

@@ -1,5 +1,7 @@
 #include "buttons/CImageButton.h"
 
+namespace skin {
+
 void CImageButton::AfterImage(int frames)
 {
     if (m_tip)
@@ -222,3 +224,5 @@ LRESULT CImageButton::OnSetFont(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
         ::InvalidateRect(m_hWnd, nullptr, FALSE);
     return 0;
 }
+
+} // namespace skin

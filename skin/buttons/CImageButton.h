@@ -11,6 +11,8 @@
 
 #include <string>
 
+namespace skin {
+
 class CImageButton : public CBitmapButtonImpl<CImageButton> {
 public:
     using Base = CBitmapButtonImpl<CImageButton>;
@@ -97,3 +99,5 @@ private:
     std::u16string m_tipText;
     int m_manualTip { 0 };
 };
+
+} // namespace skin

@@ -6,6 +6,10 @@
 
 #include <vector>
 
+using namespace common;
+
+namespace skin {
+
 namespace {
 
 constexpr int kCaptionX = 15;
@@ -219,3 +223,5 @@ LRESULT CSkinFoldButton::OnDragOver(UINT, WPARAM wParam, LPARAM, BOOL&)
         *drag->pdwEffect = DROPEFFECT_NONE; // never takes a drop
     return 0;
 }
+
+} // namespace skin

@@ -11,7 +11,9 @@
 
 #include <string>
 
-class CIDropTarget;
+namespace common { class CIDropTarget; }
+
+namespace skin {
 
 class CSkinFoldButton : public CWindowImpl<CSkinFoldButton> {
 public:
@@ -77,6 +79,8 @@ private:
     int m_folded { 0 };
     int m_hover { 0 };
     int m_pressed { 0 };
-    CIDropTarget* m_dropTarget { nullptr };
+    common::CIDropTarget* m_dropTarget { nullptr };
     int m_acceptDrags { 1 };
 };
+
+} // namespace skin

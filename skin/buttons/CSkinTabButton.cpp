@@ -1,5 +1,7 @@
 #include "buttons/CSkinTabButton.h"
 
+namespace skin {
+
 void CSkinTabButton::SetImage(CImage* image, const GUID& format, int frames, int list)
 {
     if (m_tip)
@@ -87,3 +89,5 @@ LRESULT CSkinTabButton::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
     handled = FALSE;
     return 0;
 }
+
+} // namespace skin

@@ -8,6 +8,8 @@
 #include "atlctrlx.h"
 #include "atlimage.h"
 
+namespace skin {
+
 class CSkinTabButton : public CBitmapButtonImpl<CSkinTabButton> {
 public:
     using Base = CBitmapButtonImpl<CSkinTabButton>;
@@ -33,3 +35,5 @@ private:
     CGDIPImageList m_lists[kLists];
     int m_selected { 0 };
 };
+
+} // namespace skin

@@ -2,6 +2,8 @@
 
 #include "SkinPaint.h"
 
+namespace skin {
+
 namespace {
 
 constexpr UINT kFormat = DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER | DT_CENTER;
@@ -109,3 +111,5 @@ LRESULT CTextButton::OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&)
     }
     return 0;
 }
+
+} // namespace skin

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace skin {
+
 class CTextButton : public CWindowImpl<CTextButton> {
 public:
     DECLARE_WND_SUPERCLASS(u"SkinTextButton", u"BUTTON")
@@ -58,3 +60,5 @@ private:
     int m_bold { 0 };
     COLORREF m_textColour { 0 };
 };
+
+} // namespace skin

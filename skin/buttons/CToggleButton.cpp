@@ -2,6 +2,8 @@
 
 #include "SkinPaint.h"
 
+namespace skin {
+
 void CToggleButton::SetImage(CImage* image, const GUID& format)
 {
     m_images.Create(image, format, 4);
@@ -61,3 +63,5 @@ LRESULT CToggleButton::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&)
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
     return 0;
 }
+
+} // namespace skin

@@ -6,6 +6,8 @@
 #include "atlimage.h"
 #include "atlwin.h"
 
+namespace skin {
+
 constexpr UINT WM_TOGGLE_CLICKED = 5656;
 
 class CToggleButton : public CWindowImpl<CToggleButton> {
@@ -43,3 +45,5 @@ private:
     int m_enabled { 1 };
     CGDIPImageList m_images;
 };
+
+} // namespace skin

@@ -3,6 +3,8 @@
 #include "SkinPaint.h"
 #include "winuserctl.h"
 
+namespace skin {
+
 LRESULT CTransparentButton::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
     ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, ::GetWindowLongPtrW(m_hWnd, GWL_STYLE) | SS_NOTIFY);
@@ -33,3 +35,5 @@ LRESULT CTransparentButton::SetStateTo(int state)
     ::InvalidateRect(m_hWnd, nullptr, TRUE);
     return 0;
 }
+
+} // namespace skin

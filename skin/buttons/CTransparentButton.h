@@ -7,6 +7,8 @@
 #include "atlimage.h"
 #include "atlwin.h"
 
+namespace skin {
+
 class CTransparentButton : public CWindowImpl<CTransparentButton> {
 public:
     DECLARE_WND_SUPERCLASS(u"SkinTransparentButton", u"STATIC")
@@ -41,3 +43,5 @@ private:
     CGDIPImageList m_images;
     int m_state { 0 };
 };
+
+} // namespace skin

@@ -4,6 +4,8 @@
 
 #include "xamlui/ZipManager.h"
 
+namespace skin {
+
 namespace {
 
 Gdiplus::Image* PackageImage(const std::u16string& path)
@@ -29,3 +31,5 @@ Gdiplus::Image* CThumbCellLayout::GetArchiveIcon(const std::u16string& extension
 {
     return PackageImage(GetArchiveIconPath(extension));
 }
+
+} // namespace skin

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+namespace skin {
+
 namespace {
 
 constexpr ThumbCellMetrics kRows[] = {
@@ -134,3 +136,5 @@ std::u16string CThumbCellLayout::GetArchiveIconPath(const std::u16string& extens
     const std::u16string set = Number(m_current.iconSet);
     return m_paths[kSlotArchiveIcons] + extension + u"/" + set + u"/" + set + u".png";
 }
+
+} // namespace skin

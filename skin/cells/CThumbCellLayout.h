@@ -15,6 +15,8 @@ namespace Gdiplus {
 class Image;
 }
 
+namespace skin {
+
 struct ThumbCellMetrics {
     int32_t keyWidth { 0 };
     int32_t innerSideInset { 0 };
@@ -84,3 +86,5 @@ private:
     ThumbCellMetrics m_current {};
     int m_width { 0 };
 };
+
+} // namespace skin

@@ -8,6 +8,10 @@
 
 #include <map>
 
+using namespace common;
+
+namespace skin {
+
 namespace {
 
 constexpr WCHAR kPickerClass[] = u"ColorPicker";
@@ -502,3 +506,5 @@ LRESULT CColorButton::OnParentCommand(UINT, WPARAM wParam, LPARAM lParam, BOOL& 
     button->Click();
     return 0;
 }
+
+} // namespace skin

@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace skin {
+
 constexpr UINT CLRBN_SELCHANGE = 0x8000;
 constexpr UINT CLRBN_DROPDOWN = 0x8001;
 constexpr UINT CLRBN_CLOSEUP = 0x8002;
@@ -105,3 +107,5 @@ private:
     CContainedWindowT<CWindow> m_parent { nullptr, this, 2 };
     HWND m_subclassed { nullptr };
 };
+
+} // namespace skin

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace skin {
+
 const std::array<ColorTableEntry, kColorCount> kColorTable { {
     { RGB(0, 0, 0), u"Black" },
     { RGB(165, 42, 0), u"Brown" },
@@ -131,3 +133,5 @@ RECT FitOnWorkArea(RECT popup, const RECT& work, int buttonHeight)
     (void)w;
     return popup;
 }
+
+} // namespace skin

@@ -6,6 +6,8 @@
 
 #include <array>
 
+namespace skin {
+
 struct ColorTableEntry {
     COLORREF colour;
     const char16_t* name;
@@ -43,3 +45,5 @@ int StartCellOf(COLORREF current, bool hasDefault, bool hasCustom, int count = k
 // Keeps the popup on the work area: shifted left at the right edge, right at the left edge, and
 // above the button when it would leave the bottom.
 RECT FitOnWorkArea(RECT popup, const RECT& work, int buttonHeight);
+
+} // namespace skin

@@ -1,5 +1,7 @@
 #include "edit/CColorEdit.h"
 
+namespace skin {
+
 CColorEdit::CColorEdit()
     : m_brush(CreateSolidBrush(m_background))
 {
@@ -34,3 +36,5 @@ LRESULT CColorEdit::OnChar(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled)
     handled = FALSE; // the edit still takes the character
     return 0;
 }
+
+} // namespace skin

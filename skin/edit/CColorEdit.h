@@ -4,6 +4,8 @@
 
 #include "atlwin.h"
 
+namespace skin {
+
 // Posted to the parent for every WM_CHAR, with the character's wParam and lParam.
 constexpr UINT WM_BALLOON_EDIT_KEY = WM_USER + 2001;
 
@@ -32,3 +34,5 @@ private:
     COLORREF m_text { RGB(255, 255, 255) };
     HBRUSH m_brush { nullptr };
 };
+
+} // namespace skin

@@ -9,6 +9,12 @@
 
 #include <vector>
 
+using namespace common;
+
+namespace skin {
+
+using namespace content;
+
 namespace {
 
 constexpr COLORREF kBackground = RGB(44, 46, 52);
@@ -161,3 +167,5 @@ LRESULT CZPRenameEdit::OnCtlColor(UINT, WPARAM wParam, LPARAM, BOOL&)
         m_brush = CreateSolidBrush(kBackground);
     return reinterpret_cast<LRESULT>(m_brush);
 }
+
+} // namespace skin

@@ -7,13 +7,15 @@
 
 #include <string>
 
-class IZPContentBase;
+namespace content { class IZPContentBase; }
+
+namespace skin {
 
 // The list side of a rename: returns its own result, which the edit passes back.
 class ISkinRenameTarget {
 public:
     virtual ~ISkinRenameTarget() = default;
-    virtual int RenameItem(IZPContentBase* item, const std::u16string& newName) = 0;
+    virtual int RenameItem(content::IZPContentBase* item, const std::u16string& newName) = 0;
 };
 
 // The click statistics the edit reports a cancelled rename to (window kind, entry); none by
@@ -43,7 +45,7 @@ public:
 
     void SetRenameTarget(ISkinRenameTarget* target) { m_target = target; }
     void SetListener(ISkinRenameTarget* target) { m_target = target; }
-    void BeginRename(IZPContentBase* item, const RECT& rect);
+    void BeginRename(content::IZPContentBase* item, const RECT& rect);
     // The target's result, or 0 when nothing was renamed (unchanged or unusable name).
     int Commit();
     int EndRename() { return Commit(); }
@@ -59,10 +61,12 @@ private:
     LRESULT OnCtlColor(UINT, WPARAM, LPARAM, BOOL&);
     void Drop();
 
-    IZPContentBase* m_item { nullptr }; // counted
+    content::IZPContentBase* m_item { nullptr }; // counted
     ISkinRenameTarget* m_target { nullptr };
     bool m_editing { false };
     bool m_committing { false };
     std::u16string m_extension;
     HBRUSH m_brush { nullptr };
 };
+
+} // namespace skin

@@ -3,6 +3,10 @@
 #include "common/windows/WindowDrawing.h"
 #include "winuser.h"
 
+using namespace common;
+
+namespace skin {
+
 RECT* CStateImageItem::GetItemRect(RECT* out) const
 {
     if (out)
@@ -72,3 +76,5 @@ int CStateImageItem::GetImageHeight() const
 {
     return m_image ? static_cast<int>(m_image->GetHeight()) : 0;
 }
+
+} // namespace skin

@@ -5,6 +5,8 @@
 #include "gdiplus.h"
 #include "windows.h"
 
+namespace skin {
+
 // Posted to the notify window: wParam = the item's id, lParam = the state after the click.
 constexpr UINT WM_STATEITEM_CLICKED = 6025;
 
@@ -46,3 +48,5 @@ private:
     int m_id { 0 };
     Gdiplus::Image* m_image { nullptr };
 };
+
+} // namespace skin

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace skin {
+
 namespace {
 
 constexpr char16_t kScrollFolder[] = u"/Assets/Images/Main/SkinScroll/tree/Vertical/";
@@ -236,3 +238,5 @@ LRESULT CSkinComboBox::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
     handled = FALSE;
     return 0;
 }
+
+} // namespace skin

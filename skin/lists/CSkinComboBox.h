@@ -10,6 +10,8 @@
 
 #include <vector>
 
+namespace skin {
+
 constexpr UINT WM_SKINCOMBO_PANEL_CLICK = WM_USER + 6100;
 
 class CSkinComboItem {
@@ -113,3 +115,5 @@ private:
     CSkinComboPanel m_panel;
     CSkinScrollWnd m_scroll;
 };
+
+} // namespace skin

@@ -3,6 +3,8 @@
 #include "SkinPaint.h"
 #include "buttons/CImageButton.h"
 
+namespace skin {
+
 SkinTabRecord::SkinTabRecord() = default;
 SkinTabRecord::~SkinTabRecord() = default;
 
@@ -98,3 +100,5 @@ LRESULT CSkinTabCtrl::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     SelectTab(size_t(id - kFirstCommand));
     return 0;
 }
+
+} // namespace skin

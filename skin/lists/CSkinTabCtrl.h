@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace skin {
+
 class CImageButton;
 
 // Makes a tab's page window inside the tab control.
@@ -63,3 +65,5 @@ private:
 
     std::vector<std::unique_ptr<SkinTabRecord>> m_tabs;
 };
+
+} // namespace skin

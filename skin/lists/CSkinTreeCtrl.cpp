@@ -5,6 +5,10 @@
 
 #include <algorithm>
 
+using namespace common;
+
+namespace skin {
+
 CSkinTreeCtrl::CSkinTreeCtrl()
 {
     m_font.Acquire(8, FW_NORMAL, 0);
@@ -282,3 +286,5 @@ LRESULT CSkinTreeCtrl::OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&)
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
     return 0;
 }
+
+} // namespace skin

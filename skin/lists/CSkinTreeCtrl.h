@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace skin {
+
 class CBaseTreeItem : public NMHDR {
 public:
     CBaseTreeItem()
@@ -132,3 +134,5 @@ private:
     std::map<CBaseTreeItem*, std::vector<CBaseTreeItem*>> m_children;
     std::vector<CBaseTreeItem*> m_visible;
 };
+
+} // namespace skin

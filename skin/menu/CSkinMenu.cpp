@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace skin {
+
 namespace {
 
 struct OwnerEntry {
@@ -428,3 +430,5 @@ LRESULT SkinMenuOwnerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     return CallWindowProcW(entry.previous, hwnd, msg, wParam, lParam);
 }
+
+} // namespace skin

@@ -10,10 +10,14 @@
 
 #include <string>
 
+namespace skin {
+
 // May draw into the item and move the rectangle's left edge past what it drew.
 using SkinMenuDrawItemCallback = void (*)(HDC dc, DRAWITEMSTRUCT* item, RECT* rect);
 // The width the item's content needs besides its label (0 for none).
 using SkinMenuMeasureItemCallback = int (*)(HWND owner, MEASUREITEMSTRUCT* item);
+
+} // namespace skin
 
 namespace skinmenu {
 
@@ -30,6 +34,8 @@ inline constexpr WCHAR kOldProcProperty[] = u"WNDPROP_OLDPROC";
 inline constexpr UINT kMenuSizeMessage = 0x01E2;
 
 } // namespace skinmenu
+
+namespace skin {
 
 class CSkinMenuDrawer {
 public:
@@ -75,3 +81,5 @@ bool CSkinMenu_IsAttached(HWND window);
 LRESULT SkinMenuHookProc(int code, WPARAM wParam, LPARAM lParam);
 LRESULT SkinMenuWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT SkinMenuOwnerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+} // namespace skin

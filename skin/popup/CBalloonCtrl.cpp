@@ -9,6 +9,10 @@
 #include <memory>
 #include <vector>
 
+using namespace common;
+
+namespace skin {
+
 namespace {
 
 constexpr int kTailLift = 3;
@@ -297,3 +301,5 @@ LRESULT CEditBalloonCtrl::OnEditKey(UINT, WPARAM wParam, LPARAM, BOOL&)
         Commit();
     return 0;
 }
+
+} // namespace skin

@@ -11,6 +11,8 @@
 
 #include <string>
 
+namespace skin {
+
 // Posted to the anchor by an edit balloon: wParam = the typed value, lParam = the balloon.
 constexpr UINT WM_BALLOON_VALUE = WM_USER + 1001;
 
@@ -126,3 +128,5 @@ private:
     CColorEdit m_edit;
     CSkinFont m_editFont;
 };
+
+} // namespace skin

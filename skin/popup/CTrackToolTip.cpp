@@ -3,6 +3,8 @@
 #include "commctrl.h"
 #include "libloaderapi.h"
 
+namespace skin {
+
 namespace {
 
 constexpr int kAutoPopMs = 1000;
@@ -77,3 +79,5 @@ void CTrackToolTip::Destroy()
         ::DestroyWindow(m_tip);
     m_tip = nullptr;
 }
+
+} // namespace skin

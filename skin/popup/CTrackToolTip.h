@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace skin {
+
 class CTrackToolTip {
 public:
     CTrackToolTip() = default;
@@ -35,3 +37,5 @@ private:
     UINT m_flags { 0 };
     std::u16string m_text;
 };
+
+} // namespace skin

@@ -6,6 +6,8 @@
 
 #include <map>
 
+namespace skin {
+
 namespace {
 
 constexpr WCHAR kClassName[] = u"VeloraShadowWnd";
@@ -258,3 +260,5 @@ LRESULT CWndShadow::ShadowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     }
     return CallWindowProcW(previous, hwnd, msg, wParam, lParam);
 }
+
+} // namespace skin

@@ -8,6 +8,8 @@
 #include "gdiplus.h"
 #include "winuser.h"
 
+namespace skin {
+
 struct ShadowImages {
     // Edges stretch along the owner; corners are drawn at their own size. Not owned.
     ATL::CImage* left { nullptr };
@@ -55,3 +57,5 @@ private:
     ShadowImages m_images;
     HWND m_owner { nullptr };
 };
+
+} // namespace skin

@@ -2,6 +2,8 @@
 
 #include "SkinPaint.h"
 
+namespace skin {
+
 namespace {
 
 constexpr int kFrames = 4;
@@ -327,3 +329,5 @@ LRESULT CSkinScrollBar::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&)
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
     return 0;
 }
+
+} // namespace skin

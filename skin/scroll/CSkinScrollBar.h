@@ -8,6 +8,8 @@
 #include "atlwin.h"
 #include "scroll/SkinScrollGeometry.h"
 
+namespace skin {
+
 // Sent while the thumb is dragged (posted once more at its release): wParam = the full 32-bit
 // track position, lParam = the bar window.
 constexpr UINT WM_SKINSCROLL_VTRACK = WM_USER + 1001;
@@ -99,3 +101,5 @@ private:
     int m_thumbState { 0 };
     int m_pressedArrow { 0 };
 };
+
+} // namespace skin

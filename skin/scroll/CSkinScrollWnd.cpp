@@ -2,6 +2,8 @@
 
 #include "SkinPaint.h"
 
+namespace skin {
+
 namespace {
 
 // The host of a wrapped window, and the procedure it had before.
@@ -357,3 +359,5 @@ LRESULT CSkinScrollWnd::OnMouseWheel(UINT msg, WPARAM wParam, LPARAM lParam, BOO
         ::SendMessageW(m_vertical.m_hWnd, msg, wParam, lParam);
     return 0;
 }
+
+} // namespace skin

@@ -7,6 +7,8 @@
 #include "scroll/CSkinScrollBar.h"
 #include "scroll/SkinScrollImages.h"
 
+namespace skin {
+
 // Asks the host to lay its windows out again: wParam = the wrapped window, lParam = non-zero
 // for a vertical bar on the left.
 constexpr UINT WM_SKINSCROLL_RELAYOUT = WM_USER + 100;
@@ -101,3 +103,5 @@ private:
     int m_lastTrack[2] { -1, -1 };
     WNDPROC m_previous { nullptr };
 };
+
+} // namespace skin

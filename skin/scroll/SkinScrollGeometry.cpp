@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace skin {
+
 namespace {
 
 constexpr int kMinThumb = 16;
@@ -106,3 +108,5 @@ int SkinScrollGeometry::DragPosition(int startPosition, int delta) const
     const long long moved = static_cast<long long>(startPosition) + scrollable * delta / free;
     return static_cast<int>(std::clamp<long long>(moved, m_s.minimum, m_s.minimum + scrollable));
 }
+
+} // namespace skin

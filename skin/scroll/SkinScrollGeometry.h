@@ -5,6 +5,8 @@
 
 #include "winuser.h"
 
+namespace skin {
+
 // Part codes are the scroll requests they make.
 constexpr int kPartNone = -1;
 
@@ -50,3 +52,5 @@ public:
 private:
     const SkinScrollState& m_s;
 };
+
+} // namespace skin

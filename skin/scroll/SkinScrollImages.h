@@ -6,6 +6,8 @@
 
 #include "atlimage.h"
 
+namespace skin {
+
 struct SkinScrollImages {
     static constexpr int kSlots = 14;
     enum Slot {
@@ -30,3 +32,5 @@ struct SkinScrollImages {
     CImage* images[kSlots] {};
     COLORREF background { RGB(255, 255, 255) };
 };
+
+} // namespace skin

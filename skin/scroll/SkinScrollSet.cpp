@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace skin {
+
 SkinScrollImages LoadVerticalScrollSet(std::u16string_view folder, const VerticalScrollNames& names,
     COLORREF background)
 {
@@ -25,3 +27,5 @@ SkinScrollImages LoadVerticalScrollSet(std::u16string_view folder, const Vertica
         images.images[slot] = package->GetCImage(std::u16string(folder) + name);
     return images;
 }
+
+} // namespace skin

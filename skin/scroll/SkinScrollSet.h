@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+namespace skin {
+
 struct VerticalScrollNames {
     const char16_t* up;
     const char16_t* down;
@@ -20,3 +22,5 @@ struct VerticalScrollNames {
 // Without a package the picture slots stay empty and the bar draws plain.
 SkinScrollImages LoadVerticalScrollSet(std::u16string_view folder, const VerticalScrollNames& names,
     COLORREF background);
+
+} // namespace skin

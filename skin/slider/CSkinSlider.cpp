@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace skin {
+
 namespace {
 
 constexpr int kFrames = 4;
@@ -273,3 +275,5 @@ LRESULT CSkinSliderEx::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL&)
     }
     return 0;
 }
+
+} // namespace skin

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+namespace skin {
+
 // Posted to the listener: wParam = the value, lParam = the slider window.
 constexpr UINT WM_SKINSLIDER_CHANGING = WM_USER + 3000;
 constexpr UINT WM_SKINSLIDER_CHANGED = WM_USER + 3001;
@@ -120,3 +122,5 @@ private:
 
     CBalloonCtrl* m_balloon { nullptr };
 };
+
+} // namespace skin

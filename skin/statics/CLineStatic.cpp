@@ -2,6 +2,8 @@
 
 #include "SkinPaint.h"
 
+namespace skin {
+
 LRESULT CLineStatic::OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&)
 {
     CSkinPaint paint(m_hWnd, reinterpret_cast<HDC>(wParam), false);
@@ -17,3 +19,5 @@ LRESULT CLineStatic::OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&)
     DeleteObject(pen);
     return 0;
 }
+
+} // namespace skin

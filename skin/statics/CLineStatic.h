@@ -4,6 +4,8 @@
 
 #include "atlwin.h"
 
+namespace skin {
+
 class CLineStatic : public CWindowImpl<CLineStatic> {
 public:
     DECLARE_WND_SUPERCLASS(u"SkinLineStatic", u"STATIC")
@@ -21,3 +23,5 @@ private:
     COLORREF m_colour { RGB(166, 166, 166) };
     int m_width { 1 };
 };
+
+} // namespace skin

@@ -1,5 +1,7 @@
 #include "statics/CMultiFontStatic.h"
 
+namespace skin {
+
 namespace {
 
 constexpr UINT kLineFormat = DT_SINGLELINE | DT_VCENTER;
@@ -98,3 +100,5 @@ void CMultiFontStatic::FitWidth()
     ::SetWindowPos(
         m_hWnd, nullptr, 0, 0, right, client.bottom - client.top, SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW);
 }
+
+} // namespace skin

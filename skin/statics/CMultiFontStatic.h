@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace skin {
+
 struct MultiFontRun {
     std::u16string text;
     HFONT font { nullptr }; // not owned
@@ -49,3 +51,5 @@ private:
     int m_lineSpacing { 0 };
     CBackgroundCopy m_background;
 };
+
+} // namespace skin

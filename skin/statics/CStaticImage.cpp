@@ -2,6 +2,8 @@
 
 #include "SkinPaint.h"
 
+namespace skin {
+
 namespace {
 
 constexpr int kNormal = 0, kHover = 1, kPressed = 2, kDisabled = 3;
@@ -124,3 +126,5 @@ LRESULT CStaticImage::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL& handled)
     }
     return 0;
 }
+
+} // namespace skin

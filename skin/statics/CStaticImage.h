@@ -5,6 +5,8 @@
 #include "atlimage.h"
 #include "atlwin.h"
 
+namespace skin {
+
 // Sent to the parent: wParam = the control id, lParam = the new checked state in toggle mode, else 0.
 constexpr UINT WM_STATICIMAGE_CLICK = WM_USER + 1001;
 
@@ -48,3 +50,5 @@ private:
     bool m_toggle { false };
     bool m_checked { false };
 };
+
+} // namespace skin

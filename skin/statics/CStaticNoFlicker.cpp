@@ -2,6 +2,8 @@
 
 #include "SkinPaint.h"
 
+namespace skin {
+
 CStaticNoFlicker::~CStaticNoFlicker()
 {
     if (m_bold)
@@ -52,3 +54,5 @@ LRESULT CStaticNoFlicker::OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&)
         SelectObject(paint.dc(), old);
     return 0;
 }
+
+} // namespace skin

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace skin {
+
 class CStaticNoFlicker : public CWindowImpl<CStaticNoFlicker> {
 public:
     DECLARE_WND_SUPERCLASS(u"SkinStaticNoFlicker", u"STATIC")
@@ -35,3 +37,5 @@ private:
     HFONT m_bold { nullptr }; // ours
     COLORREF m_background { 0 };
 };
+
+} // namespace skin

@@ -5,6 +5,8 @@
 #include "buttons/CImageButton.h"
 #include "buttons/CToggleButton.h"
 
+using namespace skin;
+
 using namespace skintest;
 
 namespace {

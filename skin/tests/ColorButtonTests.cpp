@@ -7,6 +7,8 @@
 #include "gdiplus.h"
 #include "winuserctl.h"
 
+using namespace skin;
+
 using namespace skintest;
 
 TEST(ColorPicker, ArrowKeysMoveThroughCellsAndRows)

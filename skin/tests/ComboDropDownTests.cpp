@@ -5,6 +5,8 @@
 
 #include "lists/CSkinComboBox.h"
 
+using namespace skin;
+
 using namespace skintest;
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include "lists/CSkinComboBox.h"
 
+using namespace skin;
+
 using namespace skintest;
 
 namespace combo_reshow {

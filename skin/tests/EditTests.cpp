@@ -10,6 +10,12 @@
 #include "winuserclip.h"
 #include "winuseredit.h"
 
+using namespace common;
+
+using namespace skin;
+
+using namespace content;
+
 using namespace skintest;
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace skin;
+
 namespace list_scroll_request {
 
 TEST(ListScrollRequest, EachRequestAndItsEdges)

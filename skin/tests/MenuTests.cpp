@@ -8,6 +8,8 @@
 #include "menu/CSkinMenu.h"
 #include "winuserctl.h"
 
+using namespace skin;
+
 using namespace skintest;
 
 namespace {

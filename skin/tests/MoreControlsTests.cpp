@@ -10,6 +10,10 @@
 #include "lists/CSkinComboBox.h"
 #include "lists/CSkinTabCtrl.h"
 
+using namespace common;
+
+using namespace skin;
+
 using namespace skintest;
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace skin;
+
 namespace scroll_part_extent {
 
 TEST(ScrollPartExtent, EveryPartFromEdgeToEdge)

@@ -5,6 +5,8 @@
 #include "libloaderapi.h"
 #include "popup/CWndShadow.h"
 
+using namespace skin;
+
 using namespace skintest;
 
 namespace {

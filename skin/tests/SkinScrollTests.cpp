@@ -7,6 +7,8 @@
 #include "scroll/CSkinScrollWnd.h"
 #include "scroll/SkinScrollGeometry.h"
 
+using namespace skin;
+
 using namespace skintest;
 
 namespace {

@@ -5,6 +5,8 @@
 #include "popup/CBalloonCtrl.h"
 #include "slider/CSkinSlider.h"
 
+using namespace skin;
+
 using namespace skintest;
 
 TEST(SliderMapping, PixelsAndValuesMapBothWays)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace skin;
+
 namespace state_image_frame {
 
 TEST(StateImageFrame, PixelsPastTheFourthFrameAreNeverDrawn)

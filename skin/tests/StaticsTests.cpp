@@ -13,6 +13,8 @@
 #include "statics/CStaticImage.h"
 #include "statics/CStaticNoFlicker.h"
 
+using namespace skin;
+
 using namespace skintest;
 
 namespace {

@@ -5,6 +5,8 @@
 #include "buttons/CSkinTabButton.h"
 #include "lists/CSkinTreeCtrl.h"
 
+using namespace skin;
+
 using namespace skintest;
 
 namespace {

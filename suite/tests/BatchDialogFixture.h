@@ -76,7 +76,7 @@ protected:
     std::filesystem::path Photo(const std::filesystem::path& path, int width, int height, int format = 10)
     {
         std::filesystem::create_directories(path.parent_path());
-        CZPLeadBitmap bitmap;
+        content::CZPLeadBitmap bitmap;
         EXPECT_TRUE(bitmap.CreateBlank(width, height, 24));
         EXPECT_TRUE(bitmap.SaveFile(path.u16string().c_str(), format, 24, format == 10 ? 26 : 0));
         return path;

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+using namespace content;
+
 namespace fs = std::filesystem;
 using namespace batchtest;
 using namespace changeall;

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+using namespace content;
+
 namespace fs = std::filesystem;
 
 namespace {

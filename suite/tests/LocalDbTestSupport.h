@@ -33,9 +33,9 @@ protected:
     // The text of one query on a database file, read with a connection of its own.
     std::string QueryText(const char* file, const std::string& sql) const
     {
-        SqliteDB db;
+        common::SqliteDB db;
         db.open(DbFile(file).string().c_str());
-        SqliteQuery query = db.execQuery(sql.c_str());
+        common::SqliteQuery query = db.execQuery(sql.c_str());
         return query.eof() || query.fieldIsNull(0) ? std::string("<none>") : std::string(query.fieldValue(0));
     }
 };
@@ -43,6 +43,6 @@ protected:
 inline std::string Utf8(const std::u16string& text)
 {
     std::string utf8;
-    WideToUtf8(text.c_str(), utf8);
+    common::WideToUtf8(text.c_str(), utf8);
     return utf8;
 }

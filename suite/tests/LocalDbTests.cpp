@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <functional>
 
+using namespace common;
+
 namespace {
 
 TEST_F(LocalDbTest, TablesAreCreatedWithTheirSchemasInTheDatabaseFolder)

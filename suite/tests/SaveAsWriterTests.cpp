@@ -12,6 +12,8 @@
 #include <fstream>
 #include <unistd.h>
 
+using namespace content;
+
 namespace fs = std::filesystem;
 using namespace phototest;
 using saveas::Destination;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace common;
+
 namespace fs = std::filesystem;
 using namespace batchtest;
 using glimmora::test::WindowText;

@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <system_error>
 
+using namespace content;
+
 namespace suitelists {
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include "winuser.h"
 
+using namespace content;
+
 namespace suitelists {
 
 void BitmapMailbox::SetWindow(int slot, HWND window)

@@ -13,6 +13,12 @@
 #include <string>
 #include <vector>
 
+using namespace common;
+
+using namespace skin;
+
+using namespace content;
+
 namespace suitelists {
 
 namespace {

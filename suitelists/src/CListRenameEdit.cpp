@@ -5,6 +5,8 @@
 
 #include <vector>
 
+using namespace common;
+
 namespace suitelists {
 
 void CListRenameEdit::Open(const RECT& rect, const std::u16string& stem, Finished finished)

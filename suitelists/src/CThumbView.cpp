@@ -19,6 +19,12 @@
 #include <string_view>
 #include <vector>
 
+using namespace common;
+
+using namespace skin;
+
+using namespace content;
+
 namespace suitelists {
 
 namespace {

@@ -7,6 +7,10 @@
 #include <memory>
 #include <string>
 
+using namespace common;
+
+using namespace content;
+
 namespace suitelists {
 
 namespace {

@@ -30,6 +30,10 @@
 
 #include <omp.h>
 
+using namespace common;
+
+using namespace content;
+
 namespace suitelists {
 
 using namespace cache;

@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+using namespace common;
+
 namespace suitelists {
 
 namespace {

@@ -13,20 +13,20 @@
 
 namespace suitelists::cache {
 
-inline bool IsPictureContent(IZPContentBase* item)
+inline bool IsPictureContent(content::IZPContentBase* item)
 {
     const int kind = item ? item->GetKind() : -1;
     return kind == kKindPhoto || kind == kKindArchivePhoto || kind == kKindTifPage;
 }
 
-inline bool IsFolderContent(IZPContentBase* item)
+inline bool IsFolderContent(content::IZPContentBase* item)
 {
     const int kind = item ? item->GetKind() : -1;
     return kind == kKindFolder || kind == kKindArchive;
 }
 
 // `size` 0 is the small thumbnail, 1 the large one.
-inline void SetThumbnailOn(IZPContentBase* item, const BitmapPtr& bitmap, int size, int state)
+inline void SetThumbnailOn(content::IZPContentBase* item, const content::BitmapPtr& bitmap, int size, int state)
 {
     int32_t large = size;
     int32_t ignored = 0;
@@ -34,13 +34,13 @@ inline void SetThumbnailOn(IZPContentBase* item, const BitmapPtr& bitmap, int si
     item->SetThumbnail(bitmap, large, ignored, value);
 }
 
-inline bool HasThumbnailOf(IZPContentBase* item, int size)
+inline bool HasThumbnailOf(content::IZPContentBase* item, int size)
 {
     int32_t large = size;
     return item->HasThumbnail(large);
 }
 
-inline void ReleaseThumbnailOf(IZPContentBase* item, int size)
+inline void ReleaseThumbnailOf(content::IZPContentBase* item, int size)
 {
     int32_t large = size;
     item->ReleaseThumbnail(large);
@@ -49,16 +49,16 @@ inline void ReleaseThumbnailOf(IZPContentBase* item, int size)
 // Photos in folders, TIFF pages and archive entries each keep their image size, but an archive
 // entry is not a CZPPhotoContent: each is reached as what it is.
 struct PhotoRecord {
-    CZPPhotoContent* file { nullptr };
-    CZPZipPhotoContent* archive { nullptr };
+    content::CZPPhotoContent* file { nullptr };
+    content::CZPZipPhotoContent* archive { nullptr };
 
-    explicit PhotoRecord(IZPContentBase* item)
+    explicit PhotoRecord(content::IZPContentBase* item)
     {
         const int kind = item ? item->GetKind() : -1;
         if (kind == kKindPhoto || kind == kKindTifPage)
-            file = dynamic_cast<CZPPhotoContent*>(item);
+            file = dynamic_cast<content::CZPPhotoContent*>(item);
         else if (kind == kKindArchivePhoto)
-            archive = dynamic_cast<CZPZipPhotoContent*>(item);
+            archive = dynamic_cast<content::CZPZipPhotoContent*>(item);
     }
     explicit operator bool() const { return file || archive; }
     int Width() const { return file ? file->GetImageWidth() : archive ? archive->GetImageWidth() : -1; }
@@ -66,7 +66,7 @@ struct PhotoRecord {
     int Value() const { return file ? file->GetImageValue() : archive ? archive->GetImageValue() : 1; }
 };
 
-inline void RecordImageInfo(IZPContentBase* item, int width, int height, int bits, int value)
+inline void RecordImageInfo(content::IZPContentBase* item, int width, int height, int bits, int value)
 {
     const PhotoRecord photo(item);
     if (photo.file) {

@@ -2,6 +2,8 @@
 
 #include "content/folders/IZPContentBase.h"
 
+using namespace content;
+
 namespace suitelists {
 
 namespace {

@@ -17,6 +17,8 @@
 
 #include <string>
 
+using namespace common;
+
 namespace suitelists {
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace content;
+
 namespace suitelists {
 
 ThumbnailSpan LargeThumbnailSpan(int first, int end, int count)

@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+using namespace content;
+
 namespace suitelists {
 
 void RequestScheduler::WakeLocked()

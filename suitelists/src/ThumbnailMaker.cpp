@@ -16,6 +16,10 @@
 #include <string_view>
 #include <vector>
 
+using namespace common;
+
+using namespace content;
+
 namespace suitelists {
 
 using namespace cache;

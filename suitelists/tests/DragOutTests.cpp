@@ -11,6 +11,8 @@
 
 #include <memory>
 
+using namespace content;
+
 using namespace suitelists;
 
 namespace {

@@ -9,6 +9,8 @@
 
 #include <filesystem>
 
+using namespace content;
+
 using namespace suitelists;
 
 namespace {

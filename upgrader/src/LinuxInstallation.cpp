@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace common;
+
 namespace upgrader {
 namespace {
 

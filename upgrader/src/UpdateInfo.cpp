@@ -13,6 +13,8 @@
 #include <cstring>
 #include <fstream>
 
+using namespace common;
+
 namespace upgrader {
 
 // The public half of the release signing key; the private half never leaves the release

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <filesystem>
 
+using namespace common;
+
 namespace upgrader {
 
 const char kDefaultUpdateServer[] = "https://update.tessaly.example";

@@ -15,6 +15,8 @@
 
 #include <filesystem>
 
+using namespace common;
+
 using namespace upgrader;
 namespace fs = std::filesystem;
 

@@ -24,6 +24,10 @@
 #include <utime.h>
 #include <vector>
 
+using namespace common;
+
+using namespace content;
+
 using namespace suitelists;
 
 namespace {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace common;
+
 namespace {
 
 // Records every command the control's command center hands out.

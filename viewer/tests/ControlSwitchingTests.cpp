@@ -15,6 +15,8 @@
 
 #include <memory>
 
+using namespace content;
+
 namespace {
 
 using namespace viewertest;

@@ -32,6 +32,10 @@
 #include <functional>
 #include <set>
 
+using namespace common;
+
+using namespace content;
+
 using namespace suitelists;
 
 namespace {

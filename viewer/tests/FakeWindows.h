@@ -57,8 +57,8 @@ private:
 // Records the calls of the control as short texts ("zoom -6 2 0").
 class FakeContent : public IImageViewContent {
 public:
-    CZPFolder* GetFirstFolder() override { return firstFolder; }
-    void SetFolder(CZPFolder* folder, int) override
+    content::CZPFolder* GetFirstFolder() override { return firstFolder; }
+    void SetFolder(content::CZPFolder* folder, int) override
     {
         shownFolder = folder;
         calls.push_back("folder");
@@ -102,7 +102,7 @@ public:
     void Flip(int direction) override { calls.push_back("flip " + std::to_string(direction)); }
     void SetSelectionMode(int mode) override { calls.push_back("copy " + std::to_string(mode)); }
     // A new reference, as the page views give.
-    IZPContentBase* GetCurrentContent() override
+    content::IZPContentBase* GetCurrentContent() override
     {
         if (current)
             current->AddRef();
@@ -159,7 +159,7 @@ public:
     // The left index; -100 answers the selected one.
     int left { -100 };
     int lastNotify { -1 };
-    CZPFolder* shownFolder { nullptr };
+    content::CZPFolder* shownFolder { nullptr };
     std::vector<LayerViewState> layers;
     int mode { 0 };
     int larger { 0 };
@@ -167,8 +167,8 @@ public:
     std::u16string filePath;
     RECT selection {};
     double scale { 0 };
-    IZPContentBase* current { nullptr };
-    CZPFolder* firstFolder { nullptr };
+    content::IZPContentBase* current { nullptr };
+    content::CZPFolder* firstFolder { nullptr };
 };
 
 // A browser list over a real folder (or none) that records the control's calls.
@@ -177,19 +177,19 @@ public:
     HWND GetHwnd() override { return hwnd; }
     int GetItemCount() override { return folder ? folder->GetCount() : 0; }
     int GetSelectedCount() override { return 0; }
-    std::vector<ContentRefPtr<IZPContentBase>> GetSelectedContents() override { return {}; }
+    std::vector<content::ContentRefPtr<content::IZPContentBase>> GetSelectedContents() override { return {}; }
     int GetFocusIndex() override { return focus; }
     void SetFocusIndex(int index) override { calls.push_back("focus " + std::to_string(index)); }
-    ContentRefPtr<CZPFolder> GetCurrentFolder() override { return folder; }
+    content::ContentRefPtr<content::CZPFolder> GetCurrentFolder() override { return folder; }
     void SelectAll() override { }
     void ClearSelection(int) override { }
-    void SelectIndexInFolder(CZPFolder*, int index, int) override
+    void SelectIndexInFolder(content::CZPFolder*, int index, int) override
     {
         calls.push_back("select " + std::to_string(index));
     }
-    ContentRefPtr<IZPContentBase> GetContentAt(int index) override
+    content::ContentRefPtr<content::IZPContentBase> GetContentAt(int index) override
     {
-        return folder ? folder->GetAt(index) : ContentRefPtr<IZPContentBase>();
+        return folder ? folder->GetAt(index) : content::ContentRefPtr<content::IZPContentBase>();
     }
     void Refresh(int, int) override { }
     int IndexOfName(LPCWSTR) override { return -1; }
@@ -199,12 +199,12 @@ public:
     void SetHideNames(int) override { }
     void OpenFocusedItem() override { calls.push_back("open"); }
     void ClearCutMarks() override { }
-    void MarkCut(IZPContentBase*) override { }
+    void MarkCut(content::IZPContentBase*) override { }
     void BeginRename() override { calls.push_back("rename"); }
     void RenameWhenListed(const std::u16string& name) override { renameWhenListed = name; }
 
     HWND hwnd { nullptr };
-    ContentRefPtr<CZPFolder> folder;
+    content::ContentRefPtr<content::CZPFolder> folder;
     int focus { -1 };
     std::vector<std::string> calls;
     std::u16string renameWhenListed;
@@ -232,14 +232,14 @@ public:
     }
     int GetSplitterPos() override { return splitter; }
     void SetSplitterPos(int position) override { splitterSet.push_back(position); }
-    ContentRefPtr<CZPFolder> GetFocusedTreeFolder() override { return treeFolder; }
+    content::ContentRefPtr<content::CZPFolder> GetFocusedTreeFolder() override { return treeFolder; }
     int GetViewStyle() override { return style; }
 
     FakeList list;
     std::vector<std::string> requests;
     int splitter { 0 };
     std::vector<int> splitterSet;
-    ContentRefPtr<CZPFolder> treeFolder;
+    content::ContentRefPtr<content::CZPFolder> treeFolder;
     int style { 32935 };
 };
 

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using namespace common;
+
 namespace {
 
 using glimmora::test::SuitePeerProcess;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace common;
+
 namespace {
 
 using namespace viewertest;

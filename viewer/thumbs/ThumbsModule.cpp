@@ -9,6 +9,10 @@
 #include "suitelists/CZPCacheManager.h"
 #include "core/view/CViewerView.h"
 
+using namespace skin;
+
+using namespace content;
+
 using namespace suitelists;
 
 std::unique_ptr<CViewerWndBase> CreateThumbBrowserWindow(CViewerView& view)

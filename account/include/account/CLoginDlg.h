@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-class CZPRegData;
+namespace common { class CZPRegData; }
 class ISecretStore;
 
 namespace account {
@@ -37,7 +37,7 @@ public:
 
     // `settings` holds the saved login; `installFolder` keys the kept password; `secrets` null
     // means the user's keyring.
-    CLoginDlg(CZPRegData& settings, std::u16string installFolder, CLoginProtocol& protocol,
+    CLoginDlg(common::CZPRegData& settings, std::u16string installFolder, CLoginProtocol& protocol,
         ISecretStore* secrets = nullptr);
     ~CLoginDlg() override;
 
@@ -89,7 +89,7 @@ private:
     std::u16string PasswordText();
     static std::u16string Text(const char16_t* key);
 
-    CZPRegData& m_settings;
+    common::CZPRegData& m_settings;
     std::u16string m_installFolder;
     CLoginProtocol& m_protocol;
     ISecretStore* m_secrets;
@@ -100,15 +100,15 @@ private:
     CSkinCheckbox m_chkSavePw;
     CSkinCheckbox m_chkAutoLogin;
     CSkinCheckbox m_chkKeepOtp;
-    CImageButton m_btnLogin;
-    CImageButton m_btnJoin;
-    CImageButton m_btnFindId;
-    CImageButton m_btnClose;
-    CImageButton m_btnRefresh;
-    CImageButton m_btnHint;
-    CImageButton m_btnOtpOk;
-    CImageButton m_btnOtpHelp;
-    CImageButton m_btnOtherAuth;
+    skin::CImageButton m_btnLogin;
+    skin::CImageButton m_btnJoin;
+    skin::CImageButton m_btnFindId;
+    skin::CImageButton m_btnClose;
+    skin::CImageButton m_btnRefresh;
+    skin::CImageButton m_btnHint;
+    skin::CImageButton m_btnOtpOk;
+    skin::CImageButton m_btnOtpHelp;
+    skin::CImageButton m_btnOtherAuth;
     HWND m_captchaEdit { nullptr };
     HWND m_captchaView { nullptr };
     HWND m_otpEdit { nullptr };
@@ -128,7 +128,7 @@ private:
 // The login manager's dialog service: runs CLoginDlg over the program's settings.
 class DialogLoginServices : public ILoginServices {
 public:
-    DialogLoginServices(CZPRegData& settings, std::u16string installFolder, ISecretStore* secrets = nullptr)
+    DialogLoginServices(common::CZPRegData& settings, std::u16string installFolder, ISecretStore* secrets = nullptr)
         : m_settings(settings)
         , m_installFolder(std::move(installFolder))
         , m_secrets(secrets)
@@ -147,7 +147,7 @@ public:
     static std::u16string DriveRefusalText(int detail);
 
 private:
-    CZPRegData& m_settings;
+    common::CZPRegData& m_settings;
     std::u16string m_installFolder;
     ISecretStore* m_secrets;
     CLoginDlg* m_open { nullptr };

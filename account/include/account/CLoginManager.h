@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-class CZPRegData;
+namespace common { class CZPRegData; }
 class ISecretStore;
 
 namespace account {
@@ -98,7 +98,7 @@ public:
 
     // `settings` holds the saved-login flags and id; `installFolder` keys the saved password;
     // `secrets` null means the user's keyring.
-    CLoginManager(LoginManagerOptions options, CZPRegData& settings, std::u16string installFolder,
+    CLoginManager(LoginManagerOptions options, common::CZPRegData& settings, std::u16string installFolder,
         std::unique_ptr<ILoginServices> services = nullptr, ISecretStore* secrets = nullptr);
     ~CLoginManager();
     CLoginManager(const CLoginManager&) = delete;
@@ -142,7 +142,7 @@ private:
     void Wipe();
 
     LoginManagerOptions m_options;
-    CZPRegData& m_settings;
+    common::CZPRegData& m_settings;
     std::u16string m_installFolder;
     std::unique_ptr<ILoginServices> m_services;
     ISecretStore* m_secrets;

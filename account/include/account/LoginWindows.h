@@ -52,7 +52,7 @@ private:
     CGDIPImageList m_on;
     int m_hover { 0 };
     HFONT m_font { nullptr };
-    CSkinFont m_defaultFont;
+    skin::CSkinFont m_defaultFont;
     CGDIPImage m_label;
     COLORREF m_text { RGB(134, 134, 134) };
     COLORREF m_disabledText { RGB(195, 195, 195) };
@@ -140,8 +140,8 @@ private:
     int m_panelCode { 0 };
     std::u16string m_text;
     std::vector<std::unique_ptr<IUIDrawer>> m_drawers;
-    CImageButton m_ok;
-    CSkinFont m_font;
+    skin::CImageButton m_ok;
+    skin::CSkinFont m_font;
 };
 
 // Cuts the four corner pixels off the window's region.

@@ -8,7 +8,7 @@
 
 #include <string>
 
-class CZPRegData;
+namespace common { class CZPRegData; }
 class ISecretStore;
 
 namespace account {
@@ -43,17 +43,17 @@ public:
     // What the login dialog keeps when it closes: the id when "save id" is ticked, the
     // password when "save password" is too (automatic login only with a kept password).
     // Whatever is unticked is deleted.
-    void SaveLoginOption(CZPRegData& settings, const std::u16string& installFolder, const std::u16string& id,
+    void SaveLoginOption(common::CZPRegData& settings, const std::u16string& installFolder, const std::u16string& id,
         const std::u16string& password, bool saveId, bool savePassword, bool autoLogin);
 
     // After a successful one-time-password step: keeps the approval token when asked to,
     // deletes it otherwise.
-    static void SaveOtpChoice(CZPRegData& settings, bool keep, const std::string& token);
+    static void SaveOtpChoice(common::CZPRegData& settings, bool keep, const std::string& token);
     // The kept approval token (UTF-8) while "KeepOtp" is set; "".
-    static std::string OtpToken(const CZPRegData& settings);
+    static std::string OtpToken(const common::CZPRegData& settings);
     // The login's result decides whether a kept approval stays: only success and the
     // one-time-password codes (35, 36, 37) keep it. True for success (11).
-    static bool CheckLoginResult(CZPRegData& settings, int code);
+    static bool CheckLoginResult(common::CZPRegData& settings, int code);
 
 private:
     ISecretStore& Store();

@@ -18,6 +18,8 @@
 
 #include <memory>
 
+using namespace common;
+
 namespace cloud {
 
 namespace {

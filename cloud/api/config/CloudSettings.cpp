@@ -11,6 +11,8 @@
 #include <fstream>
 #include <mutex>
 
+using namespace common;
+
 namespace cloud {
 
 namespace CloudSettings {

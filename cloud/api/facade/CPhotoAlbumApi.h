@@ -27,10 +27,10 @@ struct ResponseEventPossible;
 struct ResponseMultiEditImageList;
 struct ResponseStoviaList;
 
-class CPhotoAlbumApi : public CSingleton<CPhotoAlbumApi>,
+class CPhotoAlbumApi : public common::CSingleton<CPhotoAlbumApi>,
                        public IResponseEventListener,
                        public IHttpImageCacheEventListener {
-    friend class CSingleton<CPhotoAlbumApi>;
+    friend class common::CSingleton<CPhotoAlbumApi>;
 
 public:
     ~CPhotoAlbumApi() override;

@@ -22,6 +22,8 @@
 #include <filesystem>
 #include <mutex>
 
+using namespace common;
+
 namespace fs = std::filesystem;
 
 namespace cloud {

@@ -35,8 +35,8 @@ struct StoviaSyncEntry {
     StoviaItemInfo item;
 };
 
-class CStoviaFileMgr : public CSingleton<CStoviaFileMgr>, public IHttpImageCacheEventListener {
-    friend class CSingleton<CStoviaFileMgr>;
+class CStoviaFileMgr : public common::CSingleton<CStoviaFileMgr>, public IHttpImageCacheEventListener {
+    friend class common::CSingleton<CStoviaFileMgr>;
 
 public:
     static constexpr int kThumb = 1;

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <string>
 
+using namespace common;
+
 namespace cloud {
 
 namespace {

@@ -9,6 +9,8 @@
 
 #include <chrono>
 
+using namespace common;
+
 namespace cloud {
 
 namespace {

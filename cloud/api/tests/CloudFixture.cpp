@@ -17,6 +17,8 @@
 #include <fstream>
 #include <mutex>
 
+using namespace common;
+
 using namespace cloud;
 
 namespace glimmora::test {

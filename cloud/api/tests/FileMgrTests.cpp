@@ -26,6 +26,8 @@
 #include <ctime>
 #include <filesystem>
 
+using namespace common;
+
 using namespace cloud;
 
 using namespace glimmora::test;

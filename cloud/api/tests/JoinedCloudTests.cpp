@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace common;
+
 using namespace cloud;
 
 namespace glimmora::test {

@@ -18,6 +18,8 @@
 
 #include <Poco/NotificationQueue.h>
 
+using namespace common;
+
 using namespace cloud;
 
 using namespace glimmora::test;

@@ -15,6 +15,8 @@
 #include <cctype>
 #include <filesystem>
 
+using namespace common;
+
 namespace cloud {
 
 namespace {

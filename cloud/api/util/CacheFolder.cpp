@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+using namespace common;
+
 namespace fs = std::filesystem;
 
 namespace cloud {

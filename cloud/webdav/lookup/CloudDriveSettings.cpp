@@ -4,6 +4,8 @@
 
 #include "winreg.h"
 
+using namespace common;
+
 namespace webdav {
 
 namespace {

@@ -20,6 +20,8 @@
 #include <iterator>
 #include <vector>
 
+using namespace common;
+
 namespace webdav {
 namespace {
 

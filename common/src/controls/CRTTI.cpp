@@ -1,5 +1,7 @@
 #include "common/controls/CRTTI.h"
 
+namespace common {
+
 bool CRTTI::IsKindOf(const CRTTI& other) const
 {
     for (const CRTTI* record = this; record; record = record->m_base) {
@@ -8,3 +10,5 @@ bool CRTTI::IsKindOf(const CRTTI& other) const
     }
     return false;
 }
+
+} // namespace common

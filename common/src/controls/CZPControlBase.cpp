@@ -2,6 +2,8 @@
 
 #include "common/controls/CRTTI.h"
 
+namespace common {
+
 const CRTTI CZPControlBase::s_class { "CZPControlBase", &IZPControlBase::s_class };
 
 const CRTTI* CZPControlBase::GetClass() const
@@ -15,3 +17,5 @@ BOOL ControlBaseBroadcast(IZPControlBase* control, int commandId, const CommandA
         control->GetCommandCenter().Broadcast(commandId, args);
     return TRUE;
 }
+
+} // namespace common

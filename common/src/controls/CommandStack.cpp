@@ -2,6 +2,8 @@
 
 #include "common/controls/ICommandHandler.h"
 
+namespace common {
+
 CommandStack::~CommandStack()
 {
     DeleteAll(m_undo);
@@ -77,3 +79,5 @@ void CommandStack::DeleteAll(std::deque<std::unique_ptr<CVCommand>>& stack)
     while (!stack.empty())
         stack.pop_back();
 }
+
+} // namespace common

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+namespace common {
+
 namespace {
 
 constexpr int kKeyBytes = 32;
@@ -101,3 +103,5 @@ int AesCbcDecryptBuffer(
 {
     return CbcBuffer(RijndaelCipher::Decrypt, key, cipher, length, out, outLength, iv);
 }
+
+} // namespace common

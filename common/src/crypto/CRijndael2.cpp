@@ -3,6 +3,8 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace common {
+
 const uint8_t CRijndael2::sm_chain0[MAX_BLOCK_SIZE] = {};
 
 namespace {
@@ -115,3 +117,5 @@ void CRijndael2::DecryptData(const uint8_t* in, uint8_t* out, size_t n, int mode
         }
     }
 }
+
+} // namespace common

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace common {
+
 namespace {
 
 constexpr int kBlock = 16;
@@ -147,3 +149,5 @@ int CSeed::RemoveDigitPadding(uint8_t* buffer, int length)
     std::memset(buffer + length - n, 0, n);
     return length - n;
 }
+
+} // namespace common

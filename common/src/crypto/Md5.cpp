@@ -11,6 +11,8 @@
 // RFC 1321 in a few lines: a general cryptography library for one digest cost every program
 // that links this tens of thousands of symbol bindings at start.
 
+namespace common {
+
 namespace {
 
 class Md5 {
@@ -142,3 +144,5 @@ int32_t FileMd5(const char* fileName, uint8_t digest[16])
     md5.Final(digest);
     return 0;
 }
+
+} // namespace common

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace common {
+
 namespace {
 
 void Xor16(uint8_t* target, const uint8_t* a, const uint8_t* b)
@@ -205,3 +207,5 @@ int RijndaelCipher::DecryptPadded(const uint8_t* in, int inputBytes, uint8_t* ou
     std::memcpy(out, plain, kBlockSize - pad);
     return inputBytes - pad;
 }
+
+} // namespace common

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace common {
+
 namespace {
 
 constexpr uint32_t kSha224Init[8] = {
@@ -474,3 +476,5 @@ int Sha2Digest(uint8_t* digest, unsigned digestSize, const uint8_t* data, size_t
     Sha2End(digest, ctx);
     return 0;
 }
+
+} // namespace common

@@ -2,6 +2,8 @@
 
 #include "wingdi.h"
 
+namespace common {
+
 CDragSourceHelper::CDragSourceHelper()
 {
     void* helper = nullptr;
@@ -38,3 +40,5 @@ HRESULT CDragSourceHelper::InitializeFromWindow(HWND hwnd, POINT& pt, IDataObjec
         return S_FALSE;
     return m_helper->InitializeFromWindow(hwnd, &pt, data);
 }
+
+} // namespace common

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+namespace common {
+
 namespace {
 
 bool CopyMedium(const FORMATETC& format, const STGMEDIUM& from, STGMEDIUM& to)
@@ -264,3 +266,5 @@ HRESULT CEnumFormatEtc::Clone(IEnumFORMATETC** copy)
     *copy = made;
     return S_OK;
 }
+
+} // namespace common

@@ -1,5 +1,7 @@
 #include "common/dragdrop/CIDropSource.h"
 
+namespace common {
+
 HRESULT CIDropSource::QueryInterface(REFIID iid, void** object)
 {
     if (!object)
@@ -41,3 +43,5 @@ HRESULT CIDropSource::GiveFeedback(DWORD)
 {
     return DRAGDROP_S_USEDEFAULTCURSORS;
 }
+
+} // namespace common

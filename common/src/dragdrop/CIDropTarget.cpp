@@ -6,6 +6,8 @@
 
 #include <new>
 
+namespace common {
+
 namespace {
 
 constexpr UINT kDragFileNameMax = 520;
@@ -186,3 +188,5 @@ HRESULT CIDropTarget::Drop(IDataObject* data, DWORD keyState, POINTL pt, DWORD* 
     *effect = performed;
     return S_OK;
 }
+
+} // namespace common

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+namespace common {
+
 namespace {
 
 // The device of a path; `follow`: of what a link points to (a folder files are dropped into),
@@ -34,3 +36,5 @@ VolumeMatch CompareVolumes(const std::u16string& targetFolder, const std::u16str
         return VolumeMatch::Unknown;
     return a == b ? VolumeMatch::Same : VolumeMatch::Different;
 }
+
+} // namespace common

@@ -7,6 +7,8 @@
 
 #include <mutex>
 
+namespace common {
+
 namespace {
 
 constexpr DWORD kModulePathCapacity = 520;
@@ -30,7 +32,10 @@ std::u16string JoinComponent(std::u16string folder, std::u16string_view name)
 
 } // namespace
 
+} // namespace common
+
 namespace glimmora::detail {
+using namespace common;
 
 std::u16string LocalAppDataFolder()
 {
@@ -51,6 +56,8 @@ void ResetUserDataFolderForTests()
 }
 
 } // namespace glimmora::detail
+
+namespace common {
 
 std::u16string GetAppPath()
 {
@@ -98,3 +105,5 @@ void GetHistoryImageFolder(LPWSTR buffer, DWORD capacity)
     std::u16string folder = JoinComponent(GetUserDataFolder(), u"HistoryImageFile");
     StringCchCopyW(buffer, capacity, folder.c_str());
 }
+
+} // namespace common

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+namespace common {
+
 namespace {
 
 constexpr DWORD kShortPathBuffer = MAX_PATH;
@@ -277,3 +279,5 @@ BOOL CZPFileUtil::IsEmptyFile(LPCWSTR path)
 {
     return GetLongPathFileSize(path) == 0 ? TRUE : FALSE;
 }
+
+} // namespace common

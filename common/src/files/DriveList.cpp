@@ -11,6 +11,8 @@
 
 namespace fs = std::filesystem;
 
+namespace common {
+
 namespace {
 
 std::mutex g_sourcesLock;
@@ -124,7 +126,10 @@ BOOL IsUsbDrive(LPCWSTR root)
     return FALSE;
 }
 
+} // namespace common
+
 namespace glimmora::detail {
+using namespace common;
 
 void SetDriveSourcesForTests(const fs::path& mountinfo, const fs::path& sysRoot)
 {

@@ -4,6 +4,8 @@
 
 #include "winstring.h"
 
+namespace common {
+
 FileFinder::~FileFinder()
 {
     FileFinderClose(this);
@@ -67,3 +69,5 @@ BOOL FileFinderIsDots(const FileFinder* finder)
     const WCHAR* name = finder->m_data.cFileName;
     return wcscmp(name, u".") == 0 || wcscmp(name, u"..") == 0;
 }
+
+} // namespace common

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+namespace common {
+
 namespace {
 
 constexpr int kWindows9xCode = 1;
@@ -103,3 +105,5 @@ BOOL GetViewerProductVersion(const std::u16string& folder, std::u16string& produ
     productVersion = text.substr(0, text.find(u'\0'));
     return TRUE;
 }
+
+} // namespace common

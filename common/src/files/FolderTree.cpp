@@ -11,6 +11,8 @@
 #include <string>
 #include <system_error>
 
+namespace common {
+
 namespace {
 
 constexpr size_t kShortestDeletablePath = 5;
@@ -181,3 +183,5 @@ BOOL DeleteFilesExcept(LPCWSTR path, LPCWSTR keepName)
         return FALSE;
     return DeleteFilesBelow(folder, keepName);
 }
+
+} // namespace common

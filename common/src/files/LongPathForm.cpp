@@ -1,5 +1,7 @@
 #include "files/LongPathForm.h"
 
+namespace common {
+
 namespace {
 
 constexpr std::u16string_view kLongPrefix = u"\\\\?\\";
@@ -38,3 +40,5 @@ std::u16string LongPathForm(std::u16string_view path)
     }
     return result;
 }
+
+} // namespace common

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace common {
+
 enum class LongPathKind {
     Drive, // "X:\..."
     ShortText, // at most two characters, such as "X:"
@@ -20,3 +22,5 @@ LongPathKind ClassifyLongPath(std::u16string_view path);
 // "\\?\" + path for local paths, "\\?\UNC" + path less its first character for network
 // paths; empty for a relative path, which would otherwise turn into a bogus network name.
 std::u16string LongPathForm(std::u16string_view path);
+
+} // namespace common

@@ -6,6 +6,8 @@
 #include "processthreadsapi.h"
 #include "wformat.h"
 
+namespace common {
+
 CLogEntry::CLogEntry(const WCHAR* file, const WCHAR* function, int line, int kind)
     : m_kind(kind)
 {
@@ -112,3 +114,5 @@ void CLogEntry::End()
     glimmora::detail::EmitLogEntry(std::move(m_text), m_kind);
     m_text.clear();
 }
+
+} // namespace common

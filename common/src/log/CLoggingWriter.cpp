@@ -11,6 +11,8 @@
 #include "wformat.h"
 #include "wintime.h"
 
+namespace common {
+
 namespace {
 
 constexpr BYTE kByteOrderMark[] = { 0xFF, 0xFE };
@@ -120,3 +122,5 @@ void CLoggingWriter::CloseLocked()
         m_file = INVALID_HANDLE_VALUE;
     }
 }
+
+} // namespace common

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <mutex>
 
+namespace common {
+
 namespace {
 
 std::atomic<DWORD> g_mask { 0 };
@@ -96,7 +98,10 @@ void SetLogMessageBoxHandler(LogMessageBoxHandler handler)
     g_messageBox = handler;
 }
 
+} // namespace common
+
 namespace glimmora::detail {
+using namespace common;
 
 void EmitLogEntry(std::u16string text, int kind)
 {

@@ -4,6 +4,8 @@
 #include "sysinfoapi.h"
 #include "winreg.h"
 
+namespace common {
+
 namespace {
 
 constexpr char16_t kProductKey[] = u"Software\\Tessaly Corporation\\Glimmora\\";
@@ -32,3 +34,5 @@ BOOL ReadEditorLogFlag(const EnableEditorLog& enableLog)
         enableLog(mask);
     return TRUE;
 }
+
+} // namespace common

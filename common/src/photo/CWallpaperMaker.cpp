@@ -30,6 +30,8 @@
 
 extern char** environ;
 
+namespace common {
+
 namespace {
 
 constexpr const char16_t* kWallpaperFileName = u"Glimmora 바탕화면.bmp";
@@ -457,3 +459,5 @@ int CWallpaperMaker::PreviewBitmap(const LTBITMAP& image, const PreviewTarget& p
         DeleteDC(dc);
     return answer;
 }
+
+} // namespace common

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace common {
+
 namespace {
 
 struct TagRange {
@@ -595,3 +597,5 @@ int GetEncoderClsid(const WCHAR* mimeType, CLSID* clsid)
     }
     return -1;
 }
+
+} // namespace common

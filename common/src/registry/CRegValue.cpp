@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace common {
+
 CRegValue::CRegValue(DWORD value)
 {
     SetDword(value);
@@ -124,3 +126,5 @@ BOOL CRegValue::GetBinary(BYTE* data, DWORD size) const
         std::memcpy(data, m_data.get(), size);
     return TRUE;
 }
+
+} // namespace common

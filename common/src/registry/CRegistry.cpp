@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace common {
+
 namespace {
 
 constexpr REGSAM kDeleteAccess = KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
@@ -272,3 +274,5 @@ BOOL CRegistry::OnSubKey(LPCWSTR, WORD)
 {
     return FALSE;
 }
+
+} // namespace common

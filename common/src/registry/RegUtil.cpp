@@ -3,6 +3,8 @@
 #include "winreg.h"
 #include "winstring.h"
 
+namespace common {
+
 namespace {
 
 // Opens the key for writing, or creates it when that fails.
@@ -143,3 +145,5 @@ BOOL EnumRegValue(HKEY root, LPCWSTR subKey, DWORD index, LPWSTR name, DWORD cap
     type = valueType;
     return TRUE;
 }
+
+} // namespace common

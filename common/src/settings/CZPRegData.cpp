@@ -14,6 +14,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace common {
+
 namespace {
 
 constexpr std::u16string_view kLoginPasswordName = u"LoginPassword";
@@ -397,3 +399,5 @@ void CZPRegData::ErasePassword()
     CRegistry(HKEY_CURRENT_USER).WriteString(key.c_str(), kLoginPasswordName.data(), u"");
     WriteProtectedValue(HKEY_CURRENT_USER, key.c_str(), kLoginPasswordName.data(), kLoginPassPhrase.data(), "");
 }
+
+} // namespace common

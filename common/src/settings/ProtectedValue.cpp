@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+namespace common {
+
 namespace {
 
 bool Usable(HKEY root, LPCWSTR subKey, LPCWSTR valueName)
@@ -56,3 +58,5 @@ BOOL ReadProtectedValue(
         *textCount = static_cast<DWORD>(kept);
     return TRUE;
 }
+
+} // namespace common

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace common {
+
 int RegDataChangedEvent::Hook(Handler handler)
 {
     m_lock.Lock();
@@ -27,3 +29,5 @@ void RegDataChangedEvent::Raise(int id)
         entry->handler(id);
     m_lock.Unlock();
 }
+
+} // namespace common

@@ -11,6 +11,8 @@
 #include "synchapi.h"
 #include "winstring.h"
 
+namespace common {
+
 namespace {
 
 constexpr size_t kCounterWindow = 4;
@@ -124,3 +126,5 @@ std::u16string BrowseForFolder(HWND owner, LPCWSTR initialFolder)
         return {};
     return dialog.GetFolderPath();
 }
+
+} // namespace common

@@ -7,6 +7,8 @@
 
 namespace fs = std::filesystem;
 
+namespace common {
+
 namespace {
 
 constexpr std::string_view kDefaultsSection = "[Default Applications]";
@@ -31,7 +33,10 @@ std::string QuoteExecArgument(const std::string& argument)
     return escaped;
 }
 
+} // namespace common
+
 namespace desktop {
+using namespace common;
 
 std::string XdgDir(const char* variable, const char* fallbackBelowHome)
 {

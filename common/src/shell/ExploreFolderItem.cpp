@@ -6,6 +6,8 @@
 
 #include <mutex>
 
+namespace common {
+
 namespace {
 
 constexpr intptr_t kShellSuccessAbove = 32;
@@ -56,3 +58,5 @@ BOOL ExploreFolderItem(const ITEMIDLIST* item)
     }
     return launcher ? launcher(path) : DefaultLauncher(path);
 }
+
+} // namespace common

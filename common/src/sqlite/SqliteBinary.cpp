@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace common {
+
 namespace {
 
 constexpr uint8_t kEscape = 1;
@@ -175,3 +177,5 @@ int SqliteBinary::binaryLength()
     binary();
     return m_binaryLength;
 }
+
+} // namespace common

@@ -4,6 +4,8 @@
 
 #include <cstdarg>
 
+namespace common {
+
 SqliteBuffer::~SqliteBuffer()
 {
     clear();
@@ -24,3 +26,5 @@ const char* SqliteBuffer::format(const char* format, ...)
     va_end(args);
     return m_text;
 }
+
+} // namespace common

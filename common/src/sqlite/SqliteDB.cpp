@@ -6,6 +6,8 @@
 
 #include <utility>
 
+namespace common {
+
 SqliteDB::~SqliteDB()
 {
     try {
@@ -147,3 +149,5 @@ sqlite3_stmt* SqliteDB::compile(const char* sql)
         throw SqliteException(SQLWRAP_ERROR, "Null Virtual Machine pointer");
     return statement;
 }
+
+} // namespace common

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+namespace common {
+
 namespace {
 
 struct CodeName {
@@ -87,3 +89,5 @@ const char* SqliteException::errorCodeName(int errorCode)
     }
     return "UNKNOWN_ERROR";
 }
+
+} // namespace common

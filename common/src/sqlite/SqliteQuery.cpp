@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+namespace common {
+
 SqliteQuery::SqliteQuery(sqlite3* db, sqlite3_stmt* statement, bool eof, bool ownsStatement)
     : m_db(db)
     , m_statement(statement)
@@ -226,3 +228,5 @@ void SqliteQuery::finalize()
             throw SqliteException(rc, sqlite3_errmsg(m_db));
     }
 }
+
+} // namespace common

@@ -6,6 +6,8 @@
 
 #include <utility>
 
+namespace common {
+
 SqliteStatement::SqliteStatement(sqlite3* db, sqlite3_stmt* statement)
     : m_db(db)
     , m_statement(statement)
@@ -181,3 +183,5 @@ void SqliteStatement::finalize()
             throw SqliteException(rc, sqlite3_errmsg(m_db));
     }
 }
+
+} // namespace common

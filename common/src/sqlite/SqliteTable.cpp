@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+namespace common {
+
 SqliteTable::SqliteTable(char** results, int rows, int columns)
     : m_columns(columns)
     , m_rows(rows)
@@ -161,3 +163,5 @@ const char* SqliteTable::stringField(const char* field, const char* nullValue) c
     const char* value = fieldValue(field);
     return value ? value : nullValue;
 }
+
+} // namespace common

@@ -1,5 +1,7 @@
 #include "common/sync/CZPCriticalSection.h"
 
+namespace common {
+
 CZPCriticalSection::CZPCriticalSection(LONG spinCount)
     : m_section(std::make_unique<CRITICAL_SECTION>())
 {
@@ -28,3 +30,5 @@ BOOL CZPCriticalSection::TryLock()
 {
     return TryEnterCriticalSection(m_section.get());
 }
+
+} // namespace common

@@ -2,6 +2,8 @@
 
 #include "common/sync/IZPSynchObject.h"
 
+namespace common {
+
 CZPLock::CZPLock(IZPSynchObject* object, LONG timeout)
     : m_object(object)
 {
@@ -29,3 +31,5 @@ IZPSynchObject* CZPLock::Detach()
     m_locked = 0;
     return object;
 }
+
+} // namespace common

@@ -12,6 +12,8 @@
 
 namespace fs = std::filesystem;
 
+namespace common {
+
 namespace {
 
 constexpr unsigned kLoopbackFlag = 0x8; // IFF_LOOPBACK
@@ -228,3 +230,5 @@ BOOL GetMacAddress(LPWSTR output, const DWORD* capacity, const CMacAddress::Sour
     }
     return FALSE;
 }
+
+} // namespace common

@@ -2,6 +2,8 @@
 
 #include "sysinfoapi.h"
 
+namespace common {
+
 namespace {
 
 constexpr DWORD kPlatformWin32s = 0;
@@ -60,3 +62,5 @@ int COsVersion::GetOsVersionCode()
     }
     return m_code;
 }
+
+} // namespace common

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string>
 
+namespace common {
+
 namespace {
 std::mutex g_initializeLock;
 } // namespace
@@ -81,3 +83,5 @@ BOOL CVeloraAdminApi::RegDelKey(HKEY root, LPCWSTR subKey)
         return FALSE;
     return SHDeleteKeyW(root, subKey) == ERROR_SUCCESS;
 }
+
+} // namespace common

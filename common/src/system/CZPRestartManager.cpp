@@ -7,6 +7,8 @@
 #include <memory>
 #include <new>
 
+namespace common {
+
 namespace {
 
 constexpr DWORD kNoSession = 0xFFFFFFFF;
@@ -87,3 +89,5 @@ LONG CZPRestartManager::RestartIEUser()
         m_endSession(session);
     return static_cast<LONG>(result);
 }
+
+} // namespace common

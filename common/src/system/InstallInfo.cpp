@@ -21,6 +21,8 @@
 #include <mutex>
 #include <string>
 
+namespace common {
+
 namespace {
 
 constexpr char16_t kProductKey[] = u"SOFTWARE\\Tessaly Corporation\\Glimmora";
@@ -110,7 +112,10 @@ int BrowserCodeOfVector(const std::u16string& vector)
 
 } // namespace
 
+} // namespace common
+
 namespace glimmora::detail {
+using namespace common;
 
 void ResetRememberedValuesForTests()
 {
@@ -123,6 +128,8 @@ void ResetRememberedValuesForTests()
 }
 
 } // namespace glimmora::detail
+
+namespace common {
 
 LONG ReadProductRegistryValue(LPWSTR buffer, LPCWSTR valueName, DWORD capacityBytes)
 {
@@ -326,3 +333,5 @@ BOOL IsComServerRegistered(LPWSTR buffer, DWORD capacity)
     std::u16string key = win32::FormatW(u"%s\\%s\\%s", u"CLSID", kComServerClass, u"InprocServer32");
     return ReadString(HKEY_CLASSES_ROOT, key.c_str(), nullptr, buffer, capacity);
 }
+
+} // namespace common

@@ -4,6 +4,8 @@
 
 #include <iterator>
 
+namespace common {
+
 namespace {
 
 enum class Match {
@@ -80,3 +82,5 @@ bool DescribeOsVersion(OsVersionDescription* description)
     GetVersionExW(reinterpret_cast<LPOSVERSIONINFOW>(&version));
     return DescribeOsVersionFrom(version, description);
 }
+
+} // namespace common

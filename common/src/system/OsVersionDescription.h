@@ -5,6 +5,8 @@
 #include "sysinfoapi.h"
 #include "wintypes.h"
 
+namespace common {
+
 struct OsVersionDescription {
     static constexpr size_t kTextLength = 20;
 
@@ -26,3 +28,5 @@ constexpr LONG kOsVista = 9;
 // false only when no record is given.
 bool DescribeOsVersion(OsVersionDescription* description);
 bool DescribeOsVersionFrom(const OSVERSIONINFOEXW& version, OsVersionDescription* description);
+
+} // namespace common

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace common {
+
 namespace {
 
 constexpr DWORD kNoProcess = static_cast<DWORD>(-1);
@@ -172,3 +174,5 @@ BOOL LaunchViewer(LPCWSTR parameters)
         CloseHandle(info.hProcess);
     return started;
 }
+
+} // namespace common

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace common {
+
 namespace {
 
 constexpr ULONGLONG kKilobyte = 1024;
@@ -103,3 +105,5 @@ float EaseLinear(float time, float start, float end, float duration)
     float change = start - end;
     return start + change * time / duration;
 }
+
+} // namespace common

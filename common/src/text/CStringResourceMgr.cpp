@@ -5,6 +5,8 @@
 #include "winprofile.h"
 #include "xamlui/ZipManager.h"
 
+namespace common {
+
 namespace {
 
 constexpr size_t kPathCapacity = 520;
@@ -63,3 +65,5 @@ std::u16string CStringResourceMgr::LoadLocalizedString(const std::u16string& key
         text.replace(at, 4, kLineBreak);
     return text;
 }
+
+} // namespace common

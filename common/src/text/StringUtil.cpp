@@ -7,6 +7,8 @@
 #include <ostream>
 #include <vector>
 
+namespace common {
+
 void WideToUtf8(const WCHAR* text, std::string& output)
 {
     output.clear();
@@ -170,3 +172,5 @@ std::ostream& operator<<(std::ostream& stream, const char16_t* text)
 {
     return WriteAnsi(stream, text);
 }
+
+} // namespace common

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace common {
+
 namespace {
 
 constexpr char16_t kAgentName[] = u"velora-KelvoViewer-agent";
@@ -62,3 +64,5 @@ DWORD DownloadText(const char* url, std::string& text)
     KeepMarkup(text);
     return 0;
 }
+
+} // namespace common

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <vector>
 
+namespace common {
+
 namespace {
 
 constexpr char16_t kCookieDelimiters[] = u"&;";
@@ -213,3 +215,5 @@ void ThrowLastErrorIfFalse(BOOL result)
     if (!result)
         throw static_cast<DWORD>(GetLastError());
 }
+
+} // namespace common

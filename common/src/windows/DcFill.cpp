@@ -1,5 +1,7 @@
 #include "common/windows/DcFill.h"
 
+namespace common {
+
 void Dc_FillSolidRect(HDC hdc, const RECT* rect, COLORREF colour)
 {
     const COLORREF previous = SetBkColor(hdc, colour);
@@ -8,3 +10,5 @@ void Dc_FillSolidRect(HDC hdc, const RECT* rect, COLORREF colour)
     ExtTextOutW(hdc, 0, 0, ETO_OPAQUE, rect, nullptr, 0, nullptr);
     SetBkColor(hdc, previous);
 }
+
+} // namespace common

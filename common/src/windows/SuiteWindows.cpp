@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace common {
+
 namespace {
 
 enum class Kind { Other, Viewer, Editor };
@@ -235,3 +237,5 @@ BOOL IsEditorWindowPresent()
     ForEachTopLevel([&](HWND, Kind kind) { any = any || kind == Kind::Editor; });
     return any;
 }
+
+} // namespace common

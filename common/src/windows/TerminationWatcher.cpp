@@ -4,6 +4,8 @@
 
 #include <pthread.h>
 
+namespace common {
+
 TerminationWatcher::TerminationWatcher()
     : m_mainThread(GetCurrentThreadId())
 {
@@ -52,3 +54,5 @@ void TerminationWatcher::Watch()
             0);
     }
 }
+
+} // namespace common

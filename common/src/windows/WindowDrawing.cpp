@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+namespace common {
+
 int SkinImageStateWidth(Gdiplus::Image* image)
 {
     if (!image)
@@ -214,3 +216,5 @@ GdiObject<HRGN> CreateRegionFromBitmap(HBITMAP bitmap, COLORREF transparent)
         return {};
     return GdiObject<HRGN>(RegionFromRects(OpaqueRuns(*dib, KeyInDibOrder(*dib, transparent))));
 }
+
+} // namespace common

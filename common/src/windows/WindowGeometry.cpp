@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace common {
+
 namespace {
 
 int W(const RECT& r)
@@ -459,3 +461,5 @@ BOOL MakeRectVisible(RECT& rect)
     rect = GetPrimaryMonitor().CenterRectToMonitor(rect, FALSE);
     return FALSE;
 }
+
+} // namespace common

@@ -2,6 +2,8 @@
 
 #include "processthreadsapi.h"
 
+namespace common {
+
 namespace {
 
 // Leaves WM_QUIT for the loop that owns the thread: a pump inside a handler must not eat it.
@@ -85,3 +87,5 @@ void RefreshTrayIcons()
         for (LONG y = 0; y < rc.bottom - rc.top; y += 5)
             SendMessageW(toolbar, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
 }
+
+} // namespace common

@@ -2,6 +2,8 @@
 
 #include "ArkLib.h"
 
+namespace content {
+
 namespace {
 
 constexpr const WCHAR* kArkLibraryName = u"Ark32.dll";
@@ -15,3 +17,5 @@ BOOL LoadArkLibrary(CArkLib& lib)
     vendor::RegisterArkLibrary();
     return lib.Create(kArkLibraryName);
 }
+
+} // namespace content

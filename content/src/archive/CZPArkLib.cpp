@@ -4,6 +4,8 @@
 #include "content/folders/CSupportFileFormat.h"
 #include "fileapi.h"
 
+namespace content {
+
 namespace {
 
 constexpr int64_t kFileTimePerSecond = 10'000'000;
@@ -214,3 +216,5 @@ LPCWSTR CZPArkLib::GetArchivePath()
 {
     return m_ark && m_ark->IsOpen() ? m_ark->GetArchivePath() : nullptr;
 }
+
+} // namespace content

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace content {
+
 CZPUnzipper::CZPUnzipper() = default;
 CZPUnzipper::~CZPUnzipper() = default;
 
@@ -133,3 +135,5 @@ BOOL CZPUnzipper::HasPassword()
 {
     return m_extractor && m_extractor->HasPassword();
 }
+
+} // namespace content

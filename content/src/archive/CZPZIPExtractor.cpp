@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace content {
+
 namespace {
 
 constexpr uLong kNameBufferBytes = 260;
@@ -699,3 +701,5 @@ BOOL CZPUnZip::TestPassword(LPCWSTR password)
     SetUnZipLastError(kUnzipOk);
     return TRUE;
 }
+
+} // namespace content

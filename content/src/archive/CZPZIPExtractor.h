@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace content {
+
 class CZPZIPExtractor {
 public:
     virtual ~CZPZIPExtractor() = default;
@@ -73,3 +75,5 @@ class CZPUnZipFactory final : public CZPZipFactory {
 public:
     std::unique_ptr<CZPZIPExtractor> CreateExtractor() override { return std::make_unique<CZPUnZip>(); }
 };
+
+} // namespace content

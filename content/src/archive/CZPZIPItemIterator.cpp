@@ -1,5 +1,7 @@
 #include "content/archive/CZPZIPItemIterator.h"
 
+namespace content {
+
 void CZPZIPItemIterator::Attach(CZPZIPFolderItem* folder)
 {
     m_folder = folder;
@@ -73,3 +75,5 @@ BOOL CZPZIPItemIterator::GetSizes(uint32_t& compressed, uint32_t& uncompressed) 
     item->GetSizes(compressed, uncompressed);
     return TRUE;
 }
+
+} // namespace content

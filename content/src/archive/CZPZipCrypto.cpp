@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+namespace content {
+
 namespace {
 
 uint32_t Crc32Byte(uint32_t crc, uint8_t byte)
@@ -40,3 +42,5 @@ bool CZPZipCrypto::CheckHeader(uint8_t* header, uint8_t check)
     Decrypt(header, kHeaderSize);
     return header[kHeaderSize - 1] == check;
 }
+
+} // namespace content

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace content {
+
 class CZPZipCrypto {
 public:
     static constexpr size_t kHeaderSize = 12;
@@ -22,3 +24,5 @@ private:
 
     uint32_t m_keys[3] { 0x12345678, 0x23456789, 0x34567890 };
 };
+
+} // namespace content

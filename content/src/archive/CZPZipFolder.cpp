@@ -12,6 +12,10 @@
 
 #include <algorithm>
 
+using namespace common;
+
+namespace content {
+
 namespace {
 
 template <typename T> int Order(const T& a, const T& b)
@@ -229,3 +233,5 @@ void CZPZipContentLoader::End()
 {
     m_names.clear();
 }
+
+} // namespace content

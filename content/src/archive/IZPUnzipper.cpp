@@ -6,6 +6,8 @@
 #include <atomic>
 #include <string_view>
 
+namespace content {
+
 namespace {
 
 // One value for the whole process, as callers expect; atomic only so that two readers on two
@@ -74,3 +76,5 @@ CZPZIPBaseItem* FindZipItem(CZPZIPFolderItem* root, LPCWSTR archivePath, LPCWSTR
     }
     return current == root ? nullptr : current;
 }
+
+} // namespace content

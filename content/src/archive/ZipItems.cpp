@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace content {
+
 namespace {
 
 BOOL CopyText(const std::u16string& text, LPWSTR buffer, int capacity)
@@ -120,3 +122,5 @@ bool CompareZipItems(const CZPZIPBaseItem& a, const CZPZIPBaseItem& b)
         return a.Name().size() < b.Name().size();
     return lstrcmpW(a.Name().c_str(), b.Name().c_str()) < 0;
 }
+
+} // namespace content

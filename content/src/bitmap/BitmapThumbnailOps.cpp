@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace content {
+
 void InstallBitmapThumbnailOps()
 {
     ThumbnailBitmapOps ops;
@@ -93,3 +95,5 @@ BitmapPtr MakeCacheThumbnail(const BitmapPtr& source, int width, int height, UIN
     }
     return source;
 }
+
+} // namespace content

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 
+namespace content {
+
 using namespace Gdiplus;
 
 namespace {
@@ -426,3 +428,5 @@ int CZPGdiplusBitmap::GetFileFormat()
         return zpformat::kGdiplusTiff;
     return 0;
 }
+
+} // namespace content

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace content {
+
 BOOL CZPGdiplusBitmap::GetShotDateTime(ZPDateTime* out)
 {
     if (!out || !IsValid() || m_encoded.empty())
@@ -25,3 +27,5 @@ BOOL CZPGdiplusBitmap::GetShotDateTime(ZPDateTime* out)
     };
     return ShotDateFromComments(read, out);
 }
+
+} // namespace content

@@ -14,6 +14,10 @@
 #include <algorithm>
 #include <cstring>
 
+using namespace common;
+
+namespace content {
+
 namespace {
 
 bool IsTransposing(int orientation)
@@ -766,3 +770,5 @@ BOOL CZPLeadBitmap::GetDisplayPixel(int x, int y, COLORREF* colour, BYTE* alpha)
         *colour = c;
     return 1;
 }
+
+} // namespace content

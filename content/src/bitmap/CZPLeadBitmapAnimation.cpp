@@ -23,6 +23,10 @@
 #include <mutex>
 #include <vector>
 
+using namespace common;
+
+namespace content {
+
 namespace {
 
 class SystemClock final : public ZPAnimationClock {
@@ -235,3 +239,5 @@ void CZPLeadBitmap::StopAnimation(int wait)
     for (int i = 0; wait == 1 && i < 1000 && stop->load() > 0; ++i)
         Sleep(1);
 }
+
+} // namespace content

@@ -11,6 +11,10 @@
 #include "winmem.h"
 #include "winuser.h"
 
+using namespace common;
+
+namespace content {
+
 HGLOBAL CZPLeadBitmap::CreateClipboardDIB(const RECT* rect, int keepScale, double zoom)
 {
     if (!IsAllocated())
@@ -45,3 +49,5 @@ BOOL CZPLeadBitmap::CopyToClipboard(const RECT* rect, int keepScale, double zoom
     CloseClipboard();
     return set;
 }
+
+} // namespace content

@@ -11,6 +11,8 @@
 // orientation) with the source and destination rectangles and clips. Transparent pictures
 // are blended over what the DC holds, or painted from the matte copy when one was made.
 
+namespace content {
+
 namespace {
 
 // The painter's mode is process-wide: one Draw at a time sets, uses and restores it.
@@ -150,3 +152,5 @@ BOOL CZPLeadBitmap::Draw(
     LtSetPaintMode(~0u, savedMode);
     return r == LT_SUCCESS ? 1 : 0;
 }
+
+} // namespace content

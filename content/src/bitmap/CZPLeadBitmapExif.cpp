@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace content {
+
 namespace {
 
 // Reads a comment by asking its size first, then reading exactly that much.
@@ -63,3 +65,5 @@ BOOL CZPLeadBitmap::GetShotDateTime(ZPDateTime* out)
         return 0;
     return ShotDateOfFile(m_path.c_str(), out);
 }
+
+} // namespace content

@@ -10,6 +10,8 @@
 // and releasing the DC writes the copy back into the stored pixels (orientation, bits and
 // buffer kept).
 
+namespace content {
+
 struct CZPLeadBitmap::ImageDC {
     HDC dc { nullptr };
     HBITMAP section { nullptr };
@@ -107,3 +109,5 @@ void CZPLeadBitmap::ReleaseImageDC(HDC dc)
     if (m_bitmap.BitsPerPixel == 8)
         m_bitmap.Palette = std::move(drawn.Palette);
 }
+
+} // namespace content

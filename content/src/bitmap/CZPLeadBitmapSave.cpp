@@ -12,9 +12,13 @@
 #include <cstring>
 #include <limits>
 
+using namespace common;
+
 // Saving. Every save goes through the kit, which writes the whole file beside the target
 // and renames it over the target only when it is complete: a failed save leaves the old
 // file as it was.
+
+namespace content {
 
 namespace {
 
@@ -255,3 +259,5 @@ BOOL CZPLeadBitmap::ResaveInPlace(int quality)
     const std::u16string name = GetRecordedFileName();
     return SaveUnadjusted(name.c_str(), m_info.Format, m_info.BitsPerPixel, quality) == LT_SUCCESS;
 }
+
+} // namespace content

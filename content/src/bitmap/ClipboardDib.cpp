@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace content {
+
 namespace {
 
 // Largest block handed to the clipboard.
@@ -81,3 +83,5 @@ HGLOBAL CreatePackedDIB(HBITMAP bitmap, DWORD compression)
     }
     return block;
 }
+
+} // namespace content

@@ -2,6 +2,8 @@
 
 #include <new>
 
+namespace content {
+
 using namespace Gdiplus;
 
 Status GdiplusBitmapLockBits(Bitmap* bitmap, const Rect* rect, UINT flags, PixelFormat format, BitmapData* data)
@@ -47,3 +49,5 @@ Bitmap* GdiplusBitmapFromFile(const WCHAR* path, BOOL useIcm)
 {
     return Bitmap::FromFile(path, useIcm);
 }
+
+} // namespace content

@@ -5,6 +5,8 @@
 
 #include "gdiplus.h"
 
+namespace content {
+
 Gdiplus::Status GdiplusBitmapLockBits(Gdiplus::Bitmap* bitmap, const Gdiplus::Rect* rect, UINT flags,
     Gdiplus::PixelFormat format, Gdiplus::BitmapData* data);
 Gdiplus::Status GdiplusBitmapUnlockBits(Gdiplus::Bitmap* bitmap, Gdiplus::BitmapData* data);
@@ -17,3 +19,5 @@ Gdiplus::Bitmap* GdiplusCloneBitmapArea(
     Gdiplus::Bitmap* bitmap, int x, int y, int width, int height, Gdiplus::PixelFormat format);
 // Bitmap from a file; never null (check its status).
 Gdiplus::Bitmap* GdiplusBitmapFromFile(const WCHAR* path, BOOL useIcm);
+
+} // namespace content

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+namespace content {
+
 namespace {
 
 constexpr UINT kKoreanCodePage = 949;
@@ -286,3 +288,5 @@ BOOL ShotDateOfFile(const char16_t* path, ZPDateTime* out)
     };
     return ShotDateFromComments(read, out);
 }
+
+} // namespace content

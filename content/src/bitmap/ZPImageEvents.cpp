@@ -3,6 +3,8 @@
 #include "ltdis.h"
 #include "wingdi.h"
 
+namespace content {
+
 CAniGifData::CAniGifData(
     int frameIndex, LTBITMAP* canvas, LONG left, LONG top, LONG right, LONG bottom, HPALETTE palette, int firstFrame)
     : m_canvas(canvas)
@@ -68,3 +70,5 @@ int CFileReadCBData::PaintRows(
     const int32_t count = (m_flags & FILEREAD_BOTTOMUP) ? -m_rowCount : m_rowCount;
     return LtPaintBitmapRows(dc, m_bitmap, source, sourceClip, dest, destClip, rop, m_rows, m_firstRow, count);
 }
+
+} // namespace content

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace content {
+
 namespace {
 
 constexpr DWORD kValueNameCapacity = 260;
@@ -345,3 +347,5 @@ BOOL IsUneditableImage(LPCWSTR path)
 {
     return IsUneditableImage(GetSupportFileFormat(), path);
 }
+
+} // namespace content

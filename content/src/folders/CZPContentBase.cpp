@@ -19,6 +19,10 @@
 #include <ctime>
 #include <mutex>
 
+using namespace common;
+
+namespace content {
+
 namespace {
 
 ThumbnailBitmapOps& BitmapOps()
@@ -518,3 +522,5 @@ BOOL CZPSearchPhotoContent::GetFoundPath(LPWSTR buffer, int32_t capacity)
     CopyTruncated(buffer, capacity, path);
     return TRUE;
 }
+
+} // namespace content

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace content {
+
 CZPContentObserver& CZPContentObserver::Instance()
 {
     static CZPContentObserver instance;
@@ -94,3 +96,5 @@ void CZPContentObserver::RaiseThumbNailUpdated(CZPFolder* folder, IZPContentBase
 {
     Raise(m_thumbnail, FolderRef(folder), ContentRef(content), large);
 }
+
+} // namespace content

@@ -15,6 +15,10 @@
 #include <algorithm>
 #include <string_view>
 
+using namespace common;
+
+namespace content {
+
 namespace {
 
 std::u16string JoinPath(std::u16string folder, LPCWSTR name)
@@ -560,3 +564,5 @@ BOOL CZPFolder::ChangePidl(LPCITEMIDLIST absolute)
     Sort(m_sortKey, m_sortAscending);
     return TRUE;
 }
+
+} // namespace content

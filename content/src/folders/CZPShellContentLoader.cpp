@@ -14,6 +14,8 @@
 #include <thread>
 #include <utility>
 
+namespace content {
+
 namespace {
 
 constexpr size_t kFirstBatch = 8;
@@ -207,3 +209,5 @@ IZPContentBase* CZPShellContentLoader::NextNotIn(std::vector<IZPContentBase*>& e
     }
     return nullptr;
 }
+
+} // namespace content

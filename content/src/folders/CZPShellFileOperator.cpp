@@ -7,6 +7,8 @@
 #include <atomic>
 #include <string>
 
+namespace content {
+
 namespace {
 
 std::atomic<IZPOperatorBuilder*> g_builder { nullptr };
@@ -110,3 +112,5 @@ IZPOperatorBuilder* GetGlobalOperatorBuilder()
 {
     return g_builder;
 }
+
+} // namespace content

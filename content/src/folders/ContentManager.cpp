@@ -17,6 +17,8 @@
 
 #include <sys/stat.h>
 
+namespace content {
+
 namespace {
 
 void SplitFolderAndName(std::u16string_view path, std::u16string& folder, std::u16string& name)
@@ -246,3 +248,5 @@ void ContentManager::NotifyFolderChanged(const FolderHolder& folder, int32_t fla
             (*listener.call)(folder, flags);
     }
 }
+
+} // namespace content

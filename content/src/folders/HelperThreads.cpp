@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+namespace content {
+
 HelperThreads::HelperThreads(unsigned count)
 {
     m_threads.reserve(count);
@@ -76,3 +78,5 @@ void HelperThreads::Take()
             work(i);
     }
 }
+
+} // namespace content

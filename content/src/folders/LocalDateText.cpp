@@ -8,6 +8,8 @@
 
 #include <ctime>
 
+namespace content {
+
 namespace {
 
 std::u16string LocaleText(LCTYPE type)
@@ -128,3 +130,5 @@ std::u16string FormatLocalTime(const SYSTEMTIME& time)
     }
     return text.empty() ? CalendarText(time, "%X") : text;
 }
+
+} // namespace content

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <mutex>
 
+namespace content {
+
 namespace {
 
 // Set up by the content managers; the last one to go tears them down.
@@ -271,3 +273,5 @@ LPCITEMIDLIST DesktopPidl()
 {
     return Globals().desktopPidl;
 }
+
+} // namespace content

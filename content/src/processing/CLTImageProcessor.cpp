@@ -14,6 +14,10 @@
 #include <algorithm>
 #include <cstring>
 
+using namespace common;
+
+namespace content {
+
 namespace {
 
 constexpr COLORREF kWhite = 0xFFFFFF;
@@ -454,3 +458,5 @@ int CLTImageProcessor::ChangePages(const WCHAR* source, const WCHAR* destination
     list.Height = largestH;
     return LtSaveFilePages(destination, &list, info.Format, info.BitsPerPixel, quality, &options) == LT_SUCCESS ? 1 : 0;
 }
+
+} // namespace content

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace content {
+
 namespace {
 
 constexpr int64_t kParallelPixels = 1 << 16;
@@ -245,3 +247,5 @@ BOOL CLTImageProcessor::TintBlend(int red, int green, int blue, int amount)
         tinted.bytes[i] = ClampByte(a * kept.bytes[i] + tinted.bytes[i] * (1 - a));
     return WriteDib(tinted);
 }
+
+} // namespace content

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace content {
+
 // One call moves at most this much; larger files go in several calls.
 constexpr DWORD kChunk = 1u << 30;
 
@@ -96,3 +98,5 @@ BOOL ReplaceThumbCacheFile(const std::u16string& path, const BYTE* data, size_t 
     }
     return TRUE;
 }
+
+} // namespace content

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace content {
+
 class ThumbCacheFileHandle;
 
 // Reads a cache file from its start, whole or piece by piece as its records are parsed; the
@@ -39,3 +41,5 @@ private:
 // over the file, so that a process killed at any moment leaves either the old file or the new
 // one. FALSE, the old file untouched, when any step fails.
 BOOL ReplaceThumbCacheFile(const std::u16string& path, const BYTE* data, size_t size);
+
+} // namespace content

@@ -15,6 +15,10 @@
 #include <system_error>
 #include <thread>
 
+using namespace common;
+
+namespace content {
+
 namespace {
 
 constexpr char16_t kDataFilePrefix[] = u"zp_cache_";
@@ -463,3 +467,5 @@ void ThumbCacheFolder::SetTotals(const Side& side, int32_t count, int32_t bytes)
         m_record->SetSmallBytes(bytes);
     }
 }
+
+} // namespace content

@@ -12,6 +12,10 @@
 #include <climits>
 #include <vector>
 
+using namespace common;
+
+namespace content {
+
 namespace {
 
 constexpr FILEOP_FLAGS kWipeFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_ALLOWUNDO; // 0x54
@@ -345,3 +349,5 @@ BOOL ThumbCacheIndexWipe(ThumbCacheIndex& index)
     DeleteWithShell(cacheDir);
     return DeleteWithShell(index.indexPath);
 }
+
+} // namespace content

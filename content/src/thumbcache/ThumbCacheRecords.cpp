@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+namespace content {
+
 static_assert(std::endian::native == std::endian::little, "the cache records are stored little-endian");
 
 namespace {
@@ -405,3 +407,5 @@ void CAppendixDataObj::SetTotalBytes(int64_t bytes)
 {
     Put(&m_payload[kTotalBytesOffset], bytes);
 }
+
+} // namespace content

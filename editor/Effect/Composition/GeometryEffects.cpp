@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace common;
+
 namespace editor {
 
 namespace {

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <string>
 
+using namespace common;
+
 namespace editor {
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include <json/json.h>
 
+using namespace common;
+
 namespace editor {
 
 namespace {

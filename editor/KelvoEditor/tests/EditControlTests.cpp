@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+using namespace common;
+
 using namespace suitelists;
 
 namespace editor::test {

@@ -22,6 +22,12 @@
 #include <fstream>
 #include <functional>
 
+using namespace common;
+
+using namespace skin;
+
+using namespace content;
+
 namespace editor::test {
 namespace {
 

@@ -22,6 +22,8 @@
 #include <mutex>
 #include <tuple>
 
+using namespace common;
+
 namespace {
 
 using glimmora::test::LoopbackServer;

@@ -34,6 +34,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+using namespace skin;
+
 namespace editor::test {
 namespace {
 

@@ -46,6 +46,10 @@
 #include <filesystem>
 #include <functional>
 
+using namespace common;
+
+using namespace skin;
+
 using namespace suitelists;
 
 namespace editor::test {

@@ -26,6 +26,10 @@
 #include <map>
 #include <memory>
 
+using namespace common;
+
+using namespace skin;
+
 namespace editor::test {
 namespace {
 
@@ -884,6 +888,10 @@ TEST_F(ToolbarTest, InCollageModeTheZoomReachesTheCollageBar)
 #include "secret/MemorySecretStore.h"
 
 #include <algorithm>
+
+using namespace common;
+
+using namespace skin;
 
 namespace editor::test {
 namespace {

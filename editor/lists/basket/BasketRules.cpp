@@ -5,6 +5,10 @@
 #include "common/files/AppFolders.h"
 #include "content/folders/CSupportFileFormat.h"
 
+using namespace common;
+
+using namespace content;
+
 using namespace cloud;
 
 namespace editorlists {

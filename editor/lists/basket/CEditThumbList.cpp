@@ -39,6 +39,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+using namespace common;
+
+using namespace skin;
+
+using namespace content;
+
 using namespace suitelists;
 
 namespace editorlists {

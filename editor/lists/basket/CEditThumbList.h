@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-class CZPFolder;
+namespace content { class CZPFolder; }
 namespace suitelists { class CZPCacheManager; }
-class CZPPhotoContent;
+namespace content { class CZPPhotoContent; }
 
 namespace editorlists {
 
@@ -31,7 +31,7 @@ std::u16string EditFolderPath();
 
 // Reads the photo's size, depth and pages from its file's header when it has none yet (the
 // cells draw a photo's thumbnail once its size is known).
-void LoadImageInfo(CZPPhotoContent* photo, const std::u16string& path);
+void LoadImageInfo(content::CZPPhotoContent* photo, const std::u16string& path);
 
 // The two lines the basket's bottom toolbar shows for a selection.
 struct SelectionInfoTexts {
@@ -66,9 +66,9 @@ public:
     MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMoveDrag)
     MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDownRename)
     MESSAGE_HANDLER(kThumbnailReadyMessage, OnThumbnailReady)
-    MESSAGE_HANDLER(WM_DROPTARGET_DRAGENTER, OnDragEnter)
-    MESSAGE_HANDLER(WM_DROPTARGET_DRAGOVER, OnDragOver)
-    MESSAGE_HANDLER(WM_DROPTARGET_DROP, OnDrop)
+    MESSAGE_HANDLER(common::WM_DROPTARGET_DRAGENTER, OnDragEnter)
+    MESSAGE_HANDLER(common::WM_DROPTARGET_DRAGOVER, OnDragOver)
+    MESSAGE_HANDLER(common::WM_DROPTARGET_DROP, OnDrop)
     CHAIN_MSG_MAP(CThumbList)
     END_MSG_MAP()
 
@@ -99,7 +99,7 @@ public:
 
     // Fills the list from the synchroniser's entries.
     void LoadFolder();
-    CZPFolder* GetCurrentFolder() const { return m_folder.Get(); }
+    content::CZPFolder* GetCurrentFolder() const { return m_folder.Get(); }
     std::u16string PathAt(int index) const;
     int IndexOfPath(const std::u16string& path) const;
 
@@ -160,7 +160,7 @@ private:
 
     CThumbListSyncMgr& m_sync;
     suitelists::CEditFolderView m_editView;
-    ContentRefPtr<CZPFolder> m_folder;
+    content::ContentRefPtr<content::CZPFolder> m_folder;
     // The set's path of each item, as the synchroniser knows it (items are in the folder's order).
     std::vector<std::u16string> m_itemPaths;
     // Per item: lies in the cloud drive's cache (as read at the last load).
@@ -171,7 +171,7 @@ private:
     std::mutex m_listenerLock;
     int m_thumbnailCookie { 0 };
     MenuChooser m_menuChooser;
-    CIDropTarget* m_dropTarget { nullptr };
+    common::CIDropTarget* m_dropTarget { nullptr };
     bool m_dropAccepted { false };
     std::unique_ptr<suitelists::CListRenameEdit> m_renameEdit;
     suitelists::CZPCacheManager* m_loader { nullptr };

@@ -21,6 +21,12 @@
 
 #include <algorithm>
 
+using namespace common;
+
+using namespace skin;
+
+using namespace content;
+
 namespace editorlists {
 
 namespace {

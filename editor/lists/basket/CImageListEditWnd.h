@@ -60,7 +60,7 @@ private:
     LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
 
     CThumbListSyncMgr& m_sync;
-    CImageButton m_mode;
+    skin::CImageButton m_mode;
     // The mode button's bold face.
     HFONT m_font { nullptr };
 };
@@ -117,9 +117,9 @@ private:
 
     CThumbListSyncMgr& m_sync;
     CEditThumbList& m_list;
-    CImageButton m_add;
-    CImageButton m_exclude;
-    CImageButton m_batch;
+    skin::CImageButton m_add;
+    skin::CImageButton m_exclude;
+    skin::CImageButton m_batch;
     ChooseFiles m_choose;
     ShowNotice m_notice;
     RunBatch m_runBatch;
@@ -153,8 +153,8 @@ public:
     MESSAGE_HANDLER(WM_NCHITTEST, OnNcHitTest)
     MESSAGE_HANDLER(WM_COMMAND, OnCommand)
     MESSAGE_HANDLER(kSliderMoved, OnSliderMoved)
-    MESSAGE_HANDLER(WM_SKINSLIDER_CHANGED, OnSliderMoved)
-    MESSAGE_HANDLER(WM_SKINSLIDER_CHANGING, OnSliderMoved)
+    MESSAGE_HANDLER(skin::WM_SKINSLIDER_CHANGED, OnSliderMoved)
+    MESSAGE_HANDLER(skin::WM_SKINSLIDER_CHANGING, OnSliderMoved)
     END_MSG_MAP()
 
     explicit CImageListEditToolbar(CEditThumbList& list) : m_list(list) { }
@@ -196,12 +196,12 @@ private:
 
     CEditThumbList& m_list;
     std::function<void(int)> m_sink;
-    CImageButton m_viewer;
-    CImageButton m_shrink;
-    CImageButton m_enlarge;
-    CImageButton m_edit;
-    CImageButton m_collage;
-    CSkinSlider m_slider;
+    skin::CImageButton m_viewer;
+    skin::CImageButton m_shrink;
+    skin::CImageButton m_enlarge;
+    skin::CImageButton m_edit;
+    skin::CImageButton m_collage;
+    skin::CSkinSlider m_slider;
     int m_size { 150 };
     int m_progress { -1 };
     std::u16string m_uploadName;
@@ -242,7 +242,7 @@ private:
     CEditThumbList m_list;
     CImageListTopToolbar m_top;
     CImageListBottomToolbar m_bottom;
-    CSkinScrollWnd m_scroll;
+    skin::CSkinScrollWnd m_scroll;
 };
 
 // The screen. It lies over the photo-edit window in the main window and shows itself while it

@@ -147,13 +147,13 @@ protected:
     void Select(int index, bool open);
     void EnsureVisible(int index);
     void OpenInEditWindow(const std::u16string& path);
-    const BitmapPtr& Thumbnail(const std::u16string& path);
+    const content::BitmapPtr& Thumbnail(const std::u16string& path);
 
 private:
     void SetHover(int index, POINT point);
     int ClientHeight() const;
 
-    std::map<std::u16string, BitmapPtr> m_thumbnails;
+    std::map<std::u16string, content::BitmapPtr> m_thumbnails;
     int m_offset { 0 };
     int m_hover { -1 };
     POINT m_mouse { -1, -1 };

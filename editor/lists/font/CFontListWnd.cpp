@@ -13,6 +13,10 @@
 
 #include <algorithm>
 
+using namespace skin;
+
+using namespace content;
+
 using namespace suitelists;
 
 namespace editorlists {

@@ -122,7 +122,7 @@ private:
     HWND m_anchor { nullptr };
     HWND m_ownerWindow { nullptr };
     CFontList m_list;
-    CSkinScrollWnd m_scroll;
+    skin::CSkinScrollWnd m_scroll;
     std::vector<HWND> m_own;
     IFontListNotify* m_listener { nullptr };
     std::vector<std::u16string> m_faces;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include "oleidl.h"
 
+using namespace skin;
+
 using namespace suitelists;
 
 namespace editorlists {

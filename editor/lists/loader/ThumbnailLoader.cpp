@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 
+using namespace content;
+
 using namespace suitelists;
 
 namespace editorlists {

@@ -7,7 +7,7 @@
 
 #include "suitelists/CZPCacheManager.h"
 
-class CZPFolder;
+namespace content { class CZPFolder; }
 
 namespace editorlists {
 
@@ -25,7 +25,7 @@ struct EditRequests {
 // asks for nothing (both ranges unused).
 EditRequests MakeEditRequests(int count, int visibleFirst, int visibleLast);
 // Hands both requests of a list to the loader.
-void RequestVisible(suitelists::CZPCacheManager& loader, CZPFolder* folder, int count, int visibleFirst, int visibleLast, int force);
+void RequestVisible(suitelists::CZPCacheManager& loader, content::CZPFolder* folder, int count, int visibleFirst, int visibleLast, int force);
 
 // The process's loader, made on first use: its cache folder is opened and, when that worked,
 // the worker started in compose mode. Null when the cache folder can be neither found nor made

@@ -7,6 +7,6 @@
 
 namespace editorlists {
 
-using ThumbMetrics = CThumbCellLayout;
+using ThumbMetrics = skin::CThumbCellLayout;
 
 } // namespace editorlists

@@ -125,8 +125,8 @@ private:
     int m_rowHeight { kDefaultRowHeight };
     int m_offset { 0 };
     COLORREF m_back { kGround };
-    CSkinFont m_bold;
-    CSkinFont m_regular;
+    skin::CSkinFont m_bold;
+    skin::CSkinFont m_regular;
 
 protected:
     HWND m_tip { nullptr };

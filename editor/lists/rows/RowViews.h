@@ -34,7 +34,7 @@ protected:
     // The name in bold, single line, vertically centred, cut with an ellipsis.
     void DrawName(HDC dc, RECT rect, const std::u16string& name, COLORREF colour);
 
-    CSkinFont m_bold;
+    skin::CSkinFont m_bold;
 };
 
 // One installed face in the font list.

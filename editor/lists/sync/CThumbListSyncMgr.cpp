@@ -14,6 +14,10 @@
 #include <mutex>
 #include <utility>
 
+using namespace common;
+
+using namespace content;
+
 namespace editorlists {
 
 namespace {

@@ -51,6 +51,12 @@
 #include <thread>
 #include <vector>
 
+using namespace common;
+
+using namespace skin;
+
+using namespace content;
+
 using namespace suitelists;
 
 using namespace editorlists;

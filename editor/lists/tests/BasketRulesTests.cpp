@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+using namespace common;
+
+using namespace skin;
+
 using namespace editorlists;
 
 namespace {

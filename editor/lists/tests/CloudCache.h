@@ -11,7 +11,7 @@ namespace listtest {
 
 inline std::filesystem::path WriteCloudPhoto(const char* name, COLORREF colour)
 {
-    const std::filesystem::path folder = std::filesystem::path(GetUserDataFolder()) / "Stovia" / "kim";
+    const std::filesystem::path folder = std::filesystem::path(common::GetUserDataFolder()) / "Stovia" / "kim";
     std::filesystem::create_directories(folder);
     phototest::WritePhoto(folder / name, 30, 20, colour, colour);
     return folder / name;

@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+using namespace content;
+
 using namespace suitelists;
 
 namespace {

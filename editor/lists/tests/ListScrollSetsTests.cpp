@@ -11,6 +11,8 @@
 #include <array>
 #include <string>
 
+using namespace skin;
+
 using namespace editorlists;
 
 namespace {

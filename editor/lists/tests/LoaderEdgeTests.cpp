@@ -14,6 +14,8 @@
 #include <random>
 #include <string>
 
+using namespace content;
+
 using namespace suitelists;
 
 using namespace editorlists;

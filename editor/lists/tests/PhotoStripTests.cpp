@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+using namespace common;
+
 using namespace suitelists;
 
 using namespace editorlists;

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <string>
 
+using namespace content;
+
 using namespace suitelists;
 
 using namespace editorlists;

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+using namespace content;
+
 using namespace suitelists;
 
 namespace {

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <vector>
 
+using namespace common;
+
 using namespace editorlists;
 
 namespace {

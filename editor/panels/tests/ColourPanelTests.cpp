@@ -27,7 +27,7 @@ TEST(HueAdjustmentTest, OneEntryPerKindInTheOrderOfTheirLastChange)
 
 class ColourPanelTest : public PanelOf<ContentReviseHue> {
 protected:
-    void Slide(int row, int value, UINT message = WM_SKINSLIDER_CHANGED)
+    void Slide(int row, int value, UINT message = skin::WM_SKINSLIDER_CHANGED)
     {
         m_panel.Slider(row).SetPos(value);
         m_panel.SendMessage(message, static_cast<WPARAM>(value), reinterpret_cast<LPARAM>(m_panel.Slider(row).m_hWnd));
@@ -60,7 +60,7 @@ TEST_F(ColourPanelTest, SlidersPreviewTheWholeListInTheOrderOfChange)
     Open();
     Slide(1, 10);
     Slide(3, -30);
-    Slide(1, 20, WM_SKINSLIDER_CHANGING);
+    Slide(1, 20, skin::WM_SKINSLIDER_CHANGING);
     EXPECT_EQ(m_window.hues.back(), (Adjustments { { -30, 3 }, { 20, 1 } }));
     // Moving sends no statistic; the release does.
     EXPECT_EQ(m_stats.sent, (Stats { { 17, 9 }, { 17, 11 } }));
@@ -70,7 +70,7 @@ TEST_F(ColourPanelTest, TheTemperatureSliderUnchecksTheWhiteBalance)
 {
     Open();
     Command(Panel(), 502);
-    Slide(0, 6100, WM_SKINSLIDER_CHANGING);
+    Slide(0, 6100, skin::WM_SKINSLIDER_CHANGING);
     EXPECT_EQ(m_panel.CheckedBalance(), -1);
     Command(Panel(), 505);
     m_panel.SendMessage(WM_COMMAND, 601, 0);

@@ -3,6 +3,8 @@
 #include "ContentCompoSize.h"
 #include "PanelFixture.h"
 
+using namespace skin;
+
 namespace editor::panels::test {
 
 // Resize

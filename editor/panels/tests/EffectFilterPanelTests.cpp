@@ -105,7 +105,7 @@ TEST_F(EffectFilterPanelTest, AFilterWithALevelShowsItsRowAndPreviewsAtItsPositi
     m_panel.SendMessage(WM_COMMAND, 602, 0);
     EXPECT_EQ(m_window.calls.back(), "Effect 202 1");
     // A moving slider previews its own filter, without a statistic.
-    m_panel.SendMessage(WM_SKINSLIDER_CHANGING, 42, reinterpret_cast<LPARAM>(m_panel.Slider(0).m_hWnd));
+    m_panel.SendMessage(skin::WM_SKINSLIDER_CHANGING, 42, reinterpret_cast<LPARAM>(m_panel.Slider(0).m_hWnd));
     EXPECT_EQ(m_window.calls.back(), "Effect 201 42");
     EXPECT_EQ(m_stats.sent, (Stats { { 18, 2 } }));
     // The level survives choosing another tile.

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+using namespace skin;
+
 namespace editor::panels::test {
 
 namespace {

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+using namespace skin;
+
 namespace editor::panels::test {
 
 namespace {

@@ -4,6 +4,8 @@
 #include "winreg.h"
 #include "xamlui/ZipManager.h"
 
+using namespace skin;
+
 namespace editor::panels::test {
 
 namespace {

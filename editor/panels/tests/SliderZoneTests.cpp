@@ -4,6 +4,8 @@
 #include "ContentTextAndShape.h"
 #include "PanelFixture.h"
 
+using namespace skin;
+
 namespace editor::panels::test {
 
 // The sliders' snap zones, by a drag as the user makes it: a press and a release at the thumb

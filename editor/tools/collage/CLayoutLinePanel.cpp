@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdio>
 
+using namespace skin;
+
 namespace editor::tools {
 
 namespace {

@@ -41,7 +41,7 @@ private:
     LRESULT OnKillFocus(UINT, WPARAM, LPARAM, BOOL&);
 
     panels::ImageCustomWnd m_grid;
-    CSkinScrollWnd m_scroll;
+    skin::CSkinScrollWnd m_scroll;
     panels::ImgSelectListener* m_listener { nullptr };
 };
 
@@ -78,9 +78,9 @@ public:
     // A skin picked in the popup (item id 1 to 6).
     void OnImageSelected(panels::ImageItem& item) override;
 
-    CSkinSliderEx& Slider() { return m_row.slider; }
-    CColorButton& BackgroundButton() { return m_background.Button(); }
-    CColorButton& BorderButton() { return m_border.Button(); }
+    skin::CSkinSliderEx& Slider() { return m_row.slider; }
+    skin::CColorButton& BackgroundButton() { return m_background.Button(); }
+    skin::CColorButton& BorderButton() { return m_border.Button(); }
     CBgImagePopup& SkinPopup() { return m_popup; }
     // The pictures the skin button and the background colour button show now (empty: none).
     const std::u16string& SkinButtonPicture() const { return m_skinPicture; }
@@ -93,8 +93,8 @@ public:
     static int MeasureMenuItem(HWND owner, MEASUREITEMSTRUCT* item);
 
 protected:
-    SkinMenuDrawItemCallback MenuDrawCallback() const override { return &DrawMenuItem; }
-    SkinMenuMeasureItemCallback MenuMeasureCallback() const override { return &MeasureMenuItem; }
+    skin::SkinMenuDrawItemCallback MenuDrawCallback() const override { return &DrawMenuItem; }
+    skin::SkinMenuMeasureItemCallback MenuMeasureCallback() const override { return &MeasureMenuItem; }
     void BuildControls() override;
     void PaintContent(HDC dc) override;
     void OnSlider(UINT message, int position, HWND slider) override;
@@ -116,8 +116,8 @@ private:
     panels::SliderRow m_row;
     panels::ColourButtonHost m_background;
     panels::ColourButtonHost m_border;
-    CImageButton m_skin;
-    CImageButton m_thickness;
+    skin::CImageButton m_skin;
+    skin::CImageButton m_thickness;
     CBgImagePopup m_popup;
     std::u16string m_skinPicture;
     std::u16string m_backgroundPicture;

@@ -53,10 +53,10 @@ public:
     static std::u16string RatioName(int ratio);
     static bool WithinLimits(SIZE size);
 
-    CImageButton& PresetButton() { return m_preset; }
-    CImageButton& RatioButton() { return m_ratio; }
-    CImageButton& HorizontalButton() { return m_horizontal; }
-    CImageButton& VerticalButton() { return m_vertical; }
+    skin::CImageButton& PresetButton() { return m_preset; }
+    skin::CImageButton& RatioButton() { return m_ratio; }
+    skin::CImageButton& HorizontalButton() { return m_horizontal; }
+    skin::CImageButton& VerticalButton() { return m_vertical; }
     panels::PostFixEdit& WidthEdit() { return m_width; }
     panels::PostFixEdit& HeightEdit() { return m_height; }
     SIZE GetResultSize() const { return m_result; }
@@ -88,12 +88,12 @@ private:
     void ShowSize(SIZE size);
     // Sends the choices to the collage; false when the result is outside the limits.
     bool Apply();
-    void SetText(CImageButton& button, const std::u16string& text);
+    void SetText(skin::CImageButton& button, const std::u16string& text);
 
-    CImageButton m_preset;
-    CImageButton m_ratio;
-    CImageButton m_horizontal;
-    CImageButton m_vertical;
+    skin::CImageButton m_preset;
+    skin::CImageButton m_ratio;
+    skin::CImageButton m_horizontal;
+    skin::CImageButton m_vertical;
     panels::PostFixEdit m_width;
     panels::PostFixEdit m_height;
     int m_rememberedRatio { kSquare };

@@ -18,6 +18,8 @@
 #include "userdropfiles.h"
 #include "winuser.h"
 
+using namespace common;
+
 using namespace suitelists;
 
 namespace editor::tools {

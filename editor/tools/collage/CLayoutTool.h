@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-class CIDropTarget;
+namespace common { class CIDropTarget; }
 
 namespace editor::tools {
 
@@ -37,7 +37,7 @@ public:
     virtual void KeepClearOf(const RECT& /*buttons*/) { }
 };
 
-class CLayoutTool : public CShapeTool, public IDropTargetNotify, public ILyaoutManager {
+class CLayoutTool : public CShapeTool, public common::IDropTargetNotify, public ILyaoutManager {
 public:
     // Starts with the first template for that many photos and puts them in.
     CLayoutTool(CWorkspace* workspace, const std::vector<std::u16string>& photos);
@@ -83,9 +83,9 @@ public:
     bool AcceptsDrops() const { return m_dropTarget != nullptr; }
 
     // IDropTargetNotify: drags over the canvas window (screen points).
-    void OnDragOver(DropTargetEvent* event) override;
+    void OnDragOver(common::DropTargetEvent* event) override;
     void OnDragLeave() override;
-    void OnDrop(DropTargetEvent* event) override;
+    void OnDrop(common::DropTargetEvent* event) override;
 
     // ILyaoutManager.
     int CountCellsShowing(const std::u16string& path) const override;
@@ -134,7 +134,7 @@ private:
     CLayoutCell* m_moving { nullptr };
     IDataObject* m_moveData { nullptr }; // the cell drag's own data, while it lasts
     bool m_draggingOver { false };
-    CIDropTarget* m_dropTarget { nullptr };
+    common::CIDropTarget* m_dropTarget { nullptr };
     HWND m_dropWindow { nullptr };
     // Cleared when the tool goes: a drag's loop may outlive it.
     std::shared_ptr<bool> m_alive { std::make_shared<bool>(true) };

@@ -9,6 +9,8 @@
 
 #include <string>
 
+using namespace skin;
+
 namespace editor::tools {
 
 namespace {

@@ -44,7 +44,7 @@ public:
     int GetLastAppliedIndex() const { return m_lastIndex; }
     // The grid of a type, null before the type was first shown.
     panels::ImageCustomWnd* GetGrid(int type) const;
-    CImageButton* GetTypeButton(int type) const;
+    skin::CImageButton* GetTypeButton(int type) const;
 
     // "/Assets/Images/editor/Layout/sideBar/thumbnail/N/" of a type; empty for another id.
     static std::u16string ThumbnailFolder(int type);
@@ -63,9 +63,9 @@ private:
 
     struct Grid {
         std::unique_ptr<panels::ImageCustomWnd> grid;
-        std::unique_ptr<CSkinScrollWnd> scroll;
+        std::unique_ptr<skin::CSkinScrollWnd> scroll;
     };
-    std::map<int, std::unique_ptr<CImageButton>> m_buttons;
+    std::map<int, std::unique_ptr<skin::CImageButton>> m_buttons;
     std::map<int, Grid> m_grids;
     int m_buttonHeight { 0 };
     int m_shownType { kNoType };

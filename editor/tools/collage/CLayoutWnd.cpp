@@ -8,6 +8,8 @@
 #include "shell/CollageInterfaces.h"
 #include "xamlui/ZipManager.h"
 
+using namespace skin;
+
 namespace editor::tools {
 
 namespace {

@@ -63,7 +63,7 @@ public:
     CTabLayout& Page() { return m_page; }
     // What the edit window hands out as the side bar's ILayoutType.
     ILayoutType* GetLayoutType() { return &m_page.TypePanel(); }
-    CImageButton& SaveButton() { return m_save; }
+    skin::CImageButton& SaveButton() { return m_save; }
     // Page 600 (the collage page) shown; any other id hides it.
     void SelectPage(int id);
 
@@ -76,8 +76,8 @@ private:
     LRESULT OnSave(WORD, WORD, HWND, BOOL&);
     void Layout();
 
-    CImageButton m_tab;
-    CImageButton m_save;
+    skin::CImageButton m_tab;
+    skin::CImageButton m_save;
     CTabLayout m_page;
     int m_tabHeight { 0 };
 };

@@ -5,6 +5,8 @@
 #include "workspace/CWorkspace.h"
 #include "xamlui/ZipManager.h"
 
+using namespace skin;
+
 namespace editor::tools {
 namespace {
 

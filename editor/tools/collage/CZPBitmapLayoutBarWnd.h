@@ -21,7 +21,7 @@ public:
     static constexpr int kRotateRight = 1001;
     static constexpr int kMinus = 600;
     static constexpr int kPlus = 601;
-    static constexpr UINT kZoomMessage = WM_SKINSLIDER_CHANGING; // 4024, wParam = position
+    static constexpr UINT kZoomMessage = skin::WM_SKINSLIDER_CHANGING; // 4024, wParam = position
     static constexpr int kTopMargin = 15;
 
     BEGIN_MSG_MAP(CZPBitmapLayoutBarWnd)
@@ -59,10 +59,10 @@ public:
     void HideCellBar() override;
 
     int GetZoomValue() const { return m_zoom; }
-    CSkinSliderEx& Slider() { return m_slider; }
-    CImageButton& MinusButton() { return m_minus; }
-    CImageButton& PlusButton() { return m_plus; }
-    const std::vector<CImageButton*>& LeftButtons() const { return m_leftButtons; }
+    skin::CSkinSliderEx& Slider() { return m_slider; }
+    skin::CImageButton& MinusButton() { return m_minus; }
+    skin::CImageButton& PlusButton() { return m_plus; }
+    const std::vector<skin::CImageButton*>& LeftButtons() const { return m_leftButtons; }
 
 private:
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
@@ -81,13 +81,13 @@ private:
     void Reposition();
 
     CImage* m_background { nullptr };
-    CImageButton m_rotateLeft;
-    CImageButton m_rotateRight;
-    CImageButton m_minus;
-    CSkinSliderEx m_slider;
-    CTextBalloonCtrl m_balloon;
-    CImageButton m_plus;
-    std::vector<CImageButton*> m_leftButtons;
+    skin::CImageButton m_rotateLeft;
+    skin::CImageButton m_rotateRight;
+    skin::CImageButton m_minus;
+    skin::CSkinSliderEx m_slider;
+    skin::CTextBalloonCtrl m_balloon;
+    skin::CImageButton m_plus;
+    std::vector<skin::CImageButton*> m_leftButtons;
     int m_zoom { 0 };
     CWorkspace* m_workspace { nullptr };
     HWND m_canvas { nullptr };

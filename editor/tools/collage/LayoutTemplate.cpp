@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+using namespace common;
+
 namespace editor::tools {
 
 namespace {

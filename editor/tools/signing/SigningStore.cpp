@@ -7,6 +7,8 @@
 
 #include <climits>
 
+using namespace common;
+
 namespace editor::tools {
 
 namespace {

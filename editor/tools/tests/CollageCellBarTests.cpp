@@ -21,6 +21,10 @@
 #include <string>
 #include <vector>
 
+using namespace skin;
+
+using namespace content;
+
 namespace editor::tools::test {
 namespace {
 

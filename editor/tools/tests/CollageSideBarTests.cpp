@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using namespace skin;
+
 namespace editor::tools::test {
 namespace {
 

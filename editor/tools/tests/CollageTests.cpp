@@ -38,6 +38,10 @@
 
 #include <SDL.h>
 
+using namespace common;
+
+using namespace content;
+
 using namespace suitelists;
 
 using namespace cloud;

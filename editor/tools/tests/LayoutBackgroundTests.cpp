@@ -7,6 +7,8 @@
 #include "gdiplus.h"
 #include "wingdi.h"
 
+using namespace content;
+
 namespace editor::tools::test {
 namespace {
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace content;
+
 namespace editor::tools::test {
 namespace {
 

@@ -15,6 +15,10 @@
 
 #include <algorithm>
 
+using namespace common;
+
+using namespace content;
+
 namespace editor::tools::test {
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-class CSupportFileFormat;
+namespace content { class CSupportFileFormat; }
 
 namespace shellext {
 
@@ -30,7 +30,7 @@ RECT FitRectKeepAspect(const RECT& rect, int width, int height);
 
 // Image when the extension has an entry in the format table; else Archive when it is an
 // archive extension; else None. Only the first file of a selection counts.
-MenuMode DecideMenuMode(const CSupportFileFormat& table, const std::u16string& path);
+MenuMode DecideMenuMode(const content::CSupportFileFormat& table, const std::u16string& path);
 
 enum class Action { Nothing, StartViewer, StartEditor, SetWallpaper, ClearWallpaper, Invalid };
 struct Invocation {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-class CSupportFileFormat;
+namespace content { class CSupportFileFormat; }
 
 namespace shellext {
 
@@ -23,9 +23,9 @@ struct MenuFile {
 
 // The files for the program at `program` (an absolute path), the image extensions of the
 // format table and the archive extensions.
-std::vector<MenuFile> ContextMenuFiles(const std::string& program, const CSupportFileFormat& table);
+std::vector<MenuFile> ContextMenuFiles(const std::string& program, const content::CSupportFileFormat& table);
 
 // Writes (on) or removes (off) the files under $XDG_DATA_HOME; false when one could not be.
-bool InstallContextMenu(const std::string& program, const CSupportFileFormat& table, bool on);
+bool InstallContextMenu(const std::string& program, const content::CSupportFileFormat& table, bool on);
 
 } // namespace shellext

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-class CSupportFileFormat;
+namespace content { class CSupportFileFormat; }
 
 namespace shellext {
 
@@ -37,6 +37,6 @@ constexpr int kCommandInvalid = 2; // an unknown command word or one the file's 
 constexpr int kCommandFailed = 3; // the program could not be started or the wallpaper not set
 
 int InvokeOrbixCommand(const std::string& verb, const std::vector<std::u16string>& files,
-    const CSupportFileFormat& table, ShellServices& services);
+    const content::CSupportFileFormat& table, ShellServices& services);
 
 } // namespace shellext

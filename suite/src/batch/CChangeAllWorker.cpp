@@ -19,6 +19,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace common;
+
+using namespace content;
+
 namespace fs = std::filesystem;
 using namespace changeall;
 

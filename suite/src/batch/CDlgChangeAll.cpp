@@ -5,6 +5,10 @@
 
 #include "winuserdlg.h"
 
+using namespace skin;
+
+using namespace content;
+
 using namespace changeall;
 
 namespace {

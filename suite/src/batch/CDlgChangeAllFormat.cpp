@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+using namespace common;
+
 using namespace changeall;
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+using namespace content;
+
 using namespace changeall;
 
 namespace {

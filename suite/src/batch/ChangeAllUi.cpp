@@ -6,6 +6,8 @@
 #include "gdiplus.h"
 #include "shlobj.h"
 
+using namespace skin;
+
 namespace {
 
 changeall::MessageBoxHook& BoxHook()

@@ -2,6 +2,8 @@
 
 #include "common/sqlite/SqliteException.h"
 
+using namespace common;
+
 namespace {
 
 constexpr TableSchema kEditableTable { "editable",

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+using namespace common;
+
 namespace {
 
 constexpr TableSchema kFavoriteTable { "favtable",

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+using namespace common;
+
 namespace {
 
 constexpr TableSchema kHistoryTable { "history",

@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+using namespace common;
+
 SqlValue::SqlValue(const std::u16string& text)
 {
     WideToUtf8(text.c_str(), m_text);

@@ -5,6 +5,8 @@
 #include <memory>
 #include <system_error>
 
+using namespace common;
+
 namespace {
 
 constexpr TableSchema kMruTable { "mrutable",

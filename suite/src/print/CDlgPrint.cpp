@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <string>
 
+using namespace skin;
+
 using namespace printdlg;
 
 namespace {

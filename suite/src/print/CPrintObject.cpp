@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+using namespace content;
+
 namespace {
 
 constexpr int kDrawQuality = 1024;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace content;
+
 namespace saveas {
 
 namespace {

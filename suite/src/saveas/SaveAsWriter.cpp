@@ -12,6 +12,10 @@
 #include <cstdio>
 #include <filesystem>
 
+using namespace common;
+
+using namespace content;
+
 namespace fs = std::filesystem;
 
 namespace saveas {

@@ -10,6 +10,8 @@
 #include "winuser.h"
 #include "winuserdlg.h"
 
+using namespace common;
+
 namespace {
 
 constexpr COLORREF kFrameColour = RGB(4, 0, 0);

@@ -7,41 +7,41 @@
 #include <memory>
 #include <string>
 
-class CZPArkLib;
+namespace content { class CZPArkLib; }
 
 namespace suitelists {
 
 class CLoadBitmapFile : public ILoadBitmap {
 public:
     ThumbnailResult LoadThumbnail(
-        IZPContentBase* content, const BitmapPtr& bitmap, const ThumbnailOptions& options) override;
-    LoadOutcome LoadFull(IZPContentBase* content, const BitmapPtr& bitmap, const DecodeOptions& options) override;
-    LoadOutcome LoadPage(IZPContentBase*, const BitmapPtr&, const DecodeOptions&) override
+        content::IZPContentBase* content, const content::BitmapPtr& bitmap, const ThumbnailOptions& options) override;
+    LoadOutcome LoadFull(content::IZPContentBase* content, const content::BitmapPtr& bitmap, const DecodeOptions& options) override;
+    LoadOutcome LoadPage(content::IZPContentBase*, const content::BitmapPtr&, const DecodeOptions&) override
     {
         return LoadOutcome::NothingToLoad;
     }
-    LoadOutcome LoadFitted(IZPContentBase* content, const BitmapPtr& bitmap, const DecodeOptions& options) override;
+    LoadOutcome LoadFitted(content::IZPContentBase* content, const content::BitmapPtr& bitmap, const DecodeOptions& options) override;
     int IsArchive() override { return 0; }
-    int NeedsReopen(IZPContentBase*) override { return 0; }
+    int NeedsReopen(content::IZPContentBase*) override { return 0; }
     int IsReady() override { return 1; }
 };
 
 class CLoadBitmapTifFile : public ILoadBitmap {
 public:
     ThumbnailResult LoadThumbnail(
-        IZPContentBase* content, const BitmapPtr& bitmap, const ThumbnailOptions& options) override;
-    LoadOutcome LoadFull(IZPContentBase*, const BitmapPtr&, const DecodeOptions&) override
+        content::IZPContentBase* content, const content::BitmapPtr& bitmap, const ThumbnailOptions& options) override;
+    LoadOutcome LoadFull(content::IZPContentBase*, const content::BitmapPtr&, const DecodeOptions&) override
     {
         return LoadOutcome::NothingToLoad;
     }
-    LoadOutcome LoadPage(IZPContentBase* content, const BitmapPtr& bitmap, const DecodeOptions& options) override;
+    LoadOutcome LoadPage(content::IZPContentBase* content, const content::BitmapPtr& bitmap, const DecodeOptions& options) override;
     int IsArchive() override { return 0; }
-    int NeedsReopen(IZPContentBase*) override { return 0; }
+    int NeedsReopen(content::IZPContentBase*) override { return 0; }
     int IsReady() override { return 1; }
 
     // The page a page content names ("3" is page 3) and the TIFF file it belongs to.
-    static int PageOf(IZPContentBase* content);
-    static std::u16string FileOf(IZPContentBase* content);
+    static int PageOf(content::IZPContentBase* content);
+    static std::u16string FileOf(content::IZPContentBase* content);
 };
 
 // Decodes an entry of an archive. The entry is extracted into a folder of its own, made with
@@ -54,23 +54,23 @@ public:
 
     // The archive's thumbnail is the entry decoded whole and fitted: it has no embedded one to ask for.
     ThumbnailResult LoadThumbnail(
-        IZPContentBase* content, const BitmapPtr& bitmap, const ThumbnailOptions& options) override;
+        content::IZPContentBase* content, const content::BitmapPtr& bitmap, const ThumbnailOptions& options) override;
     // The archive is not read with progress: the options are not used.
-    LoadOutcome LoadFull(IZPContentBase* content, const BitmapPtr& bitmap, const DecodeOptions& options) override;
-    LoadOutcome LoadPage(IZPContentBase*, const BitmapPtr&, const DecodeOptions&) override
+    LoadOutcome LoadFull(content::IZPContentBase* content, const content::BitmapPtr& bitmap, const DecodeOptions& options) override;
+    LoadOutcome LoadPage(content::IZPContentBase*, const content::BitmapPtr&, const DecodeOptions&) override
     {
         return LoadOutcome::NothingToLoad;
     }
     int IsArchive() override { return 1; }
-    int NeedsReopen(IZPContentBase* content) override;
+    int NeedsReopen(content::IZPContentBase* content) override;
     int IsReady() override;
 
 private:
-    LoadOutcome ExtractAndLoad(IZPContentBase* content, const BitmapPtr& bitmap);
+    LoadOutcome ExtractAndLoad(content::IZPContentBase* content, const content::BitmapPtr& bitmap);
 
     std::u16string m_password;
     std::u16string m_openPath;
-    std::unique_ptr<CZPArkLib> m_reader;
+    std::unique_ptr<content::CZPArkLib> m_reader;
 };
 
 // Fits w × h into a box keeping the aspect ratio; smaller pictures keep their size (archive

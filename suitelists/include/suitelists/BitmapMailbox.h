@@ -28,9 +28,9 @@ public:
     // Slots outside 0 .. kWindowCount - 1 are ignored; a null window empties the slot.
     void SetWindow(int slot, HWND window);
     // Posts the item's index to every window; answers how many messages went out.
-    int Post(int index, const BitmapPtr& bitmap);
+    int Post(int index, const content::BitmapPtr& bitmap);
     // The ticket's bitmap, once; null for a ticket unknown or taken.
-    BitmapPtr Take(LPARAM ticket);
+    content::BitmapPtr Take(LPARAM ticket);
     // Tickets posted and not taken yet.
     size_t Waiting() const;
     void Clear();
@@ -39,7 +39,7 @@ private:
     const UINT m_message;
     mutable std::mutex m_lock;
     std::array<HWND, kWindowCount> m_windows {};
-    std::map<LPARAM, BitmapPtr> m_posted;
+    std::map<LPARAM, content::BitmapPtr> m_posted;
     LPARAM m_nextTicket { 1 };
 };
 

@@ -33,7 +33,7 @@ protected:
     void DrawCentredText(HDC dc, RECT rect, LPCWSTR text, int selected);
 
 private:
-    CSkinFont m_font;
+    skin::CSkinFont m_font;
     COLORREF m_color { RGB(255, 255, 255) };
     COLORREF m_selectedColor { RGB(255, 255, 255) };
     mutable int m_lineHeight { -1 };

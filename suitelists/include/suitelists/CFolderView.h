@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-class CZPFolder;
+namespace content { class CZPFolder; }
 namespace Gdiplus {
 class Image;
 }
@@ -111,7 +111,7 @@ public:
     // when the list's last press already fell on an item (`pressState` 1) and neither Ctrl nor
     // Shift is in `keys` (MK_ flags). Null otherwise: the press is an ordinary one.
     CBaseLocalView* SlowClickTarget(POINT point, int pressState, WPARAM keys) const;
-    RECT GetItemRectOfContent(IZPContentBase* content);
+    RECT GetItemRectOfContent(content::IZPContentBase* content);
 
     int OnLButtonUp(POINT point);
     void OnMouseMove(int x, int y, int buttonDown);
@@ -163,7 +163,7 @@ protected:
     int m_nameHeight { 0 };
     Gdiplus::Image* m_emptyImage { nullptr };
     int m_hasUpItem { 0 };
-    CZPCriticalSection m_lock { 4000 };
+    common::CZPCriticalSection m_lock { 4000 };
     int m_drawShadow { 1 };
     HWND m_window { nullptr };
 };
@@ -175,23 +175,23 @@ public:
 
     void Rebuild() override;
     virtual void RebuildAs(int viewType);
-    virtual bool CreateItemView(IZPContentBase* content, int itemIndex, int up);
+    virtual bool CreateItemView(content::IZPContentBase* content, int itemIndex, int up);
     virtual void RebindContents();
     virtual void RequestThumbnails(int wake) { (void)wake; }
     // The view type for a content of this list; -1 for none.
-    virtual int ViewTypeFor(IZPContentBase* content) const;
+    virtual int ViewTypeFor(content::IZPContentBase* content) const;
 
     void SetLoader(CZPCacheManager* loader);
     void SetRequester(ThumbnailRequester requester) { m_requester = std::move(requester); }
-    void SetFolder(CZPFolder* folder);
-    CZPFolder* GetFolder() const { return m_folder.Get(); }
+    void SetFolder(content::CZPFolder* folder);
+    content::CZPFolder* GetFolder() const { return m_folder.Get(); }
     std::u16string GetFolderPath() const;
-    ContentRefPtr<IZPContentBase> GetContentAt(int index) const;
-    int IndexOfContent(IZPContentBase* content) const;
+    content::ContentRefPtr<content::IZPContentBase> GetContentAt(int index) const;
+    int IndexOfContent(content::IZPContentBase* content) const;
 
 protected:
     ThumbnailRequester m_requester;
-    ContentRefPtr<CZPFolder> m_folder;
+    content::ContentRefPtr<content::CZPFolder> m_folder;
 };
 
 class CLocalFolderView : public CBaseLocalFolderView {
@@ -201,7 +201,7 @@ public:
 
 class CStoviaFolderView : public CLocalFolderView {
 public:
-    int ViewTypeFor(IZPContentBase* content) const override;
+    int ViewTypeFor(content::IZPContentBase* content) const override;
 };
 
 class CTifFolderView : public CBaseLocalFolderView {

@@ -131,11 +131,11 @@ public:
     virtual int HandlePressElsewhere(POINT) { return 0; }
     virtual void DrawSelection(HDC dc, int withCorners);
 
-    void SetContent(IZPContentBase* content) { m_content = content; }
+    void SetContent(content::IZPContentBase* content) { m_content = content; }
     // Where the cell keeps its thumbnail scaled to the drawn size (the folder view's); none:
     // the thumbnail is scaled at every draw.
     void SetScaledCache(CScaledThumbCache* cache) { m_scaledCache = cache; }
-    IZPContentBase* GetContent() const { return m_content.Get(); }
+    content::IZPContentBase* GetContent() const { return m_content.Get(); }
     void SetCloudItem(cloud::StoviaItemInfo* item) { m_cloudItem = item; }
     cloud::StoviaItemInfo* GetCloudItem() const { return m_cloudItem; }
     // The content's full path; empty without a content.
@@ -173,7 +173,7 @@ protected:
     bool DrawCentredPicture(HDC dc, Gdiplus::Image* image);
 
     HWND m_window { nullptr };
-    ContentRefPtr<IZPContentBase> m_content;
+    content::ContentRefPtr<content::IZPContentBase> m_content;
     cloud::StoviaItemInfo* m_cloudItem { nullptr };
     CScaledThumbCache* m_scaledCache { nullptr };
 };

@@ -9,15 +9,15 @@
 
 namespace suitelists {
 
-class CTifPhotoContent : public CZPPhotoContent {
+class CTifPhotoContent : public content::CZPPhotoContent {
 public:
-    CTifPhotoContent(int32_t& id, CZPFolder* parent, LPCWSTR name, FILETIME lastWrite);
+    CTifPhotoContent(int32_t& id, content::CZPFolder* parent, LPCWSTR name, FILETIME lastWrite);
 };
 
-class CTifFolder : public CZPFolder {
+class CTifFolder : public content::CZPFolder {
 public:
     // `path` is the TIFF file (a trailing separator is dropped).
-    CTifFolder(CZPFolder* parent, LPCWSTR path, int pageCount, DWORD timeLow, DWORD timeHigh);
+    CTifFolder(content::CZPFolder* parent, LPCWSTR path, int pageCount, DWORD timeLow, DWORD timeHigh);
 
     BOOL Load(int32_t& includeHidden) override;
     void Sort(int32_t, int32_t) override { }

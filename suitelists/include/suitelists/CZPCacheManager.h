@@ -37,9 +37,9 @@
 #include <thread>
 #include <vector>
 
-class HelperThreads;
-class CZPFolder;
-class IZPContentBase;
+namespace content { class HelperThreads; }
+namespace content { class CZPFolder; }
+namespace content { class IZPContentBase; }
 
 namespace suitelists {
 
@@ -67,7 +67,7 @@ public:
     using Range = suitelists::QueueRange;
 
     using LoaderFactory
-        = std::function<std::unique_ptr<ILoadBitmap>(IZPContentBase* content, const std::u16string& password)>;
+        = std::function<std::unique_ptr<ILoadBitmap>(content::IZPContentBase* content, const std::u16string& password)>;
     // The four layout values of a thumbnail cell of the given width: horizontal inset,
     // vertical inset, box width, box height. Provided by the thumbnail lists.
     using CellLayout = suitelists::ThumbnailMaker::CellLayout;
@@ -79,7 +79,7 @@ public:
         // folders (the viewer) or is wiped whole (the editor).
         enum class OverLimit { EvictOldest, WipeAll };
         OverLimit overLimit { OverLimit::EvictOldest };
-        int64_t sizeLimit { kThumbCacheSizeLimit };
+        int64_t sizeLimit { content::kThumbCacheSizeLimit };
     };
 
     CZPCacheManager();
@@ -107,7 +107,7 @@ public:
     // a reference of its own to the folder; the caller keeps its own. `force` wakes the worker
     // even when nothing changed.
     void RequestContent(
-        CZPFolder* folder, int first, int last, int visibleFirst, int visibleLast, int queue, int force, int extra);
+        content::CZPFolder* folder, int first, int last, int visibleFirst, int visibleLast, int queue, int force, int extra);
     void SetAutoRotate(int value);
     // Full-size photos (queue 0) are decoded fitted into this box, never enlarged; the page
     // views decode the full resolution themselves when a zoom needs it. 0 × 0: full size.
@@ -125,7 +125,7 @@ public:
     void SetArchiveEffect(int flag) { m_archiveEffect = flag; }
     int GetArchiveEffect() const { return m_archiveEffect; }
     bool HasBitmap(int index);
-    BitmapPtr GetBitmap(int index);
+    content::BitmapPtr GetBitmap(int index);
     void ClearBitmaps();
     void ClearDoneFlags() { m_scheduler.ClearDoneFlags(); }
     void ClearQueueDoneFlags(int queue) { m_scheduler.ClearQueueDoneFlags(queue); }
@@ -135,12 +135,12 @@ public:
     // A page window that gets message 9024 (slot 0 image view, 1 full screen, 2 slideshow).
     void SetNotifyWindow(int slot, HWND window) { m_mailbox.SetWindow(slot, window); }
     // The bitmap a message 9024 carries; each ticket can be taken once.
-    BitmapPtr TakePostedBitmap(LPARAM ticket) { return m_mailbox.Take(ticket); }
+    content::BitmapPtr TakePostedBitmap(LPARAM ticket) { return m_mailbox.Take(ticket); }
 
     // Content-observer handlers (hooked by the main frame).
-    void OnContentRemoved(CZPFolder* folder, IZPContentBase* content);
-    void OnContentRenamed(CZPFolder* folder, IZPContentBase* content, LPCWSTR oldName);
-    void OnContentModified(CZPFolder* folder, IZPContentBase* content);
+    void OnContentRemoved(content::CZPFolder* folder, content::IZPContentBase* content);
+    void OnContentRenamed(content::CZPFolder* folder, content::IZPContentBase* content, LPCWSTR oldName);
+    void OnContentModified(content::CZPFolder* folder, content::IZPContentBase* content);
 
     void SetLoaderFactory(LoaderFactory factory) { m_loaderFactory = std::move(factory); }
     void SetCellLayoutSource(CellLayoutSource source) { m_maker.SetCellLayoutSource(std::move(source)); }
@@ -159,8 +159,8 @@ public:
     }
 
 private:
-    using FolderRef = ContentRefPtr<CZPFolder>;
-    using ContentRef = ContentRefPtr<IZPContentBase>;
+    using FolderRef = content::ContentRefPtr<content::CZPFolder>;
+    using ContentRef = content::ContentRefPtr<content::IZPContentBase>;
 
     struct HandOut;
     void WorkerThread();
@@ -169,7 +169,7 @@ private:
     void RunHandOutTogether(HandOut& job);
     void SwitchFolder();
     // The current folder's records when they loaded; the worker's own view of them.
-    ThumbCacheFolder* LoadedRecord() const { return m_recordLoaded ? m_record : nullptr; }
+    content::ThumbCacheFolder* LoadedRecord() const { return m_recordLoaded ? m_record : nullptr; }
     void PrepareRecord(const std::u16string& path);
     bool Interrupted(int queue) const { return m_scheduler.Interrupted(queue); }
     // How a walk of a queue ended.
@@ -177,28 +177,28 @@ private:
     Walk RunQueueInOrder(int queue, int pass);
     Walk RunQueueParallel(int queue, int pass);
     void LoadItem(
-        int pass, ThumbCacheFolder* record, CZPFolder* folder, int index, int queue, int stamp, int extra, int visible);
-    bool NeedsLoad(int queue, int index, IZPContentBase* item);
+        int pass, content::ThumbCacheFolder* record, content::CZPFolder* folder, int index, int queue, int stamp, int extra, int visible);
+    bool NeedsLoad(int queue, int index, content::IZPContentBase* item);
     // What loading an item's full picture came to.
     struct FullLoad {
         LoadOutcome outcome { LoadOutcome::NothingToLoad };
         // Loaded, and the folder's records already hold the item's thumbnails.
         bool hasRecord { false };
     };
-    FullLoad LoadFullBitmap(ThumbCacheFolder* record, int index, IZPContentBase* item, const BitmapPtr& bitmap);
-    void LoadFolderPreview(int queue, int pass, int extra, CZPFolder* folder, int index);
+    FullLoad LoadFullBitmap(content::ThumbCacheFolder* record, int index, content::IZPContentBase* item, const content::BitmapPtr& bitmap);
+    void LoadFolderPreview(int queue, int pass, int extra, content::CZPFolder* folder, int index);
     void ReleaseOutsideRanges();
     void ReleaseIndex(int queue, int index);
     void ReleasePictureThumbnails(bool small, bool large);
-    void PostBitmap(int index, const BitmapPtr& bitmap) { m_mailbox.Post(index, bitmap); }
-    std::unique_ptr<ILoadBitmap> MakeLoader(IZPContentBase* content);
+    void PostBitmap(int index, const content::BitmapPtr& bitmap) { m_mailbox.Post(index, bitmap); }
+    std::unique_ptr<ILoadBitmap> MakeLoader(content::IZPContentBase* content);
 
     // Guards the bitmap map, thumbnails set on contents and the cache index and records.
-    CZPCriticalSection m_lock { 4000 };
-    std::map<int, BitmapPtr> m_bitmaps;
-    ThumbCacheIndex m_index;
+    common::CZPCriticalSection m_lock { 4000 };
+    std::map<int, content::BitmapPtr> m_bitmaps;
+    content::ThumbCacheIndex m_index;
     bool m_indexOpen { false };
-    ThumbCacheFolder* m_record { nullptr };
+    content::ThumbCacheFolder* m_record { nullptr };
     bool m_recordLoaded { false };
     // The path whose records were loaded ahead of its folder's first request.
     std::u16string m_preparedPath;
@@ -214,7 +214,7 @@ private:
     std::thread m_thread;
     // Threads that take thumbnails off a hand-out list together with the worker: one per core
     // beside it, from the worker's start to its stop.
-    std::unique_ptr<HelperThreads> m_helpers;
+    std::unique_ptr<content::HelperThreads> m_helpers;
     std::atomic<int> m_archiveEffect { 0 };
     std::atomic<int> m_boxWidth { 0 };
     std::atomic<int> m_boxHeight { 0 };

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-class IZPContentBase;
+namespace content { class IZPContentBase; }
 
 namespace suitelists {
 
@@ -41,7 +41,7 @@ enum class LoadOutcome {
 struct DecodeOptions {
     // Called while decoding with `user` (may be null); answering anything but 1 stops the
     // decode, which then comes back DecodeFailed: the caller, who answered, knows it stopped it.
-    ZPLoadCallback progress { nullptr };
+    content::ZPLoadCallback progress { nullptr };
     void* user { nullptr };
     int autoRotate { 0 };
     // LoadFitted's box: the picture is decoded no larger than it needs (never enlarged).
@@ -61,23 +61,23 @@ class ILoadBitmap {
 public:
     virtual ~ILoadBitmap() = default;
     // A thumbnail fitted into options.width × options.height.
-    virtual ThumbnailResult LoadThumbnail(IZPContentBase* content, const BitmapPtr& bitmap, const ThumbnailOptions& options)
+    virtual ThumbnailResult LoadThumbnail(content::IZPContentBase* content, const content::BitmapPtr& bitmap, const ThumbnailOptions& options)
         = 0;
     // The full-size picture.
-    virtual LoadOutcome LoadFull(IZPContentBase* content, const BitmapPtr& bitmap, const DecodeOptions& options) = 0;
+    virtual LoadOutcome LoadFull(content::IZPContentBase* content, const content::BitmapPtr& bitmap, const DecodeOptions& options) = 0;
     // The page of a multi-page file a page content names.
-    virtual LoadOutcome LoadPage(IZPContentBase* content, const BitmapPtr& bitmap, const DecodeOptions& options) = 0;
+    virtual LoadOutcome LoadPage(content::IZPContentBase* content, const content::BitmapPtr& bitmap, const DecodeOptions& options) = 0;
     // The picture for a view of options' box. Loaders without a cheaper way decode the full size.
-    virtual LoadOutcome LoadFitted(IZPContentBase* content, const BitmapPtr& bitmap, const DecodeOptions& options)
+    virtual LoadOutcome LoadFitted(content::IZPContentBase* content, const content::BitmapPtr& bitmap, const DecodeOptions& options)
     {
         return LoadFull(content, bitmap, options);
     }
     virtual int IsArchive() = 0;
-    virtual int NeedsReopen(IZPContentBase* content) = 0;
+    virtual int NeedsReopen(content::IZPContentBase* content) = 0;
     virtual int IsReady() = 0;
 };
 
 // The loader for the content's kind: archive photo, photo or TIFF page; null for any other.
-std::unique_ptr<ILoadBitmap> MakeLoader(IZPContentBase* content, const std::u16string& password);
+std::unique_ptr<ILoadBitmap> MakeLoader(content::IZPContentBase* content, const std::u16string& password);
 
 } // namespace suitelists

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <string>
 
-class CZPFolder;
+namespace content { class CZPFolder; }
 
 namespace suitelists {
 
@@ -36,7 +36,7 @@ struct QueueRange {
 class RequestScheduler {
 public:
     static constexpr int kQueueCount = 5;
-    using FolderRef = ContentRefPtr<CZPFolder>;
+    using FolderRef = content::ContentRefPtr<content::CZPFolder>;
 
     RequestScheduler() = default;
     RequestScheduler(const RequestScheduler&) = delete;
@@ -46,7 +46,7 @@ public:
 
     // Records the queue's range for the folder; answers whether the worker was woken (a new
     // folder, a new range, a walk not done, or `force`). Nothing after Close().
-    bool Request(CZPFolder* folder, int queue, const QueueRange& range, bool force);
+    bool Request(content::CZPFolder* folder, int queue, const QueueRange& range, bool force);
     // Asks the worker to read a folder's records ahead; false while a folder is in view or
     // asked for, and after Close().
     bool Prepare(const std::u16string& path);
@@ -54,7 +54,7 @@ public:
     void ResetRequests();
     QueueRange Requested(int queue) const;
     // The folder asked for next when there is one, else the one in view.
-    FolderRef ShownFolder() const;
+    content::FolderRef ShownFolder() const;
     // Waits until the worker has nothing left to do; false after the time-out.
     bool WaitUntilIdle(int timeoutMs);
 
@@ -78,7 +78,7 @@ public:
     // Makes the folder asked for the one in view; every walk starts over.
     void SwitchFolder();
     bool HasNext() const;
-    FolderRef CurrentFolder() const;
+    content::FolderRef CurrentFolder() const;
     QueueRange CurrentRange(int queue) const;
     bool RequestChanged(int queue) const;
     // The worker takes the queue's requested range; a new one starts its walks over.
@@ -119,9 +119,9 @@ private:
     std::array<QueueRange, kQueueCount> m_requested {};
     // Written under the lock (the worker reads its own writes without it).
     std::array<QueueRange, kQueueCount> m_currentRange {};
-    FolderRef m_next;
+    content::FolderRef m_next;
     bool m_hasNext { false };
-    FolderRef m_current;
+    content::FolderRef m_current;
     std::u16string m_preparePath;
     std::atomic<int> m_stop { 1 };
     std::atomic<int> m_abort { 0 };

@@ -12,11 +12,11 @@
 #include <atomic>
 #include <functional>
 
-class CThumbnailDataObj;
-class CZPCriticalSection;
-class CZPFolder;
-class IZPContentBase;
-class ThumbCacheFolder;
+namespace content { class CThumbnailDataObj; }
+namespace common { class CZPCriticalSection; }
+namespace content { class CZPFolder; }
+namespace content { class IZPContentBase; }
+namespace content { class ThumbCacheFolder; }
 
 namespace suitelists {
 
@@ -35,7 +35,7 @@ public:
     };
     using CellLayoutSource = std::function<CellLayout(int cellWidth)>;
     // The folder the list shows: only its items are fitted to the cells' picture area.
-    using FolderInView = std::function<ContentRefPtr<CZPFolder>()>;
+    using FolderInView = std::function<content::ContentRefPtr<content::CZPFolder>()>;
 
     // The picture area of a cell.
     struct CellArea {
@@ -57,7 +57,7 @@ public:
         SIZE size {};
     };
 
-    ThumbnailMaker(CZPCriticalSection& lock, FolderInView folderInView);
+    ThumbnailMaker(common::CZPCriticalSection& lock, FolderInView folderInView);
     ThumbnailMaker(const ThumbnailMaker&) = delete;
     ThumbnailMaker& operator=(const ThumbnailMaker&) = delete;
 
@@ -80,7 +80,7 @@ public:
 
     // The item's record of the given size when it is still good for the file and the
     // orientation choice; a stale one is dropped with the thumbnail made from it.
-    CThumbnailDataObj* FindValidRecord(ThumbCacheFolder* record, IZPContentBase* item, bool small);
+    content::CThumbnailDataObj* FindValidRecord(content::ThumbCacheFolder* record, content::IZPContentBase* item, bool small);
 
     enum class FromCache {
         NoRecord,
@@ -88,23 +88,23 @@ public:
         Unreadable, // the record's bytes did not decode; the item stays without
     };
     // Sets the item's small or large thumbnail from the folder's records.
-    FromCache SetFromCache(ThumbCacheFolder* record, IZPContentBase* item, bool small, int state);
+    FromCache SetFromCache(content::ThumbCacheFolder* record, content::IZPContentBase* item, bool small, int state);
     // Both thumbnails of a decoded picture, set on the item (the large one when `visible`) and
     // added to the records when they lack them.
-    void MakeAndStore(ThumbCacheFolder* record, IZPContentBase* item, const BitmapPtr& bitmap, bool visible);
+    void MakeAndStore(content::ThumbCacheFolder* record, content::IZPContentBase* item, const content::BitmapPtr& bitmap, bool visible);
     // One thumbnail of a decoded embedded picture, set on the item and not stored.
-    void MakeDirect(IZPContentBase* item, const BitmapPtr& bitmap, bool large);
+    void MakeDirect(content::IZPContentBase* item, const content::BitmapPtr& bitmap, bool large);
     // The fewest pixels on each side a large thumbnail of a `width` x `height` file needs to be
     // fitted to the list's cells; 0 when it is kept as large as it is.
-    int CellFitMinSide(IZPContentBase* item, int width, int height);
+    int CellFitMinSide(content::IZPContentBase* item, int width, int height);
 
 private:
-    CellArea CellAreaFor(IZPContentBase* item);
+    CellArea CellAreaFor(content::IZPContentBase* item);
     // `stored`: the thumbnail's size as stored when it was decoded reduced (else empty).
-    void SetLarge(const BitmapPtr& bitmap, IZPContentBase* item, int width, int height, int bits, int size, int state,
+    void SetLarge(const content::BitmapPtr& bitmap, content::IZPContentBase* item, int width, int height, int bits, int size, int state,
         SIZE stored = {});
 
-    CZPCriticalSection& m_lock;
+    common::CZPCriticalSection& m_lock;
     FolderInView m_folderInView;
     CellLayoutSource m_cellLayout;
     std::atomic<int> m_autoRotate { 1 };

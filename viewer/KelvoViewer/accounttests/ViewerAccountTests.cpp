@@ -47,6 +47,10 @@
 #include <tuple>
 #include <vector>
 
+using namespace common;
+
+using namespace content;
+
 using namespace cloud;
 
 using namespace glimmora::test;

@@ -26,6 +26,8 @@
 #include <map>
 #include <memory>
 
+using namespace common;
+
 namespace {
 
 // The sign-in dialog, and a login handed to the other suite windows.

@@ -25,4 +25,4 @@ void JoinArchivePasswords(CZPVImagePageView& page);
 // Once the shown folder is no longer inside an archive, the thumbnail loader forgets the
 // password it was given (the tree and the page views both hand it one). Answers the listener,
 // which the caller removes before `thumbnails` goes.
-ContentManager::ListenerId DropArchivePasswordOnLeaving(ContentManager& contents, suitelists::CZPCacheManager& thumbnails);
+content::ContentManager::ListenerId DropArchivePasswordOnLeaving(content::ContentManager& contents, suitelists::CZPCacheManager& thumbnails);

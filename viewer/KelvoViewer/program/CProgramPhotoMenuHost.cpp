@@ -12,6 +12,10 @@
 #include "imageview/page/CZPVPageView.h"
 #include "winuser.h"
 
+using namespace common;
+
+using namespace content;
+
 using namespace suitelists;
 
 namespace {

@@ -14,12 +14,12 @@ public:
     }
 
     bool HasControl() override { return m_windows.HasControl(); }
-    void Raise(int commandId, const CommandArgs& args) override { m_windows.Raise(commandId, args); }
+    void Raise(int commandId, const common::CommandArgs& args) override { m_windows.Raise(commandId, args); }
     void SendClick(int area, int code) override;
     int GetCurrentWndType() override { return m_windows.GetCurrentWndType(); }
     bool HasMenuStatus() override { return m_windows.HasMenuStatus(); }
     UINT QueryMenuStatus(int id) override { return m_windows.QueryMenuStatus(id); }
-    CZPRegData* GetSettings() override { return m_windows.GetSettings(); }
+    common::CZPRegData* GetSettings() override { return m_windows.GetSettings(); }
     bool GetPhoto(int wndType, Photo& photo) override;
     bool GetZoom(int wndType, Zoom& zoom) override { return m_windows.GetZoom(wndType, zoom); }
     void SetZoom(int wndType, double factor) override { m_windows.SetZoom(wndType, factor); }

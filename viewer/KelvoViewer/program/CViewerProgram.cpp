@@ -34,6 +34,10 @@
 #include <clocale>
 #include <unistd.h>
 
+using namespace common;
+
+using namespace skin;
+
 namespace {
 
 constexpr char kCrashProject[] = "VeloraGlimmoraForWin32";

@@ -12,6 +12,8 @@
 #include "imageview/window/CFullScreenImageViewWnd.h"
 #include "imageview/window/CImageViewWnd.h"
 
+using namespace content;
+
 namespace {
 
 // The page view exists only once the window is made, so the prompt is joined right after.

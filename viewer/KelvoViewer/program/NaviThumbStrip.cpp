@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+using namespace content;
+
 using namespace suitelists;
 
 namespace {

@@ -35,6 +35,10 @@
 #include <algorithm>
 #include <iterator>
 
+using namespace common;
+
+using namespace content;
+
 using namespace suitelists;
 
 namespace {

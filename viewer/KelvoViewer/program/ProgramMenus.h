@@ -16,7 +16,7 @@
 #include <vector>
 
 class CFolderTreeCtrl;
-class CZPFolder;
+namespace content { class CZPFolder; }
 class IBaseList;
 class IBrowserWnd;
 struct FolderTreeItem;
@@ -54,7 +54,7 @@ public:
 
     // IViewerMenuHost
     bool HasControl() override;
-    void Raise(int commandId, const CommandArgs& args) override;
+    void Raise(int commandId, const common::CommandArgs& args) override;
     void SendClick(int area, int code) override;
     bool IsLoggedIn() override;
     void Login() override;
@@ -78,7 +78,7 @@ private:
     // Selects the first photo of the list's folder (nothing without one).
     void FocusFirstPhoto();
     // The one folder selected in the list and nothing else (class 0), or null.
-    ContentRefPtr<CZPFolder> SelectedOneFolder(bool cloud);
+    content::ContentRefPtr<content::CZPFolder> SelectedOneFolder(bool cloud);
     // The list's photo or folder shown in the file manager, selected in its own folder.
     void ShowListItemInFileManager();
     // The browser shows the cloud-drive list.
@@ -90,7 +90,7 @@ private:
     bool RunTreeCommand(CFolderTreeCtrl& tree, int id);
     bool TranslateTreeKey(CFolderTreeCtrl& tree, UINT message, int key, LPARAM keyData);
     // The tree's own file actions on its selected folder (the control's act on the list).
-    bool RaiseForTree(CFolderTreeCtrl& tree, int commandId, const CommandArgs& args);
+    bool RaiseForTree(CFolderTreeCtrl& tree, int commandId, const common::CommandArgs& args);
     void CopyTreeFolder(CFolderTreeCtrl& tree, bool cut);
     void PasteIntoTreeFolder(CFolderTreeCtrl& tree);
     void DeleteTreeFolder(CFolderTreeCtrl& tree);

@@ -18,6 +18,8 @@
 
 #include <memory>
 
+using namespace common;
+
 void InstallProgramServices()
 {
     SetUpdateCheck(std::make_unique<ThrottledUpdateCheck>(MakeAccountUpdateService()));

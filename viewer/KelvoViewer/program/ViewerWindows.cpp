@@ -25,6 +25,8 @@
 #include "thumbs/strip/CTifThumbWnd.h"
 #include "slideshow/window/CSlideShowWnd.h"
 
+using namespace content;
+
 std::unique_ptr<CViewerWndBase> CreateViewerWindowOfType(int type, CViewerView& view)
 {
     switch (type) {

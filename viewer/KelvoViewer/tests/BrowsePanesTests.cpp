@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace common;
+
 namespace {
 
 namespace fs = std::filesystem;

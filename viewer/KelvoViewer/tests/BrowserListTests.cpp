@@ -22,6 +22,8 @@
 
 #include <algorithm>
 
+using namespace content;
+
 namespace {
 
 namespace fs = std::filesystem;

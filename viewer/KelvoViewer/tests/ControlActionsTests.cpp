@@ -34,6 +34,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+using namespace content;
+
 namespace {
 
 namespace fs = std::filesystem;

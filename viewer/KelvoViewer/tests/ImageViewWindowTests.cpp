@@ -23,6 +23,8 @@
 
 #include <cstdlib>
 
+using namespace skin;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -28,6 +28,8 @@
 
 #include <algorithm>
 
+using namespace common;
+
 namespace {
 
 namespace fs = std::filesystem;

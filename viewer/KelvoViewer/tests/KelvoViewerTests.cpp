@@ -51,6 +51,10 @@
 #include <sys/wait.h>
 #include <thread>
 
+using namespace common;
+
+using namespace content;
+
 using namespace suitelists;
 
 extern char** environ;

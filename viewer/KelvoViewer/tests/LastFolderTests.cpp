@@ -18,6 +18,8 @@
 
 #include <algorithm>
 
+using namespace content;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -35,6 +35,8 @@
 
 #include <sys/stat.h>
 
+using namespace common;
+
 using namespace suitelists;
 
 namespace {

@@ -34,6 +34,8 @@
 #include <fstream>
 #include <mutex>
 
+using namespace content;
+
 using namespace suitelists;
 
 namespace fs = std::filesystem;

@@ -49,6 +49,8 @@
 #include <utility>
 #include <vector>
 
+using namespace common;
+
 using namespace suitelists;
 
 namespace {

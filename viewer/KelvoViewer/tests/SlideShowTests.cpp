@@ -31,6 +31,8 @@
 #include <utility>
 #include <vector>
 
+using namespace common;
+
 namespace fs = std::filesystem;
 using viewertest::ViewerAppDriver;
 

@@ -35,6 +35,8 @@
 #include <fstream>
 #include <string>
 
+using namespace content;
+
 namespace {
 
 namespace fs = std::filesystem;

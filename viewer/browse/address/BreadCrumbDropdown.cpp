@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+using namespace skin;
+
 using namespace suitelists;
 
 namespace {

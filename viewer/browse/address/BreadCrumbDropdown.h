@@ -71,5 +71,5 @@ private:
     Closed m_onClosed;
     int m_selected { -1 };
     int m_top { 0 };
-    CSkinFont m_font;
+    skin::CSkinFont m_font;
 };

@@ -26,6 +26,12 @@
 #include "winuser.h"
 #include "winutf.h"
 
+using namespace common;
+
+using namespace skin;
+
+using namespace content;
+
 namespace {
 
 constexpr COLORREF kBack = RGB(54, 56, 62);

@@ -15,13 +15,13 @@
 #include <functional>
 #include <memory>
 
-class CZPFolder;
-class IZPControlBase;
+namespace content { class CZPFolder; }
+namespace common { class IZPControlBase; }
 class NavHistory;
 
 // A button of the header: the skin's image button that tells the header of presses and
 // releases before it handles them itself (the history buttons open their menu on a hold).
-class CHeaderButton : public CImageButton {
+class CHeaderButton : public skin::CImageButton {
 public:
     // Answers true when the header took the message (the button then does nothing with it).
     using MouseHook = std::function<bool(CHeaderButton& button, UINT message)>;
@@ -30,7 +30,7 @@ public:
     MESSAGE_HANDLER(WM_LBUTTONDOWN, OnMouse)
     MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnMouse)
     MESSAGE_HANDLER(WM_LBUTTONUP, OnMouse)
-    CHAIN_MSG_MAP(CImageButton)
+    CHAIN_MSG_MAP(skin::CImageButton)
     END_MSG_MAP()
 
     void SetMouseHook(MouseHook hook) { m_hook = std::move(hook); }
@@ -86,11 +86,11 @@ public:
     ~CDirInfoView() override;
 
     void SetHistory(NavHistory* history) { m_history = history; }
-    void SetControl(IZPControlBase* control) { m_control = control; }
+    void SetControl(common::IZPControlBase* control) { m_control = control; }
     void SetNotifyWindow(HWND window) { m_notify = window; }
 
     // The current tree's folder changed; `value` is the history when a history command moved.
-    void OnFolderChanged(CZPFolder* folder, int hasParent, void* value);
+    void OnFolderChanged(content::CZPFolder* folder, int hasParent, void* value);
     void UpdateForFolder(const std::u16string& path, LPCITEMIDLIST list, bool record, bool plain);
     // The tree is about to leave the list's folder: its selected item goes into the history.
     void RememberListSelection();
@@ -160,7 +160,7 @@ private:
     void Send(int command);
 
     NavHistory* m_history { nullptr };
-    IZPControlBase* m_control { nullptr };
+    common::IZPControlBase* m_control { nullptr };
     HWND m_notify { nullptr };
     VBreadCrumbBar m_bar;
     CHeaderButton m_back;
@@ -187,5 +187,5 @@ private:
     bool m_pressed { false };
     bool m_pressOnBack { false };
     bool m_menuShown { false };
-    CSkinFont m_font;
+    skin::CSkinFont m_font;
 };

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <optional>
 
+using namespace skin;
+
 using namespace breadcrumb;
 
 namespace {

@@ -154,5 +154,5 @@ private:
     CContainedWindow m_edit { this, 1 };
     BreadCrumbDropdown m_list;
     HBRUSH m_editBrush { nullptr };
-    CSkinFont m_font;
+    skin::CSkinFont m_font;
 };

@@ -22,6 +22,12 @@
 
 #include <algorithm>
 
+using namespace common;
+
+using namespace skin;
+
+using namespace content;
+
 namespace {
 
 constexpr COLORREF kBack = RGB(234, 233, 233);

@@ -18,7 +18,7 @@
 #include <mutex>
 #include <thread>
 
-class IZPControlBase;
+namespace common { class IZPControlBase; }
 
 class CBasketWnd : public CWindowImpl<CBasketWnd> {
 public:
@@ -50,8 +50,8 @@ public:
     CBasketWnd() = default;
     ~CBasketWnd() override;
 
-    void SetContentManager(ContentManager* manager) { m_manager = manager; }
-    void SetControl(IZPControlBase* control) { m_control = control; }
+    void SetContentManager(content::ContentManager* manager) { m_manager = manager; }
+    void SetControl(common::IZPControlBase* control) { m_control = control; }
     // The window not to tell when the basket changes (this viewer's own main frame).
     void SetOwnFrame(HWND frame) { m_ownFrame = frame; }
     using Notice = std::function<void(const std::u16string& text, const std::u16string& caption)>;
@@ -99,22 +99,22 @@ private:
     LRESULT OnDrop(UINT, WPARAM, LPARAM, BOOL&);
 
     struct Photo {
-        ContentManager::FolderHolder folder;
-        CZPFolder::Holder content;
+        content::ContentManager::FolderHolder folder;
+        content::CZPFolder::Holder content;
         std::u16string path;
     };
     struct Decoded {
         std::u16string path;
-        BitmapPtr thumbnail; // none when the file could not be decoded
+        content::BitmapPtr thumbnail; // none when the file could not be decoded
     };
-    static BitmapPtr DecodeThumbnail(const std::u16string& path);
+    static content::BitmapPtr DecodeThumbnail(const std::u16string& path);
     void LoaderPass(std::stop_token stop, std::shared_ptr<IBasketStore> store);
     // A photo of the basket, or none when the path cannot become one.
-    bool MakePhoto(const std::u16string& path, const BitmapPtr& thumbnail, Photo& photo);
+    bool MakePhoto(const std::u16string& path, const content::BitmapPtr& thumbnail, Photo& photo);
     static bool IsSupportedImage(const std::u16string& path);
 
-    ContentManager* m_manager { nullptr };
-    IZPControlBase* m_control { nullptr };
+    content::ContentManager* m_manager { nullptr };
+    common::IZPControlBase* m_control { nullptr };
     HWND m_ownFrame { nullptr };
     Notice m_notice;
     std::vector<Photo> m_photos;
@@ -124,8 +124,8 @@ private:
     bool m_dropHighlight { false };
     // Files dragged from other windows and programs arrive as 1055–1058.
     PaneDropTarget m_dropTarget;
-    CSkinFont m_font;
-    CSkinFont m_bold;
+    skin::CSkinFont m_font;
+    skin::CSkinFont m_bold;
     // Handed from the loader to the window: guarded, and taken only on the window's thread.
     std::mutex m_decodedLock;
     std::deque<Decoded> m_decoded;

@@ -20,6 +20,10 @@
 #include <climits>
 #include <cstdlib>
 
+using namespace common;
+
+using namespace skin;
+
 namespace {
 
 constexpr COLORREF kBack = RGB(216, 215, 215);

@@ -150,7 +150,7 @@ private:
     POINT m_mouse { -1, -1 };
     CContainedWindow m_edit { this, 1 };
     HBRUSH m_editBrush { nullptr };
-    CSkinFont m_font;
+    skin::CSkinFont m_font;
     PaneDropTarget m_dropTarget;
     HWND m_toolTip { nullptr };
     int m_toolCount { 0 };

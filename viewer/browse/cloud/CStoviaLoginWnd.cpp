@@ -8,6 +8,8 @@
 #include "wingdi.h"
 #include "winuser.h"
 
+using namespace skin;
+
 const std::array<CStoviaLoginWnd::Status, 3> CStoviaLoginWnd::kStatuses { {
     { IStoviaPaneDrive::kRefused, u"현재 로그인한 아이디로는\nStovia를 사용할 수 없습니다.", u"다른 아이디로 로그인",
         u"/Assets/Images/Login/btn_right_stovia_01.png" },

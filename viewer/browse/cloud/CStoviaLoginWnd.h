@@ -57,8 +57,8 @@ private:
     LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
     int LineHeight() const;
 
-    std::array<CImageButton, 3> m_buttons;
+    std::array<skin::CImageButton, 3> m_buttons;
     int m_index { 2 };
     int m_textTop { 0 };
-    CSkinFont m_font;
+    skin::CSkinFont m_font;
 };

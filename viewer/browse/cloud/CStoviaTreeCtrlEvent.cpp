@@ -7,6 +7,8 @@
 #include "fileapi.h"
 #include "winutf.h"
 
+using namespace content;
+
 bool CStoviaTreeCtrlEvent::Follows(const std::u16string& path) const
 {
     const auto& roots = m_tree->Roots();

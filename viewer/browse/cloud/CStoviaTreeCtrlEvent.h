@@ -10,7 +10,7 @@ class CStoviaTreeCtrlEvent : public CZPFolderTreeCtrlEvent {
 public:
     using CZPFolderTreeCtrlEvent::CZPFolderTreeCtrlEvent;
 
-    void OnCurrentFolderChanged(CZPFolder* folder, intptr_t value) override;
+    void OnCurrentFolderChanged(content::CZPFolder* folder, intptr_t value) override;
 
 protected:
     bool Follows(const std::u16string& path) const override;

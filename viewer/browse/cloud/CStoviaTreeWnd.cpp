@@ -11,6 +11,8 @@
 
 #include <filesystem>
 
+using namespace skin;
+
 void CStoviaTreeWnd::ShowLoginPane(bool show)
 {
     m_loginPane = show;

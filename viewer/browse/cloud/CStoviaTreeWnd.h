@@ -29,20 +29,20 @@ public:
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
     END_MSG_MAP()
 
-    void SetContext(ContentManager* manager, bool loginPane)
+    void SetContext(content::ContentManager* manager, bool loginPane)
     {
         m_manager = manager;
         m_loginPane = loginPane;
     }
     // The viewer control the tree asks for the drive's list when a folder is clicked.
-    void SetControl(IZPControlBase* control) { m_control = control; }
+    void SetControl(common::IZPControlBase* control) { m_control = control; }
     void ShowLoginPane(bool show);
     bool IsLoginPaneShown() const { return m_loginPane; }
     // After a login event: with the drive open, the tree gets the mirror's root.
     void OnLoginEvent(int code);
     CStoviaLoginWnd& LoginWindow() { return m_login; }
     CFolderTreeCtrl& Tree() { return m_tree; }
-    CSkinScrollWnd& ScrollWnd() { return m_scroll; }
+    skin::CSkinScrollWnd& ScrollWnd() { return m_scroll; }
     CStoviaTreeCtrlEvent* Companion() { return m_companion.get(); }
 
 private:
@@ -58,11 +58,11 @@ private:
     // A drive folder's listing into its mirror folder (nothing while the drive is closed).
     static void ListDriveFolder(const std::u16string& folder);
 
-    ContentManager* m_manager { nullptr };
-    IZPControlBase* m_control { nullptr };
+    content::ContentManager* m_manager { nullptr };
+    common::IZPControlBase* m_control { nullptr };
     bool m_loginPane { true };
     CStoviaLoginWnd m_login;
     CFolderTreeCtrl m_tree;
-    CSkinScrollWnd m_scroll;
+    skin::CSkinScrollWnd m_scroll;
     std::unique_ptr<CStoviaTreeCtrlEvent> m_companion;
 };

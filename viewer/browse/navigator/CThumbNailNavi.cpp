@@ -11,6 +11,12 @@
 
 #include <algorithm>
 
+using namespace common;
+
+using namespace skin;
+
+using namespace content;
+
 using namespace navi;
 
 namespace {

@@ -18,7 +18,7 @@ public:
     // Folder index of the photo shown, -1 when none.
     virtual int GetCurrentIndex() = 0;
     // The folder shown, or none.
-    virtual ContentManager::FolderHolder GetFolder() = 0;
+    virtual content::ContentManager::FolderHolder GetFolder() = 0;
     virtual void ShowPhotoAt(int index) = 0;
     // The strip's window, which the page view posts 6224 to whenever its photo changes.
     virtual void SetNaviWindow(HWND window) = 0;
@@ -55,7 +55,7 @@ public:
     void SetClickKind(int kind) { m_clickKind = kind; }
     int GetCount() const { return static_cast<int>(m_items.size()); }
     void SetItemsValid(bool valid) { m_itemsValid = valid; }
-    void OnFolderChanged(CZPFolder* folder);
+    void OnFolderChanged(content::CZPFolder* folder);
     void OnThumbNailUpdated();
 
     int ScrollOffset() const { return m_offset; }
@@ -71,7 +71,7 @@ public:
 
 private:
     LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
-    static void DrawCellThumbnail(HDC dc, IZPContentBase& content, const RECT& cell);
+    static void DrawCellThumbnail(HDC dc, content::IZPContentBase& content, const RECT& cell);
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnMouseMove(UINT, WPARAM, LPARAM, BOOL&);
@@ -81,7 +81,7 @@ private:
     LRESULT OnPhotoChanged(UINT, WPARAM, LPARAM, BOOL&);
 
     struct Item {
-        CZPFolder::Holder content;
+        content::CZPFolder::Holder content;
         int index;
     };
     void RebuildItems();
@@ -94,7 +94,7 @@ private:
     void SelectAt(int x);
 
     INaviPageView* m_pageView;
-    ContentManager::FolderHolder m_folder;
+    content::ContentManager::FolderHolder m_folder;
     int m_sortKey { -2 };
     int m_sortAscending { -2 };
     std::vector<Item> m_items;

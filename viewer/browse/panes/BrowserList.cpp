@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+using namespace content;
+
 namespace {
 
 BrowserListSource& Source()

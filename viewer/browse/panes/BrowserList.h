@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-class CZPFolder;
+namespace content { class CZPFolder; }
 class IBaseList;
 
 // Answers the browser's current list, or null (no browser, or a browser without a list).
@@ -25,4 +25,4 @@ struct BrowserListSelection {
 BrowserListSelection GetBrowserListSelection();
 // Selects and shows the item of that name of `folder` (the folder just made current, which the
 // list follows); false when the list or the item is missing.
-bool ReselectInBrowserList(CZPFolder* folder, const std::u16string& name);
+bool ReselectInBrowserList(content::CZPFolder* folder, const std::u16string& name);

@@ -18,6 +18,10 @@
 #include "fileapi.h"
 #include "winutf.h"
 
+using namespace common;
+
+using namespace content;
+
 using namespace suitelists;
 
 CBrowsePanes& CBrowsePanes::GetInstance()

@@ -8,8 +8,8 @@
 
 #include "core/view/IBrowsePanes.h"
 
-class ContentManager;
-class IZPControlBase;
+namespace content { class ContentManager; }
+namespace common { class IZPControlBase; }
 
 class CBrowsePanes : public IBrowsePanes {
 public:
@@ -21,7 +21,7 @@ public:
     static CBrowsePanes& GetInstance();
 
     // Installs the panes with the viewer core (and takes them out again).
-    void Install(ContentManager* manager, IZPControlBase* control);
+    void Install(content::ContentManager* manager, common::IZPControlBase* control);
     void Uninstall();
 
     NavHistory& History() { return m_history; }
@@ -49,6 +49,6 @@ private:
     void Go(const std::u16string& path, int move);
 
     NavHistory m_history;
-    ContentManager* m_manager { nullptr };
-    IZPControlBase* m_control { nullptr };
+    content::ContentManager* m_manager { nullptr };
+    common::IZPControlBase* m_control { nullptr };
 };

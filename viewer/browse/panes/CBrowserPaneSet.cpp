@@ -12,6 +12,10 @@
 #include "winuser.h"
 #include "winutf.h"
 
+using namespace common;
+
+using namespace content;
+
 CBrowserPaneSet::CBrowserPaneSet(ContentManager* manager, IZPControlBase* control, CZPRegData* settings)
     : m_manager(manager)
     , m_control(control)

@@ -12,15 +12,15 @@
 
 #include "atlwin.h"
 
-class ContentManager;
-class CZPFolder;
-class CZPRegData;
-class IZPControlBase;
+namespace content { class ContentManager; }
+namespace content { class CZPFolder; }
+namespace common { class CZPRegData; }
+namespace common { class IZPControlBase; }
 
 class CBrowserPaneSet {
 public:
     // Any of the parts may be missing (then what needs it does nothing).
-    CBrowserPaneSet(ContentManager* manager, IZPControlBase* control, CZPRegData* settings);
+    CBrowserPaneSet(content::ContentManager* manager, common::IZPControlBase* control, common::CZPRegData* settings);
     ~CBrowserPaneSet();
     CBrowserPaneSet(const CBrowserPaneSet&) = delete;
     CBrowserPaneSet& operator=(const CBrowserPaneSet&) = delete;
@@ -32,7 +32,7 @@ public:
     void Destroy();
     // A folder opened from the list: the tree selects it (and so opens it). False without a
     // tree.
-    bool OpenFolder(CZPFolder* folder);
+    bool OpenFolder(content::CZPFolder* folder);
 
     CMyPCWnd& MyPC() { return m_myPC; }
     CDirInfoView& Header() { return m_header; }
@@ -60,9 +60,9 @@ private:
     // Joins the tree and the header once both exist and shows the current folder in them.
     void Connect();
 
-    ContentManager* m_manager;
-    IZPControlBase* m_control;
-    CZPRegData* m_settings;
+    content::ContentManager* m_manager;
+    common::IZPControlBase* m_control;
+    common::CZPRegData* m_settings;
     CMyPCWnd m_myPC;
     CDirInfoView m_header;
     Notifier m_notifier { *this };

@@ -14,6 +14,10 @@
 #include "wingdi.h"
 #include "winuser.h"
 
+using namespace common;
+
+using namespace skin;
+
 namespace {
 
 constexpr DWORD kChildStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;

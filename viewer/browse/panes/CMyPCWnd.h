@@ -18,8 +18,8 @@
 
 #include <memory>
 
-class CZPRegData;
-class IZPControlBase;
+namespace common { class CZPRegData; }
+namespace common { class IZPControlBase; }
 
 class CMyPCWnd : public CWindowImpl<CMyPCWnd> {
 public:
@@ -49,7 +49,7 @@ public:
     MESSAGE_HANDLER(CBookMarkView::kMsgOpenBookmark, OnOpenBookmark)
     END_MSG_MAP()
 
-    void SetModelParts(ContentManager* manager, IZPControlBase* control, CZPRegData* settings)
+    void SetModelParts(content::ContentManager* manager, common::IZPControlBase* control, common::CZPRegData* settings)
     {
         m_manager = manager;
         m_control = control;
@@ -70,7 +70,7 @@ public:
     CTreeButtonsWnd& TreeButtons() { return m_treeButtons; }
     CBasketWnd& Basket() { return m_basket; }
     CStoviaTreeWnd& StoviaPane() { return m_stovia; }
-    CSkinFoldButton& Fold(int command);
+    skin::CSkinFoldButton& Fold(int command);
     const MyPCLayoutResult& LastLayout() const { return m_layout; }
 
 private:
@@ -88,21 +88,21 @@ private:
     static void Place(HWND window, const RECT& r);
     void MakeFoldImages();
 
-    ContentManager* m_manager { nullptr };
-    IZPControlBase* m_control { nullptr };
+    content::ContentManager* m_manager { nullptr };
+    common::IZPControlBase* m_control { nullptr };
     // The browser's list style, as it last told the pane.
     int m_viewStyle { kListLocal };
-    CZPRegData* m_settings { nullptr };
+    common::CZPRegData* m_settings { nullptr };
     Ask m_ask;
     std::u16string m_pendingBookmark;
     CBookMarkView m_bookmarks;
     CTreeButtonsWnd m_treeButtons;
     CBasketWnd m_basket;
     CStoviaTreeWnd m_stovia;
-    CSkinFoldButton m_foldBookmarks;
-    CSkinFoldButton m_foldMyPC;
-    CSkinFoldButton m_foldTools;
-    CSkinFoldButton m_foldStovia;
+    skin::CSkinFoldButton m_foldBookmarks;
+    skin::CSkinFoldButton m_foldMyPC;
+    skin::CSkinFoldButton m_foldTools;
+    skin::CSkinFoldButton m_foldStovia;
     CFolderTreeWnd m_folderTree;
     MyPCLayoutResult m_layout;
     // The section titles' pictures, drawn here for a run without the asset package.

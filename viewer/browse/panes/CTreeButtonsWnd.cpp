@@ -6,6 +6,8 @@
 #include "wingdi.h"
 #include "winuser.h"
 
+using namespace skin;
+
 namespace {
 
 constexpr COLORREF kBack = RGB(234, 233, 233);

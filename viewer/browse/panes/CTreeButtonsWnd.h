@@ -82,5 +82,5 @@ private:
     HWND m_owner { nullptr };
     POINT m_press { -1, -1 };
     POINT m_pointer { -1, -1 };
-    CSkinFont m_font;
+    skin::CSkinFont m_font;
 };

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 
+using namespace common;
+
 using namespace suitelists;
 
 // The drop target hands its event record to the window; the panes read it as a DropRecord.

@@ -8,7 +8,7 @@
 
 #include <string>
 
-class CIDropTarget;
+namespace common { class CIDropTarget; }
 
 // Runs the drag of one folder until the buttons are released or Escape is pressed. `image`
 // (may be null; white is transparent) is shown with the cursor at `offset` in it. Answers

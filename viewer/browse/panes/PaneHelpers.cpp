@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace skin;
+
 std::u16string PaneText(const char16_t* key, const char16_t* fallback)
 {
     std::u16string text = UiTextTable::GetInstance()->GetText(key);

@@ -7,7 +7,7 @@
 
 #include "scroll/SkinScrollImages.h"
 
-class CSkinScrollWnd;
+namespace skin { class CSkinScrollWnd; }
 
 #include <string>
 
@@ -28,9 +28,9 @@ bool DrawThreePart(HDC dc, const char16_t* left, const char16_t* middle, const c
 
 // The skin scroll pictures of the folder trees on the light pane background; `vertical
 // only` leaves the horizontal bar and the track without pictures (the bookmark list).
-SkinScrollImages TreeScrollImages(bool verticalOnly = false);
+skin::SkinScrollImages TreeScrollImages(bool verticalOnly = false);
 // Puts `wnd` into `host`, shown, with its bars matching the window's scroll state.
-bool WrapInSkinScroll(CSkinScrollWnd& host, HWND wnd, const SkinScrollImages& images);
+bool WrapInSkinScroll(skin::CSkinScrollWnd& host, HWND wnd, const skin::SkinScrollImages& images);
 
 // A 16 × 13 folder mark with its top-left corner at (x, y).
 void DrawFolderMark(HDC dc, int x, int y);

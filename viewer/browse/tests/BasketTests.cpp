@@ -15,6 +15,10 @@
 #include <future>
 #include <map>
 
+using namespace common;
+
+using namespace content;
+
 using namespace suitelists;
 
 namespace fs = std::filesystem;

@@ -19,6 +19,8 @@
 #include <iterator>
 #include <string>
 
+using namespace content;
+
 namespace fs = std::filesystem;
 using browsetest::U16;
 
@@ -435,6 +437,8 @@ TEST_F(FolderTreeTest, DroppedFilesMoveIntoTheFolderUnderThePointer)
 } // namespace
 
 #include "browse/tree/CZPFolderTreeCtrlEvent.h"
+
+using namespace content;
 
 namespace {
 

@@ -20,6 +20,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace common;
+
+using namespace content;
+
 namespace fs = std::filesystem;
 using browsetest::U16;
 

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace content;
+
 namespace fs = std::filesystem;
 
 namespace {

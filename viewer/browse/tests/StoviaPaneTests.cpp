@@ -17,6 +17,8 @@
 
 #include <map>
 
+using namespace content;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace skin;
+
+using namespace content;
+
 namespace fs = std::filesystem;
 using browsetest::U16;
 

@@ -4,6 +4,8 @@
 #include "content/folders/CSupportFileFormat.h"
 #include "fileapi.h"
 
+using namespace content;
+
 namespace {
 
 bool IsRegularFile(const std::u16string& path)

@@ -34,6 +34,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+using namespace common;
+
+using namespace skin;
+
+using namespace content;
+
 using namespace suitelists;
 
 namespace {

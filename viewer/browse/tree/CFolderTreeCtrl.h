@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-class IZPControlBase;
+namespace common { class IZPControlBase; }
 class NavHistory;
 
 // The tree view messages the tree answers: its frame sets the row height through them.
@@ -46,7 +46,7 @@ public:
     static constexpr int kFolderTreeMenuId = 201;
 
     // (folder, flag, value handed on)
-    using FolderEvent = std::function<void(CZPFolder*, int, void*)>;
+    using FolderEvent = std::function<void(content::CZPFolder*, int, void*)>;
     // Asks for an archive's password; false when the user cancels. `wrong` after a refusal.
     using PasswordPrompt = std::function<bool(const std::u16string& archiveName, bool wrong, std::u16string& password)>;
     // Tells the user something (text, caption); the default is a message box over the tree.
@@ -96,7 +96,7 @@ public:
     CFolderTreeCtrl();
     ~CFolderTreeCtrl() override;
 
-    void Init(ContentManager* manager);
+    void Init(content::ContentManager* manager);
     void InsertRoots();
     // Replaces every root by one folder (the cloud drive's mirror); none for an empty path.
     void InsertSingleRoot(const std::u16string& text, const std::u16string& path);
@@ -175,7 +175,7 @@ public:
     void RemovePeer(CFolderTreeCtrl* peer);
     // The viewer control: a click on a folder, or a folder selected by path, asks it for the
     // browser list of this tree's folders (the local list, the cloud drive's).
-    void SetControl(IZPControlBase* control) { m_control = control; }
+    void SetControl(common::IZPControlBase* control) { m_control = control; }
 
     void AddFolderChangedForDirInfoView(FolderEvent handler) { m_onDirInfo.push_back(std::move(handler)); }
     void AddFolderChanged(FolderEvent handler) { m_onFolderChanged.push_back(std::move(handler)); }
@@ -283,7 +283,7 @@ private:
     // which is answered. Without a lister the item itself.
     FolderTreeItem* ListAndSync(FolderTreeItem* item);
     FolderTreeItem* SyncChildren(FolderTreeItem* item);
-    void RaiseFolderChanged(CZPFolder* folder, void* value);
+    void RaiseFolderChanged(content::CZPFolder* folder, void* value);
     void RaiseFolderLeaving();
     bool EnsureArchivePassword(const std::u16string& archiveName);
     void Layout();
@@ -294,8 +294,8 @@ private:
 
     void AskForListStyle();
 
-    ContentManager* m_manager { nullptr };
-    IZPControlBase* m_control { nullptr };
+    content::ContentManager* m_manager { nullptr };
+    common::IZPControlBase* m_control { nullptr };
     std::vector<CFolderTreeCtrl*> m_peers;
     // The folders themselves; the control keeps where they are drawn and what the pointer does.
     viewer::FolderTreeModel m_model;
@@ -333,7 +333,7 @@ private:
     int m_xScroll { 0 };
     int m_contentHeight { 0 };
     bool m_updatingBar { false };
-    CSkinFont m_font;
+    skin::CSkinFont m_font;
     // The frame's font (not owned), drawn with instead of the tree's own.
     HFONT m_givenFont { nullptr };
     int m_rowHeight { kRowHeight };

@@ -7,6 +7,8 @@
 #include "SkinPaint.h"
 #include "winuser.h"
 
+using namespace skin;
+
 CFolderTreeWnd::~CFolderTreeWnd() = default;
 
 LRESULT CFolderTreeWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)

@@ -29,12 +29,12 @@ public:
     END_MSG_MAP()
 
     ~CFolderTreeWnd() override;
-    void SetContext(ContentManager* manager) { m_manager = manager; }
+    void SetContext(content::ContentManager* manager) { m_manager = manager; }
     CFolderTreeCtrl& Tree() { return m_tree; }
     static constexpr int kTreeRowHeight = 25;
     static constexpr int kFontPoints = 8;
     CZPFolderTreeCtrlEvent* Companion() { return m_companion.get(); }
-    CSkinScrollWnd& ScrollWnd() { return m_scroll; }
+    skin::CSkinScrollWnd& ScrollWnd() { return m_scroll; }
     // Asks (Yes/No) and adds the selected folder to the bookmarks.
     void AddBookmark();
     using Ask = std::function<int(const std::u16string&, const std::u16string&, UINT)>;
@@ -48,11 +48,11 @@ private:
     LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
 
-    ContentManager* m_manager { nullptr };
+    content::ContentManager* m_manager { nullptr };
     CFolderTreeCtrl m_tree;
     std::unique_ptr<CZPFolderTreeCtrlEvent> m_companion;
-    CSkinScrollWnd m_scroll;
+    skin::CSkinScrollWnd m_scroll;
     // The pane's 8-point face, given to the tree.
-    CSkinFont m_uiFont;
+    skin::CSkinFont m_uiFont;
     Ask m_ask;
 };

@@ -10,6 +10,8 @@
 
 #include <utility>
 
+using namespace content;
+
 void CZPFolderTreeCtrlEvent::Hook(ContentManager& manager)
 {
     Unhook();

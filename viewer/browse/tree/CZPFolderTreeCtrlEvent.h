@@ -21,9 +21,9 @@ public:
 
     // Listens to the content manager's folder changes until Unhook; the manager outlives the
     // panes, so their window takes the listener back when it is destroyed.
-    void Hook(ContentManager& manager);
+    void Hook(content::ContentManager& manager);
     void Unhook();
-    virtual void OnCurrentFolderChanged(CZPFolder* folder, intptr_t value);
+    virtual void OnCurrentFolderChanged(content::CZPFolder* folder, intptr_t value);
     virtual void OnContentAdded(const std::u16string& parentPath, const std::u16string& name);
     virtual void OnContentRemoved(const std::u16string& parentPath, const std::u16string& name);
     virtual void OnContentRenamed(
@@ -39,8 +39,8 @@ protected:
 
 private:
     std::shared_ptr<int> m_alive { std::make_shared<int>(0) };
-    ContentManager* m_manager { nullptr };
-    ContentManager::ListenerId m_listener { 0 };
+    content::ContentManager* m_manager { nullptr };
+    content::ContentManager::ListenerId m_listener { 0 };
     // The last folder opened was an archive's, which the tree does not show.
     bool m_inArchive { false };
 };

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace common;
+
 namespace viewer {
 
 void FolderRenameEdit::Create(HWND parent, HFONT font)

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+using namespace common;
+
 namespace viewer {
 namespace {
 

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+using namespace common;
+
 const CRTTI CViewerApplication::s_class { "CViewerApplication", &CZPApplicationBase::s_class };
 
 namespace {

@@ -11,14 +11,14 @@ class CViewerView;
 
 class CViewerApplication : public CZPApplicationBase {
 public:
-    static const CRTTI s_class;
+    static const common::CRTTI s_class;
 
     // The application, made on first use.
     static CViewerApplication* GetInstance();
     // Deletes the instance (after Terminate); the next GetInstance makes a fresh one.
     static void DestroyInstance();
 
-    const CRTTI* GetClass() const override { return &s_class; }
+    const common::CRTTI* GetClass() const override { return &s_class; }
     int Initialize() override;
     // Closes the colour picker this run started when it is still open, then tears down.
     int Terminate() override;
@@ -32,7 +32,7 @@ public:
 protected:
     IZPViewBase* CreateView() override;
     IZPModelBase* CreateModel() override;
-    IZPControlBase* CreateControl() override;
+    common::IZPControlBase* CreateControl() override;
 
 private:
     int m_initialized { 0 };

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+using namespace common;
+
 const CRTTI IZPModelBase::s_class { "IZPModelBase", nullptr };
 const CRTTI CZPModelBase::s_class { "CZPModelBase", &IZPModelBase::s_class };
 const CRTTI IZPViewBase::s_class { "IZPViewBase", nullptr };

@@ -5,19 +5,19 @@
 
 #include "common/controls/CRTTI.h"
 
-class IZPControlBase;
+namespace common { class IZPControlBase; }
 
 // True when `record` names exactly the class of `expected`: only the object's own class
 // counts, so a class derived from the expected one fails the test.
-bool IsSameClass(const CRTTI* record, const CRTTI& expected);
+bool IsSameClass(const common::CRTTI* record, const common::CRTTI& expected);
 
 class IZPViewBase;
 class IZPModelBase;
 
 class IZPModelBase {
 public:
-    static const CRTTI s_class;
-    virtual const CRTTI* GetClass() const { return &s_class; }
+    static const common::CRTTI s_class;
+    virtual const common::CRTTI* GetClass() const { return &s_class; }
     virtual ~IZPModelBase() = default;
     virtual int Init() = 0;
     virtual int Exit() = 0;
@@ -25,61 +25,61 @@ public:
 
 class CZPModelBase : public IZPModelBase {
 public:
-    static const CRTTI s_class;
-    const CRTTI* GetClass() const override { return &s_class; }
+    static const common::CRTTI s_class;
+    const common::CRTTI* GetClass() const override { return &s_class; }
 };
 
 class IZPViewBase {
 public:
-    static const CRTTI s_class;
-    virtual const CRTTI* GetClass() const { return &s_class; }
+    static const common::CRTTI s_class;
+    virtual const common::CRTTI* GetClass() const { return &s_class; }
     virtual ~IZPViewBase() = default;
     virtual int Init() = 0;
     virtual int Exit() = 0;
     virtual void SetModel(IZPModelBase* model) = 0;
     virtual IZPModelBase* GetModel() const = 0;
-    virtual void SetControl(IZPControlBase* control) = 0;
-    virtual IZPControlBase* GetControl() const = 0;
+    virtual void SetControl(common::IZPControlBase* control) = 0;
+    virtual common::IZPControlBase* GetControl() const = 0;
 };
 
 // Knows the model and the control; owns neither.
 class CZPViewBase : public IZPViewBase {
 public:
-    static const CRTTI s_class;
-    const CRTTI* GetClass() const override { return &s_class; }
+    static const common::CRTTI s_class;
+    const common::CRTTI* GetClass() const override { return &s_class; }
     void SetModel(IZPModelBase* model) override { m_model = model; }
     IZPModelBase* GetModel() const override { return m_model; }
-    void SetControl(IZPControlBase* control) override { m_control = control; }
-    IZPControlBase* GetControl() const override { return m_control; }
+    void SetControl(common::IZPControlBase* control) override { m_control = control; }
+    common::IZPControlBase* GetControl() const override { return m_control; }
 
 private:
     IZPModelBase* m_model { nullptr };
-    IZPControlBase* m_control { nullptr };
+    common::IZPControlBase* m_control { nullptr };
 };
 
 class IZPApplicationBase {
 public:
-    static const CRTTI s_class;
-    virtual const CRTTI* GetClass() const { return &s_class; }
+    static const common::CRTTI s_class;
+    virtual const common::CRTTI* GetClass() const { return &s_class; }
     virtual ~IZPApplicationBase() = default;
     virtual IZPViewBase* GetView() const = 0;
     virtual IZPModelBase* GetModel() const = 0;
-    virtual IZPControlBase* GetControl() const = 0;
+    virtual common::IZPControlBase* GetControl() const = 0;
 };
 
 // Builds the triad in Initialize and tears it down in Terminate; owns all three between.
 class CZPApplicationBase : public IZPApplicationBase {
 public:
-    static const CRTTI s_class;
+    static const common::CRTTI s_class;
     CZPApplicationBase() = default;
     CZPApplicationBase(const CZPApplicationBase&) = delete;
     CZPApplicationBase& operator=(const CZPApplicationBase&) = delete;
     ~CZPApplicationBase() override;
 
-    const CRTTI* GetClass() const override { return &s_class; }
+    const common::CRTTI* GetClass() const override { return &s_class; }
     IZPViewBase* GetView() const override { return m_view; }
     IZPModelBase* GetModel() const override { return m_model; }
-    IZPControlBase* GetControl() const override { return m_control; }
+    common::IZPControlBase* GetControl() const override { return m_control; }
 
     // Creates view, model and control, wires them, then runs the model's, the control's and
     // the view's Init in that order. Returns 1.
@@ -90,10 +90,10 @@ public:
 protected:
     virtual IZPViewBase* CreateView() = 0;
     virtual IZPModelBase* CreateModel() = 0;
-    virtual IZPControlBase* CreateControl() = 0;
+    virtual common::IZPControlBase* CreateControl() = 0;
 
 private:
     IZPViewBase* m_view { nullptr };
     IZPModelBase* m_model { nullptr };
-    IZPControlBase* m_control { nullptr };
+    common::IZPControlBase* m_control { nullptr };
 };

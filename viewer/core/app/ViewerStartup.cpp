@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+using namespace content;
+
 namespace {
 
 constexpr char16_t kUpdaterKey[] = u"SOFTWARE\\Tessaly Corporation\\VeloraCommonUpdater";

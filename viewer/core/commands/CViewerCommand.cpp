@@ -3,6 +3,8 @@
 #include "core/control/CViewerControl.h"
 #include "common/controls/CommandArgs.h"
 
+using namespace common;
+
 BOOL CViewerCommand::Do()
 {
     if (!DoExecute())

@@ -9,14 +9,14 @@
 
 class CViewerControl;
 
-class CViewerCommand : public CVCommand {
+class CViewerCommand : public common::CVCommand {
 public:
     explicit CViewerCommand(CViewerControl* control)
         : m_control(control)
     {
     }
 
-    BOOL Init(const CommandArgs&) override { return TRUE; }
+    BOOL Init(const common::CommandArgs&) override { return TRUE; }
     // Runs DoExecute; a successful undoable command goes on the control's undo stack.
     BOOL Do() override;
     BOOL Undo() override;
@@ -38,7 +38,7 @@ public:
 
     // Reads the argument words the row lists; a missing word reads as 0 and a missing text as
     // empty, so a short list never reads past what the sender gave. Returns 1.
-    BOOL Init(const CommandArgs& args) override;
+    BOOL Init(const common::CommandArgs& args) override;
     BOOL IsUndoable() override { return FALSE; }
     BOOL IsRecorded() override { return FALSE; }
 

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+using namespace common;
+
 BOOL CViewerCommandHandler::Handle(int commandId, const CommandArgs& args)
 {
     const ViewerCommandInfo* info = FindViewerCommand(commandId);

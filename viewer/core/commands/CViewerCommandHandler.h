@@ -7,7 +7,7 @@
 
 class CViewerControl;
 
-class CViewerCommandHandler : public ICommandHandler {
+class CViewerCommandHandler : public common::ICommandHandler {
 public:
     explicit CViewerCommandHandler(CViewerControl* control)
         : m_control(control)
@@ -15,7 +15,7 @@ public:
     }
 
     // The command's Do result; 0 for an id no command answers (8 included).
-    BOOL Handle(int commandId, const CommandArgs& args) override;
+    BOOL Handle(int commandId, const common::CommandArgs& args) override;
     BOOL Accept(int) { return TRUE; }
 
 private:

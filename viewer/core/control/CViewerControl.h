@@ -16,20 +16,20 @@
 class CViewerModel;
 class CViewerView;
 class CViewerWndBase;
-class CZPFolder;
-class CZPRegData;
+namespace content { class CZPFolder; }
+namespace common { class CZPRegData; }
 class IBaseList;
 class IBrowserWnd;
 class IImageViewContent;
 
-class CViewerControl : public CZPControlBase {
+class CViewerControl : public common::CZPControlBase {
 public:
-    static const CRTTI s_class;
+    static const common::CRTTI s_class;
 
     CViewerControl();
     ~CViewerControl() override;
 
-    const CRTTI* GetClass() const override { return &s_class; }
+    const common::CRTTI* GetClass() const override { return &s_class; }
     // Registers the control's command handler with its command center.
     void Init() override;
     void Exit() override { }
@@ -57,11 +57,11 @@ public:
     // A folder of the browser's list (in front) shown in the image view, full screen or the
     // slideshow from its first photo, rather than the list's own folder. Nothing happens
     // without a photo in it.
-    void ImageViewFolder(CZPFolder* folder);
-    void ShowFullScreenFolder(CZPFolder* folder);
-    void SlideShowFolder(CZPFolder* folder);
+    void ImageViewFolder(content::CZPFolder* folder);
+    void ShowFullScreenFolder(content::CZPFolder* folder);
+    void SlideShowFolder(content::CZPFolder* folder);
     // The index of the folder's first photo, -1 for none; a folder not read yet is read first.
-    static int FirstPhotoOfFolder(CZPFolder* folder);
+    static int FirstPhotoOfFolder(content::CZPFolder* folder);
     // Shows an archive named by `path` in the image view; 1 when it took the path.
     int OpenArchiveInImageView(const std::u16string& path);
     // What the browser would open (browser window): the focused list index, -2 when a folder or
@@ -221,7 +221,7 @@ private:
     IImageViewContent* ContentInFront() const;
     // The browser when it is in front, with its list.
     IBrowserWnd* BrowserInFront(IBaseList** list = nullptr) const;
-    CZPRegData* Settings() const;
+    common::CZPRegData* Settings() const;
     void DeactivateCurrentWnd();
     // The browser's list, when it shows a stored collection, reads its rows again.
     void ReloadCollectionList();
@@ -235,11 +235,11 @@ private:
     void OpenPathInImageView(CViewerWndBase& imageView, IImageViewContent& content, const std::u16string& path,
         bool hiddenAware, bool photosOnly);
     // With `chosen`, the browser's list hands that folder over instead of its own.
-    void ShowImageView(const std::u16string& text, CZPFolder* chosen);
-    void ShowFullScreen(CZPFolder* chosen);
-    void StartSlideShow(CZPFolder* chosen);
+    void ShowImageView(const std::u16string& text, content::CZPFolder* chosen);
+    void ShowFullScreen(content::CZPFolder* chosen);
+    void StartSlideShow(content::CZPFolder* chosen);
     // The browser (made when missing) shown folder request for what a photo window showed.
-    void RequestBrowserFolder(CZPFolder* folder, int index, bool post);
+    void RequestBrowserFolder(content::CZPFolder* folder, int index, bool post);
     // The frame lays itself out and repaints, showing the login as it now stands.
     void RefreshFrameLogin();
     // The photo the slideshow shows, copied to a chosen folder while the show holds.
@@ -248,7 +248,7 @@ private:
     // (the photo's own) gets a new name.
     void CopyToChosenFolder(HWND owner, const std::vector<std::u16string>& sources, const std::u16string& ownFolder);
     // The list's folder read again with the items it did not hold before selected.
-    void ReloadAndSelectNewItems(IBaseList& list, CZPFolder& folder);
+    void ReloadAndSelectNewItems(IBaseList& list, content::CZPFolder& folder);
 
     CViewerCommandHandler m_handler { this };
 };

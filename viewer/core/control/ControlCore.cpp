@@ -7,6 +7,8 @@
 #include "core/view/IImageViewContent.h"
 #include "winuser.h"
 
+using namespace common;
+
 const CRTTI CViewerControl::s_class { "CViewerControl", &CZPControlBase::s_class };
 
 CViewerControl::CViewerControl() = default;

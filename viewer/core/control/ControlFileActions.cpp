@@ -33,6 +33,10 @@
 #include <algorithm>
 #include <set>
 
+using namespace common;
+
+using namespace content;
+
 using namespace suitelists;
 
 namespace {

@@ -24,6 +24,10 @@
 #include <array>
 #include <atomic>
 
+using namespace common;
+
+using namespace content;
+
 using namespace suitelists;
 
 namespace {

@@ -19,6 +19,8 @@
 #include <array>
 #include <memory>
 
+using namespace content;
+
 namespace {
 
 // Messages to the image view window: show the photo at an index (wParam), or open an archive

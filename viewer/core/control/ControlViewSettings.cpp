@@ -17,6 +17,8 @@
 
 #include <algorithm>
 
+using namespace common;
+
 void CViewerControl::NextImage()
 {
     IImageViewContent* content = ContentInFront();

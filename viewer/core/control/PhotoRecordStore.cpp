@@ -2,6 +2,8 @@
 
 #include "content/folders/CSupportFileFormat.h"
 
+using namespace content;
+
 namespace {
 
 std::shared_ptr<IPhotoRecordStore>& Installed()

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <string_view>
 
+using namespace content;
+
 namespace {
 
 struct ExtensionRow {

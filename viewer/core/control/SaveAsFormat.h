@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-class CZPLeadBitmap;
+namespace content { class CZPLeadBitmap; }
 
 // Format codes of the imaging library.
 constexpr int kFormatPcx = 1;
@@ -42,4 +42,4 @@ bool ResolveSaveArea(const SaveAsArea& area, int width, int height, RECT* part, 
 
 // The photo file's pixels of the area (orientation applied), ready to be written; null when
 // the file cannot be read or the area is not on it.
-std::shared_ptr<CZPLeadBitmap> LoadSaveArea(const std::u16string& path, const SaveAsArea& area);
+std::shared_ptr<content::CZPLeadBitmap> LoadSaveArea(const std::u16string& path, const SaveAsArea& area);

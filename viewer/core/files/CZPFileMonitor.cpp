@@ -14,6 +14,8 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+using namespace common;
+
 namespace {
 
 constexpr uint32_t kWatchMask

@@ -10,6 +10,8 @@
 
 #include <set>
 
+using namespace common;
+
 namespace {
 
 constexpr char16_t kFileExtsKey[] = u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.";

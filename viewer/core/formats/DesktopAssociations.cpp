@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace common;
+
 namespace fs = std::filesystem;
 
 namespace {

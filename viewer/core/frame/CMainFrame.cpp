@@ -30,6 +30,12 @@
 
 #include <algorithm>
 
+using namespace common;
+
+using namespace skin;
+
+using namespace content;
+
 using namespace suitelists;
 
 namespace {

@@ -19,7 +19,7 @@
 #include <string>
 
 class CViewerView;
-class CZPRegData;
+namespace common { class CZPRegData; }
 namespace ATL {
 class CImage;
 }
@@ -88,7 +88,7 @@ public:
     const std::u16string& UserText() const { return m_userText; }
     const std::u16string& WindowTitle() const { return m_windowTitle; }
     bool IsMaximised() const { return m_maximised; }
-    CImageButton& Button(MainFrameButton id);
+    skin::CImageButton& Button(MainFrameButton id);
 
     BEGIN_MSG_MAP(CMainFrame)
     MESSAGE_HANDLER(WM_CREATE, OnCreate)
@@ -161,7 +161,7 @@ private:
     LRESULT OnEventNotice(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
 
-    CZPRegData* Settings() const;
+    common::CZPRegData* Settings() const;
     // The window in front when it is one of the frame's children.
     CViewerWndBase* CurrentChild() const;
     // The menus' keys: true when a table of the window in front consumed the key.
@@ -212,16 +212,16 @@ private:
     bool m_syncPaint { false };
     int m_overhangX { 0 };
     int m_overhangY { 0 };
-    CSkinFont m_captionFont;
+    skin::CSkinFont m_captionFont;
     ATL::CImage* m_caption[3] {};
     ATL::CImage* m_cornerPictures[4] {};
     HRGN m_corners[4] {};
     SIZE m_paintedSize {};
-    std::array<CImageButton, 5> m_buttons;
+    std::array<skin::CImageButton, 5> m_buttons;
     bool m_maximisedBeforeThumbLayout { false };
     RECT m_normalRect {};
     bool m_thumbLayoutLeft { false };
-    CWndShadow m_shadow;
+    skin::CWndShadow m_shadow;
     std::unique_ptr<LoginShareHandlers> m_login;
     int m_settingsCookie { 0 };
     int m_contentCookies[3] {};

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <sys/stat.h>
 
+using namespace content;
+
 namespace {
 
 bool Inside(POINT p, int l, int t, int r, int b)

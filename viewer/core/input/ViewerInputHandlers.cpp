@@ -11,6 +11,8 @@
 #include "suitelists/CShellFileOp.h"
 #include "suitelists/ThumbCellServices.h"
 
+using namespace common;
+
 using namespace suitelists;
 
 namespace {

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+using namespace common;
+
 namespace {
 
 constexpr LPCWSTR kViewerClass = u"VeloraGlimmora";

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-class CZPRegData;
+namespace common { class CZPRegData; }
 
 constexpr UINT WM_VIEWER_REFRESH = 37768;
 constexpr UINT WM_LOGIN_STATE = 37769;
@@ -118,9 +118,9 @@ public:
     LRESULT OnLogoutAnswer(WPARAM editing);
     // 4026: the stored cookie is reused only while another suite program runs; otherwise it
     // is erased (the login it came from ended with the last program).
-    LRESULT OnAutoLogin(CZPRegData& settings);
+    LRESULT OnAutoLogin(common::CZPRegData& settings);
     // 2026: the event notice, unless the user turned it off ("InstallEvent" 0).
-    LRESULT OnEventNotice(const CZPRegData& settings);
+    LRESULT OnEventNotice(const common::CZPRegData& settings);
 
     const std::u16string& LastAccepted() const { return m_accepted; }
 

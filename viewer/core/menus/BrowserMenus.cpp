@@ -10,6 +10,8 @@
 
 #include <initializer_list>
 
+using namespace common;
+
 namespace {
 
 using namespace MenuId;

@@ -8,6 +8,8 @@
 #include "libloaderapi.h"
 #include "winuser.h"
 
+using namespace common;
+
 using namespace MenuId;
 
 void CSortTypeMenu::Popup(HWND owner, int x, int y)

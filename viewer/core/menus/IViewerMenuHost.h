@@ -18,7 +18,7 @@ public:
 
     // False when there is no viewer control: nothing is raised.
     virtual bool HasControl() = 0;
-    virtual void Raise(int commandId, const CommandArgs& args) = 0;
+    virtual void Raise(int commandId, const common::CommandArgs& args) = 0;
     // Click statistics (area, code).
     virtual void SendClick(int area, int code) = 0;
 

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+using namespace common;
+
 namespace {
 
 using namespace MenuId;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-class CZPRegData;
+namespace common { class CZPRegData; }
 
 // What the photo menus ask of the viewer; the program implements it over its windows.
 class IPhotoMenuHost {
@@ -33,14 +33,14 @@ public:
 
     virtual ~IPhotoMenuHost() = default;
     virtual bool HasControl() = 0;
-    virtual void Raise(int commandId, const CommandArgs& args) = 0;
+    virtual void Raise(int commandId, const common::CommandArgs& args) = 0;
     virtual void SendClick(int area, int code) = 0;
     // 1 image view, 2 slideshow, 3 full screen; others: no photo menu.
     virtual int GetCurrentWndType() = 0;
     virtual bool HasMenuStatus() = 0;
     // The window in front's answer: an MF_ state, or an item id for 32890 and 32891.
     virtual UINT QueryMenuStatus(int id) = 0;
-    virtual CZPRegData* GetSettings() = 0;
+    virtual common::CZPRegData* GetSettings() = 0;
     // False when the window of that type shows no photo content.
     virtual bool GetPhoto(int wndType, Photo& photo) = 0;
     virtual bool GetZoom(int wndType, Zoom& zoom) = 0;

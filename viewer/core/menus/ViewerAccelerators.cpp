@@ -7,6 +7,8 @@
 #include "core/commands/ViewerCommandIds.h"
 #include "winuser.h"
 
+using namespace common;
+
 namespace {
 
 using namespace MenuId;

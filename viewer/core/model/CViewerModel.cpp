@@ -7,6 +7,10 @@
 #include "winuser.h"
 #include "winuserdlg.h"
 
+using namespace common;
+
+using namespace content;
+
 const CRTTI CViewerModel::s_class { "CViewerModel", &CZPModelBase::s_class };
 
 RegDataSet::RegDataSet(CViewerModel* owner)

@@ -28,7 +28,7 @@ public:
     // CZPRegDataChangeFormatDlg), 2 the batch resize store (a CZPRegDataChangeSizeDlg); 1 and
     // 2 are made, not loaded, on first request. Any other kind: null.
     void* Get(int kind);
-    CZPRegData& Settings() { return m_settings; }
+    common::CZPRegData& Settings() { return m_settings; }
     CZPRegDataChangeFormatDlg& ChangeFormatSettings();
     CZPRegDataChangeSizeDlg& ChangeSizeSettings();
 
@@ -40,7 +40,7 @@ public:
 
 private:
     CViewerModel* m_owner;
-    CZPRegData m_settings;
+    common::CZPRegData m_settings;
     std::unique_ptr<CZPRegDataChangeFormatDlg> m_changeFormat;
     std::unique_ptr<CZPRegDataChangeSizeDlg> m_changeSize;
     IMenuStatus* m_menuStatus { nullptr };
@@ -49,14 +49,14 @@ private:
 
 class CViewerModel : public CZPModelBase {
 public:
-    static const CRTTI s_class;
+    static const common::CRTTI s_class;
 
     CViewerModel();
     ~CViewerModel() override;
     CViewerModel(const CViewerModel&) = delete;
     CViewerModel& operator=(const CViewerModel&) = delete;
 
-    const CRTTI* GetClass() const override { return &s_class; }
+    const common::CRTTI* GetClass() const override { return &s_class; }
     // Prepares the "Thumbnail" cache folder and starts the cache manager's worker. Returns 1:
     // without a cache folder the worker makes thumbnails afresh, and the log says so.
     int Init() override;
@@ -67,16 +67,16 @@ public:
     int Exit() override;
 
     RegDataSet& GetRegDataSet() { return m_regData; }
-    CZPRegData& GetSettings() { return m_regData.Settings(); }
+    common::CZPRegData& GetSettings() { return m_regData.Settings(); }
     suitelists::CZPCacheManager& GetCacheManager() { return m_cacheManager; }
-    ContentManager& GetContentManager() { return m_contentManager; }
+    content::ContentManager& GetContentManager() { return m_contentManager; }
     CZPFileMonitor& GetFileMonitor() { return m_fileMonitor; }
 
 private:
     // Members in this order: built in it, torn down in the order the destructor gives.
     RegDataSet m_regData;
     suitelists::CZPCacheManager m_cacheManager;
-    ContentManager m_contentManager;
+    content::ContentManager m_contentManager;
     CZPFileMonitor m_fileMonitor;
     bool m_noCacheNotice { false };
 };

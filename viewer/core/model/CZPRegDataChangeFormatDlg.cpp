@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+using namespace common;
+
 namespace {
 
 constexpr char16_t kSubFolderTextId[] = u"SUB_FOLDER_TEXT";

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-class CZPRegDataChangeFormatDlg : public CZPRegDataBase {
+class CZPRegDataChangeFormatDlg : public common::CZPRegDataBase {
 public:
     static constexpr int kDefaultFormat = 10; // JPEG
     static constexpr int kDefaultQuality = 90;
@@ -60,7 +60,7 @@ public:
     int GetResizePercent() const { return m_resizePercent; }
     void SetResizePercent(int value) { m_resizePercent = value; }
 
-    RegDataChangedEvent OnRegDataChanged;
+    common::RegDataChangedEvent OnRegDataChanged;
 
     // "a;b;" <-> {a, b}: every piece ended by ";" (empty pieces included), text after the
     // last ";" dropped. A folder name with ";" in it cannot be kept and is left out.

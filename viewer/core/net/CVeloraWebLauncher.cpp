@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+using namespace common;
+
 namespace {
 
 constexpr uintptr_t kShellExecuteSucceeded = 32;

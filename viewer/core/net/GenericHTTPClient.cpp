@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 
+using namespace common;
+
 namespace {
 
 constexpr char16_t kVersion[] = u"HTTP/1.0";

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+using namespace common;
+
 namespace {
 
 CZPCriticalSection& QueueLock()

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+using namespace common;
+
 namespace {
 
 std::u16string NumberedName(const std::u16string& baseName, UINT n)

@@ -6,6 +6,8 @@
 #include "core/app/UiTextTable.h"
 #include "winuser.h"
 
+using namespace common;
+
 const CRTTI CViewerView::s_class { "CViewerView", &CZPViewBase::s_class };
 
 namespace {

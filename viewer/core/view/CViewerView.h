@@ -19,14 +19,14 @@ class CViewerWndBase;
 
 class CViewerView : public CZPViewBase {
 public:
-    static const CRTTI s_class;
+    static const common::CRTTI s_class;
 
     CViewerView();
     ~CViewerView() override;
     CViewerView(const CViewerView&) = delete;
     CViewerView& operator=(const CViewerView&) = delete;
 
-    const CRTTI* GetClass() const override { return &s_class; }
+    const common::CRTTI* GetClass() const override { return &s_class; }
     // Seeds the back stack and creates the main frame; 1 when its window was created.
     int Init() override;
     // Destroys every viewer window that has one, in type order, and empties the map.

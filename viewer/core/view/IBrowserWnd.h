@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-class CZPFolder;
-class IZPContentBase;
+namespace content { class CZPFolder; }
+namespace content { class IZPContentBase; }
 
 // The list object of the browser.
 class IBaseList {
@@ -19,13 +19,13 @@ public:
     virtual HWND GetHwnd() = 0;
     virtual int GetItemCount() = 0;
     virtual int GetSelectedCount() = 0;
-    virtual std::vector<ContentRefPtr<IZPContentBase>> GetSelectedContents() = 0;
+    virtual std::vector<content::ContentRefPtr<content::IZPContentBase>> GetSelectedContents() = 0;
     virtual int GetFocusIndex() = 0;
     virtual void SetFocusIndex(int index) = 0;
-    virtual ContentRefPtr<CZPFolder> GetCurrentFolder() = 0;
+    virtual content::ContentRefPtr<content::CZPFolder> GetCurrentFolder() = 0;
     virtual void SelectAll() = 0;
     virtual void ClearSelection(int repaint) = 0;
-    virtual void SelectIndexInFolder(CZPFolder* folder, int index, int show) = 0;
+    virtual void SelectIndexInFolder(content::CZPFolder* folder, int index, int show) = 0;
     virtual void Refresh(int relayout, int erase) = 0;
     virtual int IndexOfName(LPCWSTR name) = 0;
     virtual void Sort(int key, int order) = 0;
@@ -36,7 +36,7 @@ public:
     virtual int IsNameShown() { return 1; }
     virtual void OpenFocusedItem() = 0;
     virtual void ClearCutMarks() = 0;
-    virtual void MarkCut(IZPContentBase* content) = 0;
+    virtual void MarkCut(content::IZPContentBase* content) = 0;
     // Rounded thumbnail corners on or off; the list repaints. Lists without them ignore it.
     virtual void SetThumbRound(int /*round*/) { }
     // Starts renaming the focused item in place; lists that rename nothing ignore it.
@@ -48,7 +48,7 @@ public:
     // the selected rows that are still there; folder lists ignore it.
     virtual void ReloadCollection() { }
     // The content of a list item; null for none and for the cell that leads up a folder.
-    virtual ContentRefPtr<IZPContentBase> GetContentAt(int /*index*/) { return nullptr; }
+    virtual content::ContentRefPtr<content::IZPContentBase> GetContentAt(int /*index*/) { return nullptr; }
     // A list index as the index of its content in the list's folder, and back; -1 for none.
     // Lists whose items are their folder's contents in order answer the index itself.
     virtual int ListToFolderIndex(int index) { return index; }
@@ -59,7 +59,7 @@ public:
 // photo at a folder index focused (-1 none). The tree selects the folder by path when the tree
 // mode is 1 (an archive), else by its item id list.
 struct BrowserFolderRequest {
-    ContentRefPtr<CZPFolder> folder;
+    content::ContentRefPtr<content::CZPFolder> folder;
     int treeMode { 0 };
     int index { -1 };
 };
@@ -98,7 +98,7 @@ public:
     virtual void SetSplitterPos(int /*position*/) { }
     // The folder of the tree item in focus while the current folder tree has the keyboard
     // focus; null otherwise.
-    virtual ContentRefPtr<CZPFolder> GetFocusedTreeFolder() { return nullptr; }
+    virtual content::ContentRefPtr<content::CZPFolder> GetFocusedTreeFolder() { return nullptr; }
     // The edit set changed in another suite program: the photo basket reads it again.
     virtual void RefreshBasket() { }
 };

@@ -7,8 +7,8 @@
 
 #include <string>
 
-class CZPFolder;
-class IZPContentBase;
+namespace content { class CZPFolder; }
+namespace content { class IZPContentBase; }
 
 // A page layer's view state, carried between the image view and full screen: its fit kind and
 // zoom, and its two scroll records (minimum, maximum, page, position), horizontal first.
@@ -22,8 +22,8 @@ class IImageViewContent {
 public:
     virtual ~IImageViewContent() = default;
 
-    virtual CZPFolder* GetFirstFolder() = 0;
-    virtual void SetFolder(CZPFolder* folder, int source) = 0;
+    virtual content::CZPFolder* GetFirstFolder() = 0;
+    virtual void SetFolder(content::CZPFolder* folder, int source) = 0;
     virtual void SetCurrentSource(int source) = 0;
     virtual void ShowContent(int index, int redraw, int notify) = 0;
     virtual void ShowNext(int redraw) = 0;
@@ -47,7 +47,7 @@ public:
     virtual void Flip(int direction) = 0;
     virtual void SetSelectionMode(int sizeMode) = 0;
     // The photo shown, with a reference the caller releases; null when none.
-    virtual IZPContentBase* GetCurrentContent() = 0;
+    virtual content::IZPContentBase* GetCurrentContent() = 0;
     // The selected layer's file path, empty without one.
     virtual std::u16string GetCurrentFilePath() = 0;
     // The selected layer's selection in the photo's pixels (upright, full size), empty

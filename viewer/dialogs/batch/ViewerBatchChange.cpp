@@ -14,6 +14,8 @@
 #include "core/view/IBrowserWnd.h"
 #include "core/view/IImageViewContent.h"
 
+using namespace content;
+
 namespace {
 
 constexpr int kBrowserWnd = 0;

@@ -11,7 +11,7 @@
 
 class CViewerView;
 
-using ContentList = std::vector<ContentRefPtr<IZPContentBase>>;
+using ContentList = std::vector<content::ContentRefPtr<content::IZPContentBase>>;
 
 // Photo files of a selection in list order: a photo as it is, a folder's direct photos in the
 // folder's order; everything else (archives, photos inside archives, other files) left out.

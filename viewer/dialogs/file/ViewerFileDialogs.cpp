@@ -22,6 +22,8 @@
 #include "shellfileop.h"
 #include "winuser.h"
 
+using namespace content;
+
 using namespace suitelists;
 
 namespace {

@@ -11,14 +11,14 @@
 #include <vector>
 
 class CViewerView;
-class CZPFolder;
+namespace content { class CZPFolder; }
 class CZPRegDataChangeFormatDlg;
-class IZPContentBase;
+namespace content { class IZPContentBase; }
 
 // Asks for a new name of `photo` (a file listed in `folder`) and renames the file and its
 // entry: true when the file now has the new name. A cancelled dialog, an unchanged name or a
 // name that is taken renames nothing.
-bool RenamePhotoThroughDialog(HWND owner, CZPFolder& folder, IZPContentBase& photo);
+bool RenamePhotoThroughDialog(HWND owner, content::CZPFolder& folder, content::IZPContentBase& photo);
 
 // The rename command: the photo shown in the image view or full screen.
 void RunViewerRename(CViewerView& view);

@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <system_error>
 
+using namespace common;
+
 namespace {
 
 char16_t FoldAscii(char16_t c)

@@ -10,7 +10,7 @@
 #include <vector>
 
 class CDlgEnv;
-class CZPRegData;
+namespace common { class CZPRegData; }
 namespace XamlUi {
 class ComboBox;
 class TextBox;
@@ -20,7 +20,7 @@ class CDlgEnvGeneral {
 public:
     virtual ~CDlgEnvGeneral() = default;
 
-    void Init(HWND area, CZPRegData* store, CDlgEnv* dialog);
+    void Init(HWND area, common::CZPRegData* store, CDlgEnv* dialog);
     void Load();
     BOOL Save();
     void Reset();
@@ -46,7 +46,7 @@ private:
     void OnMyPcMusic(XamlUi::FrameworkElement*, XamlUi::EventArgs*);
     void OnFileSearch(XamlUi::FrameworkElement*, XamlUi::EventArgs*);
 
-    CZPRegData* m_store { nullptr };
+    common::CZPRegData* m_store { nullptr };
     CDlgEnv* m_dialog { nullptr };
     int m_musicKind { 1 };
     PageDocument m_page;

@@ -17,6 +17,8 @@
 #include "wingdi.h"
 #include "winuser.h"
 
+using namespace common;
+
 namespace {
 
 constexpr char16_t kPasswordFont[] = u"Assets/Fonts/Fonts.zip#MiruvoGothic";

@@ -9,7 +9,7 @@
 #include <string>
 
 class CDlgEnv;
-class CZPRegData;
+namespace common { class CZPRegData; }
 namespace XamlUi {
 class TextBox;
 }
@@ -23,7 +23,7 @@ class CDlgEnvLogin {
 public:
     virtual ~CDlgEnvLogin();
 
-    void Init(HWND area, CZPRegData* store, CDlgEnv* dialog);
+    void Init(HWND area, common::CZPRegData* store, CDlgEnv* dialog);
     void Load();
     void Save();
     void Reset();
@@ -41,7 +41,7 @@ private:
     void OnBox(XamlUi::FrameworkElement*, XamlUi::EventArgs*);
     void OnHelp(XamlUi::FrameworkElement*, XamlUi::EventArgs*);
 
-    CZPRegData* m_store { nullptr };
+    common::CZPRegData* m_store { nullptr };
     CDlgEnv* m_dialog { nullptr };
     HWND m_passwordEdit { nullptr };
     HFONT m_font { nullptr };

@@ -12,6 +12,8 @@
 
 #include "xamlui/SkinToggleEx.h"
 
+using namespace common;
+
 namespace {
 
 constexpr int kThumbnailWindow = 0;

@@ -7,13 +7,13 @@
 #include "dialogs/pages/PageDocument.h"
 
 class CDlgEnv;
-class CZPRegData;
+namespace common { class CZPRegData; }
 
 class CDlgEnvSetview {
 public:
     virtual ~CDlgEnvSetview() = default;
 
-    void Init(HWND area, CZPRegData* store, CDlgEnv* dialog);
+    void Init(HWND area, common::CZPRegData* store, CDlgEnv* dialog);
     void Load();
     void Save();
     // Shows the defaults; they reach the store with OK or Apply.
@@ -38,7 +38,7 @@ private:
     void OnReviseOnly(XamlUi::FrameworkElement*, XamlUi::EventArgs*);
     void OnReviseAndClear(XamlUi::FrameworkElement*, XamlUi::EventArgs*);
 
-    CZPRegData* m_store { nullptr };
+    common::CZPRegData* m_store { nullptr };
     CDlgEnv* m_dialog { nullptr };
     int m_correction { 1 };
     PageDocument m_page;

@@ -10,6 +10,8 @@
 #include "suite/print/CDlgPrint.h"
 #include "suite/texts/DialogTexts.h"
 
+using namespace content;
+
 namespace {
 
 constexpr int32_t kPathCapacity = 520;

@@ -23,6 +23,10 @@
 
 #include <functional>
 
+using namespace common;
+
+using namespace content;
+
 namespace fs = std::filesystem;
 using changeall::SetChangeAllMessageBoxHook;
 

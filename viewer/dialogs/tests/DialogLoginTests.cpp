@@ -20,6 +20,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+using namespace common;
+
 using namespace dialogtest;
 using glimmora::test::WindowText;
 

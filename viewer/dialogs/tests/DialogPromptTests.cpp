@@ -13,6 +13,8 @@
 
 #include <array>
 
+using namespace common;
+
 using namespace dialogtest;
 
 namespace {

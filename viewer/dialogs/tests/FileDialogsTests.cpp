@@ -25,6 +25,10 @@
 
 #include <fstream>
 
+using namespace common;
+
+using namespace content;
+
 namespace fs = std::filesystem;
 
 namespace {

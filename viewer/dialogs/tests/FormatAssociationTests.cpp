@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace common;
+
 namespace {
 
 namespace fs = std::filesystem;

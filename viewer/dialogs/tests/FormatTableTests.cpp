@@ -4,6 +4,10 @@
 #include "common/registry/CRegistry.h"
 #include "content/folders/CSupportFileFormat.h"
 
+using namespace common;
+
+using namespace content;
+
 namespace {
 
 constexpr char16_t kFormatKey[] = u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Format";

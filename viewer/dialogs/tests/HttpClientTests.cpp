@@ -8,6 +8,8 @@
 
 #include <string>
 
+using namespace common;
+
 namespace {
 
 using glimmora::test::LoopbackConnection;

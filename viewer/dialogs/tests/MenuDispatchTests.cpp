@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace common;
+
 namespace {
 
 using namespace MenuId;

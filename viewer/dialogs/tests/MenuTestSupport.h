@@ -13,7 +13,7 @@
 class RecordingMenuHost : public IViewerMenuHost {
 public:
     bool HasControl() override { return control; }
-    void Raise(int commandId, const CommandArgs& args) override
+    void Raise(int commandId, const common::CommandArgs& args) override
     {
         std::string line = "raise " + std::to_string(commandId);
         for (size_t i = 0; i < args.Count(); ++i) {
@@ -78,7 +78,7 @@ public:
 class RecordingPhotoHost : public IPhotoMenuHost {
 public:
     bool HasControl() override { return true; }
-    void Raise(int commandId, const CommandArgs& args) override
+    void Raise(int commandId, const common::CommandArgs& args) override
     {
         std::string line = "raise " + std::to_string(commandId);
         for (size_t i = 0; i < args.Count(); ++i) {
@@ -103,7 +103,7 @@ public:
             return fitItem;
         return id == 32789 ? MF_GRAYED : 0u;
     }
-    CZPRegData* GetSettings() override { return settings; }
+    common::CZPRegData* GetSettings() override { return settings; }
     bool GetPhoto(int, Photo& out) override
     {
         out = photo;
@@ -127,7 +127,7 @@ public:
 
     int wndType { 1 };
     UINT fitItem { 32841 };
-    CZPRegData* settings { nullptr };
+    common::CZPRegData* settings { nullptr };
     bool hasPhoto { true };
     Photo photo;
     Zoom zoom;

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace content;
+
 namespace fs = std::filesystem;
 
 namespace {

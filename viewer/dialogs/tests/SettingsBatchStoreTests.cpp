@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+using namespace common;
+
 namespace {
 
 constexpr char16_t kFormatKey[] = u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Dialog\\ChangeFormat";

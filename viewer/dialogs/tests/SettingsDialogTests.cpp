@@ -20,6 +20,8 @@
 #include <array>
 #include <map>
 
+using namespace common;
+
 using namespace dialogtest;
 using XamlUi::FrameworkElement;
 using XamlUiEx::CheckBoxEx;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+using namespace common;
+
 namespace {
 
 constexpr char16_t kKey[] = u"SOFTWARE\\Tessaly Corporation\\Glimmora";

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace common;
+
 namespace {
 
 namespace fs = std::filesystem;

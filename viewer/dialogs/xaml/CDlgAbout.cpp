@@ -13,6 +13,8 @@
 #include "winuserdlg.h"
 #include "winutf.h"
 
+using namespace common;
+
 namespace {
 
 constexpr int kWindowWidth = 350;

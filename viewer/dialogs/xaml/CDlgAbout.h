@@ -70,5 +70,5 @@ private:
     int m_updateAvailable { 0 };
     int m_updateKind { -1 };
     std::u16string m_remoteVersion;
-    CStaticImage m_picture;
+    skin::CStaticImage m_picture;
 };

@@ -12,6 +12,8 @@
 #include "core/view/IBrowserWnd.h"
 #include "core/view/IImageViewContent.h"
 
+using namespace content;
+
 using namespace suitelists;
 
 namespace {

@@ -12,6 +12,8 @@
 
 #include <iterator>
 
+using namespace common;
+
 namespace {
 
 constexpr COLORREF kTransparentKey = RGB(255, 0, 255);

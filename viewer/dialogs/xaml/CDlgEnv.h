@@ -15,7 +15,7 @@
 
 #include <array>
 
-class CZPRegData;
+namespace common { class CZPRegData; }
 namespace XamlUiEx {
 class ButtonEx;
 class RadioButtonEx;
@@ -35,7 +35,7 @@ public:
 
     // The viewer's settings store, found through the application (null when it has none).
     CDlgEnv();
-    explicit CDlgEnv(CZPRegData* store);
+    explicit CDlgEnv(common::CZPRegData* store);
     ~CDlgEnv() override;
 
     BEGIN_MSG_MAP_EX(CDlgEnv)
@@ -57,7 +57,7 @@ public:
     void SwitchPage(int page);
     int GetCurrentPage() const { return m_currentPage; }
     int GetFileTypesChanged() const { return m_fileTypesChanged; }
-    CZPRegData* GetStore() const { return m_store; }
+    common::CZPRegData* GetStore() const { return m_store; }
     // False when the associations could not all be written by the last OK or Apply.
     bool GetLastApplyResult() const { return m_lastApplyResult; }
 
@@ -83,7 +83,7 @@ private:
     // Steps shared by OK and Apply; false (nothing saved) without a store.
     bool SaveAll();
 
-    CZPRegData* m_store { nullptr };
+    common::CZPRegData* m_store { nullptr };
     int m_fileTypesChanged { 0 };
     CDlgEnvGeneral m_general;
     CDlgEnvFiles m_files;

@@ -24,6 +24,8 @@
 
 #include <mutex>
 
+using namespace common;
+
 namespace {
 
 constexpr char16_t kProductKey[] = u"SOFTWARE\\Tessaly Corporation\\Glimmora";

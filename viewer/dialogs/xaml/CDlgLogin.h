@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-class CZPRegData;
+namespace common { class CZPRegData; }
 class CZPRecentList;
 
 inline constexpr WORD kLoginTemplate = 101;
@@ -46,7 +46,7 @@ public:
 
     // The viewer's settings store, found through the application.
     CDlgLogin();
-    explicit CDlgLogin(CZPRegData* store);
+    explicit CDlgLogin(common::CZPRegData* store);
     ~CDlgLogin() override;
 
     INT_PTR DoModal(HWND owner = ::GetActiveWindow(), LPARAM init = 0);
@@ -91,7 +91,7 @@ private:
 
     std::u16string m_id;
     std::unique_ptr<CZPRecentList> m_recent;
-    CZPRegData* m_store { nullptr };
+    common::CZPRegData* m_store { nullptr };
     // The id box's text before the clear-all item replaced it.
     std::u16string m_typed;
     // Kept for kPutIdBoxMessage, which carries a pointer to it.

@@ -17,6 +17,12 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace common;
+
+using namespace skin;
+
+using namespace content;
+
 using namespace suitelists;
 
 namespace {

@@ -15,13 +15,13 @@
 #include <memory>
 #include <string>
 
-class ContentManager;
-class CZPFolder;
+namespace content { class ContentManager; }
+namespace content { class CZPFolder; }
 class CItemInfoView;
 
 // The photo a page view shows, as the image views hand it over when their shown layer changes.
 struct InfoShownPhoto {
-    IZPContentBase* content { nullptr }; // may be null
+    content::IZPContentBase* content { nullptr }; // may be null
     std::u16string path;
     std::u16string name; // the image object's own name, used without a content
     int width { 0 };
@@ -55,8 +55,8 @@ public:
     }
     void OnChangeImageViewLayer(const InfoShownPhoto* photo);
     void OnSelectContentChanged(
-        CZPFolder* folder, IZPContentBase* content, int position, int selected, int, int, ULONGLONG totalSize);
-    void OnFolderChanged(CZPFolder* folder);
+        content::CZPFolder* folder, content::IZPContentBase* content, int position, int selected, int, int, ULONGLONG totalSize);
+    void OnFolderChanged(content::CZPFolder* folder);
 
     int m_itemCount { 0 };
     ULONGLONG m_size { 0 };
@@ -97,7 +97,7 @@ public:
 
     void SetOwner(HWND owner) { m_owner = owner; }
     void SetBottomOutline(int flag);
-    void SetModel(ContentManager* contents) { m_contents = contents; }
+    void SetModel(content::ContentManager* contents) { m_contents = contents; }
     void SetText(int kind, const std::u16string& text);
     void SetValue(int kind, int value);
     void SetFileSize(ULONGLONG size) { m_size = size; }
@@ -156,7 +156,7 @@ private:
     // A photo's date: when it was taken, as its EXIF says, else its file time.
     void SetPhotoDate(const FILETIME& fileTime);
 
-    ContentManager* m_contents { nullptr };
+    content::ContentManager* m_contents { nullptr };
     int m_bottomOutline { 1 };
     int m_mode { kModeNone };
     std::u16string m_title, m_path, m_date, m_tag, m_memo, m_sizeLine, m_exifText;
@@ -170,13 +170,13 @@ private:
     ULONGLONG m_size { 0 };
     HBRUSH m_panelBrush { nullptr };
     HWND m_pathEdit { nullptr };
-    CImageButton m_close;
+    skin::CImageButton m_close;
     CGDIPImageList m_starOn;
     CGDIPImageList m_starOff;
     HWND m_owner { nullptr };
-    CSkinFont m_font;
-    CSkinFont m_severalFont;
-    CSkinFont m_titleFont;
+    skin::CSkinFont m_font;
+    skin::CSkinFont m_severalFont;
+    skin::CSkinFont m_titleFont;
     int m_exifRead { 0 };
     int m_tagPresent { 0 };
     int m_memoPresent { 0 };
@@ -185,8 +185,8 @@ private:
     RECT m_tagRect {}, m_memoRect {}, m_exifRect {}, m_pathRect {}, m_starRect {};
     int m_starHover { 0 };
     int m_starPressed { 0 };
-    ContentRefPtr<IZPContentBase> m_content;
-    ContentRefPtr<CZPFolder> m_folder;
+    content::ContentRefPtr<content::IZPContentBase> m_content;
+    content::ContentRefPtr<content::CZPFolder> m_folder;
     std::unique_ptr<CItemInfoViewEvent> m_event;
     int m_listPosition { -1 };
     int m_noDetails { 0 };

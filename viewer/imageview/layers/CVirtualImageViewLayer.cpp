@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <string>
 
+using namespace content;
+
 namespace {
 
 constexpr COLORREF kSizeLabelFill = RGB(243, 241, 186);

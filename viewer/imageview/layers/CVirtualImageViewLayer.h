@@ -15,7 +15,7 @@ public:
     ~CVirtualImageViewLayer() override;
 
     void Init(CZPVPageView* pageView) override;
-    void SetContent(int index, IZPContentBase* content, int fitKind, double scale) override;
+    void SetContent(int index, content::IZPContentBase* content, int fitKind, double scale) override;
     void ResetTool() override;
     void Pan(int dx, int dy) override;
     void ScrollBy(int dx, int dy) override;

@@ -15,6 +15,10 @@
 #include <filesystem>
 #include <string>
 
+using namespace common;
+
+using namespace content;
+
 namespace {
 
 constexpr char16_t kUnreadablePhoto[] = u"사진을 읽을 수 없습니다. 파일이 손상되었거나 지원하지 않는 형식입니다.";

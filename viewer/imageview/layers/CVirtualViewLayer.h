@@ -14,7 +14,7 @@
 class CZPVImageObj;
 class CZPVPageView;
 class CZPVPhotoCalcRect;
-class IZPContentBase;
+namespace content { class IZPContentBase; }
 
 class CVirtualViewLayer : public CVirtualBaseLayer {
 public:
@@ -23,9 +23,9 @@ public:
 
     virtual void Init(CZPVPageView* pageView);
     // Loads a content: its bitmap at once when the cache manager holds it, else when it arrives.
-    virtual void SetContent(int index, IZPContentBase* content, int fitKind, double scale);
+    virtual void SetContent(int index, content::IZPContentBase* content, int fitKind, double scale);
     // A decoded bitmap for the index (message 9024).
-    void SetBitmap(int index, const BitmapPtr& bitmap);
+    void SetBitmap(int index, const content::BitmapPtr& bitmap);
     // The decode of the photo at `index` failed: the layer says so instead of staying blank.
     void SetLoadFailed(int index);
     bool IsLoadFailed() const { return m_loadFailed; }

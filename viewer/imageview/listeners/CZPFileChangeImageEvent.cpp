@@ -8,6 +8,10 @@
 #include "core/control/CViewerControl.h"
 #include "core/model/CViewerModel.h"
 
+using namespace common;
+
+using namespace content;
+
 CZPFileChangeImageEvent::CZPFileChangeImageEvent(CViewerControl* control)
     : m_control(control)
 {

@@ -10,7 +10,7 @@
 #include <vector>
 
 class CViewerControl;
-class CZPFolder;
+namespace content { class CZPFolder; }
 
 class CZPFileChangeImageEvent {
 public:
@@ -38,9 +38,9 @@ public:
     static void SplitPath(const std::u16string& path, std::u16string* parent, std::u16string* name);
 
 private:
-    CZPFolder* CurrentFolder() const;
+    content::CZPFolder* CurrentFolder() const;
     // The folder when `path`'s parent is the folder itself, else null.
-    CZPFolder* FolderHolding(const std::u16string& path, std::u16string* name) const;
+    content::CZPFolder* FolderHolding(const std::u16string& path, std::u16string* name) const;
     bool IsFolder(const std::u16string& path) const;
     void BackToList() const;
 

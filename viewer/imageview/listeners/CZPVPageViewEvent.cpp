@@ -10,6 +10,10 @@
 #include "imageview/page/CZPVPageView.h"
 #include "suitelists/ContentPath.h"
 
+using namespace common;
+
+using namespace content;
+
 using namespace suitelists;
 
 void CZPVPageViewEvent::Hook()

@@ -21,10 +21,10 @@ public:
 
     void Hook();
     void Unhook();
-    void OnContentRemoved(CZPFolder* folder, IZPContentBase* content);
-    void OnContentRenamed(CZPFolder* folder, IZPContentBase* content, LPCWSTR oldName);
+    void OnContentRemoved(content::CZPFolder* folder, content::IZPContentBase* content);
+    void OnContentRenamed(content::CZPFolder* folder, content::IZPContentBase* content, LPCWSTR oldName);
 
 private:
     CZPVPageView* m_page;
-    std::vector<CZPContentObserver::Cookie> m_cookies;
+    std::vector<content::CZPContentObserver::Cookie> m_cookies;
 };

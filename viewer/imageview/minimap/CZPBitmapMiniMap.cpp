@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+using namespace common;
+
 namespace {
 
 constexpr char16_t kCloseImage[] = u"/Assets/Images/Main/NaviLayer/btn_layer_close_01.png";

@@ -11,7 +11,7 @@
 
 #include <string>
 
-class CZPRegData;
+namespace common { class CZPRegData; }
 class IMiniMapPage;
 
 class CZPBitmapMiniMap : public CZPBitmapWindow {
@@ -42,7 +42,7 @@ public:
     void Refresh();
     void RebuildThumbnail(int enable);
     void SetLabel(const std::u16string& text);
-    void SetSettings(CZPRegData* settings) { m_settings = settings; }
+    void SetSettings(common::CZPRegData* settings) { m_settings = settings; }
 
     const MiniMapGeometry& Geometry() const { return m_geometry; }
     const std::u16string& Label() const { return m_label; }
@@ -62,7 +62,7 @@ private:
     ScrollRange m_h;
     ScrollRange m_v;
     POINT m_lastDrag {};
-    CSkinFont m_font;
+    skin::CSkinFont m_font;
     std::u16string m_label { u"0%" };
     CGDIPImageList m_close;
     int m_closeWidth { 0 };
@@ -71,5 +71,5 @@ private:
     int m_hot { 0 };
     int m_mapDragging { 0 };
     int m_geometryChanged { 1 };
-    CZPRegData* m_settings { nullptr };
+    common::CZPRegData* m_settings { nullptr };
 };

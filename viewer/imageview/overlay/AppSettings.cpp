@@ -3,6 +3,8 @@
 #include "core/app/CViewerApplication.h"
 #include "core/model/CViewerModel.h"
 
+using namespace common;
+
 CZPRegData* AppSettings()
 {
     CViewerModel* model = CViewerApplication::GetInstance()->GetViewerModel();

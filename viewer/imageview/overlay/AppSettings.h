@@ -2,6 +2,6 @@
 
 // The viewer's settings store when the application has a model; null otherwise.
 
-class CZPRegData;
+namespace common { class CZPRegData; }
 
-CZPRegData* AppSettings();
+common::CZPRegData* AppSettings();

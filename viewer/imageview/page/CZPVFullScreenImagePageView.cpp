@@ -9,6 +9,10 @@
 #include "imageview/minimap/CZPBitmapMiniMap.h"
 #include "winuser.h"
 
+using namespace common;
+
+using namespace content;
+
 using namespace suitelists;
 
 CZPVFullScreenImagePageView::CZPVFullScreenImagePageView(IViewerInputHandler* input, ContentManager* contents,

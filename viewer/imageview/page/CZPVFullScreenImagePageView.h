@@ -13,8 +13,8 @@ class CFullScreenAlertLayer;
 
 class CZPVFullScreenImagePageView : public CZPVImagePageView {
 public:
-    CZPVFullScreenImagePageView(IViewerInputHandler* input, ContentManager* contents, suitelists::CZPCacheManager* loader,
-        CViewerView* view, CZPRegData* settings);
+    CZPVFullScreenImagePageView(IViewerInputHandler* input, content::ContentManager* contents, suitelists::CZPCacheManager* loader,
+        CViewerView* view, common::CZPRegData* settings);
     ~CZPVFullScreenImagePageView() override;
 
     void CreateLayers() override;

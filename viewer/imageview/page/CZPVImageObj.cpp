@@ -19,6 +19,10 @@
 #include <functional>
 #include <utility>
 
+using namespace common;
+
+using namespace content;
+
 using namespace suitelists;
 
 CZPVImageObj::~CZPVImageObj()

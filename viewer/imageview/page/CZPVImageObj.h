@@ -17,10 +17,10 @@
 #include <memory>
 #include <string>
 
-class CLTImageProcessor;
+namespace content { class CLTImageProcessor; }
 class CVirtualViewLayer;
 namespace suitelists { class CZPCacheManager; }
-class IZPContentBase;
+namespace content { class IZPContentBase; }
 
 class CZPVImageObj {
 public:
@@ -43,15 +43,15 @@ public:
     // page strip's).
     void SetLoader(suitelists::CZPCacheManager* loader) { m_loader = loader; }
     // Shows a content; takes its bitmap at once when the cache manager holds it (answer 1).
-    int SetContent(int index, IZPContentBase* content, int fitKind, double scale);
+    int SetContent(int index, content::IZPContentBase* content, int fitKind, double scale);
     // A bitmap the cache manager delivered for the index; a null bitmap changes nothing.
-    void SetBitmap(int index, const BitmapPtr& bitmap);
+    void SetBitmap(int index, const content::BitmapPtr& bitmap);
     // Lets go of the bitmap (both holders).
     void DropBitmap();
 
     int GetIndex() const { return m_index; }
-    IZPContentBase* GetContent() const { return m_content.Get(); }
-    const BitmapPtr& GetBitmap() const { return m_bitmap; }
+    content::IZPContentBase* GetContent() const { return m_content.Get(); }
+    const content::BitmapPtr& GetBitmap() const { return m_bitmap; }
     bool HasPhoto() const { return m_bitmap != nullptr; }
     // The shown file cannot be written (or is not a plain file, as a photo in an archive).
     bool IsReadOnly() const;
@@ -122,8 +122,8 @@ public:
     int GetPageCount() const { return m_pageCount; }
 
 private:
-    void TakeBitmap(int index, const BitmapPtr& bitmap);
-    int TransformFile(const std::function<int(CLTImageProcessor&)>& transform);
+    void TakeBitmap(int index, const content::BitmapPtr& bitmap);
+    int TransformFile(const std::function<int(content::CLTImageProcessor&)>& transform);
     void MeasurePhoto();
     // Has the bitmap keep an opaque copy over the background colour (transparent photos only).
     void FlattenTransparency();
@@ -137,8 +137,8 @@ private:
     CVirtualViewLayer* m_layer;
     suitelists::CZPCacheManager* m_loader;
     int m_index { -1 };
-    ContentRefPtr<IZPContentBase> m_content;
-    BitmapPtr m_bitmap;
+    content::ContentRefPtr<content::IZPContentBase> m_content;
+    content::BitmapPtr m_bitmap;
     std::u16string m_path;
     int m_fitKind { -1 };
     double m_scale { 0.0 };

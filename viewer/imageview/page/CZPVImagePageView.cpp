@@ -30,6 +30,10 @@
 #include "winuser.h"
 #include "xamlui/ZipManager.h"
 
+using namespace common;
+
+using namespace content;
+
 using namespace suitelists;
 
 namespace {

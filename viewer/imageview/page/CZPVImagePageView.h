@@ -38,8 +38,8 @@ public:
     // Asks for an archive's password: false when the user cancels. `retry` after a wrong one.
     using PasswordPrompt = std::function<bool(const std::u16string& archive, bool retry, std::u16string* password)>;
 
-    CZPVImagePageView(IViewerInputHandler* input, ContentManager* contents, suitelists::CZPCacheManager* loader, CViewerView* view,
-        CZPRegData* settings);
+    CZPVImagePageView(IViewerInputHandler* input, content::ContentManager* contents, suitelists::CZPCacheManager* loader, CViewerView* view,
+        common::CZPRegData* settings);
     ~CZPVImagePageView() override;
 
     void CreateLayers() override;
@@ -105,10 +105,10 @@ protected:
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) override;
     void OnShow(int show) override;
     void OnLoaderChanged(suitelists::CZPCacheManager* previous) override;
-    void OnContentLoaded(int index, const BitmapPtr& bitmap) override;
+    void OnContentLoaded(int index, const content::BitmapPtr& bitmap) override;
     void OnTimerId(UINT_PTR id) override;
     std::unique_ptr<CVirtualViewLayer> MakeLayer(IVirtualBaseLayer* parent) override;
-    void ReportPageCount(IZPContentBase* content, int pages);
+    void ReportPageCount(content::IZPContentBase* content, int pages);
     void FinishCreateLayers();
     // Keeps the minimap 10 pixels in from the right and bottom edges, unless the user moved it.
     virtual void AnchorMinimap(int x, int y, int width, int height);

@@ -5,6 +5,8 @@
 #include "ole2.h"
 #include "shellapi.h"
 
+using namespace content;
+
 namespace {
 constexpr UINT kMaxDroppedPath = 520;
 }

@@ -28,6 +28,10 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace common;
+
+using namespace content;
+
 using namespace suitelists;
 
 namespace {

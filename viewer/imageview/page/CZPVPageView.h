@@ -20,9 +20,9 @@
 class CViewerView;
 class CVirtualViewLayer;
 namespace suitelists { class CZPCacheManager; }
-class CZPFolder;
-class CZPRegData;
-class ContentManager;
+namespace content { class CZPFolder; }
+namespace common { class CZPRegData; }
+namespace content { class ContentManager; }
 class CZPVPageViewEvent;
 class IViewerInputHandler;
 
@@ -72,8 +72,8 @@ public:
     static constexpr UINT kContentLoadedMessage = 9024;
     static constexpr COLORREF kImageViewBackground = 0x26201E;
 
-    CZPVPageView(IViewerInputHandler* input, ContentManager* contents, suitelists::CZPCacheManager* loader, CViewerView* view,
-        CZPRegData* settings);
+    CZPVPageView(IViewerInputHandler* input, content::ContentManager* contents, suitelists::CZPCacheManager* loader, CViewerView* view,
+        common::CZPRegData* settings);
     ~CZPVPageView() override;
 
     HWND CreatePage(HWND parent, const RECT& rect);
@@ -107,21 +107,21 @@ public:
     suitelists::CZPCacheManager* GetLoaderOf(int source) const { return m_loaders[source & 1]; }
     void HookContentEvents();
     void UnhookContentEvents();
-    CZPRegData* Settings() const { return m_settings; }
+    common::CZPRegData* Settings() const { return m_settings; }
     CViewerView* GetViewerView() const { return m_view; }
     int GetRightIndex() const { return m_right; }
     int IsNavigating() const { return m_navigating; }
     int IsFirstShow() const { return m_firstShow; }
     void SetLoader(suitelists::CZPCacheManager* loader, int source);
     int GetCurrentSource() const { return m_source; }
-    CZPFolder* GetFolder() const { return m_folders[m_source].Get(); }
+    content::CZPFolder* GetFolder() const { return m_folders[m_source].Get(); }
 
     PageViewEvent<CVirtualViewLayer*> OnChangeImageViewLayer;
     PageViewEvent<int> OnZoomChanged;
 
     // IImageViewContent
-    CZPFolder* GetFirstFolder() override { return m_folders[0].Get(); }
-    void SetFolder(CZPFolder* folder, int source) override;
+    content::CZPFolder* GetFirstFolder() override { return m_folders[0].Get(); }
+    void SetFolder(content::CZPFolder* folder, int source) override;
     void SetCurrentSource(int source) override;
     void ShowContent(int index, int redraw, int prefetch) override;
     void ShowNext(int redraw) override;
@@ -151,7 +151,7 @@ public:
     int RefuseRotation();
     void Flip(int direction) override;
     void SetSelectionMode(int) override { }
-    IZPContentBase* GetCurrentContent() override;
+    content::IZPContentBase* GetCurrentContent() override;
     std::u16string GetCurrentFilePath() override;
     RECT GetPhotoSelection() override;
     double GetShownScale() override;
@@ -187,7 +187,7 @@ protected:
     virtual LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL& handled);
     virtual LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled);
     virtual void OnShow(int show);
-    virtual void OnContentLoaded(int index, const BitmapPtr& bitmap);
+    virtual void OnContentLoaded(int index, const content::BitmapPtr& bitmap);
     virtual void OnTimerId(UINT_PTR id);
     virtual std::unique_ptr<CVirtualViewLayer> MakeLayer(IVirtualBaseLayer* parent);
     // The current source's loader changed (another source, or another loader for it).
@@ -202,9 +202,9 @@ protected:
     virtual void RequestRange(int first, int last, int shownFirst, int shownLast);
 
     IViewerInputHandler* m_input;
-    ContentManager* m_contents;
+    content::ContentManager* m_contents;
     CViewerView* m_view;
-    CZPRegData* m_settings;
+    common::CZPRegData* m_settings;
     int m_left { -1 };
     int m_right { -1 };
     int m_mode { 0 };
@@ -220,7 +220,7 @@ protected:
     int m_shown { 0 };
     int m_modeChanged { 0 };
     int m_painting { 0 };
-    std::array<ContentRefPtr<CZPFolder>, 2> m_folders;
+    std::array<content::ContentRefPtr<content::CZPFolder>, 2> m_folders;
     std::unique_ptr<CZPVPageViewEvent> m_contentListener;
     std::array<suitelists::CZPCacheManager*, 2> m_loaders {};
     int m_source { 0 };

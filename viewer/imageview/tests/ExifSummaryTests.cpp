@@ -11,6 +11,8 @@
 #include <map>
 #include <regex>
 
+using namespace common;
+
 using namespace imageviewtest;
 using namespace infoview;
 using glimmora::test::WriteExif;

@@ -63,6 +63,10 @@
 #include <vector>
 #include <unistd.h>
 
+using namespace common;
+
+using namespace content;
+
 using namespace suitelists;
 
 using namespace bitmap_test;

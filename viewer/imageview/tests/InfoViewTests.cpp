@@ -16,6 +16,10 @@
 #include <ctime>
 #include <sys/time.h>
 
+using namespace common;
+
+using namespace content;
+
 using namespace imageviewtest;
 using glimmora::test::WriteExif;
 

@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+using namespace common;
+
 using namespace imageviewtest;
 
 namespace {

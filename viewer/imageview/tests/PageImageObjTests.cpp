@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <memory>
 
+using namespace content;
+
 namespace {
 
 class PageImageObj : public glimmora::test::TempEnvTest {

@@ -18,6 +18,10 @@
 #include <tuple>
 #include <vector>
 
+using namespace common;
+
+using namespace content;
+
 using namespace suitelists;
 
 namespace {

@@ -7,6 +7,8 @@
 #include "imageview/toolwnd/ToolWndLayout.h"
 #include "winusermenu.h"
 
+using namespace common;
+
 using namespace imageviewtest;
 using namespace toolwnd;
 
@@ -315,7 +317,7 @@ TEST_F(ToolWndWindow, TheBalloonShowsTheRatioAndPostsATypedPercentage)
     balloon.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(10, 8));
     ASSERT_TRUE(balloon.IsEditShown());
     SetWindowTextW(balloon.EditWindow(), u"0");
-    balloon.SendMessage(WM_BALLOON_EDIT_KEY, VK_RETURN, 0);
+    balloon.SendMessage(skin::WM_BALLOON_EDIT_KEY, VK_RETURN, 0);
     EXPECT_FALSE(balloon.IsEditShown());
     EXPECT_FALSE(balloon.IsWindowVisible());
     EXPECT_TRUE(Drain(m_owner, kMsgRatioTyped, kMsgRatioTyped).empty());
@@ -323,7 +325,7 @@ TEST_F(ToolWndWindow, TheBalloonShowsTheRatioAndPostsATypedPercentage)
     bar.SendMessage(WM_SETCURSOR, WPARAM(bar.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     balloon.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(10, 8));
     SetWindowTextW(balloon.EditWindow(), u"150");
-    balloon.SendMessage(WM_BALLOON_EDIT_KEY, VK_RETURN, 0);
+    balloon.SendMessage(skin::WM_BALLOON_EDIT_KEY, VK_RETURN, 0);
     const auto typed = Drain(m_owner, kMsgRatioTyped, kMsgRatioTyped);
     ASSERT_EQ(typed.size(), 1u);
     EXPECT_EQ(typed[0].wParam, 150u);

@@ -8,6 +8,8 @@
 #include "imageview/toolbars/ToolbarLayout.h"
 #include "winusermenu.h"
 
+using namespace common;
+
 using namespace imageviewtest;
 
 namespace {

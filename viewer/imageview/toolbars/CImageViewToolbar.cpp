@@ -12,6 +12,10 @@
 #include "menu/CSkinMenu.h"
 #include "xamlui/ZipManager.h"
 
+using namespace common;
+
+using namespace skin;
+
 namespace {
 
 constexpr char16_t kButtonFolder[] = u"/Assets/Images/Main/Button/";

@@ -15,7 +15,7 @@
 #include <vector>
 
 class CFolderTreeCtrl;
-class CZPRegData;
+namespace common { class CZPRegData; }
 class IImageViewContent;
 class IThumbStrip;
 
@@ -53,7 +53,7 @@ public:
     void SetInfoViewChecked(int checked);
     void EnableSlideshow(int cloudFile);
     // Settings for the strip's placement; the application's when none is given.
-    void SetSettings(CZPRegData* settings) { m_settings = settings; }
+    void SetSettings(common::CZPRegData* settings) { m_settings = settings; }
     // Shows the strip when "ShowThumbNail" is on, hides it otherwise; a strip that comes back is
     // placed and drawn anew.
     void ApplyThumbStripSetting();
@@ -61,7 +61,7 @@ public:
     // The overflow menu as the chevron shows it (items in reverse list order); the caller destroys it.
     HMENU BuildOverflowMenu();
     const ToolbarLayout& LastLayout() const { return m_layout; }
-    CImageButton* Button(int id) const;
+    skin::CImageButton* Button(int id) const;
     IThumbStrip* Strip() const { return m_strip.get(); }
     int IsStripHooked() const { return m_stripHooked; }
     int HasSizeGrip() const { return m_sizeGrip; }
@@ -73,14 +73,14 @@ protected:
         bool fullScreen;
     };
     explicit CViewToolbar(Variant variant);
-    CZPRegData* Settings() const;
+    common::CZPRegData* Settings() const;
     IImageViewContent* m_pageView { nullptr };
     std::unique_ptr<IThumbStrip> m_strip;
 
 private:
     struct Slot {
         int id { 0 };
-        std::unique_ptr<CImageButton> button;
+        std::unique_ptr<skin::CImageButton> button;
         int menuId { 0 };
         std::u16string title;
     };
@@ -102,7 +102,7 @@ private:
     Variant m_variant;
     HWND m_owner { nullptr };
     HWND m_frame { nullptr };
-    CZPRegData* m_settings { nullptr };
+    common::CZPRegData* m_settings { nullptr };
     int m_stripHooked { 0 };
     // The tree the strip was hooked to: it is unhooked from this one, whatever is current later.
     CFolderTreeCtrl* m_hookedTree { nullptr };

@@ -9,6 +9,8 @@
 
 #include <string>
 
+using namespace common;
+
 namespace {
 
 constexpr char16_t kFolder[] = u"/Assets/Images/Main/Slider/RatioBalloon/";

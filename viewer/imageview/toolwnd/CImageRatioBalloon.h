@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-class CZPRegData;
+namespace common { class CZPRegData; }
 
 // A typed percentage: wParam the percentage, lParam the balloon window.
 constexpr UINT kMsgRatioTyped = 5025;
@@ -36,7 +36,7 @@ public:
     MESSAGE_HANDLER(WM_SETCURSOR, OnSetCursor)
     MESSAGE_HANDLER(WM_TIMER, OnTimer)
     MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
-    MESSAGE_HANDLER(WM_BALLOON_EDIT_KEY, OnEditKey)
+    MESSAGE_HANDLER(skin::WM_BALLOON_EDIT_KEY, OnEditKey)
     MESSAGE_HANDLER(WM_COMMAND, OnCommand)
     MESSAGE_HANDLER(WM_CTLCOLOREDIT, OnCtlColorEdit)
     END_MSG_MAP()
@@ -48,7 +48,7 @@ public:
     void SetTarget(HWND target) { m_target = target; }
     void SetRatio(int position, int percent);
     // `rect` in screen coordinates; `slider` the slider's window rectangle.
-    void Show(const RECT& rect, const RECT& slider, CZPRegData* settings);
+    void Show(const RECT& rect, const RECT& slider, common::CZPRegData* settings);
     void Hide();
 
     const std::u16string& PercentText() const { return m_percentText; }
@@ -71,7 +71,7 @@ private:
     void Draw(HDC dc, const RECT& client);
     void HideEdit();
 
-    CSkinFont m_font;
+    skin::CSkinFont m_font;
     CGDIPImage m_box;
     CGDIPImage m_arrow;
     CGDIPImage m_line;
@@ -82,9 +82,9 @@ private:
     int m_position { 0 };
     std::u16string m_percentText { u"0%" };
     std::u16string m_editText { u"0" };
-    CZPRegData* m_settings { nullptr };
+    common::CZPRegData* m_settings { nullptr };
     HWND m_parent { nullptr };
-    CColorEdit m_edit;
+    skin::CColorEdit m_edit;
     RECT m_checkRect {};
     HWND m_target { nullptr };
 };

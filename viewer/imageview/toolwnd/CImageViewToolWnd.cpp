@@ -11,6 +11,10 @@
 
 #include <algorithm>
 
+using namespace common;
+
+using namespace skin;
+
 using namespace toolwnd;
 
 namespace {

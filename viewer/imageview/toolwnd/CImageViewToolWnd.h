@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-class CZPRegData;
+namespace common { class CZPRegData; }
 
 // Both builds; CImageViewToolWnd and CFullScreenImageViewToolWnd choose theirs.
 class CViewToolWnd : public CWindowImpl<CViewToolWnd> {
@@ -48,7 +48,7 @@ public:
     // The page view window: it takes the keyboard focus before each forwarded command.
     void SetPageView(HWND pageView) { m_pageView = pageView; }
     void SetOwner(HWND owner);
-    void SetSettings(CZPRegData* settings) { m_settings = settings; }
+    void SetSettings(common::CZPRegData* settings) { m_settings = settings; }
     void SetFrameWindow(HWND frame) { m_frameWindow = frame; }
     void SetSliderRange(int minimum, int maximum);
     void SetSliderPos(int position);
@@ -60,8 +60,8 @@ public:
 
     // The fit-kind menu with the item of the last fit kind checked; the caller destroys it.
     HMENU BuildFitMenu() const;
-    CImageButton* Button(int id) const;
-    CSkinSlider& Slider() { return m_slider; }
+    skin::CImageButton* Button(int id) const;
+    skin::CSkinSlider& Slider() { return m_slider; }
     CImageRatioBalloon& Balloon() { return m_balloon; }
     const ToolWndLayout& LastLayout() const { return m_layout; }
     RECT CounterTextRect() const { return m_counterText; }
@@ -97,16 +97,16 @@ private:
     HWND m_owner { nullptr };
     HWND m_frameWindow { nullptr };
     HWND m_pageView { nullptr };
-    CSkinFont m_normalFont;
-    CSkinFont m_boldFont;
+    skin::CSkinFont m_normalFont;
+    skin::CSkinFont m_boldFont;
     std::u16string m_counter1;
     std::u16string m_counter2;
     RECT m_counterText {};
-    CZPRegData* m_settings { nullptr };
+    common::CZPRegData* m_settings { nullptr };
     CGDIPImage m_background;
     CGDIPImage m_separator;
-    std::map<int, std::unique_ptr<CImageButton>> m_buttons;
-    CSkinSlider m_slider;
+    std::map<int, std::unique_ptr<skin::CImageButton>> m_buttons;
+    skin::CSkinSlider m_slider;
     CImageRatioBalloon m_balloon;
     RECT m_hoverScreen {};
     int m_basketTipShowing { 0 };

@@ -26,6 +26,10 @@
 
 #include <algorithm>
 
+using namespace common;
+
+using namespace content;
+
 using namespace photowindow;
 
 namespace {

@@ -21,7 +21,7 @@ class CItemInfoView;
 class CVirtualViewLayer;
 class CZPVFullScreenImagePageView;
 class CZPFileChangeImageEvent;
-class CZPRegData;
+namespace common { class CZPRegData; }
 
 class CFullScreenImageViewWnd : public CViewerWndBase, public IPageView, public IMenuStatus {
 public:
@@ -78,7 +78,7 @@ public:
     void ShowTiffPage(int page);
 
     // IPageView: a multi-page TIFF brings the strip, anything else takes it away.
-    void OnPageShown(int pageCount, const char16_t* path, IZPContentBase* content) override;
+    void OnPageShown(int pageCount, const char16_t* path, content::IZPContentBase* content) override;
 
     // IMenuStatus
     UINT GetMenuItemState(int id) override;
@@ -133,7 +133,7 @@ private:
     std::unique_ptr<CFullScreenToolbar> m_toolbar;
     std::unique_ptr<CFullScreenImageViewToolWnd> m_toolWnd;
     std::unique_ptr<CItemInfoView> m_info;
-    CZPRegData* m_settings { nullptr };
+    common::CZPRegData* m_settings { nullptr };
     std::unique_ptr<CZPFileChangeImageEvent> m_fileChanges;
     ITiffPageStrip* m_strip { nullptr };
     // The folder index of the TIFF whose page is shown (source 1).

@@ -31,6 +31,10 @@
 #include <algorithm>
 #include <memory>
 
+using namespace common;
+
+using namespace content;
+
 using namespace imageviewlayout;
 
 using namespace photowindow;

@@ -23,9 +23,9 @@ class CVirtualViewLayer;
 class CPhotoInputHandler;
 class CZPVImagePageView;
 class CZPFileChangeImageEvent;
-class CZPRegData;
+namespace common { class CZPRegData; }
 namespace suitelists { class CZPCacheManager; }
-class CZPFolder;
+namespace content { class CZPFolder; }
 
 class CImageViewWnd : public CViewerWndBase, public IPageView, public IMenuStatus {
 public:
@@ -115,7 +115,7 @@ public:
     imageviewlayout::PaneSizes GetPaneSizes() const { return m_panes; }
 
     // IPageView
-    void OnPageShown(int pageCount, const char16_t* path, IZPContentBase* content) override;
+    void OnPageShown(int pageCount, const char16_t* path, content::IZPContentBase* content) override;
 
     BEGIN_MSG_MAP(CImageViewWnd)
     MESSAGE_HANDLER(WM_CREATE, OnCreate)
@@ -179,7 +179,7 @@ private:
     std::unique_ptr<CImageViewToolbar> m_toolbar;
     std::unique_ptr<CImageViewToolWnd> m_toolWnd;
     std::unique_ptr<CItemInfoView> m_info;
-    CZPRegData* m_settings { nullptr };
+    common::CZPRegData* m_settings { nullptr };
     std::unique_ptr<CZPFileChangeImageEvent> m_fileChanges;
     ITiffPageStrip* m_strip { nullptr };
     int m_sliderDragging { 0 };

@@ -8,7 +8,7 @@
 #include <string>
 
 namespace suitelists { class CZPCacheManager; }
-class CZPFolder;
+namespace content { class CZPFolder; }
 
 class ITiffPageStrip {
 public:
@@ -16,7 +16,7 @@ public:
     virtual void Show(HWND parent, const RECT& rect, bool show, const std::u16string& path, int pageCount) = 0;
     // The shown file's pages as a folder, and the loader that decodes them (the strip's own);
     // no folder before a file was shown.
-    virtual CZPFolder* GetPageFolder() = 0;
+    virtual content::CZPFolder* GetPageFolder() = 0;
     virtual suitelists::CZPCacheManager* GetPageLoader() = 0;
     // Moves the shown strip (its bar was dragged, or the window resized).
     virtual void Place(const RECT& rect) = 0;

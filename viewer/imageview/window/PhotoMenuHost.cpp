@@ -13,6 +13,10 @@
 #include "core/view/CViewerWndBase.h"
 #include "winuser.h"
 
+using namespace common;
+
+using namespace content;
+
 namespace {
 
 constexpr UINT kInfoCommand = 32855;

@@ -21,6 +21,10 @@
 
 #include <iterator>
 
+using namespace common;
+
+using namespace content;
+
 using namespace suitelists;
 
 namespace photowindow {

@@ -19,8 +19,8 @@ class CViewToolWnd;
 class CZPVImageObj;
 class CVirtualViewLayer;
 class CVirtualImageViewLayer;
-class CZPFolder;
-class CZPRegData;
+namespace content { class CZPFolder; }
+namespace common { class CZPRegData; }
 class CZPVImagePageView;
 class CZPVPageView;
 class ITiffPageStrip;
@@ -44,7 +44,7 @@ constexpr int kShowFitLocked = 5; // neither fit nor actual size checked
 struct Target {
     CZPVImagePageView* page { nullptr };
     CVirtualImageViewLayer* selectionLayer { nullptr };
-    CZPRegData* settings { nullptr };
+    common::CZPRegData* settings { nullptr };
     CViewToolWnd* toolWnd { nullptr };
 };
 
@@ -58,8 +58,8 @@ int MenuOfButton(int id);
 // Another button both windows share; false for the ones each window does itself (346, 349, 367).
 bool RunButton(int id, const Target& target);
 // The fit item the menus check (32891), and the fit kind's state for the tool window.
-UINT CheckedFitItem(const CZPRegData* settings);
-int FitStateOf(const CZPRegData& settings);
+UINT CheckedFitItem(const common::CZPRegData* settings);
+int FitStateOf(const common::CZPRegData& settings);
 // The settings store's change code carried to the page and the bars. The full-screen window
 // leaves quality and details to the docked one and tells its tool window about two photos.
 void OnRegDataChanged(int code, const Target& target, bool fullScreen);
@@ -70,7 +70,7 @@ struct PhotoCounter {
     int position { 0 };
     int count { 0 };
 };
-PhotoCounter CountPhotos(CZPFolder& folder, int selected);
+PhotoCounter CountPhotos(content::CZPFolder& folder, int selected);
 // The counter texts ("1", "/ 2"), the toolbar's count and the buttons that a cloud file turns off.
 void ShowCounter(CViewToolbar* toolbar, CViewToolWnd* toolWnd, PhotoCounter counter, int cloudFile);
 // The information pane shows the photo of the page image object.
@@ -106,13 +106,13 @@ void ReleaseStrip(ITiffPageStrip& strip, HWND host, HWND parking);
 class Hooks {
 public:
     ~Hooks() { Unhook(); }
-    void Hook(CZPVPageView& page, CZPRegData* settings, std::function<void(int)> onZoom,
+    void Hook(CZPVPageView& page, common::CZPRegData* settings, std::function<void(int)> onZoom,
         std::function<void(CVirtualViewLayer*)> onLayer, std::function<void(int)> onSettings);
     void Unhook();
 
 private:
     CZPVPageView* m_page { nullptr };
-    CZPRegData* m_settings { nullptr };
+    common::CZPRegData* m_settings { nullptr };
     int m_zoomToken { 0 };
     int m_layerToken { 0 };
     int m_settingsCookie { 0 };

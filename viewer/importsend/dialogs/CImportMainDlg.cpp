@@ -15,6 +15,8 @@
 #include "shlwapi.h"
 #include "winuserdlg.h"
 
+using namespace common;
+
 namespace importsend {
 
 namespace {

@@ -11,6 +11,8 @@
 #include "importsend/engine/CImportEngine.h"
 #include "importsend/engine/ImportFolders.h"
 
+using namespace content;
+
 namespace importsend {
 
 namespace {

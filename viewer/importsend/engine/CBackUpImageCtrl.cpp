@@ -10,6 +10,8 @@
 
 #include <chrono>
 
+using namespace common;
+
 namespace importsend {
 
 namespace {

@@ -12,6 +12,10 @@
 
 #include <algorithm>
 
+using namespace common;
+
+using namespace content;
+
 using namespace suitelists;
 
 namespace importsend {

@@ -25,6 +25,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+using namespace common;
+
+using namespace content;
+
 namespace importsend {
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-class CZPRegData;
+namespace common { class CZPRegData; }
 
 namespace importsend {
 
@@ -92,7 +92,7 @@ public:
 
     // The settings store and the owner may be null (no settings: nothing converts without the
     // question and photos are not turned).
-    CBlogExport(CZPRegData* settings, std::unique_ptr<IBlogExporterBase> target);
+    CBlogExport(common::CZPRegData* settings, std::unique_ptr<IBlogExporterBase> target);
     ~CBlogExport() override;
     CBlogExport(const CBlogExport&) = delete;
     CBlogExport& operator=(const CBlogExport&) = delete;
@@ -133,7 +133,7 @@ private:
     std::filesystem::path m_tempFolder;
     uint64_t m_total { 0 };
     std::unique_ptr<IBlogExporterBase> m_target;
-    CZPRegData* m_settings { nullptr };
+    common::CZPRegData* m_settings { nullptr };
 };
 
 } // namespace importsend

@@ -5,6 +5,8 @@
 #include "importsend/dialogs/ImportDialogKit.h"
 #include "importsend/send/CBlogExport.h"
 
+using namespace common;
+
 namespace importsend {
 
 int CVeloraMailExport::CanExport(HWND, PathList& paths)

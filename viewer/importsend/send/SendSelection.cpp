@@ -20,6 +20,10 @@
 
 #include "shlwapi.h"
 
+using namespace common;
+
+using namespace content;
+
 using namespace suitelists;
 
 namespace importsend {

@@ -18,6 +18,10 @@
 #include <fstream>
 #include <mutex>
 
+using namespace common;
+
+using namespace content;
+
 using namespace importsend;
 using namespace importtest;
 using glimmora::test::LoopbackConnection;

@@ -13,6 +13,8 @@
 #include "richedit.h"
 #include "winmem.h"
 
+using namespace common;
+
 using namespace importsend;
 using namespace importtest;
 

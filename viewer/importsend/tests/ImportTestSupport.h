@@ -29,7 +29,7 @@ inline void WritePhoto(const fs::path& path, const std::string& exifDate = {})
     fs::create_directories(path.parent_path());
     Gdiplus::Bitmap bitmap(16, 12, Gdiplus::PixelFormat24bppRGB);
     CLSID encoder {};
-    EXPECT_GE(GetEncoderClsid(u"image/jpeg", &encoder), 0);
+    EXPECT_GE(common::GetEncoderClsid(u"image/jpeg", &encoder), 0);
     ASSERT_EQ(bitmap.Save(path.u16string().c_str(), &encoder), Gdiplus::Ok);
     std::vector<std::pair<std::string, std::string>> tags { { "Exif.Image.Software", "card" } };
     if (!exifDate.empty())
@@ -40,8 +40,8 @@ inline void WritePhoto(const fs::path& path, const std::string& exifDate = {})
 // The program's format table, as a first start makes it.
 inline void InstallFormats()
 {
-    for (const DefaultFormat& format : kDefaultFormats)
-        GetSupportFileFormat().AddFormat(format.extension, format.value);
+    for (const content::DefaultFormat& format : content::kDefaultFormats)
+        content::GetSupportFileFormat().AddFormat(format.extension, format.value);
 }
 
 // The language texts the import uses, as the package has them.

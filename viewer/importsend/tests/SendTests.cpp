@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 
+using namespace content;
+
 using namespace importsend;
 using namespace importtest;
 
@@ -216,6 +218,8 @@ TEST(SendCommands, OnlyTheWaysThatCanSendAreOffered)
 #include "core/view/CViewerView.h"
 #include "core/view/IBrowsePanes.h"
 #include "core/view/ViewerWindowTypes.h"
+
+using namespace content;
 
 namespace {
 

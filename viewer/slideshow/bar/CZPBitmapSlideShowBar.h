@@ -11,7 +11,7 @@
 #include <array>
 
 class CVirtualFrame;
-class CZPRegData;
+namespace common { class CZPRegData; }
 class CZPBitmapButton;
 class CZPBitmapCheckBox;
 
@@ -53,7 +53,7 @@ public:
     // Where the seconds are drawn, in bar coordinates.
     static constexpr RECT kSecondsRect { 112, 0, 148, 34 };
 
-    explicit CZPBitmapSlideShowBar(CZPRegData* settings);
+    explicit CZPBitmapSlideShowBar(common::CZPRegData* settings);
     ~CZPBitmapSlideShowBar() override;
 
     // Creates the ten controls from the asset package.
@@ -96,7 +96,7 @@ private:
     void RemoveToolTips();
     void UpdateToolTipRects();
 
-    CZPRegData* m_settings { nullptr };
+    common::CZPRegData* m_settings { nullptr };
     std::array<CZPBitmapWindow*, kControlCount> m_controls {};
     HFONT m_font { nullptr };
     DibSurface m_buffer;
@@ -111,7 +111,7 @@ public:
     static constexpr int kBarLayerId = 9000;
     static constexpr int kBottomGap = 20;
 
-    explicit CZPBitmapSlideShowBarWnd(CZPRegData* settings);
+    explicit CZPBitmapSlideShowBarWnd(common::CZPRegData* settings);
     ~CZPBitmapSlideShowBarWnd();
     CZPBitmapSlideShowBarWnd(const CZPBitmapSlideShowBarWnd&) = delete;
     CZPBitmapSlideShowBarWnd& operator=(const CZPBitmapSlideShowBarWnd&) = delete;

@@ -70,10 +70,10 @@ private:
     void OnButton(UINT, int id, HWND);
     void Paint(HDC dc, const RECT& client);
 
-    CImageButton m_cancel;
-    CImageButton m_close;
-    CSkinFont m_regular;
-    CSkinFont m_bold;
+    skin::CImageButton m_cancel;
+    skin::CImageButton m_close;
+    skin::CSkinFont m_regular;
+    skin::CSkinFont m_bold;
     int m_fontHeight { -11 };
     unsigned m_target { 0 };
     unsigned m_shown { 0 };

@@ -88,15 +88,15 @@ private:
     std::u16string m_defaultName;
     std::u16string m_title;
     std::u16string m_folder;
-    CSkinFont m_regular;
-    CSkinFont m_bold;
+    skin::CSkinFont m_regular;
+    skin::CSkinFont m_bold;
     int m_musicType { 1 };
     int m_defaultChosen { 1 };
     HBRUSH m_background { nullptr };
-    CImageButton m_file;
-    CImageButton m_ok;
-    CImageButton m_cancel;
-    CImageButton m_close;
+    skin::CImageButton m_file;
+    skin::CImageButton m_ok;
+    skin::CImageButton m_cancel;
+    skin::CImageButton m_close;
 };
 
 } // namespace slideshow

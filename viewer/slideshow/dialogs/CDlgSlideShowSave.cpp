@@ -16,6 +16,8 @@
 #include <ctime>
 #include <mutex>
 
+using namespace skin;
+
 namespace slideshow {
 
 namespace {

@@ -84,12 +84,12 @@ private:
     void UpdateUseRadios();
 
     SlideSaveRequest* m_request;
-    CSkinFont m_regular;
-    CSkinFont m_bold;
-    CImageButton m_browse;
-    CImageButton m_ok;
-    CImageButton m_cancel;
-    CImageButton m_close;
+    skin::CSkinFont m_regular;
+    skin::CSkinFont m_bold;
+    skin::CImageButton m_browse;
+    skin::CImageButton m_ok;
+    skin::CImageButton m_cancel;
+    skin::CImageButton m_close;
     HBRUSH m_background { nullptr };
 };
 

@@ -117,7 +117,7 @@ private:
     int m_previewIndex { -1 };
     RECT m_previewRect {};
     CPreviewPhotoResource m_photos;
-    CSkinFont m_font;
+    skin::CSkinFont m_font;
     IZPESlideTheme* m_previewTheme { nullptr };
     std::thread m_thread;
     std::atomic<bool> m_stop { false };
@@ -169,9 +169,9 @@ private:
     void OnEnd(UINT, int id, HWND) { EndDialog(id); }
     void OnApply(UINT, int id, HWND);
 
-    CImageButton m_apply;
-    CImageButton m_cancel;
-    CImageButton m_close;
+    skin::CImageButton m_apply;
+    skin::CImageButton m_cancel;
+    skin::CImageButton m_close;
     CDlgSlideShowThemeWnd m_tiles;
 };
 

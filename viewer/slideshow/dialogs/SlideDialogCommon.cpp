@@ -10,6 +10,10 @@
 #include "winuser.h"
 #include "xamlui/ZipManager.h"
 
+using namespace common;
+
+using namespace skin;
+
 namespace slideshow {
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "wintypes.h"
 
-class CImageButton;
+namespace skin { class CImageButton; }
 
 namespace slideshow {
 
@@ -23,12 +23,12 @@ constexpr char16_t kBrowseCaption[] = u"SLIDESHOW_BTN_BROWSE";
 void RegisterSlideDialogTemplate();
 // A visible child button with a four-state strip of the package, sized to one state, and the
 // language entry `captionKey` (none when null) written over it.
-void CreateSkinButton(CImageButton& button, HWND parent, int id, const char16_t* image,
+void CreateSkinButton(skin::CImageButton& button, HWND parent, int id, const char16_t* image,
     const char16_t* captionKey = nullptr);
 void CenterOverOwner(HWND dialog);
 // The window region: a rounded rectangle of the size with 4 x 4 corners.
 void SetRoundedShape(HWND window, int width, int height);
-void PlaceTopRight(CImageButton& button, int clientWidth, int margin);
+void PlaceTopRight(skin::CImageButton& button, int clientWidth, int margin);
 // The background, 1-pixel border of the rounded shape.
 void PaintDialogFrame(HDC dc, const RECT& client);
 // -MulDiv(points, vertical dots per inch of the screen, 72).

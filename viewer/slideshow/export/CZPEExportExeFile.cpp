@@ -22,6 +22,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace common;
+
 // The digest of the player built with the suite, hex. Defined by a source generated after the
 // player links, which the programs that bundle it link in; absent (null) elsewhere.
 extern "C" const char* GlimmoraPlayerSha256() __attribute__((weak));

@@ -30,6 +30,10 @@
 #include <algorithm>
 #include <cstring>
 
+using namespace common;
+
+using namespace content;
+
 using namespace suitelists;
 
 namespace slideshow {

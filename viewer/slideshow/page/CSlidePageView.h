@@ -35,8 +35,8 @@ public:
     static constexpr DWORD kCursorHideDelayMs = 2000;
     static constexpr int kFadeStep = 35;
 
-    CSlidePageView(IViewerInputHandler* input, ContentManager* contents, suitelists::CZPCacheManager* loader, CViewerView* view,
-        CZPRegData* settings);
+    CSlidePageView(IViewerInputHandler* input, content::ContentManager* contents, suitelists::CZPCacheManager* loader, CViewerView* view,
+        common::CZPRegData* settings);
     ~CSlidePageView() override;
 
     // Starts the show with the settings' theme and period from the current photo (a running
@@ -55,7 +55,7 @@ public:
     // "MusicNameInternal" (the first of the folder when that one is gone); empty without any.
     std::u16string GetMusicPath() const;
     // The same for a given music folder.
-    static std::u16string MusicPathIn(const CZPRegData& settings, const std::u16string& folder);
+    static std::u16string MusicPathIn(const common::CZPRegData& settings, const std::u16string& folder);
     // The show walks its own photo list: these ask the control (CCmdSlideNext, CCmdSlidePrev)
     // and leave the page's photo where it is.
     void ShowNext(int redraw) override;
@@ -112,7 +112,7 @@ public:
     END_MSG_MAP()
 
 protected:
-    void OnContentLoaded(int index, const BitmapPtr& bitmap) override;
+    void OnContentLoaded(int index, const content::BitmapPtr& bitmap) override;
     // The page's photo layers are the slideshow's own.
     std::unique_ptr<CVirtualViewLayer> MakeLayer(IVirtualBaseLayer* parent) override;
     LRESULT OnCreate(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <iterator>
 
+using namespace common;
+
 namespace fs = std::filesystem;
 using namespace slideshow;
 

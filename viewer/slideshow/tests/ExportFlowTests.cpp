@@ -26,6 +26,8 @@
 #include <fstream>
 #include <thread>
 
+using namespace common;
+
 namespace fs = std::filesystem;
 using namespace slideshow;
 

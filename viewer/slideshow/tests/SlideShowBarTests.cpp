@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace common;
+
 namespace {
 
 using imageviewtest::Drain;

@@ -15,6 +15,8 @@
 #include "wingdi.h"
 #include "winuser.h"
 
+using namespace common;
+
 using namespace suitelists;
 
 namespace slideshow {

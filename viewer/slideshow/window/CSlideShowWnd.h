@@ -13,7 +13,7 @@
 
 class CSlideShowInputHandler;
 class CZPFileChangeImageEvent;
-class CZPRegData;
+namespace common { class CZPRegData; }
 
 namespace slideshow {
 
@@ -24,7 +24,7 @@ class CSlidePageView;
 // so a change needs nothing of it.
 class CSlideShowWndEvent {
 public:
-    CSlideShowWndEvent(CSlidePageView* page, CZPRegData* settings);
+    CSlideShowWndEvent(CSlidePageView* page, common::CZPRegData* settings);
     ~CSlideShowWndEvent();
     CSlideShowWndEvent(const CSlideShowWndEvent&) = delete;
     CSlideShowWndEvent& operator=(const CSlideShowWndEvent&) = delete;
@@ -40,7 +40,7 @@ public:
 
 private:
     CSlidePageView* m_page;
-    CZPRegData* m_settings;
+    common::CZPRegData* m_settings;
     int m_cookie { 0 };
     int m_heard { 0 };
 };

@@ -18,6 +18,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace common;
+
+using namespace content;
+
 namespace {
 
 constexpr uint16_t kOrientationTag = 0x0112;

@@ -13,7 +13,7 @@
 #include <vector>
 
 class CBaseList;
-class CZPRegData;
+namespace common { class CZPRegData; }
 
 class BatchTransform {
 public:
@@ -26,7 +26,7 @@ public:
     // Replaces the message box (tests).
     void SetReporter(Reporter reporter) { m_reporter = std::move(reporter); }
     // The store whose "SaveAlertAfterEdit" decides whether a lossy change is asked about.
-    void SetSettings(CZPRegData* settings) { m_settings = settings; }
+    void SetSettings(common::CZPRegData* settings) { m_settings = settings; }
 
     // Asks whether photos that cannot be turned without loss are to be changed: 1 yes, 2 no;
     // `dontShowAgain` is the state of the dialog's check box. The program installs the warning
@@ -52,5 +52,5 @@ private:
     HWND m_owner;
     std::function<void(int)> m_progress;
     Reporter m_reporter;
-    CZPRegData* m_settings { nullptr };
+    common::CZPRegData* m_settings { nullptr };
 };

@@ -32,6 +32,10 @@
 #include <algorithm>
 #include <array>
 
+using namespace common;
+
+using namespace content;
+
 namespace {
 
 BrowserPanesFactory& PanesFactory()

@@ -23,8 +23,8 @@ class CThumbViewToolWnd;
 class CThumbViewToolWndEvent;
 class CZPFileChangeThumbEvent;
 class CBaseList;
-class CZPFolder;
-class IZPContentBase;
+namespace content { class CZPFolder; }
+namespace content { class IZPContentBase; }
 class CDirInfoView;
 
 // The browsing panes (My PC pane with the folder tree, the folder information header with the
@@ -41,7 +41,7 @@ public:
     virtual HWND CreateHeader(HWND parent, HWND notify) = 0;
     virtual void Destroy() = 0;
     // A folder item of the list was opened: answers true when the tree took it over.
-    virtual bool OpenFolder(CZPFolder* folder) = 0;
+    virtual bool OpenFolder(content::CZPFolder* folder) = 0;
     // The list's sort key changed (or was restored): the header names it.
     virtual void ShowSortKey(int /*key*/) { }
     // The header's show-names toggle: 1 checked (names shown under the cells).
@@ -157,11 +157,11 @@ public:
 
     // Handlers hooked on the current list.
     void OnSelectContentChanged(
-        CZPFolder* folder, IZPContentBase* first, int index, int count, int, int items, int64_t bytes);
-    void OnListFolderOpened(CZPFolder* folder, int flag);
+        content::CZPFolder* folder, content::IZPContentBase* first, int index, int count, int, int items, int64_t bytes);
+    void OnListFolderOpened(content::CZPFolder* folder, int flag);
     // The header's summary, the bookmark and the main window's title follow the folder shown;
     // a null folder only empties the summary.
-    void UpdateFolderInfo(CZPFolder* folder, int flag);
+    void UpdateFolderInfo(content::CZPFolder* folder, int flag);
     void SetMainTitle(const std::u16string& text);
     // The shown folder was renamed or moved outside the viewer: show it under its new path.
     void FollowRenamedFolder(const std::u16string& newPath);
@@ -214,7 +214,7 @@ private:
     void CreateItemInfoView();
     // The slideshow button and the tool window's selection buttons follow the folder shown
     // (a photo in it, on the cloud drive or not) and what is selected in it.
-    void UpdateButtonStates(CZPFolder* folder, bool selection);
+    void UpdateButtonStates(content::CZPFolder* folder, bool selection);
     // Announces the selection again and brings the first selected item into view.
     void RevealSelection(int fire);
 
@@ -225,7 +225,7 @@ private:
 
     void HookListEvents();
     void UnhookListEvents();
-    void ShowFolder(CZPFolder* folder);
+    void ShowFolder(content::CZPFolder* folder);
     // Moves the selection's first index and the folder over to another list and shows it.
     void SwitchList(CThumbList* list);
     // The title a collection list goes by (empty for folder lists).
@@ -253,7 +253,7 @@ private:
     std::unique_ptr<IBrowserPanes> m_panes;
     std::unique_ptr<CZPFileChangeThumbEvent> m_fileChange;
     std::unique_ptr<CItemInfoView> m_infoView;
-    CSkinScrollWnd m_infoScroll;
+    skin::CSkinScrollWnd m_infoScroll;
     int m_listStyle { 32934 };
     int m_settingsRestored { 0 };
     int m_maximized { 0 };

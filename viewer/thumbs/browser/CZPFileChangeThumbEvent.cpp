@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+using namespace content;
+
 namespace {
 
 std::u16string Folded(std::u16string text)

@@ -37,7 +37,7 @@ public:
 
 private:
     void RefreshFolder();
-    FolderRef ShownFolder() const;
+    content::FolderRef ShownFolder() const;
     bool BrowserInFront() const;
 
     CThumbnailWnd& m_browser;

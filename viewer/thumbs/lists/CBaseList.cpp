@@ -10,6 +10,10 @@
 #include <cstdio>
 #include <fcntl.h>
 
+using namespace common;
+
+using namespace content;
+
 ContentRef CBaseList::GetNextSelectedContent(int* cursor)
 {
     if (!cursor)

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <string>
 
-class CZPFolder;
-class IZPContentBase;
+namespace content { class CZPFolder; }
+namespace content { class IZPContentBase; }
 
 // List ids, also the browser's list styles and the keys of the lists in the pane registry.
 constexpr int kListLocal = 32935;
@@ -32,15 +32,15 @@ public:
     virtual void EnsureVisible(int index) = 0;
     virtual int GetFirstSelected() = 0;
     virtual void UnselectAll(int notify) = 0;
-    virtual ContentRef GetContentAt(int index) = 0;
+    virtual content::ContentRef GetContentAt(int index) = 0;
     // Walks the selected contents: start with *cursor = -1; the up-folder cell is skipped.
-    ContentRef GetNextSelectedContent(int* cursor);
-    virtual void SelectContentIndex(CZPFolder* folder, int index, int state) = 0;
+    content::ContentRef GetNextSelectedContent(int* cursor);
+    virtual void SelectContentIndex(content::CZPFolder* folder, int index, int state) = 0;
     virtual int64_t GetSelectedBytes() = 0;
 
     virtual void FireSelectContentChanged();
-    virtual FolderRef GetShownFolder() { return GetCurrentFolder(); }
-    virtual void OpenFolder(CZPFolder* folder) = 0;
+    virtual content::FolderRef GetShownFolder() { return GetCurrentFolder(); }
+    virtual void OpenFolder(content::CZPFolder* folder) = 0;
     virtual void OpenSelectedItem() { }
     virtual void Relayout() { }
     void BeginRename() override { }
@@ -52,7 +52,7 @@ public:
     virtual void SetItemShadow(int) { }
     virtual int FindItemByPath(LPCWSTR name) = 0;
     // Renames through the file system and the shown folder; 1 on success.
-    virtual int RenameContent(IZPContentBase* content, const std::u16string& newName);
+    virtual int RenameContent(content::IZPContentBase* content, const std::u16string& newName);
     virtual void RestartThumbnailLoading() { }
 
     void SetSortOrder(int key, int ascending)
@@ -76,8 +76,8 @@ public:
 
     // Events: selection changed (folder, first selected content, its index, selected count,
     // 0, item count, selected bytes); a folder item was opened (folder, 0); move to parent.
-    EventHandlerList<CZPFolder*, IZPContentBase*, int, int, int, int, int64_t> OnSelectContentChanged;
-    EventHandlerList<CZPFolder*, int> OnCurrentFolderChanged;
+    EventHandlerList<content::CZPFolder*, content::IZPContentBase*, int, int, int, int, int64_t> OnSelectContentChanged;
+    EventHandlerList<content::CZPFolder*, int> OnCurrentFolderChanged;
     EventHandlerList<> OnMoveParent;
 
 protected:
@@ -96,12 +96,12 @@ public:
     {
     }
     virtual ~CBaseListEvent() = default;
-    virtual void OnFolderChanged(CZPFolder*, int, int) { }
-    virtual void OnContentAdded(CZPFolder*, IZPContentBase*) { }
-    virtual void OnContentRemoved(CZPFolder*, IZPContentBase*) { }
-    virtual void OnContentRenamed(CZPFolder*, IZPContentBase*, LPCWSTR) { }
-    virtual void OnContentModified(CZPFolder*, IZPContentBase*) { }
-    virtual void OnThumbNailUpdated(CZPFolder*, IZPContentBase*, int) { }
+    virtual void OnFolderChanged(content::CZPFolder*, int, int) { }
+    virtual void OnContentAdded(content::CZPFolder*, content::IZPContentBase*) { }
+    virtual void OnContentRemoved(content::CZPFolder*, content::IZPContentBase*) { }
+    virtual void OnContentRenamed(content::CZPFolder*, content::IZPContentBase*, LPCWSTR) { }
+    virtual void OnContentModified(content::CZPFolder*, content::IZPContentBase*) { }
+    virtual void OnThumbNailUpdated(content::CZPFolder*, content::IZPContentBase*, int) { }
     CBaseList* GetList() const { return m_list; }
 
 protected:

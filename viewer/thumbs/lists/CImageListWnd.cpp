@@ -10,6 +10,8 @@
 #include "thumbs/widgets/SkinScrollSets.h"
 #include "xamlui/ZipManager.h"
 
+using namespace skin;
+
 using namespace suitelists;
 
 namespace {

@@ -14,7 +14,7 @@
 class CThumbList;
 namespace suitelists { class CZPCacheManager; }
 class CViewerControl;
-class ContentManager;
+namespace content { class ContentManager; }
 
 class CImageListWnd : public CWindowImpl<CImageListWnd, CWindow, CControlWinTraits> {
 public:
@@ -24,7 +24,7 @@ public:
     ~CImageListWnd() override;
 
     // Before creation.
-    void SetContentManager(ContentManager* manager) { m_contents = manager; }
+    void SetContentManager(content::ContentManager* manager) { m_contents = manager; }
     void SetLoaderContext(suitelists::CZPCacheManager* loader) { m_loader = loader; }
     void SetControl(CViewerControl* control) { m_control = control; }
 
@@ -55,9 +55,9 @@ private:
     std::unique_ptr<CThumbList> m_recent;
     std::unique_ptr<CThumbList> m_cloud;
     // One skinned scroll wrapper per list, in the order of kModes.
-    CSkinScrollWnd m_scrolls[4];
-    CSkinScrollWnd* ScrollOf(int mode);
-    ContentManager* m_contents { nullptr };
+    skin::CSkinScrollWnd m_scrolls[4];
+    skin::CSkinScrollWnd* ScrollOf(int mode);
+    content::ContentManager* m_contents { nullptr };
     suitelists::CZPCacheManager* m_loader { nullptr };
     CViewerControl* m_control { nullptr };
     int m_mode { kListLocal };

@@ -17,6 +17,8 @@
 #include <map>
 #include <mutex>
 
+using namespace content;
+
 using namespace suitelists;
 
 namespace {

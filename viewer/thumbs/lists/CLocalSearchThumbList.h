@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-class ContentManager;
+namespace content { class ContentManager; }
 
 // Where a collection's paths come from (the favourites and recent-list databases). Until one
 // is installed a collection is empty and its list shows its empty picture.
@@ -22,15 +22,15 @@ class CLocalSearchThumbList : public CThumbList {
 public:
     CLocalSearchThumbList(int listId, std::u16string collectionName, int emptyImage);
 
-    void SetContentManager(ContentManager* manager) { m_contents = manager; }
+    void SetContentManager(content::ContentManager* manager) { m_contents = manager; }
     const std::u16string& GetCollectionName() const { return m_name; }
     // The folder the collection's photos are gathered in (made when missing).
     std::u16string GetCollectionFolderPath() const;
 
-    ContentRefPtr<CZPFolder> GetCurrentFolder() override { return m_announced; }
-    FolderRef GetShownFolder() override { return m_folder; }
+    content::ContentRefPtr<content::CZPFolder> GetCurrentFolder() override { return m_announced; }
+    content::FolderRef GetShownFolder() override { return m_folder; }
     // Rebuilds the collection; a folder given becomes the current folder.
-    void OpenFolder(CZPFolder* folder) override;
+    void OpenFolder(content::CZPFolder* folder) override;
     // Reads the collection's rows again: the photos still selected stay selected, the scroll
     // position stays where the rows allow.
     void ReloadCollection() override;
@@ -42,12 +42,12 @@ protected:
 
 private:
     // Both folders hold contents of the same paths in the same order.
-    static bool SameContents(CZPFolder* shown, CZPFolder* built);
+    static bool SameContents(content::CZPFolder* shown, content::CZPFolder* built);
 
     std::u16string m_name;
     int m_emptyImage;
-    ContentManager* m_contents { nullptr };
-    FolderRef m_announced;
+    content::ContentManager* m_contents { nullptr };
+    content::FolderRef m_announced;
 };
 
 class CLocalImportantThumbList : public CLocalSearchThumbList {

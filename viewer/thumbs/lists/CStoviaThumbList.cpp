@@ -13,6 +13,10 @@
 
 #include <filesystem>
 
+using namespace common;
+
+using namespace content;
+
 using namespace suitelists;
 
 CStoviaThumbList::CStoviaThumbList()

@@ -18,7 +18,7 @@ public:
     // The signed-in drive's mirror holds the path (whole components); false without a drive.
     static bool IsInDriveMirror(const std::u16string& path);
 
-    void OpenFolder(CZPFolder* folder) override;
+    void OpenFolder(content::CZPFolder* folder) override;
     // Keeps the key and direction; only a folder of the drive's mirror is laid out again. The
     // drive's own item records (dates, upload order) are not reachable through the drive seam,
     // so the cells keep the order of the rebuild.

@@ -42,6 +42,12 @@
 #include <mutex>
 #include <unordered_map>
 
+using namespace common;
+
+using namespace skin;
+
+using namespace content;
+
 using namespace suitelists;
 
 namespace {

@@ -18,7 +18,7 @@ namespace suitelists { class CZPCacheManager; }
 class CViewerControl;
 namespace suitelists { class CBaseLocalFolderView; }
 namespace suitelists { class CBaseLocalView; }
-class CIDropTarget;
+namespace common { class CIDropTarget; }
 
 class CThumbList : public CWindowImpl<CThumbList, CWindow, CControlWinTraits>, public CBaseList {
 public:
@@ -54,13 +54,13 @@ public:
     HWND GetHwnd() override { return m_hWnd; }
     int GetItemCount() override;
     int GetSelectedCount() override;
-    std::vector<ContentRefPtr<IZPContentBase>> GetSelectedContents() override;
+    std::vector<content::ContentRefPtr<content::IZPContentBase>> GetSelectedContents() override;
     int GetFocusIndex() override;
     void SetFocusIndex(int index) override;
-    ContentRefPtr<CZPFolder> GetCurrentFolder() override { return m_folder; }
+    content::ContentRefPtr<content::CZPFolder> GetCurrentFolder() override { return m_folder; }
     void SelectAll() override;
     void ClearSelection(int repaint) override;
-    void SelectIndexInFolder(CZPFolder* folder, int index, int show) override;
+    void SelectIndexInFolder(content::CZPFolder* folder, int index, int show) override;
     void Refresh(int relayout, int erase) override;
     int IndexOfName(LPCWSTR name) override { return FindItemByPath(name); }
     void Sort(int key, int order) override;
@@ -78,17 +78,17 @@ public:
     enum class ListKey { Navigate, Open, Rename, UpFolder, SelectAll, Refused };
     virtual ListKey KeyFor(int key, bool control) const;
     void ClearCutMarks() override;
-    void MarkCut(IZPContentBase* content) override;
+    void MarkCut(content::IZPContentBase* content) override;
 
     // CBaseList.
     int GetNextSelected(int after) override;
     void EnsureVisible(int index) override;
     int GetFirstSelected() override;
     void UnselectAll(int notify) override;
-    ContentRef GetContentAt(int index) override;
-    void SelectContentIndex(CZPFolder* folder, int index, int state) override;
+    content::ContentRef GetContentAt(int index) override;
+    void SelectContentIndex(content::CZPFolder* folder, int index, int state) override;
     int64_t GetSelectedBytes() override;
-    void OpenFolder(CZPFolder* folder) override;
+    void OpenFolder(content::CZPFolder* folder) override;
     void Relayout() override;
     void SetThumbnailSize(int cellWidth, int pictureHeight) override;
     void SetShowName(int show) override;
@@ -200,11 +200,11 @@ protected:
     std::u16string FolderPathForDrop(POINT client);
     void BeginDrag();
     bool CommitRename(const std::u16string& typed);
-    void RenameWithDialog(const ContentRef& content);
+    void RenameWithDialog(const content::ContentRef& content);
     // Renames `target` to `name` and says why when that fails.
-    void RenameOrTell(IZPContentBase* target, const std::u16string& name);
+    void RenameOrTell(content::IZPContentBase* target, const std::u16string& name);
     // The first selected item and its content, for opening; null without one or without a control.
-    suitelists::CBaseLocalView* ItemToOpen(ContentRef& content);
+    suitelists::CBaseLocalView* ItemToOpen(content::ContentRef& content);
     // Opens a photo of the list: full screen while the list is maximised, else the photo window
     // on `path` (empty: the browser's focused photo).
     void OpenPhoto(const std::u16string& path);
@@ -248,11 +248,11 @@ protected:
     virtual void OnCellButtonClicked(int) { }
 
     std::unique_ptr<suitelists::CBaseLocalFolderView> m_view;
-    FolderRef m_folder;
+    content::FolderRef m_folder;
     int m_cellWidth { 90 };
     int m_pictureHeight { 90 };
     int m_showName { 1 };
-    CIDropTarget* m_dropTarget { nullptr };
+    common::CIDropTarget* m_dropTarget { nullptr };
     bool m_dropEnabled { true };
     // Lists beside a photo (the TIFF page strip) have no edge shadows.
     bool m_edgeShadows { true };
@@ -274,7 +274,7 @@ protected:
     int m_renameIndex { -1 };
     std::u16string m_pendingRename;
     bool m_rebuildAfterRename { false };
-    CSkinFont m_font;
+    skin::CSkinFont m_font;
     // Why the folder shown could not be listed, 0 when it could: its empty list says so.
     DWORD m_readError { 0 };
     COLORREF m_background { kBackground };

@@ -9,6 +9,8 @@
 #include "winuser.h"
 #include "xamlui/ZipManager.h"
 
+using namespace common;
+
 using namespace suitelists;
 
 CTifThumbList::CTifThumbList()

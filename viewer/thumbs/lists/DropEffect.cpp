@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+using namespace common;
+
 namespace {
 
 std::vector<std::string> Components(const std::u16string& path)

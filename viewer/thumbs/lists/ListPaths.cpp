@@ -2,6 +2,8 @@
 
 #include "content/folders/IZPContentBase.h"
 
+using namespace content;
+
 std::string NativePathUtf8(const std::u16string& path)
 {
     std::string text = win32::ToUtf8(path);

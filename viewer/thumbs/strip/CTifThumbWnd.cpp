@@ -10,6 +10,10 @@
 #include "winuser.h"
 #include "xamlui/ZipManager.h"
 
+using namespace skin;
+
+using namespace content;
+
 using namespace suitelists;
 
 namespace {

@@ -17,7 +17,7 @@
 class CTifThumbList;
 namespace suitelists { class CZPCacheManager; }
 class CViewerControl;
-class CZPFolder;
+namespace content { class CZPFolder; }
 
 class CTifThumbWnd : public CWindowImpl<CTifThumbWnd, CWindow, CControlWinTraits>, public ITiffPageStrip {
 public:
@@ -36,7 +36,7 @@ public:
     // ITiffPageStrip: made in (or moved into) `parent` at `rect`; shown with the pages of the
     // TIFF at `path`, or hidden.
     void Show(HWND parent, const RECT& rect, bool show, const std::u16string& path, int pageCount) override;
-    CZPFolder* GetPageFolder() override { return GetFolder(); }
+    content::CZPFolder* GetPageFolder() override { return GetFolder(); }
     suitelists::CZPCacheManager* GetPageLoader() override { return m_loader.get(); }
     void Place(const RECT& rect) override;
 
@@ -52,7 +52,7 @@ public:
     void PrevPage();
     void SelectPage(int page);
     int GetSelectedPage() const;
-    CZPFolder* GetFolder() const;
+    content::CZPFolder* GetFolder() const;
     CTifThumbList& GetList() { return *m_list; }
     suitelists::CZPCacheManager& GetLoader() { return *m_loader; }
 
@@ -80,7 +80,7 @@ private:
     std::unique_ptr<suitelists::CZPCacheManager> m_loader;
     std::unique_ptr<CTifThumbList> m_list;
     // The skin library's scroll bars around the page list.
-    CSkinScrollWnd m_scroll;
+    skin::CSkinScrollWnd m_scroll;
     std::u16string m_path;
     HWND m_target { nullptr };
     int m_shown { 0 };

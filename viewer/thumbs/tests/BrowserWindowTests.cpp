@@ -44,6 +44,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+using namespace common;
+
+using namespace content;
+
 using namespace suitelists;
 
 namespace {

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <set>
 
+using namespace content;
+
 using namespace suitelists;
 
 using namespace celltest;

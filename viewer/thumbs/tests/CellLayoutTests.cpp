@@ -7,6 +7,8 @@
 #include "suitelists/CZPCacheManager.h"
 #include "thumbs/ThumbsModule.h"
 
+using namespace skin;
+
 using namespace suitelists;
 
 using namespace celltest;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <functional>
 
+using namespace content;
+
 using namespace suitelists;
 
 using namespace celltest;

@@ -142,9 +142,9 @@ inline void ForgetPackage()
 
 // A solid thumbnail of `w` × `h` set on the content, with the photo's recorded size and pages.
 inline void GiveThumbnail(
-    IZPContentBase* content, int w, int h, COLORREF colour, int sourceW, int sourceH, int large = 0, int pages = 1)
+    content::IZPContentBase* content, int w, int h, COLORREF colour, int sourceW, int sourceH, int large = 0, int pages = 1)
 {
-    auto bitmap = std::make_shared<CZPLeadBitmap>();
+    auto bitmap = std::make_shared<content::CZPLeadBitmap>();
     ASSERT_TRUE(bitmap->CreateBlank(w, h, 24));
     HDC dc = bitmap->GetImageDC();
     HBRUSH brush = CreateSolidBrush(colour);
@@ -154,7 +154,7 @@ inline void GiveThumbnail(
     bitmap->ReleaseImageDC(dc);
     int32_t size = large, ignored = 0, state = 1;
     content->SetThumbnail(bitmap, size, ignored, state);
-    if (auto* photo = dynamic_cast<CZPPhotoContent*>(content)) {
+    if (auto* photo = dynamic_cast<content::CZPPhotoContent*>(content)) {
         int32_t sw = sourceW, sh = sourceH, bits = 24;
         photo->SetImageInfo(sw, sh, bits, pages);
     }

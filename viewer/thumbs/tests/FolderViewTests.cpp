@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <vector>
 
+using namespace content;
+
 using namespace suitelists;
 
 using namespace cloud;

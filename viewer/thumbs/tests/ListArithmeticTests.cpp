@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+using namespace common;
+
+using namespace skin;
+
 namespace {
 
 TEST(ListScrollTest, ScrollBarRequests)

@@ -17,6 +17,10 @@
 #include <fstream>
 #include <iterator>
 
+using namespace common;
+
+using namespace content;
+
 namespace {
 
 using namespace viewertest;

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+using namespace content;
+
 namespace {
 
 using namespace viewertest;

@@ -18,6 +18,8 @@
 
 #include <vector>
 
+using namespace content;
+
 using namespace suitelists;
 
 namespace {

@@ -14,6 +14,12 @@
 
 #include <algorithm>
 
+using namespace common;
+
+using namespace skin;
+
+using namespace content;
+
 using namespace suitelists;
 
 namespace {

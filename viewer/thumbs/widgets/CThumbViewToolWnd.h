@@ -15,8 +15,8 @@
 #include <functional>
 #include <string>
 
-class CZPFolder;
-class IZPContentBase;
+namespace content { class CZPFolder; }
+namespace content { class IZPContentBase; }
 namespace ATL {
 class CImage;
 }
@@ -40,9 +40,9 @@ struct ToolWndDescription {
 // The strip's text for a folder that cannot be listed.
 inline constexpr char16_t kUnreadableFolderText[] = u"폴더를 읽을 수 없습니다";
 // Whether a plain folder's entries cannot be listed; archives and the cloud list answer false.
-bool IsFolderUnreadable(CZPFolder* folder);
+bool IsFolderUnreadable(content::CZPFolder* folder);
 // Why a plain folder's entries cannot be listed (the system's error code), 0 when they can.
-DWORD FolderReadError(CZPFolder* folder);
+DWORD FolderReadError(content::CZPFolder* folder);
 // What the empty list of such a folder says: that it cannot be read, and why.
 std::u16string UnreadableFolderMessage(DWORD error);
 
@@ -119,8 +119,8 @@ public:
     void UpdateCommandStates(int hasSelection, int slideShowAllowed, int onCloudDrive);
     void SetFullListMode(int mode);
     bool IsFullListMode() const { return m_mode == 1; }
-    void SetFolder(CZPFolder* folder);
-    CZPFolder* GetFolder() const { return m_folder.Get(); }
+    void SetFolder(content::CZPFolder* folder);
+    content::CZPFolder* GetFolder() const { return m_folder.Get(); }
     void SetName(const std::u16string& name) { m_description.name = name; }
     void SetPath(const std::u16string& path) { m_path = path; }
     const std::u16string& GetPath() const { return m_path; }
@@ -129,7 +129,7 @@ public:
 
     void RecalcLayout();
     int GetGroupLeft() const { return m_groupLeft; }
-    CImageButton& Button(UINT id);
+    skin::CImageButton& Button(UINT id);
     bool IsNoticeShown() const { return m_noticeShown; }
     // Draws the strip (background and texts) into `dc`.
     void DrawContent(HDC dc, const RECT& client);
@@ -152,17 +152,17 @@ private:
     MenuTarget m_treeMenu;
     ATL::CImage* m_background { nullptr };
     ATL::CImage* m_separator { nullptr };
-    CImageButton m_zoomOut, m_zoomIn, m_rotateLeft, m_rotateRight, m_info, m_backToList, m_slideShow, m_batch, m_basket,
+    skin::CImageButton m_zoomOut, m_zoomIn, m_rotateLeft, m_rotateRight, m_info, m_backToList, m_slideShow, m_batch, m_basket,
         m_delete, m_edit, m_layout;
-    CSkinSlider m_slider;
+    skin::CSkinSlider m_slider;
     int m_infoChecked { 0 };
     int m_mode { 0 };
     int m_lastSliderValue { 0 };
-    ContentRefPtr<CZPFolder> m_folder;
+    content::ContentRefPtr<content::CZPFolder> m_folder;
     int m_index { -1 };
     std::u16string m_path;
     ToolWndDescription m_description;
-    CSkinFont m_font;
+    skin::CSkinFont m_font;
     int m_groupLeft { 0 };
     bool m_noticeShown { false };
 };
@@ -178,8 +178,8 @@ public:
     // The list's selection changed: its folder, the first selected content (or none), that
     // content's index, how many are selected, how many items the list has, and their bytes.
     void OnSelectContentChanged(
-        CZPFolder* folder, IZPContentBase* first, int index, int selectedCount, int itemCount, uint64_t selectedBytes);
-    void OnFolderChanged(CZPFolder* folder);
+        content::CZPFolder* folder, content::IZPContentBase* first, int index, int selectedCount, int itemCount, uint64_t selectedBytes);
+    void OnFolderChanged(content::CZPFolder* folder);
 
     int GetItemCount() const { return m_itemCount; }
     // A collection list (recent, important) is no folder the user knows: its folder is
@@ -188,8 +188,8 @@ public:
     void SetListTitle(std::u16string title) { m_listTitle = std::move(title); }
 
 private:
-    void DescribeFolder(CZPFolder* folder, int index);
-    std::u16string FolderTitle(CZPFolder* folder) const;
+    void DescribeFolder(content::CZPFolder* folder, int index);
+    std::u16string FolderTitle(content::CZPFolder* folder) const;
 
     CThumbViewToolWnd& m_window;
     int m_itemCount { 0 };

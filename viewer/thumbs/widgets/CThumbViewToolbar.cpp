@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+using namespace skin;
+
 namespace {
 
 constexpr LPCWSTR kImageBase = u"/Assets/Images/Main/";

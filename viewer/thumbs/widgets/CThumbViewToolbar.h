@@ -87,10 +87,10 @@ public:
     void RecalcLayout();
     // The overflow menu of the folded buttons (the caller destroys it); null when none folded.
     HMENU BuildOverflowMenu();
-    const std::vector<CImageButton*>& Folded() const { return m_folded; }
+    const std::vector<skin::CImageButton*>& Folded() const { return m_folded; }
     bool ShowsGrip() const { return m_showGrip; }
-    CImageButton& Button(UINT id);
-    CSkinSlider& Slider() { return m_slider; }
+    skin::CImageButton& Button(UINT id);
+    skin::CSkinSlider& Slider() { return m_slider; }
     void DrawBackground(HDC dc, const RECT& client) const;
 
 private:
@@ -114,12 +114,12 @@ private:
     ATL::CImage* m_rightCap { nullptr };
     ATL::CImage* m_separator { nullptr };
     CGDIPImage m_grip;
-    CImageButton m_fullList, m_slideShow, m_zoomOut, m_zoomIn, m_info, m_layout, m_edit, m_chevron;
-    CSkinSlider m_slider;
-    std::vector<CImageButton*> m_leftGroup;
-    std::vector<CImageButton*> m_rightGroup;
-    std::vector<CImageButton*> m_shown;
-    std::vector<CImageButton*> m_folded;
+    skin::CImageButton m_fullList, m_slideShow, m_zoomOut, m_zoomIn, m_info, m_layout, m_edit, m_chevron;
+    skin::CSkinSlider m_slider;
+    std::vector<skin::CImageButton*> m_leftGroup;
+    std::vector<skin::CImageButton*> m_rightGroup;
+    std::vector<skin::CImageButton*> m_shown;
+    std::vector<skin::CImageButton*> m_folded;
     std::vector<UINT> m_menuIds;
     int m_lastSliderValue { 0 };
 };

@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace skin;
+
 SkinScrollImages LoadSkinScrollSet(const char16_t* set, COLORREF background, bool horizontal)
 {
     static constexpr const char16_t* kNames[] = { u"Up_Btn.png", u"Down_Btn.png", u"back.png", u"Thumb_Top.png",

@@ -5,4 +5,4 @@
 
 #include "scroll/SkinScrollImages.h"
 
-SkinScrollImages LoadSkinScrollSet(const char16_t* set, COLORREF background, bool horizontal);
+skin::SkinScrollImages LoadSkinScrollSet(const char16_t* set, COLORREF background, bool horizontal);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace skin;
+
 using namespace suitelists;
 
 ATL::CImage* StripImage(const std::u16string& path)

@@ -3,6 +3,8 @@
 // A run-time class record: the class name and the record of its base class (none at the
 // root). One static record per class.
 
+namespace common {
+
 class CRTTI {
 public:
     constexpr CRTTI(const char* name, const CRTTI* base)
@@ -22,3 +24,5 @@ private:
     const char* m_name;
     const CRTTI* m_base;
 };
+
+} // namespace common

@@ -4,6 +4,8 @@
 
 #include "wintypes.h"
 
+namespace common {
+
 class CommandArgs;
 
 class CVCommand {
@@ -21,3 +23,5 @@ public:
     virtual BOOL IsUndoable() { return TRUE; }
     virtual BOOL IsRecorded() { return TRUE; }
 };
+
+} // namespace common

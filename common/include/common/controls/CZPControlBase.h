@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <utility>
 
+namespace common {
+
 class CZPControlBase : public IZPControlBase {
 public:
     static const CRTTI s_class;
@@ -39,3 +41,5 @@ requires(!(sizeof...(Args) == 1 && (std::is_same_v<std::decay_t<Args>, CommandAr
 {
     return ControlBaseBroadcast(control, commandId, CommandArgs::Of(std::forward<Args>(args)...));
 }
+
+} // namespace common

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace common {
+
 class CommandArgs {
 public:
     CommandArgs() = default;
@@ -40,3 +42,5 @@ public:
 private:
     std::vector<std::any> m_values;
 };
+
+} // namespace common

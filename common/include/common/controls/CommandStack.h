@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+namespace common {
+
 class ICommandHandler;
 
 class CommandStack {
@@ -55,3 +57,5 @@ private:
     std::vector<ICommandHandler*> m_handlers;
     std::vector<ClearedHandler> m_cleared;
 };
+
+} // namespace common

@@ -5,6 +5,8 @@
 
 #include "wintypes.h"
 
+namespace common {
+
 class CommandArgs;
 
 class ICommandHandler {
@@ -13,3 +15,5 @@ public:
     // The result of the command's Do; 0 for an unknown id.
     virtual BOOL Handle(int commandId, const CommandArgs& args) = 0;
 };
+
+} // namespace common

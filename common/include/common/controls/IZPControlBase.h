@@ -2,10 +2,12 @@
 
 // The interface of a program's control (of model, view and control).
 
-class CRTTI;
-class CommandStack;
 class IZPModelBase;
 class IZPViewBase;
+namespace common {
+
+class CRTTI;
+class CommandStack;
 
 class IZPControlBase {
 public:
@@ -21,3 +23,5 @@ public:
     virtual IZPModelBase* GetModel() const = 0;
     virtual CommandStack& GetCommandCenter() = 0;
 };
+
+} // namespace common

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace common {
+
 // ECB under a key text (cut or zero-padded to 32 bytes); the data is zero-padded to a multiple
 // of 16 bytes, and an empty buffer gives one block. Return the cipher bytes written, n; 0 when
 // outSize is below n (nothing is written then).
@@ -21,3 +23,5 @@ int AesCbcEncryptBuffer(
     const uint8_t* key, const uint8_t* data, int length, uint8_t** out, int* outLength, const uint8_t* iv = nullptr);
 int AesCbcDecryptBuffer(
     const uint8_t* key, const uint8_t* cipher, int length, uint8_t** out, int* outLength, const uint8_t* iv = nullptr);
+
+} // namespace common

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace common {
+
 class CRijndael2 {
 public:
     enum { ECB = 0, CBC = 1, CFB = 2 };
@@ -47,3 +49,5 @@ private:
     uint8_t m_chain0[MAX_BLOCK_SIZE] {};
     uint8_t m_chain[MAX_BLOCK_SIZE] {};
 };
+
+} // namespace common

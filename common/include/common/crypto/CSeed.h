@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace common {
+
 class CSeed {
 public:
     CSeed() = default;
@@ -36,3 +38,5 @@ public:
 private:
     uint32_t m_roundKeys[seed::kRoundKeyWords] {};
 };
+
+} // namespace common

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace common {
+
 class RijndaelCipher {
 public:
     enum Mode { ECB = 0, CBC = 1, CFB1 = 2 };
@@ -49,3 +51,5 @@ private:
     uint32_t m_encKeys[(rijndael::kMaxRounds + 1) * 4] {};
     uint32_t m_decKeys[(rijndael::kMaxRounds + 1) * 4] {};
 };
+
+} // namespace common

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace common {
+
 struct Sha256Context {
     uint32_t count[2] {}; // bytes hashed so far, low word first
     uint32_t hash[8] {};
@@ -54,3 +56,5 @@ int Sha2Begin(unsigned digestSize, Sha2Context& ctx);
 void Sha2Update(const uint8_t* data, size_t length, Sha2Context& ctx);
 void Sha2End(uint8_t* digest, Sha2Context& ctx);
 int Sha2Digest(uint8_t* digest, unsigned digestSize, const uint8_t* data, size_t length);
+
+} // namespace common

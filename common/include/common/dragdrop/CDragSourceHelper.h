@@ -5,6 +5,8 @@
 #include "ole2.h"
 #include "shobjidl.h"
 
+namespace common {
+
 class CDragSourceHelper {
 public:
     CDragSourceHelper();
@@ -21,3 +23,5 @@ public:
 private:
     IDragSourceHelper* m_helper { nullptr };
 };
+
+} // namespace common

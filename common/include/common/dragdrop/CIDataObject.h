@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+namespace common {
+
 class CIDropSource;
 
 class CIDataObject : public IDataObject {
@@ -56,3 +58,5 @@ private:
     std::vector<FORMATETC> m_formats;
     size_t m_index { 0 };
 };
+
+} // namespace common

@@ -5,6 +5,8 @@
 
 #include "ole2.h"
 
+namespace common {
+
 class CIDropSource : public IDropSource {
 public:
     CIDropSource() = default;
@@ -23,3 +25,5 @@ private:
     ULONG m_refs { 0 };
     BOOL m_dropped { FALSE };
 };
+
+} // namespace common

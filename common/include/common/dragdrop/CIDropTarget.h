@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace common {
+
 // wParam: DropTargetEvent* (data object null for drag-over; none for drag-left).
 constexpr UINT WM_DROPTARGET_DRAGENTER = WM_USER + 31;
 constexpr UINT WM_DROPTARGET_DRAGOVER = WM_USER + 32;
@@ -66,3 +68,5 @@ private:
     std::u16string m_dropFolder;
     HWND m_target;
 };
+
+} // namespace common

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace common {
+
 enum class VolumeMatch {
     Same,
     Different,
@@ -13,3 +15,5 @@ enum class VolumeMatch {
 // Compares the device ids of the folder a drop lands in and of a dragged item (either
 // separator). The folder's link is followed; a dragged link is moved or copied as itself.
 VolumeMatch CompareVolumes(const std::u16string& targetFolder, const std::u16string& dragged);
+
+} // namespace common

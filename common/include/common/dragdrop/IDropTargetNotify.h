@@ -2,6 +2,8 @@
 
 // What a window object hears about drags on its CIDropTarget.
 
+namespace common {
+
 struct DropTargetEvent;
 
 class IDropTargetNotify {
@@ -12,3 +14,5 @@ public:
     virtual void OnDragLeave() { }
     virtual void OnDrop(DropTargetEvent* event) { (void)event; }
 };
+
+} // namespace common

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace common {
+
 // The running program's folder, without a trailing separator.
 std::u16string GetAppFolder();
 // The running program's full path, and its file-name part.
@@ -21,6 +23,8 @@ std::u16string GetBgmFolder();
 std::u16string GetUserDataFolder();
 // "HistoryImageFile" in the data folder, cut to `capacity` characters.
 void GetHistoryImageFolder(LPWSTR buffer, DWORD capacity);
+
+} // namespace common
 
 namespace glimmora::detail {
 // The local application-data folder ($XDG_DATA_HOME), without a trailing separator; empty when

@@ -14,6 +14,8 @@
 
 #include <string>
 
+namespace common {
+
 class CZPFileUtil {
 public:
     virtual ~CZPFileUtil() = default;
@@ -44,3 +46,5 @@ public:
     // A path as folders are compared: '/' for either separator, no separator at the end.
     static std::u16string ComparableFolderPath(std::u16string path);
 };
+
+} // namespace common

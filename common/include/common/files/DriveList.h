@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace common {
+
 struct MountedVolume {
     std::u16string root; // the mount point
     std::u16string device; // "/dev/sdb1"
@@ -26,6 +28,8 @@ BOOL GetUsbDriveList(LPWSTR list);
 // TRUE when the mount point is that of a removable volume (exact comparison: Linux paths
 // have case).
 BOOL IsUsbDrive(LPCWSTR root);
+
+} // namespace common
 
 namespace glimmora::detail {
 // Where the mount table and the kernel's block devices are read; empty paths restore

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace common {
+
 class FileFinder {
 public:
     FileFinder() = default;
@@ -41,3 +43,5 @@ void FileFinderClose(FileFinder* finder);
 BOOL FileFinderIsDirectory(const FileFinder* finder);
 // A directory named "." or "..".
 BOOL FileFinderIsDots(const FileFinder* finder);
+
+} // namespace common

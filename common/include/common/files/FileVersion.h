@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace common {
+
 // major.minor.build.revision of a file version.
 struct FileVersion {
     WORD major { 0 };
@@ -23,3 +25,5 @@ BOOL GetModuleVersion(HMODULE module, FileVersion& version);
 // The product-version text of the viewer program in `folder` ("KelvoViewer.exe", or the Linux
 // program "KelvoViewer").
 BOOL GetViewerProductVersion(const std::u16string& folder, std::u16string& productVersion);
+
+} // namespace common

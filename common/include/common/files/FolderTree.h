@@ -4,6 +4,8 @@
 
 #include "wintypes.h"
 
+namespace common {
+
 // Creates the folder and every missing parent; TRUE when the folder exists afterwards.
 BOOL CreateFolderTree(LPCWSTR path);
 // TRUE when the folder was created; otherwise cuts the last component from `path` (a MAX_PATH
@@ -16,3 +18,5 @@ BOOL DeleteFolderTree(LPCWSTR path);
 // Deletes every file of the folder and its subfolders except those named `keepName`
 // (without regard to case); folders stay. FALSE only when the path is refused or cannot be listed.
 BOOL DeleteFilesExcept(LPCWSTR path, LPCWSTR keepName);
+
+} // namespace common

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace common {
+
 class CLogEntry {
 public:
     static constexpr int Logging = -1;
@@ -49,5 +51,7 @@ private:
 #define GLIMMORA_WIDEN2(x) u##x
 #define GLIMMORA_WIDEN(x) GLIMMORA_WIDEN2(x)
 // ZP_LOG() << u"value " << n;  — an entry of kind Logging naming this place.
-#define ZP_LOG() CLogEntry(GLIMMORA_WIDEN(__FILE__), __func__, __LINE__, CLogEntry::Logging)
-#define ZP_LOG_KIND(kind) CLogEntry(GLIMMORA_WIDEN(__FILE__), __func__, __LINE__, (kind))
+#define ZP_LOG() ::common::CLogEntry(GLIMMORA_WIDEN(__FILE__), __func__, __LINE__, ::common::CLogEntry::Logging)
+#define ZP_LOG_KIND(kind) ::common::CLogEntry(GLIMMORA_WIDEN(__FILE__), __func__, __LINE__, (kind))
+
+} // namespace common

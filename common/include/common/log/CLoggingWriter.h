@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+namespace common {
+
 class CLoggingWriter {
 public:
     CLoggingWriter() = default;
@@ -38,3 +40,5 @@ private:
     HANDLE m_file { INVALID_HANDLE_VALUE };
     std::u16string m_path;
 };
+
+} // namespace common

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace common {
+
 class CLoggingWriter;
 
 // Bits of the log mask; 0 turns the log off entirely.
@@ -36,6 +38,8 @@ void CloseLog();
 // handler the text goes to MessageBoxW (owner: the thread's active window); tests install one.
 using LogMessageBoxHandler = void (*)(const std::u16string& text);
 void SetLogMessageBoxHandler(LogMessageBoxHandler handler);
+
+} // namespace common
 
 namespace glimmora::detail {
 // Where an entry of the process goes; first open of the process, then writes.

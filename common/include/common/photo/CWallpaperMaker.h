@@ -18,6 +18,8 @@
 
 struct LTBITMAP;
 
+namespace common {
+
 // Wallpaper styles.
 constexpr int kWallpaperStretch = 0;
 constexpr int kWallpaperTile = 1;
@@ -76,3 +78,5 @@ public:
 private:
     DesktopCommandRunner m_run;
 };
+
+} // namespace common

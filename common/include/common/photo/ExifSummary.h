@@ -22,6 +22,8 @@
 
 struct LTEXIFTAG;
 
+namespace common {
+
 // One stored tag. `id` is the id as read (DateTime's value stored for DateTimeOriginal keeps
 // 306); writing uses the table id of the position it is stored under.
 struct ExifTagItem {
@@ -157,3 +159,5 @@ void ReleaseExifSummary();
 // Position of the first image encoder whose MIME type is exactly `mimeType`, and its class id;
 // -1 when there is none.
 int GetEncoderClsid(const WCHAR* mimeType, CLSID* clsid);
+
+} // namespace common

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+namespace common {
+
 class CRegValue {
 public:
     CRegValue() = default;
@@ -50,3 +52,5 @@ private:
     DWORD m_size { 0 };
     DWORD m_type { 0 };
 };
+
+} // namespace common

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace common {
+
 class CRegValue;
 
 class CRegistry {
@@ -56,3 +58,5 @@ private:
 
     HKEY m_root;
 };
+
+} // namespace common

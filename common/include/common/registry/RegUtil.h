@@ -5,6 +5,8 @@
 
 #include "wintypes.h"
 
+namespace common {
+
 LONG CreateRegKey(HKEY root, LPCWSTR subKey);
 BOOL RegKeyExists(HKEY root, LPCWSTR subKey);
 // With `recursive` the key goes with everything below it; without, only when it has no subkeys.
@@ -26,3 +28,5 @@ LONG ReadRegBinary(BYTE* buffer, DWORD capacity, HKEY root, LPCWSTR subKey, LPCW
 // TRUE when an entry exists at `index`; its name (and type) are returned.
 BOOL EnumRegSubKey(HKEY root, LPCWSTR subKey, DWORD index, LPWSTR name, DWORD capacity);
 BOOL EnumRegValue(HKEY root, LPCWSTR subKey, DWORD index, LPWSTR name, DWORD capacity, DWORD& type);
+
+} // namespace common

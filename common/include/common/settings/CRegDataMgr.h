@@ -6,6 +6,8 @@
 #include "common/system/CSingleton.h"
 #include "common/settings/CZPRegData.h"
 
+namespace common {
+
 class CRegDataMgr : public CZPRegData, public CSingleton<CRegDataMgr> {
 public:
     using CSingleton<CRegDataMgr>::GetInstance;
@@ -15,3 +17,5 @@ private:
     CRegDataMgr() = default;
     ~CRegDataMgr() override = default;
 };
+
+} // namespace common

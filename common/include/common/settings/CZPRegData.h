@@ -21,6 +21,8 @@
 
 class ISecretStore;
 
+namespace common {
+
 struct RegBookmark {
     std::u16string name;
     std::u16string path;
@@ -235,3 +237,5 @@ private:
 #undef GLIMMORA_REG_DWORD_PREVIOUS
 #undef GLIMMORA_REG_TEXT
 #undef GLIMMORA_REG_STRING
+
+} // namespace common

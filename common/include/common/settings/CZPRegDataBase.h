@@ -2,6 +2,8 @@
 
 // Base of every option store: loaded from and saved to the registry as a whole.
 
+namespace common {
+
 class CZPRegDataBase {
 public:
     virtual ~CZPRegDataBase() = default;
@@ -13,3 +15,5 @@ public:
 protected:
     int m_loaded { 0 };
 };
+
+} // namespace common

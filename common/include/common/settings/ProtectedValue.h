@@ -7,6 +7,8 @@
 
 #include "wintypes.h"
 
+namespace common {
+
 constexpr DWORD kProtectedValueCapacity = 255;
 
 // `text` (thread ANSI code page) holds at most 254 characters; an empty text removes the
@@ -19,3 +21,5 @@ BOOL WriteProtectedValue(HKEY root, LPCWSTR subKey, LPCWSTR valueName, LPCWSTR p
 // Returns 0 (nothing read) and leaves the output alone when no text is kept.
 BOOL ReadProtectedValue(HKEY root, LPCWSTR subKey, LPCWSTR valueName, LPCWSTR passPhrase, LPSTR output,
     DWORD* outputCount, DWORD* textCount);
+
+} // namespace common

@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+namespace common {
+
 class RegDataChangedEvent {
 public:
     using Handler = std::function<void(int id)>;
@@ -27,3 +29,5 @@ private:
     std::vector<Entry> m_handlers;
     int m_nextCookie { 1 };
 };
+
+} // namespace common

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <iterator>
 
+namespace common {
+
 enum class RegSection : uint8_t { Environ, Etc, Import, Event };
 
 enum class RegValueKind : uint8_t { Dword, String, Binary };
@@ -232,3 +234,5 @@ constexpr const RegValueInfo& RegValueRow(RegValueId id)
 {
     return kRegValues[static_cast<size_t>(id)];
 }
+
+} // namespace common

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace common {
+
 // While something exists at the path: inserts " (1)" before the extension, or counts an
 // existing "(n)" there up to 99 ("photo (1).jpg", …, "photo (99) (1).jpg").
 void MakeUniqueFileName(std::u16string& path);
@@ -23,3 +25,5 @@ std::u16string BrowseForFolder(HWND owner, LPCWSTR initialFolder);
 // TRUE only when a handle was had and the mutex existed already.
 BOOL CreateNamedMutex(LPCWSTR name, HANDLE& mutex);
 BOOL TryOpenMutex(LPCWSTR name, HANDLE& mutex);
+
+} // namespace common

@@ -7,9 +7,13 @@
 #include <utility>
 #include <vector>
 
+namespace common {
+
 // One argument of an Exec line: in double quotes with ", `, $ and \ escaped, then every
 // backslash doubled as the format's string type asks.
 std::string QuoteExecArgument(const std::string& argument);
+
+} // namespace common
 
 namespace desktop {
 

@@ -8,6 +8,8 @@
 
 struct ITEMIDLIST;
 
+namespace common {
+
 // Starts the file manager on a folder: `xdg-open` with the folder as its one argument.
 using FolderLauncher = std::function<BOOL(LPCWSTR folder)>;
 
@@ -17,3 +19,5 @@ BOOL ExploreFolderItem(const ITEMIDLIST* item);
 
 // Replaces the launcher (tests); an empty one puts the default back.
 void SetFolderLauncher(FolderLauncher launcher);
+
+} // namespace common

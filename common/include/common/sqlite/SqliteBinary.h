@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace common {
+
 // Writes the encoded text and its terminator to out, which needs 3 + (257 * length) / 254
 // bytes. Returns the bytes written before the terminator.
 int encodeBinary(const uint8_t* in, int length, uint8_t* out);
@@ -39,3 +41,5 @@ private:
     int m_encodedLength { 0 };
     bool m_encoded { false };
 };
+
+} // namespace common

@@ -3,6 +3,8 @@
 // One text made by SQLite's formatter, so that SQL can be built with its quoting conversions
 // (%q, %Q, %w).
 
+namespace common {
+
 class SqliteBuffer {
 public:
     SqliteBuffer() = default;
@@ -19,3 +21,5 @@ public:
 private:
     char* m_text { nullptr };
 };
+
+} // namespace common

@@ -12,6 +12,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+namespace common {
+
 class SqliteDB {
 public:
     static constexpr int kDefaultBusyTimeout = 60000;
@@ -43,3 +45,5 @@ private:
     sqlite3* m_db { nullptr };
     int m_busyTimeout { kDefaultBusyTimeout };
 };
+
+} // namespace common

@@ -3,6 +3,8 @@
 // The one exception of the SQLite layer: an SQLite result code, or SQLWRAP_ERROR for errors
 // the layer finds itself, with the message "<code name>[<code>]: <text>".
 
+namespace common {
+
 constexpr int SQLWRAP_ERROR = 1000;
 
 class SqliteException {
@@ -23,3 +25,5 @@ private:
     int m_errorCode { 0 };
     char* m_errorMessage { nullptr };
 };
+
+} // namespace common

@@ -8,6 +8,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+namespace common {
+
 class SqliteQuery {
 public:
     SqliteQuery() = default;
@@ -55,3 +57,5 @@ private:
     int m_columns { 0 };
     bool m_ownsStatement { false };
 };
+
+} // namespace common

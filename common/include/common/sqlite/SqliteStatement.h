@@ -10,6 +10,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+namespace common {
+
 class SqliteStatement {
 public:
     SqliteStatement() = default;
@@ -52,3 +54,5 @@ private:
     sqlite3* m_db { nullptr };
     sqlite3_stmt* m_statement { nullptr };
 };
+
+} // namespace common

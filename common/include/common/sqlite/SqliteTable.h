@@ -2,6 +2,8 @@
 
 // A whole query result held in memory (sqlite3_get_table). Move-only.
 
+namespace common {
+
 class SqliteTable {
 public:
     SqliteTable() = default;
@@ -41,3 +43,5 @@ private:
     int m_currentRow { 0 };
     char** m_results { nullptr };
 };
+
+} // namespace common

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace common {
+
 class CZPCriticalSection : public IZPSynchObject {
 public:
     static constexpr LONG kDefaultSpinCount = 4000;
@@ -26,3 +28,5 @@ public:
 private:
     std::unique_ptr<CRITICAL_SECTION> m_section;
 };
+
+} // namespace common

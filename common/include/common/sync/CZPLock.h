@@ -5,6 +5,8 @@
 
 #include "wintypes.h"
 
+namespace common {
+
 class IZPSynchObject;
 
 class CZPLock {
@@ -26,3 +28,5 @@ private:
     IZPSynchObject* m_object { nullptr };
     LONG m_locked { 0 };
 };
+
+} // namespace common

@@ -5,6 +5,8 @@
 
 #include "wintypes.h"
 
+namespace common {
+
 class IZPSynchObject {
 public:
     // -1 waits forever; the result is non-zero when the lock is held.
@@ -14,3 +16,5 @@ public:
 protected:
     ~IZPSynchObject() = default;
 };
+
+} // namespace common

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace common {
+
 // One entry of the interface table.
 struct NetInterfaceEntry {
     std::string name;
@@ -70,3 +72,5 @@ BOOL GetMacAddress(LPWSTR output, const DWORD* capacity, const CMacAddress::Sour
 // Reads an interface table in the layout of /sys/class/net: one folder per interface with
 // the files "ifindex", "flags" and "address".
 bool ReadNetInterfaceFolder(const std::string& netFolder, std::vector<NetInterfaceEntry>& table, std::string& error);
+
+} // namespace common

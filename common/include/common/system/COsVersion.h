@@ -5,6 +5,8 @@
 
 struct OSVERSIONINFOEXW;
 
+namespace common {
+
 class COsVersion {
 public:
     COsVersion();
@@ -16,3 +18,5 @@ public:
 private:
     int m_code { 0 };
 };
+
+} // namespace common

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <new>
 
+namespace common {
+
 template <class T> class CSingleton {
 public:
     // Null only when the instance cannot be allocated.
@@ -42,3 +44,5 @@ private:
     static inline std::atomic<T*> s_instance { nullptr };
     static inline std::mutex s_mutex;
 };
+
+} // namespace common

@@ -8,6 +8,8 @@
 
 #include <atomic>
 
+namespace common {
+
 class CVeloraAdminApi {
 public:
     // The process-wide instance, made on first use.
@@ -35,3 +37,5 @@ public:
 private:
     std::atomic<BOOL> m_usable { FALSE };
 };
+
+} // namespace common

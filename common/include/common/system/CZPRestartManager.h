@@ -7,6 +7,8 @@
 #include "sysinfoapi.h"
 #include "wintypes.h"
 
+namespace common {
+
 constexpr DWORD CCH_RM_SESSION_KEY = 33;
 constexpr DWORD CCH_RM_MAX_APP_NAME = 255;
 constexpr DWORD CCH_RM_MAX_SVC_NAME = 63;
@@ -63,3 +65,5 @@ private:
     RmRestartFn m_restart { nullptr };
     RmEndSessionFn m_endSession { nullptr };
 };
+
+} // namespace common

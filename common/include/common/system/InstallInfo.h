@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace common {
+
 // Reads a value of HKLM "SOFTWARE\Tessaly Corporation\Glimmora" raw into the buffer (its first
 // character set to 0 first); "InstallDir" answers the program folder. A Win32 error code.
 LONG ReadProductRegistryValue(LPWSTR buffer, LPCWSTR valueName, DWORD capacityBytes);
@@ -37,6 +39,8 @@ DWORD ReadVersionFromTextFile(LPCWSTR path);
 
 // The default value of the suite's in-process server class key, read into the buffer.
 BOOL IsComServerRegistered(LPWSTR buffer, DWORD capacity);
+
+} // namespace common
 
 namespace glimmora::detail {
 // Forgets the remembered folders and version codes, for tests.

@@ -8,6 +8,8 @@
 
 struct SHELLEXECUTEINFOW;
 
+namespace common {
+
 // Returned by RunSilentAndWait when the program could not be started.
 constexpr DWORD kRunFailed = 0xFFFFFFFF;
 // How long RunSilentAndWait waits for an installer by default.
@@ -37,3 +39,5 @@ BOOL StartProgramInItsFolder(SHELLEXECUTEINFOW& record, LPCWSTR path);
 int ShellOpenFile(LPCWSTR path, LPCWSTR parameters = nullptr);
 // Starts the viewer program of the install folder with the parameters.
 BOOL LaunchViewer(LPCWSTR parameters);
+
+} // namespace common

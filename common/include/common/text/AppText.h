@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace common {
+
 // "yyyy.MM.dd HH:mm:ss" of the UTC file time in local time, cut to the capacity. TRUE.
 BOOL FormatFileTime(const FILETIME& fileTime, LPWSTR buffer, DWORD capacity);
 // Grouped bytes ("1,234,567"), or with the unit: kilobytes up to 999 KB (at least 1 KB for a
@@ -22,3 +24,5 @@ std::u16string DecodeUtf8(const std::string& text);
 // Arguments: time, start, other end, duration; change = start - other end.
 float EaseOutQuint(float time, float start, float end, float duration);
 float EaseLinear(float time, float start, float end, float duration);
+
+} // namespace common

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+namespace common {
+
 class CStringResourceMgr;
 
 class CStringResourceLoader {
@@ -47,3 +49,5 @@ public:
 private:
     std::unique_ptr<CStringResourceLoader> m_loader;
 };
+
+} // namespace common

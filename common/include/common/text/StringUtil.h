@@ -7,6 +7,8 @@
 #include <iosfwd>
 #include <string>
 
+namespace common {
+
 // UTF-16 <-> UTF-8. Text that cannot be converted gives an empty output.
 void WideToUtf8(const WCHAR* text, std::string& output);
 void Utf8ToWide(const char* text, std::u16string& output);
@@ -44,3 +46,5 @@ const WCHAR* PathFindExtension(const WCHAR* path);
 
 // Stream forms of the conversions above.
 std::ostream& operator<<(std::ostream& stream, const char16_t* text);
+
+} // namespace common

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace common {
+
 // Copies the first "name=value" field of `cookies` (fields split at '&' and ';') whose name
 // part contains `name` into `buffer`, without leading blanks and cut to `capacity` characters.
 // FALSE, with the buffer untouched, when no field matches.
@@ -44,3 +46,5 @@ BOOL WaitInternetDataAvailable(HINTERNET request);
 // place an error code is thrown bare; code of our own returns its errors instead.
 void ThrowLastErrorIfNull(const void* handle);
 void ThrowLastErrorIfFalse(BOOL result);
+
+} // namespace common

@@ -5,4 +5,8 @@
 #include "atlstr.h"
 #include "wintypes.h"
 
+namespace common {
+
 CString FormatFontKey(int height, int weight, int underline, LPCWSTR faceName);
+
+} // namespace common

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace common {
+
 constexpr LPCWSTR kViewerWindowClass = u"VeloraGlimmora";
 constexpr LPCWSTR kEditorWindowClass = u"VeloraBrushwell";
 
@@ -67,3 +69,5 @@ bool IsVerifiedSuiteWindow(HWND window, bool editorOnly = false, const std::stri
 // Any top-level window whose process runs KelvoViewer or KelvoEditor from `suiteFolder` (this
 // program's folder when empty); a second start that hands over its command line sends from one.
 bool IsSuiteProgramWindow(HWND window, const std::string& suiteFolder = {});
+
+} // namespace common

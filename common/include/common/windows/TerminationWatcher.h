@@ -12,6 +12,8 @@
 #include <csignal>
 #include <thread>
 
+namespace common {
+
 class TerminationWatcher {
 public:
     // Blocks the signals in the calling thread (the program's main thread, before it starts
@@ -33,3 +35,5 @@ private:
     std::atomic<bool> m_done { false };
     std::thread m_thread;
 };
+
+} // namespace common

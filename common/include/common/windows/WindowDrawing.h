@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace common {
+
 // A GDI+ image the viewer's controls make from image bytes.
 class CImageWapper : public Gdiplus::Image {
 public:
@@ -45,3 +47,5 @@ HFONT CreateUiFont(LPCWSTR faceReference, int height, int weight, int underline)
 // such pixels in a row. Bitmaps of 8, 16, 24 and 32 bits; others are refused (null). For
 // 32-bit pixels the alpha byte is not compared.
 GdiObject<HRGN> CreateRegionFromBitmap(HBITMAP bitmap, COLORREF transparent);
+
+} // namespace common

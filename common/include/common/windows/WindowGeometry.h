@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+namespace common {
+
 RECT CenterRectInRect(const RECT& outer, const RECT& inner);
 RECT CenterSizeInRect(const RECT& rect, int width, int height);
 RECT CenterRectHorizontally(int spanWidth, const RECT& rect);
@@ -89,3 +91,5 @@ BOOL AllMonitorsShareDisplayFormat();
 RECT GetVirtualDesktopRect();
 // TRUE when the rectangle already lies on a monitor; otherwise centres it on the primary one.
 BOOL MakeRectVisible(RECT& rect);
+
+} // namespace common

@@ -4,6 +4,8 @@
 
 #include "winuser.h"
 
+namespace common {
+
 // Removes and dispatches the calling thread's pending messages (translate, then dispatch)
 // until the queue is empty or `count` messages went (0: no limit). False when WM_QUIT was
 // met: it ends the pump and stays queued for the thread's own message loop.
@@ -21,3 +23,5 @@ void ForceForegroundWindow(HWND hwnd);
 // icons of ended programs go away with their programs there.
 HWND FindTrayToolbar();
 void RefreshTrayIcons();
+
+} // namespace common

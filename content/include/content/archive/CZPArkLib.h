@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+namespace content {
+
 // Decodes an item without keeping anything: lets a password be tried.
 class CZPNullArkOutStream final : public IArkSimpleOutStream {
 public:
@@ -63,3 +65,5 @@ private:
 
 // Seconds since 1970 to FILETIME, without zone change.
 FILETIME UnixTimeToFileTime(int32_t seconds);
+
+} // namespace content

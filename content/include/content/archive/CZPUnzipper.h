@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace content {
+
 class CZPZIPExtractor;
 
 class CZPUnzipper final : public IZPUnzipper {
@@ -38,3 +40,5 @@ private:
     std::unique_ptr<CZPZIPFolderItem> m_root;
     std::unique_ptr<CZPZIPExtractor> m_extractor;
 };
+
+} // namespace content

@@ -5,6 +5,8 @@
 
 #include "content/archive/ZipItems.h"
 
+namespace content {
+
 class CZPZIPItemIterator {
 public:
     CZPZIPItemIterator() = default;
@@ -37,3 +39,5 @@ private:
     int m_position { 0 };
     CZPZIPFolderItem* m_folder { nullptr };
 };
+
+} // namespace content

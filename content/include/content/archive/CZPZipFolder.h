@@ -4,6 +4,8 @@
 
 #include "content/folders/CZPFolder.h"
 
+namespace content {
+
 class CZPZipFolder final : public CZPFolder {
 public:
     CZPZipFolder(int32_t& id, LPCITEMIDLIST relative, CZPFolder* parent, LPCWSTR parentPath, LPCWSTR name,
@@ -73,3 +75,5 @@ private:
     std::vector<std::u16string> m_names;
     CZPZIPBaseItem* m_entry;
 };
+
+} // namespace content

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace content {
+
 // Last archive error codes.
 enum UnzipError : DWORD {
     kUnzipOk = 0,
@@ -65,3 +67,5 @@ public:
 // The item lookup both readers share. In flat mode the rest of the path is one child name of
 // the root.
 CZPZIPBaseItem* FindZipItem(CZPZIPFolderItem* root, LPCWSTR archivePath, LPCWSTR fullPath, bool flat);
+
+} // namespace content

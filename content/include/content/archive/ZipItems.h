@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace content {
+
 enum ZipItemKind : int32_t {
     kZipItemRoot = 1,
     kZipItemFolder = 2,
@@ -83,3 +85,5 @@ private:
 
 // Folders first, then shorter names, then lstrcmpW.
 bool CompareZipItems(const CZPZIPBaseItem& a, const CZPZIPBaseItem& b);
+
+} // namespace content

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+namespace content {
+
 class CZPGdiplusBitmap : public IZPBitmap {
 public:
     CZPGdiplusBitmap();
@@ -102,3 +104,5 @@ private:
     Gdiplus::Graphics* m_graphics { nullptr };
     ULONG_PTR m_token { 0 };
 };
+
+} // namespace content

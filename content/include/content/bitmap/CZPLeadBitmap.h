@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace content {
+
 class CZPLeadBitmap : public IZPBitmap {
 public:
     CZPLeadBitmap();
@@ -161,3 +163,5 @@ private:
     std::unique_ptr<CLTImageProcessor> m_processor;
     std::unique_ptr<ZPExifTexts> m_exifTexts;
 };
+
+} // namespace content

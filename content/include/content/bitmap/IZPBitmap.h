@@ -12,8 +12,10 @@
 #include <cstdint>
 #include <string>
 
-class CLTImageProcessor;
 class IStorage;
+namespace content {
+
+class CLTImageProcessor;
 
 // Image format ids (the imaging kit's numbering).
 namespace zpformat {
@@ -185,3 +187,5 @@ BitmapPtr CreateBitmapObject(int kind);
 
 // True when the path may be handed to a bitmap operation: not null and at most 260 characters.
 bool IsUsableBitmapPath(const WCHAR* path);
+
+} // namespace content

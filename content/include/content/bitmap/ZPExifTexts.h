@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+namespace content {
+
 struct ZPDateTime;
 
 // Multi-byte texts in code page 949, each zero-terminated inside its 260 bytes.
@@ -42,3 +44,5 @@ BOOL ShotDateFromComments(const ZPCommentReader& read, ZPDateTime* out);
 // The same rule over the comments of the file at `path`; 0 for a file without a usable date
 // or one that cannot be read.
 BOOL ShotDateOfFile(const char16_t* path, ZPDateTime* out);
+
+} // namespace content

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+namespace content {
+
 class CZPLeadBitmap;
 
 class IAniGifData {
@@ -109,3 +111,5 @@ public:
 // previous one.
 ZPAnimationClock* SetAnimationClock(ZPAnimationClock* clock);
 ZPAnimationClock* GetAnimationClock();
+
+} // namespace content

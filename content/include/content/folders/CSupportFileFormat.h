@@ -15,6 +15,8 @@
 
 class CArkLib;
 
+namespace content {
+
 struct DefaultFormat {
     const char16_t* extension;
     int32_t value;
@@ -162,3 +164,5 @@ bool IsLayeredImagePath(const std::u16string& path);
 // (extension compared without case). TRUE for anything else, unsupported files included.
 BOOL IsUneditableImage(const CSupportFileFormat& table, LPCWSTR path);
 BOOL IsUneditableImage(LPCWSTR path);
+
+} // namespace content

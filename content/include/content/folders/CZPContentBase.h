@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+namespace content {
+
 // What the content model needs of a bitmap: kept behind this seam so that the model does
 // not depend on the bitmap classes. The bitmap module installs it at start-up.
 struct ThumbnailBitmapOps {
@@ -163,3 +165,5 @@ std::u16string ExtensionOf(LPCWSTR name);
 // Short date and time texts by the user's locale pictures.
 std::u16string FormatLocalDate(const SYSTEMTIME& time);
 std::u16string FormatLocalTime(const SYSTEMTIME& time);
+
+} // namespace content

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+namespace content {
+
 class IZPContentBase;
 class CZPFolder;
 
@@ -60,3 +62,5 @@ private:
     std::vector<Entry<ContentChanged>> m_modified;
     std::vector<Entry<ThumbnailUpdated>> m_thumbnail;
 };
+
+} // namespace content

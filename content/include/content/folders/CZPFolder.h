@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+namespace content {
+
 class IZPContentLoader;
 
 class CZPFolder : public CZPContentBase {
@@ -106,7 +108,9 @@ protected:
     int32_t m_sortKey { kSortNone };
     int32_t m_sortAscending { 1 };
     std::array<int32_t, kKindCount> m_kindCounts {};
-    CZPCriticalSection m_lock;
+    common::CZPCriticalSection m_lock;
     std::unique_ptr<CZPFileTypeInfo> m_typeInfo;
     int32_t m_virtual { 0 };
 };
+
+} // namespace content

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace content {
+
 class IZPUnzipper;
 
 class ContentManager {
@@ -65,3 +67,5 @@ private:
     // Folders ExtractNestedArchive made; removed with the manager, when the program ends.
     std::vector<std::u16string> m_extracted;
 };
+
+} // namespace content

@@ -5,4 +5,8 @@
 
 #include "win32/ComPtr.h"
 
+namespace content {
+
 template <typename T> using ContentRefPtr = ComPtr<T>;
+
+} // namespace content

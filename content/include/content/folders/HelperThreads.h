@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace content {
+
 class HelperThreads {
 public:
     // Starts up to `count` threads (fewer when the system gives fewer).
@@ -48,3 +50,5 @@ private:
     unsigned m_active { 0 }; // helpers inside the open round
     bool m_stop { false };
 };
+
+} // namespace content

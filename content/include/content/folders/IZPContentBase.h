@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace content {
+
 class CZPFolder;
 class CZPZIPBaseItem;
 class IZPFileOperator;
@@ -74,3 +76,5 @@ public:
     virtual LPCWSTR GetTypeName() = 0;
     virtual ~IZPFileTypeInfo() = default;
 };
+
+} // namespace content

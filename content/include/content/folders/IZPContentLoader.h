@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
-class CZPFolder;
-class IZPContentBase;
 class IShellFolder;
 class IEnumIDList;
+namespace content {
+
+class CZPFolder;
+class IZPContentBase;
 class HelperThreads;
 
 class IZPContentLoader {
@@ -70,3 +72,5 @@ private:
     size_t m_batchSize { 0 };
     std::unique_ptr<HelperThreads> m_helpers; // for large batches, until the listing ends
 };
+
+} // namespace content

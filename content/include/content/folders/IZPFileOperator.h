@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace content {
+
 class IZPContentBase;
 
 class IZPFileOperator {
@@ -52,3 +54,5 @@ private:
 
 void SetGlobalOperatorBuilder(IZPOperatorBuilder* builder);
 IZPOperatorBuilder* GetGlobalOperatorBuilder();
+
+} // namespace content

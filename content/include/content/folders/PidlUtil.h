@@ -4,6 +4,8 @@
 
 #include "shlobj.h"
 
+namespace content {
+
 UINT PidlGetSize(LPCITEMIDLIST list);
 LPITEMIDLIST PidlFindLast(LPCITEMIDLIST list);
 void PidlRemoveLast(LPITEMIDLIST list);
@@ -33,3 +35,5 @@ BOOL AcquireShellAllocator();
 void ReleaseShellAllocator();
 IShellFolder* DesktopShellFolder();
 LPCITEMIDLIST DesktopPidl();
+
+} // namespace content

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace content {
+
 class CZPLeadBitmap;
 
 // Progress of the photo effects: (percent, 0).
@@ -153,3 +155,5 @@ private:
     LTBITMAP* m_bitmap { nullptr };
     CZPLeadBitmap* m_owner { nullptr };
 };
+
+} // namespace content

@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace content {
+
 // The loaders' two thumbnail boxes.
 constexpr int32_t kThumbCacheLargeBox = 340;
 constexpr int32_t kThumbCacheSmallBox = 100;
@@ -91,3 +93,5 @@ private:
     Side m_small;
     Side m_large { {}, false, true };
 };
+
+} // namespace content

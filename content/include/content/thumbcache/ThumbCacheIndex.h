@@ -11,6 +11,8 @@
 #include <string>
 #include <unordered_map>
 
+namespace content {
+
 // File and folder names the loaders use, in the user data folder.
 inline constexpr char16_t kThumbCacheIndexName[] = u"zp_cache.idx";
 inline constexpr char16_t kThumbCacheFolderName[] = u"cache";
@@ -60,3 +62,5 @@ ThumbCacheFolder* ThumbCacheIndexNextFolder(ThumbCacheIndex& index, ThumbCacheIn
 // Forgets every folder and deletes the cache folder and the index file (to the trash).
 // TRUE when the index file was deleted.
 BOOL ThumbCacheIndexWipe(ThumbCacheIndex& index);
+
+} // namespace content

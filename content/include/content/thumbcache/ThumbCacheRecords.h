@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace content {
+
 constexpr int32_t kThumbRecordHeaderSize = 548;
 constexpr uint32_t kThumbRecordKind = 7;
 constexpr int32_t kThumbRecordPathChars = 260;
@@ -160,3 +162,5 @@ public:
 private:
     std::array<BYTE, kAppendixPayloadSize> m_payload {};
 };
+
+} // namespace content

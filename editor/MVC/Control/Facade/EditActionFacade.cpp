@@ -32,6 +32,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace common;
+
+using namespace content;
+
 namespace editor {
 namespace {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 class CDlgSaveAs;
-class CZPLeadBitmap;
+namespace content { class CZPLeadBitmap; }
 
 namespace editor {
 
@@ -82,7 +82,7 @@ public:
 
     // The edited picture of a photo open in the editor as the save-as dialog writes it; null
     // for a photo whose file on disk is its picture.
-    static std::shared_ptr<CZPLeadBitmap> EditedBitmap(IEditedPhotos* photos, const std::u16string& path);
+    static std::shared_ptr<content::CZPLeadBitmap> EditedBitmap(IEditedPhotos* photos, const std::u16string& path);
     // The photos the save-as dialog lists: with allModified the edit set's photos with unsaved
     // edits in its order (with cloudOnly just those in the cloud drive's cache), else those of
     // the window in front (the shown canvas's photo, or the basket's selection).

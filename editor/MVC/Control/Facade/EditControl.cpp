@@ -27,6 +27,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace common;
+
 using namespace suitelists;
 
 namespace editor {

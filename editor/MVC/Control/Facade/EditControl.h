@@ -37,23 +37,23 @@ struct EditControlServices {
 class CEditControl;
 
 // The control's one handler: a broadcast id (with its argument word for id 15) runs once.
-class CEditCommandHandler : public ICommandHandler {
+class CEditCommandHandler : public common::ICommandHandler {
 public:
     explicit CEditCommandHandler(CEditControl& control) : m_control(control) { }
-    BOOL Handle(int commandId, const CommandArgs& args) override;
+    BOOL Handle(int commandId, const common::CommandArgs& args) override;
 
 private:
     CEditControl& m_control;
 };
 
-class CEditControl : public CZPControlBase {
+class CEditControl : public common::CZPControlBase {
 public:
-    static const CRTTI s_class;
+    static const common::CRTTI s_class;
 
     CEditControl(CEditActionFacade& facade, IImageEditWindow* window, HWND owner, std::string suiteFolder,
         EditControlServices services = {});
 
-    const CRTTI* GetClass() const override { return &s_class; }
+    const common::CRTTI* GetClass() const override { return &s_class; }
     // Registers the handler with the control's command center (the main window does at creation).
     void Init() override;
     void Exit() override { }

@@ -30,6 +30,8 @@
 
 #include <filesystem>
 
+using namespace common;
+
 namespace {
 
 namespace fs = std::filesystem;

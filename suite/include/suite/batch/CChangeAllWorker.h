@@ -54,9 +54,9 @@ public:
     CChangeAllWorker& operator=(const CChangeAllWorker&) = delete;
 
     // 0 for a null content (or one without a path), 1 when added.
-    int AddPhoto(IZPContentBase* content);
+    int AddPhoto(content::IZPContentBase* content);
     // The same for a file known by path; `created` is the file's creation time (UTC).
-    int AddPhotoFile(const std::u16string& path, FILETIME created, IZPContentBase* content = nullptr);
+    int AddPhotoFile(const std::u16string& path, FILETIME created, content::IZPContentBase* content = nullptr);
     void ClearItems() { m_items.clear(); }
 
     ItemList& Items() { return m_items; }

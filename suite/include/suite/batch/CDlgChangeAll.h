@@ -34,7 +34,7 @@ public:
     CDlgChangeAll();
     ~CDlgChangeAll() override;
 
-    void SetItems(const std::vector<IZPContentBase*>& items);
+    void SetItems(const std::vector<content::IZPContentBase*>& items);
     // Photos known only by path (the editor's lists); each dated by its file's creation time.
     void SetFiles(const std::vector<std::u16string>& paths);
     void SetFormatStore(IChangeFormatStore* store) { m_formatStore = store; }
@@ -50,7 +50,7 @@ public:
     CDlgChangeAllName& NamePage() { return m_namePage; }
     CDlgChangeAllSize& SizePage() { return m_sizePage; }
     CDlgChangeAllFormat& FormatPage() { return m_formatPage; }
-    CToggleButton& Toggle(Task task) { return m_toggles[static_cast<size_t>(task)]; }
+    skin::CToggleButton& Toggle(Task task) { return m_toggles[static_cast<size_t>(task)]; }
 
     void GoNext();
     void GoPrev();
@@ -94,7 +94,7 @@ private:
     CDlgChangeAllName m_namePage;
     CDlgChangeAllFormat m_formatPage;
     int m_step { kIntro };
-    std::array<CToggleButton, 3> m_toggles;
+    std::array<skin::CToggleButton, 3> m_toggles;
     std::unique_ptr<changeall::CDlgProgress> m_progress;
     IChangeFormatStore* m_formatStore { nullptr };
     int m_startTask { -1 };

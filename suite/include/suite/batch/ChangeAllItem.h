@@ -21,7 +21,7 @@ struct ChangeAllItem {
     int32_t day { 0 };
     int32_t targetWidth { 0 };
     int32_t targetHeight { 0 };
-    ContentRefPtr<IZPContentBase> content;
+    content::ContentRefPtr<content::IZPContentBase> content;
 };
 
 enum DuplicateMode : int32_t {

@@ -16,7 +16,7 @@
 
 inline constexpr UINT UM_CHANGEALL_NAVIGATE = 11024;
 inline constexpr UINT UM_CHANGEALL_RUN = 11025;
-inline constexpr UINT UM_TOGGLE_CHANGED = WM_TOGGLE_CLICKED;
+inline constexpr UINT UM_TOGGLE_CHANGED = skin::WM_TOGGLE_CLICKED;
 inline constexpr COLORREF kNewValueColour = RGB(27, 144, 255);
 
 // The editor's templates are registered under their resource number plus this base, so
@@ -75,12 +75,12 @@ public:
     void Create(HWND page, Step current);
     // A toggle was clicked: put them back as they show where the user is.
     void Restore();
-    CToggleButton& At(int step) { return m_toggles[static_cast<size_t>(step)]; }
+    skin::CToggleButton& At(int step) { return m_toggles[static_cast<size_t>(step)]; }
 
 private:
-    std::array<CToggleButton, 3> m_toggles;
+    std::array<skin::CToggleButton, 3> m_toggles;
     Step m_current { kName };
 };
 
 // Creates a toggle from a package strip at a pixel rectangle of `parent`.
-void CreateToggle(CToggleButton& toggle, HWND parent, const char16_t* picture, RECT where);
+void CreateToggle(skin::CToggleButton& toggle, HWND parent, const char16_t* picture, RECT where);

@@ -36,7 +36,7 @@ public:
     {
     }
 
-    void BindTo(SqliteStatement& statement, int param) const;
+    void BindTo(common::SqliteStatement& statement, int param) const;
 
 private:
     std::string m_text;
@@ -72,19 +72,19 @@ public:
     // Calls rowFn(const SqliteQuery&) for each row.
     template <typename RowFn> void ForEachRow(const char* sql, std::initializer_list<SqlValue> values, RowFn rowFn)
     {
-        SqliteStatement statement = Prepare(sql, values);
-        for (SqliteQuery query = statement.execQuery(); !query.eof(); query.nextRow())
+        common::SqliteStatement statement = Prepare(sql, values);
+        for (common::SqliteQuery query = statement.execQuery(); !query.eof(); query.nextRow())
             rowFn(query);
     }
     // Drops the table and creates it again empty.
     void Recreate(const char* table);
 
 private:
-    SqliteStatement Prepare(const char* sql, std::initializer_list<SqlValue> values);
+    common::SqliteStatement Prepare(const char* sql, std::initializer_list<SqlValue> values);
     const TableSchema& Schema(const char* table) const;
 
     std::u16string m_fileName;
     std::vector<TableSchema> m_tables;
-    SqliteDB m_db;
+    common::SqliteDB m_db;
     bool m_opened { false };
 };

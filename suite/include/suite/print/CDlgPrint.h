@@ -59,7 +59,7 @@ public:
 
     BEGIN_MSG_MAP_EX(CDlgPrint)
     MSG_WM_INITDIALOG(OnInitDialog)
-    MESSAGE_HANDLER_EX(WM_STATICIMAGE_CLICK, OnImageClick)
+    MESSAGE_HANDLER_EX(skin::WM_STATICIMAGE_CLICK, OnImageClick)
     MSG_WM_NOTIFY(OnNotify)
     MSG_WM_COMMAND(OnCommand)
     END_MSG_MAP()
@@ -99,11 +99,11 @@ private:
     std::unique_ptr<CPrinterList> m_printers;
     CPrintPreviewCtrl m_preview;
     CPrintTabStrip m_tabs;
-    CStaticImage m_orientationPicture;
-    CStaticImage m_prev;
-    CStaticImage m_next;
-    std::array<CStaticImage, 7> m_layoutButtons;
-    CStaticImage* m_activeLayout { nullptr };
+    skin::CStaticImage m_orientationPicture;
+    skin::CStaticImage m_prev;
+    skin::CStaticImage m_next;
+    std::array<skin::CStaticImage, 7> m_layoutButtons;
+    skin::CStaticImage* m_activeLayout { nullptr };
     BOOL m_fitAllowed { TRUE };
     std::vector<int> m_failedPages;
     // The template's spin controls write into their edits while the dialog is being made.

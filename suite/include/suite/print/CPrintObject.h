@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-class CZPLeadBitmap;
+namespace content { class CZPLeadBitmap; }
 
 class CPrintObject {
 public:
@@ -66,9 +66,9 @@ public:
 
 private:
     BOOL LoadCurrentPhoto();
-    std::shared_ptr<CZPLeadBitmap> LoadPhoto(const std::u16string& path) const;
-    void ApplyRotateToPaper(CZPLeadBitmap& bitmap, const RECT& area);
-    void RotateBy270(CZPLeadBitmap& bitmap);
+    std::shared_ptr<content::CZPLeadBitmap> LoadPhoto(const std::u16string& path) const;
+    void ApplyRotateToPaper(content::CZPLeadBitmap& bitmap, const RECT& area);
+    void RotateBy270(content::CZPLeadBitmap& bitmap);
     void UndoRotation();
     BOOL RenderSingle(HDC dc, const RECT& area, BOOL printing);
     BOOL RenderLayout(HDC dc, const RECT& area, BOOL printing);
@@ -77,7 +77,7 @@ private:
     void DrawImpossibleText(HDC dc, const RECT& area) const;
     std::u16string DocumentName() const;
 
-    std::shared_ptr<CZPLeadBitmap> m_bitmap;
+    std::shared_ptr<content::CZPLeadBitmap> m_bitmap;
     PrintSettings m_settings;
     BOOL m_gang { FALSE };
     BOOL m_hasPhoto { FALSE };

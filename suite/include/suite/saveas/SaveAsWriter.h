@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-class CZPLeadBitmap;
+namespace content { class CZPLeadBitmap; }
 
 namespace saveas {
 
@@ -51,7 +51,7 @@ struct Services {
     // After each photo: its number from 1 and the total.
     std::function<void(int number, int total)> progress;
     // The edited picture of a photo open in the editor, or null.
-    std::function<std::shared_ptr<CZPLeadBitmap>(const std::u16string& path)> editedImage;
+    std::function<std::shared_ptr<content::CZPLeadBitmap>(const std::u16string& path)> editedImage;
     // Cloud-drive photos are written back over their cache file and uploaded again; the hook
     // answers whether that was done.
     std::function<bool(const std::u16string& path)> isCloudPhoto;

@@ -24,6 +24,8 @@
 #include <thread>
 #include <unistd.h>
 
+using namespace common;
+
 extern char** environ;
 
 namespace viewertest {
