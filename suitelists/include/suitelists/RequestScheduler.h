@@ -54,7 +54,7 @@ public:
     void ResetRequests();
     QueueRange Requested(int queue) const;
     // The folder asked for next when there is one, else the one in view.
-    content::FolderRef ShownFolder() const;
+    FolderRef ShownFolder() const;
     // Waits until the worker has nothing left to do; false after the time-out.
     bool WaitUntilIdle(int timeoutMs);
 
@@ -78,7 +78,7 @@ public:
     // Makes the folder asked for the one in view; every walk starts over.
     void SwitchFolder();
     bool HasNext() const;
-    content::FolderRef CurrentFolder() const;
+    FolderRef CurrentFolder() const;
     QueueRange CurrentRange(int queue) const;
     bool RequestChanged(int queue) const;
     // The worker takes the queue's requested range; a new one starts its walks over.
@@ -119,9 +119,9 @@ private:
     std::array<QueueRange, kQueueCount> m_requested {};
     // Written under the lock (the worker reads its own writes without it).
     std::array<QueueRange, kQueueCount> m_currentRange {};
-    content::FolderRef m_next;
+    FolderRef m_next;
     bool m_hasNext { false };
-    content::FolderRef m_current;
+    FolderRef m_current;
     std::u16string m_preparePath;
     std::atomic<int> m_stop { 1 };
     std::atomic<int> m_abort { 0 };
