@@ -65,4 +65,28 @@ RECT RectInParent(HWND child)
     return r;
 }
 
+HRGN MaskRegion(const ATL::CImage* mask)
+{
+    if (!mask || mask->IsNull())
+        return nullptr;
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    if (!region)
+        return nullptr;
+    for (int y = 0; y < mask->GetHeight(); ++y) {
+        for (int x = 0; x < mask->GetWidth(); ++x) {
+            if (mask->GetPixel(x, y) != RGB(255, 0, 255))
+                continue;
+            HRGN pixel = CreateRectRgn(x, y, x + 1, y + 1);
+            const bool added = pixel && CombineRgn(region, region, pixel, RGN_OR) != ERROR;
+            if (pixel)
+                DeleteObject(pixel);
+            if (!added) {
+                DeleteObject(region);
+                return nullptr;
+            }
+        }
+    }
+    return region;
+}
+
 } // namespace skin

@@ -4,11 +4,24 @@
 // over. Buffered, it draws into a memory bitmap of the client area copied out at the end.
 
 #include "atlgdi.h"
+#include "atlimage.h"
 #include "winuser.h"
 
 #include <optional>
 
 namespace skin {
+
+// The frame's corner masks in the package: top left, top right, bottom left, bottom right.
+inline constexpr const char16_t* kFrameCornerMasks[4] = {
+    u"/Assets/Images/Main/Background/bg_top_l_trans.png",
+    u"/Assets/Images/Main/Background/bg_top_r_trans.png",
+    u"/Assets/Images/Main/Background/bg_btm_l_trans.png",
+    u"/Assets/Images/Main/Background/bg_btm_r_trans.png",
+};
+
+// The pixels of a mask that are magenta (255, 0, 255): what a window's corner cuts away. An
+// empty region when the mask has none; null without a mask or when a region cannot be made.
+HRGN MaskRegion(const ATL::CImage* mask);
 
 class CSkinPaint {
 public:

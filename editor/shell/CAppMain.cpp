@@ -8,6 +8,7 @@
 #include "MVC/Control/Facade/EditActionFacade.h"
 #include "MVC/Control/Facade/EditControl.h"
 #include "PaintHelpers.h"
+#include "SkinPaint.h"
 #include "StartParameters.h"
 #include "CImageEditToolbar.h"
 #include "UIInterfaceMgr.h"
@@ -59,12 +60,6 @@ constexpr const char16_t* kCaptionImages[3] = {
     u"/Assets/Images/Main/Background/br_top_left.png",
     u"/Assets/Images/Main/Background/br_top_middle.png",
     u"/Assets/Images/Main/Background/br_top_right.png",
-};
-constexpr const char16_t* kCornerImages[4] = {
-    u"/Assets/Images/Main/Background/bg_top_l_trans.png",
-    u"/Assets/Images/Main/Background/bg_top_r_trans.png",
-    u"/Assets/Images/Main/Background/bg_btm_l_trans.png",
-    u"/Assets/Images/Main/Background/bg_btm_r_trans.png",
 };
 
 struct CaptionButtonRow {
@@ -139,9 +134,9 @@ LRESULT CAppMain::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_captionFont.Acquire(8, FW_NORMAL, 0);
     for (size_t i = 0; i < std::size(kCaptionImages); ++i)
         m_captionImages[i] = FrameImage(kCaptionImages[i]);
-    for (size_t i = 0; i < std::size(kCornerImages); ++i) {
-        m_cornerImages[i] = FrameImage(kCornerImages[i]);
-        m_corners[i] = BuildCornerRegion(m_cornerImages[i]);
+    for (size_t i = 0; i < std::size(skin::kFrameCornerMasks); ++i) {
+        m_cornerImages[i] = FrameImage(skin::kFrameCornerMasks[i]);
+        m_corners[i] = skin::MaskRegion(m_cornerImages[i]);
     }
     CreateCaptionButtons();
     SaveServices services;
@@ -305,29 +300,6 @@ void CAppMain::ReleaseFrameParts()
     }
 }
 
-HRGN CAppMain::BuildCornerRegion(const ATL::CImage* mask)
-{
-    if (!mask || mask->IsNull())
-        return nullptr;
-    HRGN region = CreateRectRgn(0, 0, 0, 0);
-    if (!region)
-        return nullptr;
-    for (int y = 0; y < mask->GetHeight(); ++y) {
-        for (int x = 0; x < mask->GetWidth(); ++x) {
-            if (mask->GetPixel(x, y) != RGB(255, 0, 255))
-                continue;
-            HRGN pixel = CreateRectRgn(x, y, x + 1, y + 1);
-            const bool added = pixel && CombineRgn(region, region, pixel, RGN_OR) != ERROR;
-            if (pixel)
-                DeleteObject(pixel);
-            if (!added) {
-                DeleteObject(region);
-                return nullptr;
-            }
-        }
-    }
-    return region;
-}
 
 void CAppMain::RefreshUserLabel()
 {

@@ -137,9 +137,6 @@ public:
     // The caption button's rectangle in client coordinates, by command; empty for none.
     RECT ButtonRect(UINT command) const;
     skin::CImageButton* CaptionButton(UINT command);
-    // The mask's RGB(255, 0, 255) pixels as a region; null without an image or when a region
-    // call fails.
-    static HRGN BuildCornerRegion(const ATL::CImage* mask);
     // The signed-in user's id and " 님", drawn on the caption strip; empty while signed out.
     const std::u16string& UserLabel() const { return m_userLabel; }
     // Takes the label from the editor's login (after every sign-in or sign-out it may see).

@@ -2,6 +2,7 @@
 #include "CMainAccelerator.h"
 #include "EditorFrameRules.h"
 #include "EditorInstance.h"
+#include "SkinPaint.h"
 #include "winuser.h"
 #include "winuserpaint.h"
 #include "atlimage.h"
@@ -89,7 +90,7 @@ TEST(EditorFrameTest, ACornerRegionIsTheMasksMagentaPixels)
     mask.SetPixel(3, 2, RGB(255, 0, 255));
     mask.SetPixel(2, 0, RGB(254, 0, 255));
     mask.SetPixel(0, 2, RGB(255, 1, 255));
-    HRGN region = CAppMain::BuildCornerRegion(&mask);
+    HRGN region = skin::MaskRegion(&mask);
     ASSERT_NE(region, nullptr);
     struct Case {
         POINT point;
@@ -111,11 +112,11 @@ TEST(EditorFrameTest, ACornerRegionIsTheMasksMagentaPixels)
 
     ATL::CImage plain;
     ASSERT_TRUE(plain.Create(2, 2, 32));
-    HRGN none = CAppMain::BuildCornerRegion(&plain);
+    HRGN none = skin::MaskRegion(&plain);
     ASSERT_NE(none, nullptr) << "no magenta: an empty region, not a failure";
     EXPECT_EQ(GetRgnBox(none, &box), NULLREGION);
     DeleteObject(none);
-    EXPECT_EQ(CAppMain::BuildCornerRegion(nullptr), nullptr);
+    EXPECT_EQ(skin::MaskRegion(nullptr), nullptr);
 }
 
 TEST(MainAcceleratorTest, ShortcutsBecomeMenuCommands)

@@ -9,6 +9,7 @@
 #include "core/view/IBrowserWnd.h"
 #include "core/view/IViewerMenus.h"
 #include "core/frame/MainFrameRules.h"
+#include "SkinPaint.h"
 #include "core/frame/ProgramIcon.h"
 #include "core/app/EnvironKey.h"
 #include "core/app/UiTextTable.h"
@@ -56,12 +57,6 @@ constexpr const char16_t* kCaptionPictures[3] = {
     u"/Assets/Images/Main/Background/br_top_left.png",
     u"/Assets/Images/Main/Background/br_top_middle.png",
     u"/Assets/Images/Main/Background/br_top_right.png",
-};
-constexpr const char16_t* kCornerPictures[4] = {
-    u"/Assets/Images/Main/Background/bg_top_l_trans.png",
-    u"/Assets/Images/Main/Background/bg_top_r_trans.png",
-    u"/Assets/Images/Main/Background/bg_btm_l_trans.png",
-    u"/Assets/Images/Main/Background/bg_btm_r_trans.png",
 };
 
 struct ButtonRow {
@@ -156,27 +151,6 @@ void EndSharedLoginIfLast(HWND self)
 
 } // namespace
 
-HRGN MakeRegionFromImage(const ATL::CImage* picture)
-{
-    if (!picture || picture->IsNull())
-        return nullptr;
-    HRGN region = nullptr;
-    for (int y = 0; y < picture->GetHeight(); ++y) {
-        for (int x = 0; x < picture->GetWidth(); ++x) {
-            if (picture->GetPixel(x, y) != RGB(255, 0, 255))
-                continue;
-            HRGN pixel = CreateRectRgn(x, y, x + 1, y + 1);
-            if (!region) {
-                region = pixel;
-                continue;
-            }
-            CombineRgn(region, region, pixel, RGN_OR);
-            DeleteObject(pixel);
-        }
-    }
-    return region;
-}
-
 CMainFrame::CMainFrame(CViewerView& view)
     : m_view(view)
 {
@@ -225,14 +199,14 @@ void CMainFrame::LoadFramePictures()
     XamlUi::ZipManager* package = XamlUi::ZipManager::GetInstance();
     for (size_t i = 0; i < std::size(kCaptionPictures); ++i)
         m_caption[i] = package->GetCImage(kCaptionPictures[i]);
-    for (size_t i = 0; i < std::size(kCornerPictures); ++i)
-        m_cornerPictures[i] = package->GetCImage(kCornerPictures[i]);
+    for (size_t i = 0; i < std::size(skin::kFrameCornerMasks); ++i)
+        m_cornerPictures[i] = package->GetCImage(skin::kFrameCornerMasks[i]);
 }
 
 void CMainFrame::MakeCornerRegions()
 {
     for (size_t i = 0; i < std::size(m_corners); ++i)
-        m_corners[i] = MakeRegionFromImage(m_cornerPictures[i]);
+        m_corners[i] = skin::MaskRegion(m_cornerPictures[i]);
 }
 
 void CMainFrame::ReleaseCornerRegions()

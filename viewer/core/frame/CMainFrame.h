@@ -228,6 +228,3 @@ private:
     bool m_inLoop { false };
 };
 
-// Every pixel of the picture that is magenta (0xFF00FF) as a region; null without a picture or
-// without such pixels.
-HRGN MakeRegionFromImage(const ATL::CImage* picture);
