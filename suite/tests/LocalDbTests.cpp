@@ -237,6 +237,71 @@ TEST_F(LocalDbTest, EditableAddsOnceAndKeepsItsPlace)
     EXPECT_EQ(editor.GetSendCheckPaths().size(), 0u);
 }
 
+// The time of the hand-over orders the list; the row id only breaks ties within one second.
+TEST_F(LocalDbTest, EditableListIsOrderedByTheTimeOfTheHandOver)
+{
+    const std::u16string older = MakePhoto("older.jpg");
+    const std::u16string newer = MakePhoto("newer.jpg");
+    const std::u16string later = MakePhoto("later.jpg");
+    EditorDb editor;
+    ASSERT_EQ(editor.AddEditableList({ older, newer, later }), 1);
+    editor.Close();
+    {
+        // A row the other program wrote with a later time, though inserted first.
+        SqliteDB db;
+        db.open(DbFile("zpeditor_02.db").string().c_str());
+        db.execDML(("update editable set intime='2099-01-01 00:00:00' where key='" + MakePathKey(older) + "'").c_str());
+        db.execDML(("update editable set intime='2000-01-01 00:00:00' where key='" + MakePathKey(later) + "'").c_str());
+    }
+    std::vector<std::u16string> paths;
+    for (const StoredPath& p : editor.GetEditablePaths())
+        paths.push_back(p.path);
+    EXPECT_EQ(paths, (std::vector<std::u16string> { older, newer, later }));
+}
+
+TEST_F(LocalDbTest, EditableListsStopAtTheFirstPathNotDone)
+{
+    const std::u16string a = MakePhoto("a.jpg");
+    const std::u16string b = MakePhoto("b.jpg");
+    const std::u16string c = MakePhoto("c.jpg");
+    EditorDb editor;
+    ASSERT_EQ(editor.AddEditable(b), 1);
+    // b is there already: a is added, c is not reached.
+    EXPECT_EQ(editor.AddEditableList({ a, b, c }), 0);
+    EXPECT_TRUE(editor.HasEditable(a));
+    EXPECT_FALSE(editor.HasEditable(c));
+    // c is not there: a is removed, b is not reached.
+    EXPECT_EQ(editor.RemoveEditableList({ a, c, b }), 0);
+    EXPECT_FALSE(editor.HasEditable(a));
+    EXPECT_TRUE(editor.HasEditable(b));
+    EXPECT_EQ(editor.RemoveEditableList({ b }), 1);
+    EXPECT_EQ(editor.AddEditableList({}), 1) << "nothing to add is no failure";
+}
+
+TEST_F(LocalDbTest, FavoritesClearAndRenameWithinOneKey)
+{
+    const std::u16string photo = MakePhoto("Fav.JPG");
+    const std::u16string other = MakePhoto("other.jpg");
+    FavoriteDb favorite;
+    ASSERT_TRUE(favorite.Save({ photo, 3, u"태그", u"메모" }));
+    ASSERT_TRUE(favorite.Save({ other, 1, u"", u"" }));
+
+    // A new spelling of the same path keeps its one row and takes the new spelling.
+    const std::u16string respelled = LowerAsciiPath(photo);
+    EXPECT_TRUE(favorite.Rename(photo, respelled));
+    const FavoriteRecord record = favorite.Get(photo);
+    EXPECT_EQ(record.path, respelled);
+    EXPECT_EQ(record.important, 3);
+    EXPECT_EQ(record.memo, u"메모");
+    EXPECT_EQ(favorite.GetAll().size(), 2u);
+
+    favorite.Clear();
+    EXPECT_TRUE(favorite.GetAll().empty());
+    EXPECT_FALSE(favorite.Exists(other));
+    ASSERT_TRUE(favorite.Save({ other, 2, u"", u"" }));
+    EXPECT_EQ(favorite.Get(other).important, 2);
+}
+
 TEST_F(LocalDbTest, FavoritesClampImportanceAndRenameOnlyStoredRows)
 {
     const std::u16string photo = MakePhoto("fav.jpg");

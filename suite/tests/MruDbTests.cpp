@@ -145,6 +145,19 @@ TEST_F(MruDbTest, RenameAndRemoveFindPathsWhateverTheirAsciiCase)
     EXPECT_EQ(mru.Count(), 0);
 }
 
+TEST_F(MruDbTest, AnEmptyPathIsNeverRecorded)
+{
+    MruDb mru;
+    mru.Enqueue(u"");
+    mru.Enqueue(u"/kept.jpg");
+    mru.Enqueue(u"");
+    const std::vector<StoredPath> paths = mru.GetList();
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0].path, u"/kept.jpg");
+    EXPECT_EQ(mru.QueuedCount(), 0u);
+    EXPECT_FALSE(mru.Contains(u""));
+}
+
 TEST_F(MruDbTest, ClearingEmptiesTheTableQueueIncluded)
 {
     MruDb mru;
