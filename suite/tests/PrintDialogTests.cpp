@@ -20,13 +20,18 @@ std::u16string Text(HWND dialog, int id)
 
 class FakeProgress : public IPrintProgress {
 public:
-    explicit FakeProgress(std::vector<int>* positions, bool* cancelAfterFirst)
+    FakeProgress(std::vector<int>* positions, bool* cancelAfterFirst, std::u16string* textAtCreate)
         : m_positions(positions)
         , m_cancel(cancelAfterFirst)
+        , m_textAtCreate(textAtCreate)
     {
     }
     void SetText(std::u16string text) override { m_text = std::move(text); }
-    bool Create(HWND) override { return true; }
+    bool Create(HWND) override
+    {
+        *m_textAtCreate = m_text;
+        return true;
+    }
     void SetPos(int percent) override { m_positions->push_back(percent); }
     bool IsCancelled() const override { return *m_cancel && !m_positions->empty(); }
     void PumpMessages() override { }
@@ -35,6 +40,7 @@ public:
 private:
     std::vector<int>* m_positions;
     bool* m_cancel;
+    std::u16string* m_textAtCreate;
     std::u16string m_text;
 };
 
@@ -45,7 +51,8 @@ protected:
         EditorDialogTest::SetUp();
         printers.printers = { { u"사무실 프린터", u"", u"", u"ipp://127.0.0.1/printers/office" } };
         printers.defaultName = u"사무실 프린터";
-        CDlgPrint::SetProgressFactory([this] { return std::make_unique<FakeProgress>(&positions, &cancelAfterFirst); });
+        CDlgPrint::SetProgressFactory(
+            [this] { return std::make_unique<FakeProgress>(&positions, &cancelAfterFirst, &progressText); });
     }
     void TearDown() override
     {
@@ -54,6 +61,7 @@ protected:
     }
     std::vector<int> positions;
     bool cancelAfterFirst { false };
+    std::u16string progressText;
 };
 
 TEST_F(PrintDialogTest, PagesArrowsAndPreviewOfThreePhotos)
@@ -296,6 +304,122 @@ TEST_F(PrintDialogTest, ThePreviewIsASheetWithADottedPageEdge)
     EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
 }
 
+TEST_F(PrintDialogTest, MarginsAndPositionsReachThePageSettings)
+{
+    CDlgPrint dialog;
+    dialog.AddPhoto(Photo("a.png", 60, 40, phototest::kRed));
+    steps = { [&](HWND hwnd) {
+        PrintSettings& s = dialog.GetPrintObject().GetSettings();
+        for (int p = 0; p < 9; ++p) {
+            SCOPED_TRACE(p);
+            ClickItem(hwnd, kFirstPosition + p);
+            EXPECT_EQ(s.position, p);
+            EXPECT_TRUE(IsDlgButtonChecked(hwnd, kFirstPosition + p));
+        }
+
+        HWND tabs = GetDlgItem(hwnd, kTabs);
+        ClickWindow(tabs, { 140, 10 });
+        struct Case {
+            const char* name;
+            int edit, spin;
+            int PrintSettings::*margin;
+        } cases[] = {
+            { "top", kTopEdit, kTopSpin, &PrintSettings::topMargin },
+            { "bottom", kBottomEdit, kBottomSpin, &PrintSettings::bottomMargin },
+            { "left", kLeftEdit, kLeftSpin, &PrintSettings::leftMargin },
+            { "right", kRightEdit, kRightSpin, &PrintSettings::rightMargin },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            TypeInto(hwnd, c.edit, u"37");
+            EXPECT_EQ(s.*c.margin, 37);
+            TypeInto(hwnd, c.edit, u"101");
+            EXPECT_EQ(Text(hwnd, c.edit), u"100");
+            EXPECT_EQ(s.*c.margin, 100);
+            TypeInto(hwnd, c.edit, u"100");
+            EXPECT_EQ(s.*c.margin, 100) << "the largest margin stands as typed";
+            // A spin step: its position plus the step.
+            NMUPDOWN step {};
+            step.hdr = { GetDlgItem(hwnd, c.spin), UINT_PTR(c.spin), UDN_DELTAPOS };
+            step.iPos = 12;
+            step.iDelta = -1;
+            SendMessageW(hwnd, WM_NOTIFY, c.spin, reinterpret_cast<LPARAM>(&step));
+            EXPECT_EQ(s.*c.margin, 11);
+            TypeInto(hwnd, c.edit, u"0");
+            EXPECT_EQ(s.*c.margin, 0);
+        }
+        ClickItem(hwnd, IDCANCEL);
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+}
+
+TEST_F(PrintDialogTest, TheDefaultPrinterIsChosenAndTheOrientationPictureTurns)
+{
+    printers.printers.push_back({ u"집 프린터", u"", u"", u"ipp://127.0.0.1/printers/home" });
+    printers.defaultName = u"집 프린터";
+    CDlgPrint dialog;
+    dialog.AddPhoto(Photo("a.png", 60, 40, phototest::kRed));
+    steps = { [&](HWND hwnd) {
+        EXPECT_EQ(Text(hwnd, kPrinters), u"집 프린터");
+        EXPECT_EQ(dialog.GetPrinterList().GetCurrent(), 1);
+
+        auto size = [&](int id) {
+            RECT r {};
+            GetClientRect(GetDlgItem(hwnd, id), &r);
+            return SIZE { r.right, r.bottom };
+        };
+        HWND picture = GetDlgItem(hwnd, kOrientationPicture);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(size(kOrientationPicture).cx, 26);
+        EXPECT_EQ(size(kOrientationPicture).cy, 32);
+        EXPECT_TRUE(IsWindowVisible(picture));
+        ClickItem(hwnd, kLandscape);
+        EXPECT_EQ(size(kOrientationPicture).cx, 32);
+        EXPECT_EQ(size(kOrientationPicture).cy, 26);
+        EXPECT_EQ(dialog.GetPrinterList().GetOrientation(), 2);
+        ClickItem(hwnd, kPortrait);
+        EXPECT_EQ(size(kOrientationPicture).cx, 26);
+        EXPECT_EQ(size(kPreview).cx, 163);
+        EXPECT_EQ(size(kPreview).cy, 230);
+        EXPECT_EQ(dialog.GetPrintObject().GetOrientation(), 1);
+        EXPECT_EQ(dialog.GetPrinterList().GetOrientation(), 1);
+        EXPECT_LT(
+            dialog.GetPrintObject().GetSettings().paperWidthMm, dialog.GetPrintObject().GetSettings().paperHeightMm);
+
+        // The second tab has the picture hidden and the layout buttons at their size.
+        ClickWindow(GetDlgItem(hwnd, kTabs), { 140, 10 });
+        EXPECT_FALSE(IsWindowVisible(picture));
+        for (int id = kFirstLayoutButton; id <= kLastLayoutButton; ++id) {
+            SCOPED_TRACE(id);
+            EXPECT_TRUE(IsWindowVisible(GetDlgItem(hwnd, id)));
+            EXPECT_EQ(size(id).cx, 52);
+            EXPECT_EQ(size(id).cy, 56);
+        }
+        ClickItem(hwnd, IDCANCEL);
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+}
+
+TEST_F(PrintDialogTest, GangPrintingSendsOneJobForAllSheets)
+{
+    CDlgPrint dialog;
+    for (int i = 0; i < 5; ++i)
+        dialog.AddPhoto(Photo("g" + std::to_string(i) + ".png", 30, 40, phototest::kGreen));
+    steps = { [&](HWND hwnd) {
+        ClickWindow(GetDlgItem(hwnd, kTabs), { 140, 10 });
+        ClickItem(hwnd, kFirstLayoutButton);
+        ClickItem(hwnd, kGang);
+        ASSERT_EQ(dialog.GetPrintObject().GetPageCount(), 2);
+        ClickItem(hwnd, IDOK);
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    ASSERT_EQ(printers.jobs.size(), 1u) << "every sheet in one document";
+    EXPECT_EQ(printers.jobs[0].title, dialogtexts::Text(u"PRINT_TITLE"));
+    // Two sheets make steps of 50, taken once for the single run.
+    EXPECT_EQ(positions, (std::vector<int> { 0, 50, 100 }));
+    EXPECT_TRUE(shown.empty());
+}
+
 TEST_F(PrintDialogTest, OnePhotoHasNoGangPrinting)
 {
     CDlgPrint dialog;
@@ -321,6 +445,8 @@ TEST_F(PrintDialogTest, PrintingFivePagesInBlackAndWhite)
     } };
     EXPECT_EQ(dialog.DoModal(owner), IDOK);
     EXPECT_EQ(positions, (std::vector<int> { 0, 20, 40, 60, 80, 100, 100 }));
+    EXPECT_EQ(progressText, dialogtexts::Text(u"PRINT_WAIT_TEXT")) << "the text is there when the window is made";
+    EXPECT_EQ(progressText, u"인쇄하는 중입니다. 잠시만 기다려 주세요.");
     ASSERT_EQ(printers.jobs.size(), 5u);
     for (const auto& job : printers.jobs) {
         EXPECT_TRUE(job.monochrome);

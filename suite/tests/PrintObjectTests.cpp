@@ -107,6 +107,35 @@ TEST(PrintLayoutArithmetic, PageCountByModeAndGang)
     }
 }
 
+TEST(PrintLayoutArithmetic, GangKeepsTheCurrentPageWithinTheNewCount)
+{
+    struct Case {
+        const char* name;
+        int photos;
+        int page; // selected before gang printing is turned on
+        int pages;
+        int number;
+    } cases[] = {
+        { "last of nine photos: third sheet", 9, 8, 3, 3 },
+        { "fourth page: beyond three sheets, the last", 9, 3, 3, 3 },
+        { "second photo stays the second page", 9, 1, 3, 2 },
+        { "no photos: still one page", 0, 0, 1, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPrintObject print;
+        SetA4(print);
+        for (int i = 0; i < c.photos; ++i)
+            print.AddPhoto(u"/없음/" + std::u16string(1, char16_t(u'a' + i)) + u".jpg");
+        print.GetSettings().layout = 1;
+        print.RecountPages();
+        print.SelectPage(c.page);
+        print.SetGang(TRUE);
+        EXPECT_EQ(print.GetPageCount(), c.pages);
+        EXPECT_EQ(print.GetPageNumber(), c.number);
+    }
+}
+
 TEST(PrintLayoutArithmetic, PlaceOffsetPutsTheRectangleInItsNinth)
 {
     const RECT area { 10, 20, 111, 70 }; // 101 by 50
@@ -357,6 +386,94 @@ TEST_F(PrintObjectTest, RotateToPaperTurnsAWidePhotoAndTurningOffRestoresIt)
     EXPECT_EQ(print.GetRotation(), 0) << "a new photo starts unturned";
 }
 
+// Rotation turns the photo to the shape of the area, never when it already has that shape.
+TEST_F(PrintObjectTest, RotateToPaperFollowsThePaperAndThePhotoShape)
+{
+    struct Case {
+        const char* name;
+        int orientation;
+        int photoW, photoH;
+        int rotation;
+    } cases[] = {
+        { "wide photo, portrait paper", 1, 200, 100, 270 },
+        { "tall photo, landscape paper", 2, 100, 200, -270 },
+        { "tall photo, portrait paper", 1, 100, 200, 0 },
+        { "wide photo, landscape paper", 2, 200, 100, 0 },
+        { "square photo, portrait paper", 1, 100, 100, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool landscape = c.orientation == 2;
+        CPrintObject print;
+        PrintSettings& s = print.GetSettings();
+        s.paperWidthMm = landscape ? 297 : 210;
+        s.paperHeightMm = landscape ? 210 : 297;
+        s.paperWidthPx = s.paperWidthMm * 2;
+        s.paperHeightPx = s.paperHeightMm * 2;
+        print.SetOrientation(c.orientation);
+        print.AddPhoto(Photo(std::string("r") + std::to_string(c.photoW) + "x" + std::to_string(c.photoH) + ".png",
+            c.photoW, c.photoH, kRed, kBlue));
+        print.RecountPages();
+        print.SelectPage(0);
+        print.SetRotateToPaper(TRUE);
+        const RECT sheet { 0, 0, s.paperWidthMm, s.paperHeightMm };
+        DibTarget target(sheet.right, sheet.bottom);
+        ASSERT_TRUE(print.Render(target.dc(), sheet, FALSE));
+        EXPECT_EQ(print.GetRotation(), c.rotation);
+        if (c.rotation != 0) {
+            // Turned, its left and right halves lie one above the other.
+            const int cx = sheet.right / 2;
+            const int cy = sheet.bottom / 2;
+            const COLORREF left = target.At(cx - 20, cy - 20);
+            EXPECT_NE(left, kWhite);
+            EXPECT_TRUE(Near(left, target.At(cx + 20, cy - 20)));
+            EXPECT_FALSE(Near(target.At(cx, cy - 20), target.At(cx, cy + 20)));
+        }
+        print.SetRotateToPaper(FALSE);
+        EXPECT_EQ(print.GetRotation(), 0);
+    }
+}
+
+TEST_F(PrintObjectTest, RotateToPaperTurnsEachPhotoOfAGangSheetButNoLayoutPage)
+{
+    struct Case {
+        const char* name;
+        BOOL gang;
+        bool turned;
+    } cases[] = {
+        { "gang sheet", TRUE, true },
+        { "layout page", FALSE, false },
+    };
+    const std::u16string wide = Photo("halves.png", 200, 100, kRed, kBlue);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPrintObject print;
+        SetA4(print);
+        print.AddPhoto(wide);
+        print.AddPhoto(wide);
+        print.GetSettings().layout = 1;
+        print.SetRotateToPaper(TRUE);
+        print.SetGang(c.gang);
+        print.RecountPages();
+        print.SelectPage(0);
+        DibTarget target(210, 297);
+        ASSERT_TRUE(print.Render(target.dc(), { 0, 0, 210, 297 }, FALSE));
+        EXPECT_EQ(print.GetRotation(), 0) << "the page's own photo is never turned here";
+        // The first cell, at half the printer's scale.
+        const RECT cell = print.LayoutCells()[0];
+        const RECT r { cell.left / 2, cell.top / 2, cell.right / 2, cell.bottom / 2 };
+        const int cx = (r.left + r.right) / 2;
+        const int cy = (r.top + r.bottom) / 2;
+        const int dx = (r.right - r.left) / 4;
+        const int dy = (r.bottom - r.top) / 8;
+        // Points inside either half of the photo, turned or not, away from the line between them.
+        const bool sideBySide = !Near(target.At(cx - dx, cy - dy), target.At(cx + dx, cy - dy));
+        const bool stacked = !Near(target.At(cx - dx, cy - dy), target.At(cx - dx, cy + dy));
+        EXPECT_EQ(stacked, c.turned);
+        EXPECT_EQ(sideBySide, !c.turned);
+    }
+}
+
 TEST_F(PrintObjectTest, MissingPhotoAndMissingMetricsDrawNothing)
 {
     CPrintObject print;
@@ -445,6 +562,41 @@ TEST_F(PrintToFileTest, FitPrintingFillsThePrintableWidthAndNamesTheDocumentAfte
     EXPECT_TRUE(Near(page.At(p.right - 3, top + height - 3), kBlue));
     EXPECT_TRUE(Near(page.At(p.left - 3, top + 3), kWhite, 2));
     EXPECT_TRUE(Near(page.At(p.left + 10, top - 3), kWhite, 2));
+}
+
+// Actual size prints each photo pixel as the scale of the last actual-size preview says: one
+// printer pixel each before any preview.
+TEST_F(PrintToFileTest, ActualSizePrintingUsesTheScaleOfTheLastPreview)
+{
+    CPrintObject::ResetActualSizeScale();
+    const std::u16string photo = Photo("작은.png", 40, 20, kBlue);
+    CPrintObject print;
+    print.AddPhoto(photo);
+    print.GetSettings().layout = 0;
+    print.GetSettings().position = 0;
+    auto printedWidth = [&] {
+        HDC dc = PrinterDC(print);
+        print.RecountPages();
+        print.SelectPage(0);
+        EXPECT_TRUE(print.Render(dc, {}, TRUE));
+        print::DeletePrinterDC(dc);
+        PdfPage page = RenderPdfPage(fs::path(win32::ToUtf8(print::LastFileOutput())), 1, 50);
+        // The photo starts at the margins: 5 mm at 413 / 210 pixels a millimetre is 9 pixels.
+        const int row = 9 + 5;
+        EXPECT_TRUE(Near(page.At(9 + 2, row), kBlue));
+        EXPECT_TRUE(Near(page.At(9 - 3, row), kWhite, 2));
+        int x = 9;
+        while (x < 400 && Near(page.At(x, row), kBlue, 60))
+            ++x;
+        return x - 9;
+    };
+    EXPECT_NEAR(printedWidth(), 40, 1);
+
+    DibTarget preview(210, 297);
+    ASSERT_TRUE(print.Render(preview.dc(), { 0, 0, 210, 297 }, FALSE));
+    const double scale = CPrintObject::ActualSizeScale();
+    ASSERT_GT(std::abs(scale - 1.0), 0.2) << "the test needs a screen unlike the printer";
+    EXPECT_NEAR(printedWidth(), int(40 * scale), 1);
 }
 
 TEST_F(PrintToFileTest, APhotoThatCannotBeReadPrintsNothingAndSaysSo)

@@ -26,10 +26,9 @@ void CPrinterList::Enumerate()
     }
     if (m_names.empty())
         return;
-    int index = FindByName(print::DefaultPrinterName());
-    if (index < 0)
-        return;
-    bool selected = Select(index);
+    // A default the list does not hold (renamed or removed since) falls back to the first
+    // printer that accepts, as a default that refuses does: the printers are there to be used.
+    bool selected = Select(FindByName(print::DefaultPrinterName()));
     for (int i = 0; !selected && i < GetCount(); ++i)
         selected = Select(i);
     if (selected)
