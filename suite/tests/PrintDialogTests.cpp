@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace fs = std::filesystem;
 using namespace editordialogtest;
 using namespace printdlg;
@@ -20,10 +22,12 @@ std::u16string Text(HWND dialog, int id)
 
 class FakeProgress : public IPrintProgress {
 public:
-    FakeProgress(std::vector<int>* positions, bool* cancelAfterFirst, std::u16string* textAtCreate)
+    FakeProgress(std::vector<int>* positions, bool* cancelAfterFirst, std::u16string* textAtCreate,
+        std::function<void()>* onPump)
         : m_positions(positions)
         , m_cancel(cancelAfterFirst)
         , m_textAtCreate(textAtCreate)
+        , m_onPump(onPump)
     {
     }
     void SetText(std::u16string text) override { m_text = std::move(text); }
@@ -34,13 +38,18 @@ public:
     }
     void SetPos(int percent) override { m_positions->push_back(percent); }
     bool IsCancelled() const override { return *m_cancel && !m_positions->empty(); }
-    void PumpMessages() override { }
+    void PumpMessages() override
+    {
+        if (*m_onPump)
+            (*m_onPump)();
+    }
     void Destroy() override { }
 
 private:
     std::vector<int>* m_positions;
     bool* m_cancel;
     std::u16string* m_textAtCreate;
+    std::function<void()>* m_onPump;
     std::u16string m_text;
 };
 
@@ -52,7 +61,7 @@ protected:
         printers.printers = { { u"사무실 프린터", u"", u"", u"ipp://127.0.0.1/printers/office" } };
         printers.defaultName = u"사무실 프린터";
         CDlgPrint::SetProgressFactory(
-            [this] { return std::make_unique<FakeProgress>(&positions, &cancelAfterFirst, &progressText); });
+            [this] { return std::make_unique<FakeProgress>(&positions, &cancelAfterFirst, &progressText, &onPump); });
     }
     void TearDown() override
     {
@@ -62,6 +71,8 @@ protected:
     std::vector<int> positions;
     bool cancelAfterFirst { false };
     std::u16string progressText;
+    // What the user does while the progress window lets messages through.
+    std::function<void()> onPump;
 };
 
 TEST_F(PrintDialogTest, PagesArrowsAndPreviewOfThreePhotos)
@@ -243,6 +254,52 @@ TEST_F(PrintDialogTest, TheProgressWindowShowsItsTextAndPositionAndHearsCancel)
     EXPECT_TRUE(progress.IsCancelled());
     EXPECT_FALSE(IsWindowVisible(window));
     progress.Destroy();
+}
+
+TEST_F(PrintDialogTest, TheProgressWindowKeepsItsOwnTextAndLeavesAQuitForTheProgram)
+{
+    CPrintProgressDlg progress;
+    ASSERT_TRUE(progress.Create(owner));
+    EXPECT_EQ(Text(progress.m_hWnd, CPrintProgressDlg::kMessage), u"포토를 전송하고 있습니다. 잠시만 기다려 주십시오.")
+        << "no text given: the template's";
+    PostQuitMessage(7);
+    progress.PumpMessages();
+    MSG msg {};
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit is still there";
+    EXPECT_EQ(msg.wParam, 7u);
+    progress.Destroy();
+}
+
+// Between pages the dialog's own messages go through: a second Print, a changed setting or
+// Cancel must not act on a run that is going.
+TEST_F(PrintDialogTest, ItsControlsRestWhilePrinting)
+{
+    CDlgPrint dialog;
+    for (int i = 0; i < 3; ++i)
+        dialog.AddPhoto(Photo("p" + std::to_string(i) + ".png", 30, 40, phototest::kRed));
+    HWND window = nullptr;
+    int pumps = 0;
+    onPump = [&] {
+        if (pumps++ > 0)
+            return;
+        ClickItem(window, IDOK);
+        ClickItem(window, kFirstPosition);
+        ClickItem(window, kFit);
+        ClickItem(window, IDCANCEL);
+        SendMessageW(window, skin::WM_STATICIMAGE_CLICK, kNextPage, 0);
+        EXPECT_TRUE(IsDlgButtonChecked(window, kFit)) << "the boxes keep what the run prints";
+        EXPECT_TRUE(IsDlgButtonChecked(window, kFirstPosition + 4));
+    };
+    steps = { [&](HWND hwnd) {
+        window = hwnd;
+        ClickItem(hwnd, IDOK);
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDOK) << "the run ends the dialog, not the Cancel clicked during it";
+    EXPECT_EQ(printers.jobs.size(), 3u) << "one job a page, printed once";
+    EXPECT_EQ(positions, (std::vector<int> { 0, 33, 66, 99, 100 }));
+    const PrintSettings& s = dialog.GetPrintObject().GetSettings();
+    EXPECT_EQ(s.position, 4);
+    EXPECT_EQ(s.layout, printlayout::kLayoutFit);
 }
 
 TEST_F(PrintDialogTest, TabsSwapTheirControlsAndThePrinterListSelects)

@@ -367,6 +367,8 @@ void CDlgPrint::SetMargin(int id, int value)
 
 LRESULT CDlgPrint::OnImageClick(UINT, WPARAM wParam, LPARAM lParam)
 {
+    if (m_printing)
+        return 0;
     const int id = int(wParam);
     if (id == kPrevPage || id == kNextPage) {
         if (id == kPrevPage && m_print->HasPrevious())
@@ -399,7 +401,7 @@ LRESULT CDlgPrint::OnImageClick(UINT, WPARAM wParam, LPARAM lParam)
 
 LRESULT CDlgPrint::OnNotify(int id, LPNMHDR header)
 {
-    if (!m_ready)
+    if (!m_ready || m_printing)
         return 0;
     if (id == kTabs && header->code == TCN_SELCHANGE_PRINT) {
         ShowTab(m_tabs.GetCurSel());
@@ -420,7 +422,7 @@ LRESULT CDlgPrint::OnNotify(int id, LPNMHDR header)
 
 void CDlgPrint::OnCommand(UINT code, int id, HWND)
 {
-    if (!m_ready && id != IDCANCEL)
+    if ((!m_ready && id != IDCANCEL) || m_printing)
         return;
     const bool clicked = code == BN_CLICKED;
     switch (id) {
@@ -525,6 +527,17 @@ void CDlgPrint::OnPrint()
         return;
     m_printers->SetCopies(copies);
     m_failedPages.clear();
+    // The dialog takes no input until the run is over; the progress window keeps its Cancel.
+    m_printing = true;
+    ::EnableWindow(m_hWnd, FALSE);
+    struct PrintingFlag {
+        CDlgPrint& dialog;
+        ~PrintingFlag()
+        {
+            dialog.m_printing = false;
+            ::EnableWindow(dialog.m_hWnd, TRUE);
+        }
+    } printingFlag { *this };
 
     std::unique_ptr<IPrintProgress> progress = ProgressFactory() ? ProgressFactory()() : nullptr;
     if (!progress)

@@ -59,6 +59,11 @@ void CPrintProgressDlg::PumpMessages()
 {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        // A quit asked for while printing is left for the program's own loop.
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(int(msg.wParam));
+            return;
+        }
         if (m_hWnd && IsDialogMessageW(m_hWnd, &msg))
             continue;
         TranslateMessage(&msg);

@@ -108,4 +108,7 @@ private:
     std::vector<int> m_failedPages;
     // The template's spin controls write into their edits while the dialog is being made.
     bool m_ready { false };
+    // The progress window pumps this dialog's messages between pages: a second Print, Cancel
+    // or a changed setting then would print twice or change the pages under the run.
+    bool m_printing { false };
 };

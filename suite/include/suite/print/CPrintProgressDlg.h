@@ -18,7 +18,8 @@ public:
     virtual bool Create(HWND owner) = 0;
     virtual void SetPos(int percent) = 0;
     virtual bool IsCancelled() const = 0;
-    // Dispatches every waiting message of the thread; never waits.
+    // Dispatches every waiting message of the thread; never waits. A quit message stops the
+    // pump and is posted again, for the program's own loop.
     virtual void PumpMessages() = 0;
     virtual void Destroy() = 0;
 };
