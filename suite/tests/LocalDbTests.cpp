@@ -494,6 +494,36 @@ TEST_F(LocalDbTest, AWriteTheFileRefusesIsReportedAsFailed)
     EXPECT_FALSE(mru.Remove(photo));
 }
 
+// The viewer opens the same files while the editor has them open: each side sees the other's
+// writes at once.
+TEST_F(LocalDbTest, TwoConnectionsShareOneFileAtOnce)
+{
+    const std::u16string photo = MakePhoto("shared.jpg");
+    EditorDb editorSide;
+    EditorDb viewerSide;
+    ASSERT_TRUE(editorSide.Open());
+    ASSERT_TRUE(viewerSide.Open());
+    ASSERT_EQ(viewerSide.AddEditable(photo), 1);
+    EXPECT_TRUE(editorSide.HasEditable(photo));
+    EXPECT_EQ(editorSide.AddEditable(photo), 0);
+    EXPECT_EQ(editorSide.RemoveEditable(photo), 1);
+    EXPECT_FALSE(viewerSide.HasEditable(photo));
+
+    FavoriteDb favoriteA;
+    FavoriteDb favoriteB;
+    ASSERT_TRUE(favoriteA.Save({ photo, 4, u"a", u"" }));
+    ASSERT_TRUE(favoriteB.Save({ photo, 2, u"b", u"" }));
+    EXPECT_EQ(favoriteA.Get(photo).important, 2);
+    EXPECT_EQ(favoriteA.GetAll().size(), 1u);
+
+    MruDb recentA;
+    MruDb recentB;
+    recentA.Enqueue(u"/a.jpg");
+    EXPECT_FALSE(recentB.Contains(u"/a.jpg")) << "still queued in the other";
+    EXPECT_TRUE(recentA.Contains(u"/a.jpg"));
+    EXPECT_TRUE(recentB.Contains(u"/a.jpg"));
+}
+
 TEST_F(LocalDbTest, AFailedOpenIsTriedAgainByTheNextOperation)
 {
     std::filesystem::create_directories(DbFile("zpfavor_01.db"));
