@@ -121,6 +121,20 @@ bool StoviaApi::EnsureDriveReady()
     return m_webDavReady;
 }
 
+void StoviaApi::NoteLostConnection(const DriveCall& call)
+{
+    const Outcome outcome = Classify(call);
+    if ((outcome != TimedOut && outcome != NotSent) || m_drive->IsConnected())
+        return;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_loginState != LoginState::LoggedIn)
+            return;
+        m_loginState = LoginState::NotLoggedIn;
+    }
+    m_loginChanged.notify_all();
+}
+
 void StoviaApi::SetLoginState(int state)
 {
     {
@@ -223,6 +237,7 @@ bool StoviaApi::OnRequest(int kind, DataObject* request, DataObject* reply)
         {
             std::lock_guard lock(m_driveLock);
             call = m_drive->UserInfo(ask->userId.substr(0, 63), info);
+            NoteLostConnection(call);
         }
         if (Classify(call) != Success)
             return Fail(reply, call);
@@ -244,6 +259,7 @@ bool StoviaApi::OnRequest(int kind, DataObject* request, DataObject* reply)
         {
             std::lock_guard lock(m_driveLock);
             call = m_drive->List(ask->folderPath, items);
+            NoteLostConnection(call);
         }
         if (Classify(call) != Success)
             return Fail(reply, call);
@@ -271,6 +287,7 @@ bool StoviaApi::OnRequest(int kind, DataObject* request, DataObject* reply)
         {
             std::lock_guard lock(m_driveLock);
             call = m_drive->Property(path, property);
+            NoteLostConnection(call);
         }
         if (Classify(call) != Success)
             return Fail(reply, call);
@@ -289,6 +306,7 @@ bool StoviaApi::OnRequest(int kind, DataObject* request, DataObject* reply)
         {
             std::lock_guard lock(m_driveLock);
             call = m_drive->DiskSpace(ask->word, space);
+            NoteLostConnection(call);
         }
         if (Classify(call) != Success)
             return Fail(reply, call);
@@ -307,6 +325,7 @@ bool StoviaApi::OnRequest(int kind, DataObject* request, DataObject* reply)
         {
             std::lock_guard lock(m_driveLock);
             call = m_drive->CreateFolder(ask->folderPath);
+            NoteLostConnection(call);
         }
         if (Classify(call) != Success)
             return Fail(reply, call);

@@ -1,7 +1,8 @@
 #pragma once
 
 // The narrow interface through which the image cache loader drives the file transfer
-// manager; FileTransferImpl forwards every call to the manager's singleton.
+// manager; FileTranferImpl (the name as the suite has always spelled it) forwards every call
+// to the manager's singleton.
 
 #include "api/transfer/TransferItems.h"
 
@@ -24,7 +25,7 @@ public:
     virtual int ClearThumbnails() = 0;
 };
 
-class FileTransferImpl : public IFileTransfer {
+class FileTranferImpl : public IFileTransfer {
 public:
     bool Init(IResponseEvent* responseEvent) override;
     int Uninit() override;

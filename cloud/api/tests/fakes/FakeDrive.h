@@ -61,6 +61,8 @@ public:
     cloud::DriveCall CreateFolder(const std::u16string& folderPath) override;
 
 private:
+    cloud::DriveCall Answer();
+
     std::shared_ptr<FakeDriveState> m_state;
     bool m_connected { false };
 };

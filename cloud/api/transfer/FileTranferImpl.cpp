@@ -4,42 +4,42 @@
 
 namespace cloud {
 
-bool FileTransferImpl::Init(IResponseEvent* responseEvent)
+bool FileTranferImpl::Init(IResponseEvent* responseEvent)
 {
     return FileTransferMgr::GetInstance()->Init(responseEvent, &Communicator::GetInstance()->GetNotifier());
 }
 
-int FileTransferImpl::Uninit()
+int FileTranferImpl::Uninit()
 {
     return FileTransferMgr::GetInstance()->Uninit();
 }
 
-TransferTicket FileTransferImpl::AddUpload(std::unique_ptr<StoviaUploadItem> item)
+TransferTicket FileTranferImpl::AddUpload(std::unique_ptr<StoviaUploadItem> item)
 {
     return FileTransferMgr::GetInstance()->AddUpload(std::move(item));
 }
 
-void FileTransferImpl::CancelUpload(int id)
+void FileTranferImpl::CancelUpload(int id)
 {
     FileTransferMgr::GetInstance()->CancelUpload(id);
 }
 
-TransferTicket FileTransferImpl::AddDownload(std::unique_ptr<StoviaDownloadItem> item)
+TransferTicket FileTranferImpl::AddDownload(std::unique_ptr<StoviaDownloadItem> item)
 {
     return FileTransferMgr::GetInstance()->AddDownload(std::move(item));
 }
 
-void FileTransferImpl::CancelDownload(int id)
+void FileTranferImpl::CancelDownload(int id)
 {
     FileTransferMgr::GetInstance()->CancelDownload(id);
 }
 
-TransferTicket FileTransferImpl::AddThumbnail(std::unique_ptr<ThumbnailDownloadItem> item)
+TransferTicket FileTranferImpl::AddThumbnail(std::unique_ptr<ThumbnailDownloadItem> item)
 {
     return FileTransferMgr::GetInstance()->AddThumbnail(std::move(item));
 }
 
-int FileTransferImpl::ClearThumbnails()
+int FileTranferImpl::ClearThumbnails()
 {
     return FileTransferMgr::GetInstance()->ClearThumbnails();
 }
