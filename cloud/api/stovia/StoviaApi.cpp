@@ -124,7 +124,13 @@ bool StoviaApi::EnsureDriveReady()
 void StoviaApi::NoteLostConnection(const DriveCall& call)
 {
     const Outcome outcome = Classify(call);
-    if ((outcome != TimedOut && outcome != NotSent) || m_drive->IsConnected())
+    if (outcome == TimedOut || outcome == NotSent)
+        EndLoginIfDisconnected();
+}
+
+void StoviaApi::EndLoginIfDisconnected()
+{
+    if (!m_drive || m_drive->IsConnected())
         return;
     {
         std::lock_guard lock(m_lock);
@@ -212,7 +218,11 @@ bool StoviaApi::OnRequest(int kind, DataObject* request, DataObject* reply)
         if (!login)
             return false;
         auto* answer = dynamic_cast<SVLoginResponse*>(reply);
-        EnsureDriveReady();
+        if (EnsureDriveReady()) {
+            // A connection that went away since the last login is not trusted: log in again.
+            std::lock_guard lock(m_driveLock);
+            EndLoginIfDisconnected();
+        }
         int32_t refusal = 0;
         const int code = EnsureLogin(login->userId, login->cookie, refusal);
         if (answer)

@@ -67,6 +67,8 @@ private:
     // ends the login, so the next login connects again instead of answering "signed in"
     // over a dead connection. Called with m_driveLock held.
     void NoteLostConnection(const DriveCall& call);
+    // The same for a connection found closed before a login. Called with m_driveLock held.
+    void EndLoginIfDisconnected();
     // Fills the reply's result for a failed request; false.
     static bool Fail(DataObject* reply, const DriveCall& call);
 

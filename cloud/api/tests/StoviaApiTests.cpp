@@ -145,6 +145,15 @@ TEST_F(StoviaApiTest, ALostConnectionEndsTheLogin)
     EXPECT_EQ(m_state->logins, 2);
     EXPECT_EQ(m_api->GetLoginState(), StoviaApi::LoggedIn);
     EXPECT_EQ(list(), 0);
+
+    // A connection closed while nothing was asked is found by the next login, which connects
+    // again; another user is then no longer refused for a login that is gone.
+    EXPECT_EQ(Login(u"kim").code, 0);
+    EXPECT_EQ(m_state->logins, 2) << "connected: no new login";
+    m_state->dropConnection = true;
+    EXPECT_EQ(Login(u"lee").code, 0);
+    EXPECT_EQ(m_state->lookups, 3);
+    EXPECT_EQ(m_state->logins, 3);
 }
 
 TEST_F(StoviaApiTest, ASecondLoginWaitsForTheFirst)
