@@ -56,7 +56,7 @@ HttpImageCacheLoader* HttpImageCacheLoader::GetInstance()
 }
 
 HttpImageCacheLoader::HttpImageCacheLoader()
-    : m_transfer(std::make_shared<FileTranferImpl>())
+    : m_transfer(std::make_shared<FileTransferImpl>())
 {
     SetThumbnailType(kDefaultThumbnailType);
     WCHAR buffer[kDataFolderCapacity] {};
@@ -87,7 +87,7 @@ void HttpImageCacheLoader::Uninit()
 
 void HttpImageCacheLoader::SetTransferForTests(std::shared_ptr<IFileTransfer> transfer)
 {
-    m_transfer = transfer ? std::move(transfer) : std::make_shared<FileTranferImpl>();
+    m_transfer = transfer ? std::move(transfer) : std::make_shared<FileTransferImpl>();
 }
 
 void HttpImageCacheLoader::SetThumbnailType(int id)

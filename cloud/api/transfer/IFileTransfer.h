@@ -1,7 +1,7 @@
 #pragma once
 
 // The narrow interface through which the image cache loader drives the file transfer
-// manager; FileTranferImpl (the name as the suite has always spelled it) forwards every call
+// manager; FileTransferImpl (the name as the suite has always spelled it) forwards every call
 // to the manager's singleton.
 
 #include "api/transfer/TransferItems.h"
@@ -25,7 +25,7 @@ public:
     virtual int ClearThumbnails() = 0;
 };
 
-class FileTranferImpl : public IFileTransfer {
+class FileTransferImpl : public IFileTransfer {
 public:
     bool Init(IResponseEvent* responseEvent) override;
     int Uninit() override;

@@ -4,42 +4,42 @@
 
 namespace cloud {
 
-bool FileTranferImpl::Init(IResponseEvent* responseEvent)
+bool FileTransferImpl::Init(IResponseEvent* responseEvent)
 {
     return FileTransferMgr::GetInstance()->Init(responseEvent, &Communicator::GetInstance()->GetNotifier());
 }
 
-int FileTranferImpl::Uninit()
+int FileTransferImpl::Uninit()
 {
     return FileTransferMgr::GetInstance()->Uninit();
 }
 
-TransferTicket FileTranferImpl::AddUpload(std::unique_ptr<StoviaUploadItem> item)
+TransferTicket FileTransferImpl::AddUpload(std::unique_ptr<StoviaUploadItem> item)
 {
     return FileTransferMgr::GetInstance()->AddUpload(std::move(item));
 }
 
-void FileTranferImpl::CancelUpload(int id)
+void FileTransferImpl::CancelUpload(int id)
 {
     FileTransferMgr::GetInstance()->CancelUpload(id);
 }
 
-TransferTicket FileTranferImpl::AddDownload(std::unique_ptr<StoviaDownloadItem> item)
+TransferTicket FileTransferImpl::AddDownload(std::unique_ptr<StoviaDownloadItem> item)
 {
     return FileTransferMgr::GetInstance()->AddDownload(std::move(item));
 }
 
-void FileTranferImpl::CancelDownload(int id)
+void FileTransferImpl::CancelDownload(int id)
 {
     FileTransferMgr::GetInstance()->CancelDownload(id);
 }
 
-TransferTicket FileTranferImpl::AddThumbnail(std::unique_ptr<ThumbnailDownloadItem> item)
+TransferTicket FileTransferImpl::AddThumbnail(std::unique_ptr<ThumbnailDownloadItem> item)
 {
     return FileTransferMgr::GetInstance()->AddThumbnail(std::move(item));
 }
 
-int FileTranferImpl::ClearThumbnails()
+int FileTransferImpl::ClearThumbnails()
 {
     return FileTransferMgr::GetInstance()->ClearThumbnails();
 }
