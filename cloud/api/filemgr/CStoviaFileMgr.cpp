@@ -854,13 +854,17 @@ void CStoviaFileMgr::OnThumbnailDownloaded(bool ok, ThumbnailDownloadItem* item)
         SetFileTimeFromText(item->localPath, item->itemInfo.lastModified);
 }
 
-void CStoviaFileMgr::OnStoviaDownloaded(bool, StoviaDownloadItem* item)
+void CStoviaFileMgr::OnStoviaDownloaded(bool ok, StoviaDownloadItem* item)
 {
     if (!item)
         return;
     if (auto it = std::find(m_pendingDownloads.begin(), m_pendingDownloads.end(), item->itemInfo.fileKey);
         it != m_pendingDownloads.end())
         m_pendingDownloads.erase(it);
+    // The drive's time marks the file current: an older copy left by a failed download must
+    // not get it, or it would be handed over instead of fetched again.
+    if (!ok)
+        return;
     const std::u16string orgPath = GetLocalCachePath(item->itemInfo.path, kOrg);
     if (!orgPath.empty() && Exists(orgPath))
         SetFileTimeFromText(orgPath, item->itemInfo.lastModified);

@@ -28,6 +28,15 @@ std::mutex& DispatchLock()
     return lock;
 }
 
+bool HasControlCharacter(const std::u16string& text)
+{
+    for (char16_t c : text) {
+        if (c < 0x20 || c == 0x7F)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void SendDispatcher::run()
@@ -157,12 +166,17 @@ void Communicator::Dispatch(DataObject* request, DataObject* reply)
 
 void Communicator::CompleteRequest(int id)
 {
+    RequestRegistry::GetInstance()->MarkCompleted(id);
     if (!m_notifier.PostRequestDispatched(id))
         RequestRegistry::GetInstance()->Remove(id);
 }
 
 void Communicator::DeliverResponse(int id)
 {
+    // Ids start at 1 again after a Stop: a message posted before it may name a pair whose
+    // request has not run yet. That pair waits for its own message.
+    if (!RequestRegistry::GetInstance()->IsCompleted(id))
+        return;
     if (auto* hub = dynamic_cast<ResponseEventImpl*>(m_responseEvent))
         hub->DispatchResponse(id);
     RequestRegistry::GetInstance()->Remove(id);
@@ -198,8 +212,11 @@ void Communicator::SetCookie(const std::u16string& cookieText)
                 if (c != u' ')
                     name += c;
             }
-            if (!name.empty())
-                cookies.add(win32::ToUtf8(name), win32::ToUtf8(piece.substr(equals + 1)));
+            const std::u16string value = piece.substr(equals + 1);
+            // The pairs go out in a request head: a line break or other control character
+            // would end the field and start one of its own.
+            if (!name.empty() && !HasControlCharacter(name) && !HasControlCharacter(value))
+                cookies.add(win32::ToUtf8(name), win32::ToUtf8(value));
         }
         at = end + 1;
     }

@@ -45,6 +45,20 @@ RequestRegistry::Pair RequestRegistry::Lookup(int id) const
     return it == m_entries.end() ? Pair { nullptr, nullptr } : Pair { it->second.request.get(), it->second.reply.get() };
 }
 
+void RequestRegistry::MarkCompleted(int id)
+{
+    std::lock_guard lock(m_lock);
+    if (auto it = m_entries.find(id); it != m_entries.end())
+        it->second.completed = true;
+}
+
+bool RequestRegistry::IsCompleted(int id) const
+{
+    std::lock_guard lock(m_lock);
+    auto it = m_entries.find(id);
+    return it != m_entries.end() && it->second.completed;
+}
+
 void RequestRegistry::Remove(int id)
 {
     Entry gone; // declared before the lock: the records are deleted once it is released

@@ -28,6 +28,10 @@ public:
     // 0 when both are null; else the new id.
     int Register(std::unique_ptr<DataObject> request, std::unique_ptr<DataObject> reply);
     Pair Lookup(int id) const;
+    // The worker marks a pair once its request ran; only a marked pair is delivered, so a
+    // message left over from before a Stop cannot hand out a new pair that took its id.
+    void MarkCompleted(int id);
+    bool IsCompleted(int id) const;
     void Remove(int id);
     void Clear();
 
@@ -39,6 +43,7 @@ private:
     struct Entry {
         std::unique_ptr<DataObject> request;
         std::unique_ptr<DataObject> reply;
+        bool completed { false };
     };
     std::map<int, Entry> m_entries;
 };

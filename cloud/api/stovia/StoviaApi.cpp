@@ -121,6 +121,26 @@ bool StoviaApi::EnsureDriveReady()
     return m_webDavReady;
 }
 
+void StoviaApi::NoteLostConnection(const DriveCall& call)
+{
+    const Outcome outcome = Classify(call);
+    if (outcome == TimedOut || outcome == NotSent)
+        EndLoginIfDisconnected();
+}
+
+void StoviaApi::EndLoginIfDisconnected()
+{
+    if (!m_drive || m_drive->IsConnected())
+        return;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_loginState != LoginState::LoggedIn)
+            return;
+        m_loginState = LoginState::NotLoggedIn;
+    }
+    m_loginChanged.notify_all();
+}
+
 void StoviaApi::SetLoginState(int state)
 {
     {
@@ -198,7 +218,11 @@ bool StoviaApi::OnRequest(int kind, DataObject* request, DataObject* reply)
         if (!login)
             return false;
         auto* answer = dynamic_cast<SVLoginResponse*>(reply);
-        EnsureDriveReady();
+        if (EnsureDriveReady()) {
+            // A connection that went away since the last login is not trusted: log in again.
+            std::lock_guard lock(m_driveLock);
+            EndLoginIfDisconnected();
+        }
         int32_t refusal = 0;
         const int code = EnsureLogin(login->userId, login->cookie, refusal);
         if (answer)
@@ -223,6 +247,7 @@ bool StoviaApi::OnRequest(int kind, DataObject* request, DataObject* reply)
         {
             std::lock_guard lock(m_driveLock);
             call = m_drive->UserInfo(ask->userId.substr(0, 63), info);
+            NoteLostConnection(call);
         }
         if (Classify(call) != Success)
             return Fail(reply, call);
@@ -244,6 +269,7 @@ bool StoviaApi::OnRequest(int kind, DataObject* request, DataObject* reply)
         {
             std::lock_guard lock(m_driveLock);
             call = m_drive->List(ask->folderPath, items);
+            NoteLostConnection(call);
         }
         if (Classify(call) != Success)
             return Fail(reply, call);
@@ -271,6 +297,7 @@ bool StoviaApi::OnRequest(int kind, DataObject* request, DataObject* reply)
         {
             std::lock_guard lock(m_driveLock);
             call = m_drive->Property(path, property);
+            NoteLostConnection(call);
         }
         if (Classify(call) != Success)
             return Fail(reply, call);
@@ -289,6 +316,7 @@ bool StoviaApi::OnRequest(int kind, DataObject* request, DataObject* reply)
         {
             std::lock_guard lock(m_driveLock);
             call = m_drive->DiskSpace(ask->word, space);
+            NoteLostConnection(call);
         }
         if (Classify(call) != Success)
             return Fail(reply, call);
@@ -307,6 +335,7 @@ bool StoviaApi::OnRequest(int kind, DataObject* request, DataObject* reply)
         {
             std::lock_guard lock(m_driveLock);
             call = m_drive->CreateFolder(ask->folderPath);
+            NoteLostConnection(call);
         }
         if (Classify(call) != Success)
             return Fail(reply, call);

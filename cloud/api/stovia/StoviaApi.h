@@ -63,6 +63,12 @@ private:
     int EnsureLogin(const std::u16string& userId, const std::u16string& cookie, int32_t& refusal);
     int LoginNow(const std::u16string& userId, const std::u16string& cookie, int32_t& refusal);
     void SetLoginState(int state);
+    // A request that found the connection gone (the client closes it when a wait runs out)
+    // ends the login, so the next login connects again instead of answering "signed in"
+    // over a dead connection. Called with m_driveLock held.
+    void NoteLostConnection(const DriveCall& call);
+    // The same for a connection found closed before a login. Called with m_driveLock held.
+    void EndLoginIfDisconnected();
     // Fills the reply's result for a failed request; false.
     static bool Fail(DataObject* reply, const DriveCall& call);
 

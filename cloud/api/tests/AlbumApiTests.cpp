@@ -263,6 +263,39 @@ TEST_F(AlbumApiTest, ReplyFormsDecideTheOutcome)
     }
 }
 
+// The server's last code lives on from reply to reply: a reply that carries none (not JSON, an
+// empty object) fails and leaves the one before it.
+TEST_F(AlbumApiTest, AReplyWithoutACodeKeepsTheLastOne)
+{
+    struct Step {
+        const char* name;
+        const char* body;
+        int lastCode;
+    };
+    const Step steps[] = {
+        { "missing parameter", R"({"resultcode":"301"})", 11 },
+        { "html page", "<html>error</html>", 11 },
+        { "empty object", "{}", 11 },
+        { "unknown code", R"({"resultcode":"123"})", 39 },
+        { "bare value", "[1]", 39 },
+        { "success", R"({"resultcode":"000","resultvalue":{}})", 0 },
+    };
+    std::vector<FakeReply> replies;
+    for (const Step& step : steps)
+        replies.push_back(FakeReply { 200, step.body, {}, {} });
+    m_server.Answer("/api/member/pathExists", replies);
+    AlbumApi api;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        RequestPathExist request;
+        request.path = u"/a";
+        ResponsePathExist reply;
+        api.OnRequest(RequestKind::PathExist, &request, &reply);
+        EXPECT_EQ(reply.GetResult().code, step.lastCode == 0 ? 0 : -1);
+        EXPECT_EQ(api.GetLastResultCode(), step.lastCode);
+    }
+}
+
 TEST_F(AlbumApiTest, FolderListPagesUntilTheTotalIsCovered)
 {
     const char* page

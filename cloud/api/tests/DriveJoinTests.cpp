@@ -72,6 +72,28 @@ TEST_F(DriveJoinTest, SignInFindsTheServerThroughTheLookupAndLogsIn)
     EXPECT_EQ(m_drive.CountRequests("POST"), 1u);
 }
 
+// The drive closing the connection ends the sign-in with it: the mirror counts as signed out,
+// and the next sign-in finds the server and logs in again instead of trusting the dead one.
+TEST_F(DriveJoinTest, ALostConnectionIsMadeAgainByTheNextSignIn)
+{
+    ASSERT_TRUE(SignIn());
+    EXPECT_TRUE(CStoviaFileMgr::AlbumClientLogin());
+    m_drive.closeNextRequest = true;
+    SVListRequest list;
+    list.folderPath = u"/photos/";
+    SVListResponse lost;
+    EXPECT_FALSE(api().SendRequest(&list, &lost));
+    EXPECT_FALSE(CStoviaFileMgr::AlbumClientLogin());
+
+    ASSERT_TRUE(SignIn());
+    EXPECT_EQ(m_drive.lookup().Requests().size(), 2u);
+    EXPECT_TRUE(CStoviaFileMgr::AlbumClientLogin());
+    SVListResponse listed;
+    ASSERT_TRUE(api().SendRequest(&list, &listed));
+    EXPECT_TRUE(std::any_of(listed.items.begin(), listed.items.end(),
+        [](const StoviaItemInfo& item) { return item.path == u"/photos/a.jpg"; }));
+}
+
 TEST_F(DriveJoinTest, ALookupOutsideTheAllowedDomainSignsNobodyIn)
 {
     webdav::CloudDriveSettings settings = webdav::CloudDriveSettings::Load();

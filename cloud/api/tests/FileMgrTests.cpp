@@ -473,6 +473,23 @@ TEST_F(FileMgrTest, AnExclusiveDownloadStopsTheOnesBeforeIt)
     }
 }
 
+// Only a download that succeeded gives the full-size file the drive's time: an older copy left
+// by a failed one must not pass for current (it would be handed over instead of fetched again).
+TEST_F(FileMgrTest, OnlyASucceededDownloadGivesTheFullSizeFileTheDrivesTime)
+{
+    const std::u16string org = m_mgr->GetDriveRoot(CStoviaFileMgr::kOrg) + u"/a.jpg";
+    WriteFile(Native(org), "old");
+    ASSERT_TRUE(CStoviaFileMgr::SetFileTimeFromText(org, u"20100101000000"));
+    StoviaDownloadItem ended;
+    ended.itemInfo.path = u"/a.jpg";
+    ended.itemInfo.fileKey = "key-a.jpg";
+    ended.itemInfo.lastModified = u"20120301093000";
+    m_mgr->OnStoviaDownloaded(false, &ended);
+    EXPECT_EQ(CStoviaFileMgr::GetLocalFileTimeText(org), u"20100101000000");
+    m_mgr->OnStoviaDownloaded(true, &ended);
+    EXPECT_EQ(CStoviaFileMgr::GetLocalFileTimeText(org), u"20120301093000");
+}
+
 // A saved full-size file asks for a fresh thumbnail of its item, once the folder's listing
 // names it; an uncached folder is listed on the communicator's worker, not on this thread.
 TEST_F(FileMgrTest, ARefreshedItemAsksForItsThumbnail)

@@ -267,6 +267,29 @@ TEST_F(CommunicatorTest, PostRefusesMissingRecordsAndStopRestartsTheIds)
     ASSERT_TRUE(PumpUntil([&] { return !m_first.kinds.empty(); }));
 }
 
+// Ids start at 1 again after a Stop, so a message posted before it can name a pair of the new
+// run whose request has not gone out yet: that pair is neither delivered nor dropped by it.
+TEST_F(CommunicatorTest, ALeftOverMessageDoesNotDeliverAPairWhoseRequestHasNotRun)
+{
+    Communicator* communicator = Communicator::GetInstance();
+    communicator->Stop();
+    ASSERT_TRUE(communicator->Start(&m_hub));
+    ASSERT_TRUE(communicator->GetNotifier().PostRequestDispatched(1));
+    // Registered as PostRequest does, but never queued: the worker has not run it.
+    ASSERT_EQ(RequestRegistry::GetInstance()->Register(
+                  std::make_unique<RequestPathExist>(), std::make_unique<ResponsePathExist>()),
+        1);
+    PumpOnce();
+    EXPECT_TRUE(m_first.kinds.empty());
+    EXPECT_NE(RequestRegistry::GetInstance()->Lookup(1).second, nullptr);
+
+    // Its own message, once the worker is done with it, delivers it.
+    communicator->CompleteRequest(1);
+    ASSERT_TRUE(PumpUntil([&] { return m_first.kinds.size() == 1; }));
+    EXPECT_EQ(m_first.kinds[0], RequestKind::PathExist);
+    EXPECT_EQ(RequestRegistry::GetInstance()->Lookup(1).second, nullptr);
+}
+
 TEST_F(CommunicatorTest, SendStopsAtAFailedCloudRequest)
 {
     // No drive client is installed: the cloud request fails and the album side is not asked.
@@ -293,6 +316,7 @@ TEST_F(CommunicatorTest, CookieTextIsSplitIntoPairs)
         { u"n a m e=x=y;z=", { { "name", "x=y" }, { "z", "" } } },
         { u"flag; k=v;", { { "k", "v" } } },
         { u"닉=김", { { "닉", "김" } } },
+        { u"a=1\r\nEvil: x; b=2; c\t=3", { { "b", "2" } } },
     };
     for (const Case& c : cases) {
         Communicator::GetInstance()->SetCookie(c.text);

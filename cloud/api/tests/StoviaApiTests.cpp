@@ -107,6 +107,55 @@ TEST_F(StoviaApiTest, LongUserIdsAreKeptCutToThirtyOneCharacters)
     EXPECT_EQ(Login(longId.substr(0, 31)).code, 0);
 }
 
+// A wait that ran out closes the drive's connection: the login ends with it, and the next
+// login connects again instead of answering "signed in" over the dead connection.
+TEST_F(StoviaApiTest, ALostConnectionEndsTheLogin)
+{
+    ASSERT_EQ(Login(u"kim").code, 0);
+    const auto list = [&] {
+        SVListRequest request;
+        request.folderPath = u"/";
+        SVListResponse reply;
+        m_api->OnRequest(RequestKind::SVList, &request, &reply);
+        return reply.GetResult().code;
+    };
+    struct Case {
+        const char* name;
+        DriveCall call;
+        int state;
+    };
+    // Failures over a connection that is still up keep the login.
+    const Case cases[] = {
+        { "http failure", { 0, 404, 0, {} }, StoviaApi::LoggedIn },
+        { "server failure", { 0, 200, 11, {} }, StoviaApi::LoggedIn },
+        { "not sent, still connected", { 7, 0, 0, {} }, StoviaApi::LoggedIn },
+        { "timed out, connection closed", { DriveCall::kTimedOut, 0, 0, {} }, StoviaApi::NotLoggedIn },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_state->call = c.call;
+        EXPECT_EQ(list(), -1);
+        EXPECT_EQ(m_api->GetLoginState(), c.state);
+    }
+    EXPECT_EQ(m_state->logins, 1);
+
+    m_state->call = { 0, 200, 0, {} };
+    EXPECT_EQ(Login(u"kim").code, 0);
+    EXPECT_EQ(m_state->lookups, 2);
+    EXPECT_EQ(m_state->logins, 2);
+    EXPECT_EQ(m_api->GetLoginState(), StoviaApi::LoggedIn);
+    EXPECT_EQ(list(), 0);
+
+    // A connection closed while nothing was asked is found by the next login, which connects
+    // again; another user is then no longer refused for a login that is gone.
+    EXPECT_EQ(Login(u"kim").code, 0);
+    EXPECT_EQ(m_state->logins, 2) << "connected: no new login";
+    m_state->dropConnection = true;
+    EXPECT_EQ(Login(u"lee").code, 0);
+    EXPECT_EQ(m_state->lookups, 3);
+    EXPECT_EQ(m_state->logins, 3);
+}
+
 TEST_F(StoviaApiTest, ASecondLoginWaitsForTheFirst)
 {
     struct Case {
@@ -465,6 +514,69 @@ TEST(FacadeResultCodes, TextsMapToTheirMessages)
     api.SetResultCode(38);
     EXPECT_EQ(api.GetResultMessage(), u"JSon 파싱 에러");
     api.SetResultCode(-4);
+    EXPECT_EQ(api.GetResultMessage(), u"알 수 없는 서버 오류");
+    CPhotoAlbumApi::DestroyInstance();
+}
+
+// Every row of the result table: the code text finds its index, and the index its message.
+TEST(FacadeResultCodes, EveryRowOfTheTableHasItsMessage)
+{
+    struct Row {
+        const char* text;
+        int index;
+        const char16_t* message;
+    };
+    const Row rows[] = {
+        { "000", 0, u"성공" },
+        { "100", 1, u"HTTP 500, 404, 기타 HTTP 에러" },
+        { "101", 2, u"DB 관련 에러" },
+        { "102", 3, u"DB SQL 에러" },
+        { "200", 4, u"Stovia 약관동의 하지 않은 사용자" },
+        { "201", 5, u"로그인 하지 않은 사용자" },
+        { "202", 6, u"다른 아이디로 개설자(가입불가)" },
+        { "203", 7, u"다른 브라우져에서 다른 계정으로 로그인 한 경우" },
+        { "204", 8, u"실명인증이 안된 사용자일 경우(가입불가)" },
+        { "205", 9, u"단체아이디인 경우(가입불가)" },
+        { "300", 10, u"조회 데이터가 없는 경우" },
+        { "301", 11, u"파라미터 누락" },
+        { "302", 12, u"최대 태그 개수를 넘는 경우" },
+        { "303", 13, u"태그명 중복" },
+        { "304", 14, u"태그명 최대 길이를 넘은 경우" },
+        { "305", 15, u"태그명이 유효하지 않은 경우" },
+        { "306", 16, u"날짜 포맷이 유효하지 않은 경우" },
+        { "307", 17, u"블로그/카페 사진 첨부 보내기 시 최대 사진 개수 초과" },
+        { "308", 18, u"블로그/카페 앨범 보내기 시 최대 개수 초과" },
+        { "309", 19, u"파일명 변경 시 동일한 이름으로 수정 할 경우" },
+        { "310", 20, u"업로드할 파일이 없음" },
+        { "311", 21, u"array로 요청하는 파라미터의 개수가 허용치를 초과함" },
+        { "312", 22, u"요청된 이미지 중 삭제된 이미지가 포함되어 있을 때" },
+        { "400", 23, u"원본 사진 회전 실패" },
+        { "401", 24, u"사진 회전 후 재업로드 실패" },
+        { "402", 25, u"(삭제 또는 경로 오류로 인한) 회전할 파일이 존재하지 않음" },
+        { "403", 26, u"회전 대상 파일이 사진이 아님" },
+        { "404", 27, u"사진 회전 후 Work 썸네일 생성 실패" },
+        { "405", 28, u"한번에 올릴 수 있는 파일 크기 초과로 인한 사진 회전 후 재업로드 실패" },
+        { "406", 29, u"큰 파일 용량 합산 초과로 인한 사진 회전 후 재업로드 실패" },
+        { "407", 30, u"Stovia 총 용량 초과로 인한 사진 회전 후 재업로드 실패" },
+        { "408", 31, u"사진 회전 요청 시 원본 파일 사이즈가 허용된 값을 초과한 경우" },
+        { "500", 32, u"블로그/카페 내보내기시 섬네일이 생성되지 않았거나 오류난 파일이 존재하여 몇몇 해당 전송하지 못했을 경우. 나머지 정상파일은 전송완료" },
+        { "501", 33, u"블로그/카페 내보내기시 전송하려했던 파일 모두가 에러파일인경우" },
+        { "700", 34, u"기존 포토 이전 시 기존 포토에서 이미지를 못 가져올 때" },
+        { "800", 35, u"Stovia 통신 타임아웃" },
+        { "801", 36, u"Stovia 개인 용량 제한" },
+        { "802", 37, u"초록별 이미지 파일" },
+        { "998", 38, u"JSon 파싱 에러" },
+        { "999", 39, u"알 수 없는 서버 오류" },
+
+    };
+    CPhotoAlbumApi& api = *CPhotoAlbumApi::GetInstance();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(CPhotoAlbumApi::ResultCodeFromText(row.text), row.index);
+        api.SetResultCode(row.index);
+        EXPECT_EQ(api.GetResultMessage(), row.message);
+    }
+    api.SetResultCode(40);
     EXPECT_EQ(api.GetResultMessage(), u"알 수 없는 서버 오류");
     CPhotoAlbumApi::DestroyInstance();
 }

@@ -490,17 +490,25 @@ TEST_F(LoaderTest, CloudFilesAreRememberedByKeyOrPathAndCancelledByKey)
     EXPECT_TRUE(m_transfer->cancelled.empty());
     m_loader.CancelDownload(u"ka");
     EXPECT_EQ(m_transfer->cancelled, std::vector<int> { 1 });
-    // Once announced, the key no longer names a transfer.
-    StoviaDownloadItem ended;
-    ended.itemInfo.fileKey = "ka";
-    m_loader.OnStoviaDownloaded(true, &ended);
+    // A second download of the key takes its place: the first one's end (or another item of
+    // the same key) does not forget it.
+    EXPECT_EQ(m_loader.DownloadStoviaFile(info, local, nullptr, true), u"");
+    ASSERT_EQ(m_transfer->downloadItems.size(), 2u);
+    StoviaDownloadItem stranger;
+    stranger.itemInfo.fileKey = "ka";
+    m_loader.OnStoviaDownloaded(false, &stranger);
+    m_loader.OnStoviaDownloaded(true, m_transfer->downloadItems[0].get());
     m_loader.CancelDownload(std::string("ka"));
-    EXPECT_EQ(m_transfer->cancelled.size(), 1u);
+    EXPECT_EQ(m_transfer->cancelled, (std::vector<int> { 1, 2 }));
+    // Once its own end is announced, the key no longer names a transfer.
+    m_loader.OnStoviaDownloaded(true, m_transfer->downloadItems[1].get());
+    m_loader.CancelDownload(std::string("ka"));
+    EXPECT_EQ(m_transfer->cancelled.size(), 2u);
 
     StoviaItemInfo keyless = info;
     keyless.fileKey.clear();
     EXPECT_EQ(m_loader.DownloadStoviaFile(keyless, local, nullptr, true), u"");
-    EXPECT_EQ(m_transfer->downloads.size(), 1u);
+    EXPECT_EQ(m_transfer->downloads.size(), 2u);
 
     // A present file is answered, remembered, and asked for again only with force.
     WriteFile(tempDir() / "org/a.jpg", "A");
@@ -508,13 +516,46 @@ TEST_F(LoaderTest, CloudFilesAreRememberedByKeyOrPathAndCancelledByKey)
     std::filesystem::remove(tempDir() / "org/a.jpg");
     EXPECT_EQ(m_loader.DownloadStoviaFile(info, local, nullptr, false), local);
     EXPECT_EQ(m_loader.DownloadStoviaFile(info, local, nullptr, true), u"");
-    EXPECT_EQ(m_transfer->downloads.size(), 2u);
+    EXPECT_EQ(m_transfer->downloads.size(), 3u);
 
     // By cloud path: the same, with the path as the key.
     EXPECT_EQ(m_loader.DownloadFile(u"/c/b.jpg", Local("org/b.jpg"), nullptr, false), u"");
     EXPECT_EQ(m_transfer->downloadPaths.back(), "/c/b.jpg");
     EXPECT_EQ(m_loader.DownloadFile(u"", Local("org/b.jpg"), nullptr, false), u"");
-    EXPECT_EQ(m_transfer->downloadPaths.size(), 3u);
+    EXPECT_EQ(m_transfer->downloadPaths.size(), 4u);
+}
+
+// A transfer the manager refuses (no drive session, a failed login) is never announced: its
+// listener hears "stopped" at once, an upload answers false, and no key is kept for cancelling.
+TEST_F(LoaderTest, ARefusedTransferTellsItsListenerItStopped)
+{
+    struct Heard : IFileTransferSendListener {
+        void OnTransferProgress(int32_t state, std::u16string path, int64_t, int64_t) override
+        {
+            states.push_back(state);
+            paths.push_back(std::move(path));
+        }
+        std::vector<int32_t> states;
+        std::vector<std::u16string> paths;
+    } heard;
+    StoviaItemInfo info;
+    info.path = u"/c/a.jpg";
+    info.fileKey = "ka";
+    m_transfer->refuseWith = 5;
+    EXPECT_EQ(m_loader.DownloadStoviaFile(info, Local("org/a.jpg"), &heard, false), u"");
+    EXPECT_EQ(m_loader.DownloadFile(u"/c/b.jpg", Local("org/b.jpg"), &heard, false), u"");
+    EXPECT_FALSE(m_loader.UploadStoviaFile(u"/c", u"u.jpg", Local("u.jpg"), true, &heard));
+    EXPECT_FALSE(m_loader.UploadStoviaFile(u"/c", u"u.jpg", Local("u.jpg"), true, nullptr));
+    EXPECT_EQ(heard.states, (std::vector<int32_t> { 1, 1, 1 }));
+    EXPECT_EQ(heard.paths, (std::vector<std::u16string> { Local("org/a.jpg"), Local("org/b.jpg"), Local("u.jpg") }));
+    m_loader.CancelDownload(std::string("ka"));
+    EXPECT_TRUE(m_transfer->cancelled.empty());
+
+    // Accepted transfers are heard of from the manager, not here.
+    m_transfer->refuseWith = 0;
+    EXPECT_EQ(m_loader.DownloadStoviaFile(info, Local("org/a.jpg"), &heard, false), u"");
+    EXPECT_TRUE(m_loader.UploadStoviaFile(u"/c", u"u.jpg", Local("u.jpg"), true, &heard));
+    EXPECT_EQ(heard.states.size(), 3u);
 }
 
 TEST_F(LoaderTest, UploadsGoToTheFolderWithOneSlash)

@@ -2,6 +2,7 @@
 
 #include "api/framework/Communicator.h"
 #include "api/transfer/IFileTransfer.h"
+#include "api/transfer/IFileTransferSendListener.h"
 #include "api/transfer/TransferItems.h"
 #include "api/util/CloudStrings.h"
 
@@ -22,6 +23,8 @@ namespace cloud {
 namespace {
 
 constexpr DWORD kDataFolderCapacity = 260;
+// The listener's "stopped" state.
+constexpr int32_t kStoppedState = 1;
 constexpr size_t kRecordPathCapacity = 260;
 
 bool FileExists(const std::u16string& path)
@@ -193,9 +196,12 @@ std::u16string HttpImageCacheLoader::DownloadStoviaFile(
     item->transferItem = std::make_unique<TransferRecord>();
     item->transferItem->sourcePath = RecordPath(info.path);
     item->transferItem->destinationPath = RecordPath(localPath);
+    const StoviaDownloadItem* queued = item.get();
     const TransferTicket ticket = m_transfer->AddDownload(std::move(item));
     if (ticket.Queued())
-        m_downloadIds[info.fileKey] = ticket.id;
+        m_downloadIds[info.fileKey] = { ticket.id, queued };
+    else
+        TellStopped(listener, localPath);
     return {};
 }
 
@@ -220,14 +226,15 @@ std::u16string HttpImageCacheLoader::DownloadFile(
     item->transferItem = std::make_unique<TransferRecord>();
     item->transferItem->sourcePath = RecordPath(cloudPath);
     item->transferItem->destinationPath = RecordPath(localPath);
-    m_transfer->AddDownload(std::move(item));
+    if (!m_transfer->AddDownload(std::move(item)).Queued())
+        TellStopped(listener, localPath);
     return {};
 }
 
 void HttpImageCacheLoader::CancelDownload(const std::string& key)
 {
     if (auto it = m_downloadIds.find(key); it != m_downloadIds.end())
-        m_transfer->CancelDownload(it->second);
+        m_transfer->CancelDownload(it->second.id);
 }
 
 void HttpImageCacheLoader::CancelDownload(const std::u16string& key)
@@ -252,8 +259,16 @@ bool HttpImageCacheLoader::UploadStoviaFile(const std::u16string& remoteFolder, 
     item->transferItem = std::make_unique<TransferRecord>();
     item->transferItem->sourcePath = RecordPath(localPath);
     item->transferItem->destinationPath = RecordPath(item->cloudPath);
-    m_transfer->AddUpload(std::move(item));
-    return true;
+    if (m_transfer->AddUpload(std::move(item)).Queued())
+        return true;
+    TellStopped(listener, localPath);
+    return false;
+}
+
+void HttpImageCacheLoader::TellStopped(IFileTransferSendListener* listener, const std::u16string& localPath)
+{
+    if (listener)
+        listener->OnTransferProgress(kStoppedState, localPath, 0, 0);
 }
 
 void HttpImageCacheLoader::SetThumbnailFolder(const std::string& path)
@@ -287,8 +302,10 @@ void HttpImageCacheLoader::OnThumbnailDownloaded(bool ok, ThumbnailDownloadItem*
 void HttpImageCacheLoader::OnStoviaDownloaded(bool ok, StoviaDownloadItem* item)
 {
     Notify(&IHttpImageCacheEventListener::OnStoviaDownloaded, ok, item);
-    if (item)
-        m_downloadIds.erase(item->itemInfo.fileKey);
+    if (!item)
+        return;
+    if (auto it = m_downloadIds.find(item->itemInfo.fileKey); it != m_downloadIds.end() && it->second.item == item)
+        m_downloadIds.erase(it);
 }
 
 } // namespace cloud

@@ -96,6 +96,7 @@ public:
         IFileTransferSendListener* listener, bool force);
     void CancelDownload(const std::string& key);
     void CancelDownload(const std::u16string& key);
+    // False when nothing was queued (no local path, or the manager refused it).
     bool UploadStoviaFile(const std::u16string& remoteFolder, const std::u16string& fileName,
         const std::u16string& localPath, bool overwrite, IFileTransferSendListener* listener);
 
@@ -117,13 +118,22 @@ public:
 private:
     HttpImageCacheLoader();
     std::u16string RequestThumbnailItem(std::unique_ptr<ThumbnailDownloadItem> item, bool force);
+    // A transfer the manager refused (no drive session, a failed login) never runs and is never
+    // announced: its listener hears "stopped" at once instead of waiting for nothing.
+    static void TellStopped(IFileTransferSendListener* listener, const std::u16string& localPath);
 
     std::map<std::u16string, std::u16string> m_fileCache;
     std::map<std::string, std::u16string> m_thumbnailCache;
     std::shared_ptr<IFileTransfer> m_transfer;
     std::string m_thumbnailType;
     std::string m_thumbnailFolder;
-    std::map<std::string, int> m_downloadIds;
+    // The transfer id of each key's latest download, and its item: only that item's end
+    // forgets the key, so an earlier download of the same key ending cannot.
+    struct QueuedDownload {
+        int id { 0 };
+        const StoviaDownloadItem* item { nullptr };
+    };
+    std::map<std::string, QueuedDownload> m_downloadIds;
     IResponseEvent* m_responseEvent { nullptr };
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The narrow interface through which the image cache loader drives the file transfer
-// manager; FileTransferImpl forwards every call to the manager's singleton.
+// manager; FileTransferImpl (the name as the suite has always spelled it) forwards every call
+// to the manager's singleton.
 
 #include "api/transfer/TransferItems.h"
 

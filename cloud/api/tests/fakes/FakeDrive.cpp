@@ -43,39 +43,47 @@ DriveCall FakeDrive::Login(const std::u16string&, const std::u16string&)
     return m_state->loginCall;
 }
 
+DriveCall FakeDrive::Answer()
+{
+    // Like the drive's client, a wait that ran out closes the connection.
+    if (m_state->call.returnValue == DriveCall::kTimedOut)
+        m_connected = false;
+    return m_state->call;
+}
+
 DriveCall FakeDrive::UserInfo(const std::u16string& userId, DriveUserInfo& info)
 {
     m_state->askedPaths.push_back(userId);
     info = m_state->userInfo;
-    return m_state->call;
+    return Answer();
 }
 
 DriveCall FakeDrive::List(const std::u16string& folderPath, std::vector<DriveItemProperty>& items)
 {
     m_state->askedPaths.push_back(folderPath);
     items = m_state->items;
-    return m_state->call;
+    return Answer();
 }
 
 DriveCall FakeDrive::Property(const std::u16string& path, DriveItemProperty& item)
 {
     m_state->askedPaths.push_back(path);
     item = m_state->property;
-    return m_state->call;
+    return Answer();
 }
 
 DriveCall FakeDrive::DiskSpace(int32_t word, DiskSpaceInfo& space)
 {
     m_state->diskSpaceWord = word;
     space = m_state->space;
-    return m_state->call;
+    return Answer();
 }
 
 DriveCall FakeDrive::CreateFolder(const std::u16string& folderPath)
 {
     if (m_state->call.returnValue == 0 && m_state->call.httpStatus == 200 && m_state->call.resultCode == 0)
         m_state->createdFolders.push_back(folderPath);
-    return m_state->call;
+    return Answer();
 }
 
 } // namespace glimmora::test

@@ -5,6 +5,7 @@
 
 #include "api/stovia/IStoviaDrive.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -31,6 +32,8 @@ struct FakeDriveState {
     std::vector<std::u16string> askedPaths;
     std::vector<std::u16string> createdFolders;
     int32_t diskSpaceWord { -1 };
+    // The server closes the connection: the client finds it closed when it next looks.
+    std::atomic<bool> dropConnection { false };
 
     // While held, Login waits until Release.
     std::mutex lock;
@@ -50,7 +53,12 @@ public:
 
     bool Init() override { return m_state->initOk; }
     int LookupServer(const std::u16string& cookie, std::u16string& address, uint16_t& port) override;
-    bool IsConnected() override { return m_connected; }
+    bool IsConnected() override
+    {
+        if (m_state->dropConnection.exchange(false))
+            m_connected = false;
+        return m_connected;
+    }
     bool Connect(const std::u16string&, uint16_t) override { return m_connected = m_state->connectOk; }
     void Disconnect() override;
     cloud::DriveCall Login(const std::u16string& userId, const std::u16string& cookie) override;
@@ -61,6 +69,8 @@ public:
     cloud::DriveCall CreateFolder(const std::u16string& folderPath) override;
 
 private:
+    cloud::DriveCall Answer();
+
     std::shared_ptr<FakeDriveState> m_state;
     bool m_connected { false };
 };

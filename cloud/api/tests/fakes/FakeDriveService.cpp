@@ -139,6 +139,10 @@ std::string FakeDriveService::Listing(const std::string& folder) const
 
 void FakeDriveService::Handle(const DriveRequest& r, DriveConnection& c)
 {
+    if (closeNextRequest.exchange(false)) {
+        c.Close();
+        return;
+    }
     auto answer = [&](int code, const std::string& rest = "") {
         c.Send(FakeDriveServer::Reply(200, FakeDriveServer::ResultXml(code, code ? "refused" : "ok", rest)));
     };

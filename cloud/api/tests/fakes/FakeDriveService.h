@@ -46,6 +46,8 @@ public:
 
     // Switches.
     std::atomic<int> refuseFolderCode { 0 };
+    // Close the connection instead of answering the next request.
+    std::atomic<bool> closeNextRequest { false };
     // Close the connection instead of serving the n-th range request (0: never).
     std::atomic<int> closeOnRange { 0 };
     std::atomic<int> rangesServed { 0 };
