@@ -293,8 +293,10 @@ TEST_F(ChangeAllDialogs, FormatPageQualityFoldersAndSettings)
     dialog.SetFormatStore(&store);
     const fs::path picked = tempDir() / "골라";
     fs::create_directories(picked);
+    int picks = 0;
     SetChangeAllFolderPickerHook([&](HWND, const std::u16string& start) {
-        EXPECT_EQ(start, remembered.front());
+        // The picker starts in the first remembered folder, then in the one picked last.
+        EXPECT_EQ(start, ++picks == 1 ? remembered.front() : picked.u16string());
         return picked.u16string();
     });
     steps.push_back([&](HWND hwnd) {
@@ -359,6 +361,13 @@ TEST_F(ChangeAllDialogs, FormatPageQualityFoldersAndSettings)
         EXPECT_EQ(SendDlgItemMessageW(format, CDlgChangeAllFormat::kFolderList, CB_GETCOUNT, 0, 0), 10);
         Click(GetDlgItem(format, CDlgChangeAllFormat::kBrowse));
         EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(format, CDlgChangeAllFormat::kFolderList)), picked.u16string());
+        EXPECT_EQ(SendDlgItemMessageW(format, CDlgChangeAllFormat::kFolderList, CB_GETCOUNT, 0, 0), 11);
+        // Picking a folder the list holds selects it instead of adding it again.
+        SendDlgItemMessageW(format, CDlgChangeAllFormat::kFolderList, CB_SETCURSEL, 4, 0);
+        Click(GetDlgItem(format, CDlgChangeAllFormat::kBrowse));
+        EXPECT_EQ(picks, 2);
+        EXPECT_EQ(SendDlgItemMessageW(format, CDlgChangeAllFormat::kFolderList, CB_GETCOUNT, 0, 0), 11);
+        EXPECT_EQ(SendDlgItemMessageW(format, CDlgChangeAllFormat::kFolderList, CB_GETCURSEL, 0, 0), 0);
 
         // Quality 0 for JPEG needs a yes: No keeps the page and saves nothing.
         SendDlgItemMessageW(format, CDlgChangeAllFormat::kFormat, CB_SETCURSEL, 1, 0);

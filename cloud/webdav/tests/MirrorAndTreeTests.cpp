@@ -710,6 +710,24 @@ TEST_F(TreeWalkTest, DotFoldersAreSkippedAndDotFilesTaken)
     EXPECT_EQ(tree.root()->fileCount, 2);
 }
 
+// A drive file of known size is taken as listed; one of size 0 has its size asked, and without
+// anyone to ask it goes to the failed list with error 8.
+TEST_F(TreeWalkTest, DownloadedFilesOfUnknownSizeAreAskedAbout)
+{
+    fs::create_directories(tempDir() / "mirror");
+    const std::u16string local = U(tempDir() / "mirror") + u"/";
+    EXPECT_EQ(tree.AddDownPath(nullptr, u"/photos/a.jpg", local, true, 5000000000LL), kAddOk);
+    ASSERT_EQ(tree.root()->files.size(), 1u);
+    EXPECT_EQ(tree.root()->destinationPath, local);
+    EXPECT_EQ(tree.root()->files[0]->destinationPath, local + u"a.jpg");
+    EXPECT_EQ(tree.root()->size, 5000000000LL);
+    EXPECT_EQ(tree.AddDownPath(nullptr, u"/photos/b.jpg", local, true, 0), kAddNoListing);
+    ASSERT_EQ(tree.failedItems().size(), 1u);
+    EXPECT_EQ(tree.failedItems()[0]->errorCode, kItemSizeQueryFailed);
+    EXPECT_EQ(tree.failedItems()[0]->sourcePath, u"/photos/b.jpg");
+    EXPECT_EQ(tree.root()->files.size(), 1u);
+}
+
 // Lists are sorted by code unit; an item equal to one already there goes before it.
 TEST(TreeItems, SortedByCodeUnitWithEqualPathsFirst)
 {
