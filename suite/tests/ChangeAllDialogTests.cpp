@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 using namespace content;
 
@@ -520,6 +521,13 @@ TEST_F(ChangeAllDialogs, ProgressWindowDefaultsTitleHiddenRangeAndItsPump)
     EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(progress.m_hWnd, changeall::kProgressText)), u"하나");
     EXPECT_EQ(progress.GetMessage(), u"하나");
     EXPECT_FALSE(IsWindowVisible(progress.m_hWnd)) << "made hidden";
+    EXPECT_EQ(glimmora::test::WindowText(progress.m_hWnd), u"파일 이름 변환") << "the template's caption";
+    EXPECT_EQ(GetParent(progress.m_hWnd), owner);
+    RECT mine {}, theirs {};
+    GetWindowRect(progress.m_hWnd, &mine);
+    GetWindowRect(owner, &theirs);
+    EXPECT_LE(std::abs((mine.left + mine.right) - (theirs.left + theirs.right)), 2) << "centred on its owner";
+    EXPECT_LE(std::abs((mine.top + mine.bottom) - (theirs.top + theirs.bottom)), 2);
     HWND bar = GetDlgItem(progress.m_hWnd, changeall::kProgressBar);
     // Before any range the bar counts 0 to 100.
     EXPECT_EQ(progress.SetPos(30), 0);
