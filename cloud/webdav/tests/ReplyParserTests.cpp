@@ -89,7 +89,8 @@ TEST(ReplyStream, DamagedAndOversizedReplies)
     const Case cases[] = {
         { "not http", "FTP/1.0 200 OK\r\n\r\n", kParseNotHttp },
         { "no body", "HTTP/1.1 204 OK\r\nContent-Length: 0\r\n\r\n", kParseReplyComplete },
-        { "negative length", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n", kParseReplyComplete },
+        { "negative length", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n", kParseBadSize },
+        { "zero length", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\nnext", kParseReplyComplete },
         { "length beyond what a reply may carry", "HTTP/1.1 200 OK\r\nContent-Length: 999999999999\r\n\r\nabc",
             kParseNoMemory },
         { "length at the limit waits for its body",
