@@ -169,6 +169,15 @@ TEST_F(ChangeAllDialogs, NavigationFollowsTheChosenTasks)
 
         Click(GetDlgItem(hwnd, CDlgChangeAll::kIntroNext));
         EXPECT_EQ(dialog.GetStep(), CDlgChangeAll::kNameStep);
+        // One photo: the one-photo set of name types, the first chosen.
+        HWND name = dialog.NamePage().m_hWnd;
+        EXPECT_EQ(SendDlgItemMessageW(name, CDlgChangeAllName::kNameType, CB_GETCOUNT, 0, 0), 5);
+        EXPECT_EQ(SendDlgItemMessageW(name, CDlgChangeAllName::kNameType, CB_GETCURSEL, 0, 0), 0);
+        EXPECT_EQ(dialog.Worker().Items()[0]->newName, u"p01.jpg");
+        Choose(name, CDlgChangeAllName::kNameType, 1); // B YYYYMMDD
+        EXPECT_EQ(dialog.Worker().Items()[0]->newName, u"p20120305.jpg");
+        Choose(name, CDlgChangeAllName::kNameType, 4); // B MMDD N
+        EXPECT_EQ(dialog.Worker().Items()[0]->newName, u"p030501.jpg");
         Click(GetDlgItem(dialog.NamePage().m_hWnd, kPageSkip));
         EXPECT_EQ(dialog.NamePage().GetApply(), 0);
         ASSERT_EQ(dialog.GetStep(), CDlgChangeAll::kFormatStep) << "the size page is not chosen";
