@@ -449,10 +449,16 @@ TEST_F(ChangeAllDialogs, SizePageLayoutFollowsTheRule)
         };
         const RECT width = place(CDlgChangeAllSize::kWidthEdit);
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(size, CDlgChangeAllSize::kHeightEdit)));
+        // The label naming the automatic side sits 4 pixels right of the last edit shown.
+        const auto label = [&] { return glimmora::test::WindowText(GetDlgItem(size, CDlgChangeAllSize::kAutoLabel)); };
+        EXPECT_EQ(label(), u"세로 자동");
+        EXPECT_EQ(place(CDlgChangeAllSize::kAutoLabel).left, width.right + 4);
 
         Choose(size, CDlgChangeAllSize::kRule, 1);
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(size, CDlgChangeAllSize::kWidthEdit)));
         EXPECT_EQ(place(CDlgChangeAllSize::kHeightEdit).left, width.left);
+        EXPECT_EQ(label(), u"가로 자동");
+        EXPECT_EQ(place(CDlgChangeAllSize::kAutoLabel).left, width.right + 4);
         SetDlgItemTextW(size, CDlgChangeAllSize::kHeightEdit, u"600");
         Pump();
         EXPECT_EQ(dialog.Worker().Items()[2]->targetWidth, 450);
@@ -462,6 +468,8 @@ TEST_F(ChangeAllDialogs, SizePageLayoutFollowsTheRule)
         EXPECT_TRUE(IsWindowVisible(GetDlgItem(size, CDlgChangeAllSize::kWidthEdit)));
         EXPECT_TRUE(IsWindowVisible(GetDlgItem(size, CDlgChangeAllSize::kTimesLabel)));
         EXPECT_EQ(place(CDlgChangeAllSize::kHeightEdit).left, width.right + 16);
+        EXPECT_EQ(label(), u"비율 유지");
+        EXPECT_EQ(place(CDlgChangeAllSize::kAutoLabel).left, place(CDlgChangeAllSize::kHeightEdit).right + 4);
         EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(size, CDlgChangeAllSize::kWidthEdit)), u"450")
             << "edits show the last computed size";
         SetDlgItemTextW(size, CDlgChangeAllSize::kWidthEdit, u"1024");
