@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 using namespace content;
 
@@ -168,6 +169,15 @@ TEST_F(ChangeAllDialogs, NavigationFollowsTheChosenTasks)
 
         Click(GetDlgItem(hwnd, CDlgChangeAll::kIntroNext));
         EXPECT_EQ(dialog.GetStep(), CDlgChangeAll::kNameStep);
+        // One photo: the one-photo set of name types, the first chosen.
+        HWND name = dialog.NamePage().m_hWnd;
+        EXPECT_EQ(SendDlgItemMessageW(name, CDlgChangeAllName::kNameType, CB_GETCOUNT, 0, 0), 5);
+        EXPECT_EQ(SendDlgItemMessageW(name, CDlgChangeAllName::kNameType, CB_GETCURSEL, 0, 0), 0);
+        EXPECT_EQ(dialog.Worker().Items()[0]->newName, u"p01.jpg");
+        Choose(name, CDlgChangeAllName::kNameType, 1); // B YYYYMMDD
+        EXPECT_EQ(dialog.Worker().Items()[0]->newName, u"p20120305.jpg");
+        Choose(name, CDlgChangeAllName::kNameType, 4); // B MMDD N
+        EXPECT_EQ(dialog.Worker().Items()[0]->newName, u"p030501.jpg");
         Click(GetDlgItem(dialog.NamePage().m_hWnd, kPageSkip));
         EXPECT_EQ(dialog.NamePage().GetApply(), 0);
         ASSERT_EQ(dialog.GetStep(), CDlgChangeAll::kFormatStep) << "the size page is not chosen";
@@ -293,8 +303,10 @@ TEST_F(ChangeAllDialogs, FormatPageQualityFoldersAndSettings)
     dialog.SetFormatStore(&store);
     const fs::path picked = tempDir() / "골라";
     fs::create_directories(picked);
+    int picks = 0;
     SetChangeAllFolderPickerHook([&](HWND, const std::u16string& start) {
-        EXPECT_EQ(start, remembered.front());
+        // The picker starts in the first remembered folder, then in the one picked last.
+        EXPECT_EQ(start, ++picks == 1 ? remembered.front() : picked.u16string());
         return picked.u16string();
     });
     steps.push_back([&](HWND hwnd) {
@@ -359,6 +371,13 @@ TEST_F(ChangeAllDialogs, FormatPageQualityFoldersAndSettings)
         EXPECT_EQ(SendDlgItemMessageW(format, CDlgChangeAllFormat::kFolderList, CB_GETCOUNT, 0, 0), 10);
         Click(GetDlgItem(format, CDlgChangeAllFormat::kBrowse));
         EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(format, CDlgChangeAllFormat::kFolderList)), picked.u16string());
+        EXPECT_EQ(SendDlgItemMessageW(format, CDlgChangeAllFormat::kFolderList, CB_GETCOUNT, 0, 0), 11);
+        // Picking a folder the list holds selects it instead of adding it again.
+        SendDlgItemMessageW(format, CDlgChangeAllFormat::kFolderList, CB_SETCURSEL, 4, 0);
+        Click(GetDlgItem(format, CDlgChangeAllFormat::kBrowse));
+        EXPECT_EQ(picks, 2);
+        EXPECT_EQ(SendDlgItemMessageW(format, CDlgChangeAllFormat::kFolderList, CB_GETCOUNT, 0, 0), 11);
+        EXPECT_EQ(SendDlgItemMessageW(format, CDlgChangeAllFormat::kFolderList, CB_GETCURSEL, 0, 0), 0);
 
         // Quality 0 for JPEG needs a yes: No keeps the page and saves nothing.
         SendDlgItemMessageW(format, CDlgChangeAllFormat::kFormat, CB_SETCURSEL, 1, 0);
@@ -430,10 +449,16 @@ TEST_F(ChangeAllDialogs, SizePageLayoutFollowsTheRule)
         };
         const RECT width = place(CDlgChangeAllSize::kWidthEdit);
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(size, CDlgChangeAllSize::kHeightEdit)));
+        // The label naming the automatic side sits 4 pixels right of the last edit shown.
+        const auto label = [&] { return glimmora::test::WindowText(GetDlgItem(size, CDlgChangeAllSize::kAutoLabel)); };
+        EXPECT_EQ(label(), u"세로 자동");
+        EXPECT_EQ(place(CDlgChangeAllSize::kAutoLabel).left, width.right + 4);
 
         Choose(size, CDlgChangeAllSize::kRule, 1);
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(size, CDlgChangeAllSize::kWidthEdit)));
         EXPECT_EQ(place(CDlgChangeAllSize::kHeightEdit).left, width.left);
+        EXPECT_EQ(label(), u"가로 자동");
+        EXPECT_EQ(place(CDlgChangeAllSize::kAutoLabel).left, width.right + 4);
         SetDlgItemTextW(size, CDlgChangeAllSize::kHeightEdit, u"600");
         Pump();
         EXPECT_EQ(dialog.Worker().Items()[2]->targetWidth, 450);
@@ -443,6 +468,8 @@ TEST_F(ChangeAllDialogs, SizePageLayoutFollowsTheRule)
         EXPECT_TRUE(IsWindowVisible(GetDlgItem(size, CDlgChangeAllSize::kWidthEdit)));
         EXPECT_TRUE(IsWindowVisible(GetDlgItem(size, CDlgChangeAllSize::kTimesLabel)));
         EXPECT_EQ(place(CDlgChangeAllSize::kHeightEdit).left, width.right + 16);
+        EXPECT_EQ(label(), u"비율 유지");
+        EXPECT_EQ(place(CDlgChangeAllSize::kAutoLabel).left, place(CDlgChangeAllSize::kHeightEdit).right + 4);
         EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(size, CDlgChangeAllSize::kWidthEdit)), u"450")
             << "edits show the last computed size";
         SetDlgItemTextW(size, CDlgChangeAllSize::kWidthEdit, u"1024");
@@ -511,6 +538,13 @@ TEST_F(ChangeAllDialogs, ProgressWindowDefaultsTitleHiddenRangeAndItsPump)
     EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(progress.m_hWnd, changeall::kProgressText)), u"하나");
     EXPECT_EQ(progress.GetMessage(), u"하나");
     EXPECT_FALSE(IsWindowVisible(progress.m_hWnd)) << "made hidden";
+    EXPECT_EQ(glimmora::test::WindowText(progress.m_hWnd), u"파일 이름 변환") << "the template's caption";
+    EXPECT_EQ(GetParent(progress.m_hWnd), owner);
+    RECT mine {}, theirs {};
+    GetWindowRect(progress.m_hWnd, &mine);
+    GetWindowRect(owner, &theirs);
+    EXPECT_LE(std::abs((mine.left + mine.right) - (theirs.left + theirs.right)), 2) << "centred on its owner";
+    EXPECT_LE(std::abs((mine.top + mine.bottom) - (theirs.top + theirs.bottom)), 2);
     HWND bar = GetDlgItem(progress.m_hWnd, changeall::kProgressBar);
     // Before any range the bar counts 0 to 100.
     EXPECT_EQ(progress.SetPos(30), 0);
@@ -557,4 +591,176 @@ TEST_F(ChangeAllDialogs, PhotosGivenByPathAreTheFilesThatExist)
     EXPECT_EQ(dialog.Worker().Items()[0]->path, a.u16string());
     EXPECT_EQ(dialog.Worker().Items()[1]->path, b.u16string());
     EXPECT_GE(dialog.Worker().Items()[0]->year, 2020) << "dated by the file";
+}
+
+// While the batch runs the progress window carries the batch's title and count; a target that
+// exists is asked about by its path; the progress window's Cancel stops before the next photo.
+TEST_F(ChangeAllDialogs, TheRunShowsItsProgressAsksByPathAndStopsOnTheProgressCancel)
+{
+    const fs::path folder = tempDir() / "run";
+    std::vector<fs::path> photos;
+    for (const char* name : { "a", "b", "c" }) {
+        photos.push_back(Photo(folder / (std::string(name) + ".png"), 12, 8, 75));
+        glimmora::test::WriteFile(folder / (std::string(name) + ".jpg"), "old");
+    }
+    CDlgChangeAll dialog;
+    AddPhotos(dialog, photos);
+    struct Seen {
+        std::u16string title, message, caption;
+        LRESULT position;
+        bool visible;
+    };
+    std::vector<Seen> seen;
+    std::vector<AskedBox> questions;
+    SetChangeAllMessageBoxHook([&](HWND, const std::u16string& text, const std::u16string& caption, UINT type) {
+        questions.push_back({ text, caption, type });
+        if ((type & MB_TYPEMASK) != MB_YESNO)
+            return IDOK;
+        changeall::CDlgProgress* progress = dialog.Progress();
+        EXPECT_NE(progress, nullptr);
+        if (!progress)
+            return IDNO;
+        HWND window = progress->m_hWnd;
+        seen.push_back({ glimmora::test::WindowText(window),
+            glimmora::test::WindowText(GetDlgItem(window, changeall::kProgressText)), caption,
+            SendMessageW(GetDlgItem(window, changeall::kProgressBar), PBM_GETPOS, 0, 0), IsWindowVisible(window) != 0 });
+        // Yes for the first photo; during the second question the user cancels the batch.
+        if (seen.size() == 2)
+            SendMessageW(window, WM_COMMAND, MAKEWPARAM(changeall::kProgressCancel, BN_CLICKED), 0);
+        return seen.size() == 1 ? IDYES : IDNO;
+    });
+    steps.push_back([&](HWND hwnd) {
+        Click(GetDlgItem(hwnd, CDlgChangeAll::kFormatCheck));
+        Click(GetDlgItem(hwnd, CDlgChangeAll::kIntroNext));
+        ASSERT_EQ(dialog.GetStep(), CDlgChangeAll::kFormatStep);
+        Click(GetDlgItem(dialog.FormatPage().m_hWnd, IDOK));
+    });
+    EXPECT_EQ(dialog.DoModal(owner), 0);
+
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].title, u"한꺼번에 바꾸기");
+    EXPECT_EQ(seen[0].message, u"1 / 3 바꾸는 중");
+    EXPECT_EQ(seen[0].position, 0);
+    EXPECT_TRUE(seen[0].visible);
+    EXPECT_EQ(seen[1].message, u"1 / 3 바꾸는 중") << "after the first photo";
+    EXPECT_EQ(seen[1].position, 1);
+    ASSERT_GE(questions.size(), 3u);
+    EXPECT_EQ(questions[0].text,
+        (folder / "a.jpg").u16string() + u" 같은 이름의 파일이 이미 존재합니다. 기존 파일을 새 파일로 바꾸시겠습니까?");
+    EXPECT_EQ(questions[0].caption, u"형식 바꾸기");
+    EXPECT_EQ(questions[1].text.rfind((folder / "b.jpg").u16string(), 0), 0u);
+    // The third photo was never reached: no question, its old target untouched.
+    EXPECT_EQ(questions.size(), 3u);
+    EXPECT_EQ(questions.back().text.rfind(u"작업을 취소했습니다.", 0), 0u);
+    EXPECT_EQ(questions.back().caption, u"형식 바꾸기");
+    EXPECT_EQ(Inspect(folder / "a.jpg").width, 12) << "replaced after Yes";
+    EXPECT_EQ(Inspect(folder / "b.jpg").width, 0) << "kept after No";
+    EXPECT_EQ(Inspect(folder / "c.jpg").width, 0) << "never reached";
+    EXPECT_EQ(dialog.Progress(), nullptr) << "the progress window lives only during the run";
+}
+
+// A target one character over 260 is refused before anything is written: the alert names the
+// limit twice, no completion message follows and the dialog stays on the format page.
+TEST_F(ChangeAllDialogs, ATargetOverTheLimitIsRefusedAndTheDialogStays)
+{
+    const fs::path folder = tempDir() / "long";
+    const fs::path a = Photo(folder / "a.jpg", 10, 10);
+    // folder + "/" + sub + "/" + "a.jpg" is exactly 261 characters.
+    const size_t fixed = folder.u16string().size() + 1 + 1 + 5;
+    const size_t room = kChangeAllMaxPath + 1 - fixed;
+    const std::u16string sub = std::u16string(room / 2, u'a') + u"/" + std::u16string(room - room / 2 - 1, u'b');
+    ASSERT_EQ((folder.u16string() + u"/" + sub + u"/a.jpg").size(), size_t(kChangeAllMaxPath) + 1);
+    CDlgChangeAll dialog;
+    AddPhotos(dialog, { a });
+    steps.push_back([&](HWND hwnd) {
+        Click(GetDlgItem(hwnd, CDlgChangeAll::kFormatCheck));
+        Click(GetDlgItem(hwnd, CDlgChangeAll::kIntroNext));
+        HWND format = dialog.FormatPage().m_hWnd;
+        Choose(format, CDlgChangeAllFormat::kFormat, 0);
+        Click(GetDlgItem(format, CDlgChangeAllFormat::kSubFolder));
+        SetDlgItemTextW(format, CDlgChangeAllFormat::kSubFolderEdit, sub.c_str());
+        Click(GetDlgItem(format, IDOK));
+        Pump();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, u"파일 이름은 260자, 경로는 260자를 넘을 수 없습니다.");
+        EXPECT_EQ(boxes[0].caption, u"형식 바꾸기");
+        EXPECT_EQ(dialog.GetStep(), CDlgChangeAll::kFormatStep);
+        EXPECT_TRUE(IsWindowVisible(format));
+        EXPECT_TRUE(IsWindowVisible(hwnd));
+        EndDialog(hwnd, IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+    EXPECT_FALSE(fs::exists(folder / fs::path(sub) / "a.jpg"));
+    EXPECT_TRUE(fs::exists(a));
+}
+
+// Each page's toggles only show where the user is: its own on, the others off, and a click
+// on any of them changes nothing.
+TEST_F(ChangeAllDialogs, EachPageShowsItsOwnStepInItsToggles)
+{
+    const fs::path a = Photo(tempDir() / "crumbs" / "a.jpg", 20, 20);
+    CDlgChangeAll dialog;
+    AddPhotos(dialog, { a });
+    steps.push_back([&](HWND hwnd) {
+        struct Case {
+            const char* name;
+            HWND page;
+            PageBreadcrumbs* crumbs;
+            int own;
+        };
+        const Case cases[] {
+            { "name", dialog.NamePage().m_hWnd, &dialog.NamePage().Breadcrumbs(), PageBreadcrumbs::kName },
+            { "size", dialog.SizePage().m_hWnd, &dialog.SizePage().Breadcrumbs(), PageBreadcrumbs::kSize },
+            { "format", dialog.FormatPage().m_hWnd, &dialog.FormatPage().Breadcrumbs(), PageBreadcrumbs::kFormat },
+        };
+        Click(GetDlgItem(hwnd, CDlgChangeAll::kIntroNext));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ASSERT_TRUE(IsWindowVisible(c.page));
+            for (int clicked = -1; clicked < 3; ++clicked) {
+                if (clicked >= 0)
+                    Click(c.crumbs->At(clicked).m_hWnd);
+                for (int step = 0; step < 3; ++step)
+                    EXPECT_EQ(c.crumbs->At(step).GetCheck(), step == c.own ? 1 : 0) << clicked << " " << step;
+            }
+            if (c.own != PageBreadcrumbs::kFormat)
+                Click(GetDlgItem(c.page, kPageNext));
+        }
+        EndDialog(hwnd, IDCANCEL);
+    });
+    dialog.DoModal(owner);
+}
+
+// A destination that cannot be made keeps the page open: nothing is saved or run.
+TEST_F(ChangeAllDialogs, ADestinationThatCannotBeMadeKeepsThePage)
+{
+    const fs::path folder = tempDir() / "blocked";
+    const fs::path a = Photo(folder / "a.jpg", 10, 10);
+    glimmora::test::WriteFile(folder / "file", "in the way");
+    MemoryFormatStore store;
+    CDlgChangeAll dialog;
+    AddPhotos(dialog, { a });
+    dialog.SetFormatStore(&store);
+    steps.push_back([&](HWND hwnd) {
+        Click(GetDlgItem(hwnd, CDlgChangeAll::kFormatCheck));
+        Click(GetDlgItem(hwnd, CDlgChangeAll::kIntroNext));
+        HWND format = dialog.FormatPage().m_hWnd;
+        Click(GetDlgItem(format, CDlgChangeAllFormat::kSubFolder));
+        SetDlgItemTextW(format, CDlgChangeAllFormat::kSubFolderEdit, u"file/sub");
+        Click(GetDlgItem(format, IDOK));
+        Pump();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, u"저장할 폴더를 선택하세요.");
+        EXPECT_EQ(boxes[0].caption, u"한꺼번에 바꾸기");
+        EXPECT_EQ(dialog.FormatPage().GetApply(), 0);
+        EXPECT_EQ(dialog.GetStep(), CDlgChangeAll::kFormatStep);
+        EndDialog(hwnd, IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+    EXPECT_EQ(store.saves, 0);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> { "a.jpg", "file" }));
 }

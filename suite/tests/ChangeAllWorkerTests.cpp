@@ -273,6 +273,7 @@ TEST_F(ChangeAllWorkerTest, DuplicatesFollowTheChosenMode)
         { "ask, no", kDuplicateAsk, false, false, 1, O::Skipped },
         { "overwrite", kDuplicateOverwrite, false, true, 0, O::Written },
         { "do not convert", kDuplicateSkip, true, false, 0, O::Skipped },
+        { "any other mode replaces", 3, false, true, 0, O::Written },
     };
     const fs::path a = Photo("a.png", 20, 10, kPng);
     for (const Case& c : cases) {
@@ -456,4 +457,52 @@ TEST_F(ChangeAllWorkerTest, ASecondRunCannotStartWhileOneIsGoing)
     EXPECT_EQ(host.nested, (std::vector<int> { kRunBusy, kRunBusy }));
     EXPECT_EQ(Names(out), (std::vector<std::string> { "a.png", "b.png" }));
     EXPECT_EQ(Outcomes(), (std::vector<O> { O::Written, O::Written })) << "the running batch's reports are kept";
+}
+
+TEST_F(ChangeAllWorkerTest, NameOnlyCopiesToAnotherFolderAndRecyclesTheSourceOnlyWhenAsked)
+{
+    struct Case {
+        const char* name;
+        int deleteSource;
+        bool sourceKept;
+    };
+    const Case cases[] { { "delete source off", 0, true }, { "delete source on", 1, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path a = Photo("a.jpg", 10, 10);
+        fs::remove(out / "새 이름.jpg");
+        worker.ClearItems();
+        Add(a, u"새 이름.jpg");
+        worker.Options().deleteSource = c.deleteSource;
+        EXPECT_EQ(worker.Run(0, 1, 0), kRunDone);
+        EXPECT_EQ(Outcomes(), std::vector<O> { O::Written });
+        EXPECT_EQ(Inspect(out / "새 이름.jpg").width, 10);
+        EXPECT_EQ(fs::exists(a), c.sourceKept);
+    }
+}
+
+// Same folder, same format, no new name: with delete source off every existing photo is asked
+// about (a "yes" changes nothing either); with it on nothing is asked.
+TEST_F(ChangeAllWorkerTest, TargetsThatAreTheirOwnPhotosAreAskedAboutOnlyWithoutDeleteSource)
+{
+    const fs::path a = Photo("a.jpg", 10, 10);
+    const fs::path b = Photo("b.jpg", 10, 10);
+    worker.Options().destinationFolder = in.u16string() + u"/";
+    Add(a);
+    Add(b);
+    struct Case {
+        int deleteSource;
+        std::vector<std::u16string> asked;
+    };
+    const Case cases[] { { 0, { a.u16string(), b.u16string() } }, { 1, {} } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deleteSource);
+        worker.Options().deleteSource = c.deleteSource;
+        host.replace = true;
+        host.asked.clear();
+        EXPECT_EQ(worker.Run(0, 0, 0), kRunDone);
+        EXPECT_EQ(host.asked, c.asked);
+        EXPECT_EQ(Outcomes(), (std::vector<O> { O::Unchanged, O::Unchanged }));
+        EXPECT_EQ(Names(in), (std::vector<std::string> { "a.jpg", "b.jpg" }));
+    }
 }

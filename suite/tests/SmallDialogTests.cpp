@@ -1,4 +1,5 @@
 #include "BatchDialogFixture.h"
+#include "PhotoFiles.h"
 
 #include "suite/rename/CDlgRename.h"
 #include "suite/wallpaper/CDlgCreateWPaper.h"
@@ -231,4 +232,56 @@ TEST_F(SmallDialogs, WallpaperPreviewsTheGivenPhotoAndCancelKeepsTheStoredMode)
     EXPECT_EQ(missing.DoModal(owner), IDCANCEL);
     EXPECT_EQ(told, 1);
     EXPECT_EQ(missing.GetResult(), -1);
+}
+
+// The preview is the screen in small with the photo laid out in the chosen way, drawn afresh
+// when the way changes: stretched over the whole preview, tiled, or alone in the middle.
+TEST_F(SmallDialogs, WallpaperPreviewLaysThePhotoOutInTheChosenWay)
+{
+    const fs::path photo = tempDir() / "반반.png";
+    constexpr int kPhotoWidth = 64;
+    phototest::WritePhoto(photo, kPhotoWidth, 48, phototest::kRed, phototest::kBlue);
+    user::DisplayMonitor primary;
+    primary.bounds = { 0, 0, 1024, 768 };
+    primary.work = primary.bounds;
+    primary.primary = true;
+    user::test::SetMonitors({ primary });
+    const auto red = [](uint32_t c) { return (c >> 16) > 200 && (c & 0xFF) < 80; };
+    const auto blue = [](uint32_t c) { return (c & 0xFF) > 200 && (c >> 16) < 80; };
+    CDlgCreateWPaper dialog;
+    dialog.SetPhotoPath(photo.u16string());
+    steps.push_back([&](HWND hwnd) {
+        const RECT p = dialog.GetPreviewRect();
+        const int width = p.right - p.left;
+        const int middleY = (p.top + p.bottom) / 2;
+        // A preview column that shows screen pixels well inside a red (left) half of a tile,
+        // in the right half of the screen where the stretched photo is blue.
+        const int screen = GetSystemMetrics(SM_CXSCREEN);
+        int column = -1;
+        for (int c = width * 5 / 8; c < width - 2 && column < 0; ++c) {
+            const int from = c * screen / width, to = (c + 1) * screen / width;
+            if (from % kPhotoWidth >= 4 && to % kPhotoWidth <= kPhotoWidth / 2 - 4 && to % kPhotoWidth > from % kPhotoWidth)
+                column = c;
+        }
+        ASSERT_GE(column, 0);
+
+        ASSERT_EQ(dialog.GetStyle(), 0);
+        EXPECT_TRUE(red(Pixel(hwnd, p.left + 2, p.top + 2))) << std::hex << Pixel(hwnd, p.left + 2, p.top + 2);
+        EXPECT_TRUE(blue(Pixel(hwnd, p.left + column, middleY)));
+        EXPECT_TRUE(blue(Pixel(hwnd, p.right - 3, p.bottom - 3)));
+
+        Click(GetDlgItem(hwnd, kTileRadio));
+        Pump();
+        EXPECT_TRUE(red(Pixel(hwnd, p.left + 2, p.top + 2)));
+        EXPECT_TRUE(red(Pixel(hwnd, p.left + column, middleY))) << std::hex << Pixel(hwnd, p.left + column, middleY);
+
+        Click(GetDlgItem(hwnd, kCenterRadio));
+        Pump();
+        EXPECT_FALSE(red(Pixel(hwnd, p.left + 2, p.top + 2))) << "the screen around the photo";
+        EXPECT_FALSE(blue(Pixel(hwnd, p.right - 3, p.bottom - 3)));
+        EXPECT_TRUE(red(Pixel(hwnd, p.left + width / 2 - 2, middleY)));
+        EXPECT_TRUE(blue(Pixel(hwnd, p.left + width / 2 + 2, middleY)));
+        Click(GetDlgItem(hwnd, IDCANCEL));
+    });
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
 }

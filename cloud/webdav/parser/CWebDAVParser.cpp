@@ -183,10 +183,11 @@ int32_t CWebDAVParser::ParseContent(const char* data, int32_t length, int32_t& p
 {
     int32_t n = m_contentLength;
     int32_t take = std::min(n - m_bodyReceived, length - position);
-    if (n <= 0)
-        return kParseBodyComplete;
+    // A negative length (or a position past the data) cannot be a body of any size.
     if (take < 0)
         return kParseBadSize;
+    if (n <= 0)
+        return kParseBodyComplete;
     if (n > kMaxBodyBytes)
         return kParseNoMemory;
     if (m_bodyCapacity < n) {

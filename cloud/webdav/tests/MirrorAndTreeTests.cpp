@@ -584,3 +584,167 @@ TEST(TreeWalk, IteratorsAndRebase)
 
 } // namespace
 } // namespace webdav
+
+namespace webdav {
+namespace {
+
+// Every built destination holds at most 253 characters: one more is refused, in each form.
+TEST(TreePaths, DestinationLengthsOnTheirBoundary)
+{
+    const std::u16string name = u"a.jpg";
+    struct Case {
+        const char* name;
+        std::u16string folder;
+        bool built;
+        std::u16string output;
+    };
+    const std::u16string plain247 = u"/" + std::u16string(246, u'p');
+    const std::u16string plain248 = u"/" + std::u16string(247, u'p');
+    const std::u16string slash248 = u"/" + std::u16string(246, u'q') + u"/";
+    const std::u16string slash249 = u"/" + std::u16string(247, u'q') + u"\\";
+    const Case cases[] {
+        { "folder + '/' + name = 253", plain247, true, plain247 + u"/" + name },
+        { "folder + '/' + name = 254", plain248, false, plain248 + u"/" },
+        { "folder ending in '/' + name = 253", slash248, true, slash248 + name },
+        { "folder ending in '\\' + name = 254", slash249, false, slash249 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::u16string output;
+        EXPECT_EQ(BuildTransferPath(c.folder, u"/local/" + name, output), c.built);
+        EXPECT_EQ(output, c.output);
+    }
+
+    // Local folders: parent + the folder's name with its separator.
+    std::u16string output;
+    const std::u16string parent248 = u"/" + std::u16string(247, u'l');
+    EXPECT_TRUE(BuildLocalFolderPath(parent248, u"/drive/pics/", output));
+    EXPECT_EQ(output, parent248 + u"pics/");
+    EXPECT_FALSE(BuildLocalFolderPath(parent248 + u"l", u"/drive/pics/", output));
+    EXPECT_EQ(output, parent248 + u"l");
+
+    // Root folders: the two texts together.
+    CTransItemTree tree(nullptr);
+    EXPECT_NE(tree.AddRootFolder(std::u16string(249, u'r'), u"abcd"), nullptr);
+    EXPECT_EQ(tree.AddRootFolder(std::u16string(250, u'r'), u"abcd"), nullptr);
+
+    // Rebasing keeps what follows the old base and puts the new base before it.
+    std::u16string moved = u"/r/abc";
+    EXPECT_TRUE(RebaseDestination(u"/r/", moved, std::u16string(249, u'n')));
+    EXPECT_EQ(moved, std::u16string(249, u'n') + u"/abc");
+    moved = u"/r/abc";
+    EXPECT_FALSE(RebaseDestination(u"/r", moved, std::u16string(250, u'n')));
+    EXPECT_EQ(moved, u"/r/abc");
+}
+
+TEST(TreePaths, ParentPathsWithAFinalSeparator)
+{
+    struct Case {
+        std::u16string path;
+        bool keep;
+        std::u16string expected;
+    };
+    const Case cases[] {
+        { u"/a/b/", true, u"/a/b/" }, // the separator is already the last character
+        { u"/a/b/", false, u"/a/b" },
+        { u"a\\b", true, u"a\\" },
+        { u"a\\b", false, u"a" },
+        { u"/", false, u"" },
+    };
+    for (const Case& c : cases) {
+        std::u16string path = c.path;
+        GetParentPath(path, c.keep);
+        EXPECT_EQ(path, c.expected) << Utf16ToUtf8(c.path) << " keep " << c.keep;
+    }
+}
+
+class TreeWalkTest : public glimmora::test::TempEnvTest {
+protected:
+    fs::path File(const fs::path& relative, uintmax_t size)
+    {
+        fs::path p = tempDir() / "up" / relative;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p).close();
+        fs::resize_file(p, size);
+        return p;
+    }
+    CTransItemTree tree { nullptr };
+};
+
+// The walk adds files until the first that does not fit: that one is freed, the walk ends with
+// 4 and what came before stays.
+TEST_F(TreeWalkTest, TheFirstFileOverTheQuotaEndsTheWalk)
+{
+    File("one.bin", 100);
+    File("two.bin", 100);
+    File("three.bin", 100);
+    tree.quotaTotal = 250;
+    EXPECT_EQ(tree.AddLocalPath(U(tempDir() / "up"), u"/d", nullptr, nullptr), kAddQuotaExceeded);
+    ASSERT_EQ(tree.root()->folders.size(), 1u);
+    const CTransItem* folder = tree.root()->folders[0].get();
+    EXPECT_EQ(folder->files.size(), 2u);
+    EXPECT_EQ(folder->size, 200);
+    EXPECT_EQ(tree.root()->size, 200);
+    EXPECT_EQ(tree.root()->fileCount, 2);
+    EXPECT_EQ(tree.bytesAdded, 200);
+    EXPECT_EQ(tree.HasFailedItems(), 0) << "the refused file is freed, not listed";
+}
+
+// A folder whose name starts with a dot is skipped with its content; a file so named is not.
+TEST_F(TreeWalkTest, DotFoldersAreSkippedAndDotFilesTaken)
+{
+    File(".hidden/inside.bin", 3);
+    File(".dotfile", 5);
+    File("sub/.also", 7);
+    EXPECT_EQ(tree.AddLocalPath(U(tempDir() / "up"), u"/d/", nullptr, nullptr), kAddOk);
+    ASSERT_EQ(tree.root()->folders.size(), 1u);
+    const CTransItem* up = tree.root()->folders[0].get();
+    EXPECT_EQ(up->destinationPath, u"/d/up");
+    ASSERT_EQ(up->folders.size(), 1u);
+    EXPECT_EQ(up->folders[0]->destinationPath, u"/d/up/sub");
+    ASSERT_EQ(up->files.size(), 1u);
+    EXPECT_EQ(up->files[0]->destinationPath, u"/d/up/.dotfile");
+    ASSERT_EQ(up->folders[0]->files.size(), 1u);
+    EXPECT_EQ(up->folders[0]->files[0]->destinationPath, u"/d/up/sub/.also");
+    EXPECT_EQ(tree.root()->size, 12);
+    EXPECT_EQ(tree.root()->fileCount, 2);
+}
+
+// A drive file of known size is taken as listed; one of size 0 has its size asked, and without
+// anyone to ask it goes to the failed list with error 8.
+TEST_F(TreeWalkTest, DownloadedFilesOfUnknownSizeAreAskedAbout)
+{
+    fs::create_directories(tempDir() / "mirror");
+    const std::u16string local = U(tempDir() / "mirror") + u"/";
+    EXPECT_EQ(tree.AddDownPath(nullptr, u"/photos/a.jpg", local, true, 5000000000LL), kAddOk);
+    ASSERT_EQ(tree.root()->files.size(), 1u);
+    EXPECT_EQ(tree.root()->destinationPath, local);
+    EXPECT_EQ(tree.root()->files[0]->destinationPath, local + u"a.jpg");
+    EXPECT_EQ(tree.root()->size, 5000000000LL);
+    EXPECT_EQ(tree.AddDownPath(nullptr, u"/photos/b.jpg", local, true, 0), kAddNoListing);
+    ASSERT_EQ(tree.failedItems().size(), 1u);
+    EXPECT_EQ(tree.failedItems()[0]->errorCode, kItemSizeQueryFailed);
+    EXPECT_EQ(tree.failedItems()[0]->sourcePath, u"/photos/b.jpg");
+    EXPECT_EQ(tree.root()->files.size(), 1u);
+}
+
+// Lists are sorted by code unit; an item equal to one already there goes before it.
+TEST(TreeItems, SortedByCodeUnitWithEqualPathsFirst)
+{
+    CTransItemTree tree(nullptr);
+    std::vector<CTransItem*> made;
+    for (const char16_t* source : { u"b", u"a", u"B", u"a", u"가" }) {
+        auto item = std::make_unique<CTransItem>(false, tree.root());
+        item->sourcePath = source;
+        made.push_back(item.get());
+        tree.InsertItemWithSort(true, std::move(item));
+    }
+    std::vector<CTransItem*> order;
+    for (const auto& item : tree.root()->files)
+        order.push_back(item.get());
+    EXPECT_EQ(order, (std::vector<CTransItem*> { made[2], made[3], made[1], made[0], made[4] }));
+    EXPECT_EQ(tree.root()->fileCount, 5);
+}
+
+} // namespace
+} // namespace webdav

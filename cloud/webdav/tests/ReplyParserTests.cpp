@@ -89,7 +89,8 @@ TEST(ReplyStream, DamagedAndOversizedReplies)
     const Case cases[] = {
         { "not http", "FTP/1.0 200 OK\r\n\r\n", kParseNotHttp },
         { "no body", "HTTP/1.1 204 OK\r\nContent-Length: 0\r\n\r\n", kParseReplyComplete },
-        { "negative length", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n", kParseReplyComplete },
+        { "negative length", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n", kParseBadSize },
+        { "zero length", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\nnext", kParseReplyComplete },
         { "length beyond what a reply may carry", "HTTP/1.1 200 OK\r\nContent-Length: 999999999999\r\n\r\nabc",
             kParseNoMemory },
         { "length at the limit waits for its body",
@@ -767,6 +768,48 @@ TEST_P(DriveDates, ReadAsTheInstantTheyName)
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, DriveDates, ::testing::Values("Asia/Seoul", "UTC"));
+
+} // namespace
+} // namespace webdav
+
+namespace webdav {
+namespace {
+
+// The head and body steps on their own: what each answers at its edges.
+TEST(ReplyStream, HeadAndBodyStepsAnswerTheirCodes)
+{
+    CWebDAVParser parser;
+    int32_t consumed = -1;
+    EXPECT_EQ(parser.ParseHeader("H", 1, consumed), kParseHeadIncomplete) << "fewer than two bytes";
+    EXPECT_EQ(consumed, -1);
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nType: 123456789\r\n\r\n";
+    EXPECT_EQ(parser.ParseHeader(head.data(), static_cast<int32_t>(head.size()) - 1, consumed), kParseHeadIncomplete);
+    EXPECT_EQ(consumed, -1) << "nothing consumed before the blank line";
+    EXPECT_EQ(parser.ParseHeader(head.data(), static_cast<int32_t>(head.size()), consumed), kParseHeadComplete);
+    EXPECT_EQ(consumed, static_cast<int32_t>(head.size()));
+    EXPECT_EQ(parser.notification().type, 1234567) << "the type is read from its first seven characters";
+    consumed = -1;
+    EXPECT_EQ(parser.ParseHeader(head.data(), static_cast<int32_t>(head.size()), consumed), kParseHeadComplete);
+    EXPECT_EQ(consumed, -1) << "a complete head consumes nothing more";
+
+    int32_t position = 3;
+    EXPECT_EQ(parser.ParseContent("abc", 2, position), kParseBadSize) << "a position past the data";
+    EXPECT_EQ(position, 3);
+    position = 0;
+    EXPECT_EQ(parser.ParseContent("abcd", 4, position), kParseBodyIncomplete);
+    EXPECT_EQ(position, 4);
+    position = 0;
+    EXPECT_EQ(parser.ParseContent("efgh", 4, position), kParseBodyComplete);
+    EXPECT_EQ(position, 1) << "only the body's own bytes are taken";
+    EXPECT_EQ(std::string(parser.body()), "abcde");
+
+    // The length is read from its first fifteen characters.
+    CWebDAVParser digits;
+    const std::string longLength = "HTTP/1.1 200 OK\r\nContent-Length: 0000000000000012\r\n\r\n";
+    ASSERT_EQ(digits.ParseHeader(longLength.data(), static_cast<int32_t>(longLength.size()), consumed),
+        kParseHeadComplete);
+    EXPECT_EQ(digits.contentLength(), 1);
+}
 
 } // namespace
 } // namespace webdav

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,12 @@ TEST_F(DifferentIdDialog, DifferentAccountSignsInOrCancels)
         CDlgDifferentID dialog;
         steps.push_back([&](HWND hwnd) {
             Shot(hwnd, "DifferentId");
+            // Centred on its owner.
+            RECT mine {}, theirs {};
+            GetWindowRect(hwnd, &mine);
+            GetWindowRect(owner, &theirs);
+            EXPECT_LE(std::abs((mine.left + mine.right) - (theirs.left + theirs.right)), 2);
+            EXPECT_LE(std::abs((mine.top + mine.bottom) - (theirs.top + theirs.bottom)), 2);
             EXPECT_GT(Count(hwnd, Dark), 300) << "four lines of text";
             Click(GetDlgItem(hwnd, CDlgDifferentID::kLogin));
         });

@@ -46,6 +46,7 @@ public:
     // Checks and writes the options: false when refused (nothing saved or run).
     bool Collect();
     int GetApply() const { return m_apply; }
+    PageBreadcrumbs& Breadcrumbs() { return m_crumbs; }
 
     BEGIN_MSG_MAP_EX(CDlgChangeAllFormat)
     MSG_WM_INITDIALOG(OnInitDialog)

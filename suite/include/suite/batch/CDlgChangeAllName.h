@@ -26,6 +26,7 @@ public:
     std::u16string ComputeName(int row) const;
     void Refresh();
     int GetApply() const { return m_apply; }
+    PageBreadcrumbs& Breadcrumbs() { return m_crumbs; }
     int GetDigits() const { return m_digits; }
     int RowCount() const { return static_cast<int>(m_rows.size()); }
 

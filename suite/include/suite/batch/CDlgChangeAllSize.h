@@ -40,6 +40,7 @@ public:
     void UpdateLayout(bool percentMode, bool keepEdits);
 
     int GetApply() const { return m_apply; }
+    PageBreadcrumbs& Breadcrumbs() { return m_crumbs; }
     int RowCount() const { return static_cast<int>(m_rows.size()); }
     changeall::PixelSize Remembered() const { return m_remembered; }
 
