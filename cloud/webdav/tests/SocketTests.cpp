@@ -216,7 +216,8 @@ TEST(SocketReceive, UnusedBytesAreOfferedAgainWithTheNextOnes)
     ASSERT_TRUE(waitFor(2));
     ASSERT_TRUE(send("/third"));
     ASSERT_TRUE(waitFor(3));
-    for (int i = 0; i < 1000 && socket.IsAlive(); ++i)
+    // The socket is marked dead before the callback hears of it: wait for both.
+    for (int i = 0; i < 1000 && (socket.IsAlive() || keeper.closes == 0); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(keeper.Offered(), (std::vector<std::string> { "abc", "abcdef", "bad" }));
     EXPECT_EQ(socket.IsAlive(), 0);
