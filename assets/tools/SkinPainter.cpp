@@ -1267,6 +1267,28 @@ std::string Stem(const ImagePlan& s)
     return Lower(std::filesystem::path(s.key).stem().string());
 }
 
+// A corner mask of the main frame: the windows cut away its key-coloured (magenta) pixels, those
+// outside the rounded corner; the rest is paper. The corner is the one the name gives ("top" or
+// "btm", then "_l_" or "_r_"); the radius is the picture's smaller side.
+void PaintCornerMask(Canvas& c, const std::string& stem)
+{
+    constexpr Rgba kKey { 0xFF, 0x00, 0xFF, 0xFF };
+    const bool right = stem.find("_r_") != std::string::npos;
+    const bool bottom = stem.find("btm") != std::string::npos;
+    const double r = std::min(c.width, c.height);
+    const double cx = right ? c.width - r : r;
+    const double cy = bottom ? c.height - r : r;
+    for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+            const double px = x + 0.5, py = y + 0.5;
+            const bool beyond = (right ? px > cx : px < cx) && (bottom ? py > cy : py < cy);
+            // Hard edged: the window region takes whole pixels.
+            const bool cut = beyond && std::hypot(px - cx, py - cy) > r;
+            c.pixels[static_cast<size_t>(y * c.width + x)] = cut ? kKey : kPaper;
+        }
+    }
+}
+
 // A photo frame drawn over a photo: an opaque white mount of `border` pixels with a grey rim
 // and a soft inner line, the window inside left clear so the photo shows through.
 void PaintPhotoFrame(Canvas& c, int border)
@@ -1857,6 +1879,8 @@ Canvas Paint(const ImagePlan& s)
         PaintSliderPiece(c, Lower(std::filesystem::path(s.key).stem().string()), s.frames, s.style == "darkslider");
     } else if (s.style == "tiffbox") {
         PaintTiffBoxPiece(c, Lower(std::filesystem::path(s.key).stem().string()));
+    } else if (s.style == "cornermask") {
+        PaintCornerMask(c, Stem(s));
     } else if (s.style == "headerband") {
         PaintHeaderBand(c);
     } else if (s.style == "headerbutton") {

@@ -212,6 +212,13 @@ TEST_F(EditControlTest, TheControlIsASuiteControlAndABroadcastReachesItsHandler)
     ControlBaseBroadcast(&control, kCmdShowEditedImage, 1);
     ControlBaseBroadcast(&control, kCmdRemoveAllThumb);
     EXPECT_EQ(listed, (std::vector<std::pair<int, int>> { { kCmdShowEditedImage, 1 }, { kCmdRemoveAllThumb, 0 } }));
+    // Every edit command is one-way: nothing is ever kept for undo or redo.
+    // (The three saves are left out: without a photo they open their dialogs.)
+    for (int id = kCmdRemoveSelectedThumb; id <= kCmdShowEditedImage; ++id)
+        if (id != kCmdCopyAndSaveImage && id != kCmdSave && id != kCmdSaveAs)
+            ControlBaseBroadcast(&control, id, 0);
+    EXPECT_EQ(control.GetCommandCenter().UndoCount(), 0u);
+    EXPECT_EQ(control.GetCommandCenter().RedoCount(), 0u);
 }
 
 } // namespace
@@ -332,6 +339,91 @@ TEST_F(EditControlTest, CommandFourteenPutsTheBasketsSelectionOnTheClipboardAsAC
     EXPECT_EQ(control.Handle(kCmdCopyFiles, 0), 1);
     EXPECT_EQ(clipboard(), std::vector<std::u16string> { older });
     EXPECT_EQ(CZPClipboardUtil::GetDropEffect(nullptr), CZPClipboardUtil::kEffectMove);
+}
+
+// Behind the basket, print, wallpaper and the viewer take the basket's selection as the files
+// they are: nothing is copied and nothing of the user's is deleted.
+TEST_F(EditControlTest, BehindTheBasketPrintWallpaperAndViewerTakeTheSelectedPhotos)
+{
+    imaging::RegisterGdiplusCodecs();
+    const fs::path from = tempDir() / "basket";
+    fs::create_directories(from);
+    WriteJpeg(from / "a.jpg", 8, 8, 1);
+    WriteJpeg(from / "b.jpg", 8, 8, 1);
+    const std::u16string a = (from / "a.jpg").u16string(), b = (from / "b.jpg").u16string();
+    OpenPhoto(); // a shown canvas that must not stand in for the basket's selection
+    PlainBasket basket;
+    UIInterfaceMgr::SetBasketWindow(&basket);
+    UIInterfaceMgr::SetCurrentAreaId(UIInterfaceMgr::kBasketWindowId);
+    struct Restore {
+        ~Restore()
+        {
+            UIInterfaceMgr::SetBasketWindow(nullptr);
+            UIInterfaceMgr::SetCurrentAreaId(UIInterfaceMgr::kEditWindowId);
+        }
+    } restore;
+    CEditControl control(m_facade, &m_edit, nullptr, "/opt/suite", m_services);
+
+    // Nothing selected: print says so, the wallpaper does nothing, the viewer starts alone.
+    control.Handle(kCmdPrint, 0);
+    control.Handle(kCmdCreateWallPaper, 0);
+    control.Handle(kCmdShowViewer, 0);
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_EQ(m_asked[0].substr(0, 3), u"선택한");
+    EXPECT_TRUE(m_handed.empty());
+    EXPECT_EQ(m_started, std::vector<std::u16string> { u"/opt/suite/KelvoViewer" });
+
+    basket.list.paths = { a, u"", b };
+    m_started.clear();
+    control.Handle(kCmdPrint, 0);
+    control.Handle(kCmdCreateWallPaper, 0);
+    control.Handle(kCmdShowViewer, 0);
+    EXPECT_EQ(m_handed, (std::vector<std::string> { "a.jpg", "b.jpg", "a.jpg" }));
+    EXPECT_EQ(m_started, (std::vector<std::u16string> { u"/opt/suite/KelvoViewer", a }));
+    EXPECT_TRUE(fs::exists(from / "a.jpg"));
+    EXPECT_TRUE(fs::exists(from / "b.jpg"));
+    EXPECT_TRUE(control.TempFolder().empty()) << "no temporary copy was made";
+    EXPECT_EQ(m_asked.size(), 1u);
+
+    // A first selected photo that is gone from the disk makes no wallpaper.
+    fs::remove(from / "a.jpg");
+    m_handed.clear();
+    control.Handle(kCmdCreateWallPaper, 0);
+    EXPECT_TRUE(m_handed.empty());
+}
+
+// In collage mode the canvas is no file: the viewer gets the collage list's first selected photo,
+// and nothing starts without one.
+TEST_F(EditControlTest, InCollageModeTheViewerGetsTheCollageListsFirstSelectedPhoto)
+{
+    struct CollageTool : IEditToolWnd {
+        void SetCollageMode(int) override { }
+        int GetToolMode() override { return kCollageMode; }
+        void OpenCollage(const std::vector<std::u16string>&) override { }
+    } tool;
+    struct CollageList : IImageBoxList {
+        HWND Create(HWND, const RECT&, DWORD) override { return nullptr; }
+        HWND GetHwnd() const override { return nullptr; }
+        void Relayout() override { }
+        std::vector<std::u16string> GetPaths() const override { return selected.paths; }
+        IBaseThumbList* GetBaseThumbList() override { return &selected; }
+        IToolThumbList* GetToolThumbList() override { return nullptr; }
+        SelectedPhotos selected;
+    } list;
+    OpenPhoto();
+    UIInterfaceMgr::EditWindowParts parts;
+    parts.editToolWnd = &tool;
+    parts.layoutList = &list;
+    UIInterfaceMgr::SetEditWindowParts(parts);
+    struct Restore {
+        ~Restore() { UIInterfaceMgr::ClearEditWindowParts(); }
+    } restore;
+    CEditControl control(m_facade, &m_edit, nullptr, "/opt/suite", m_services);
+    control.Handle(kCmdShowViewer, 0);
+    EXPECT_TRUE(m_started.empty()) << "nothing selected in the collage list";
+    list.selected.paths = { u"/photos/one.jpg", u"/photos/two.jpg" };
+    control.Handle(kCmdShowViewer, 0);
+    EXPECT_EQ(m_started, (std::vector<std::u16string> { u"/opt/suite/KelvoViewer", u"/photos/one.jpg" }));
 }
 
 // The save-as dialog's photos when it was handed none: the edit set's edited photos in its

@@ -6,6 +6,7 @@
 #include "winuser.h"
 #include "winuserpaint.h"
 #include "atlimage.h"
+#include "xamlui/ZipManager.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,47 @@ TEST(EditorFrameTest, ACornerRegionIsTheMasksMagentaPixels)
     EXPECT_EQ(GetRgnBox(none, &box), NULLREGION);
     DeleteObject(none);
     EXPECT_EQ(skin::MaskRegion(nullptr), nullptr);
+}
+
+// The package's own corner masks: six by six, the key colour on the arc's outer side of the
+// window's corner, paper from the arc inwards. Points are written for the top-left mask and
+// mirrored for the others.
+TEST(EditorFrameTest, ThePackagesCornerMasksCutOnlyBeyondTheirRoundedCorner)
+{
+    XamlUi::ZipManager::ReleaseInstance();
+    ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(GLIMMORA_PACKAGE_DIR u"/GlimmoraApp.zip"));
+    struct Point {
+        int x, y;
+        bool cut;
+    };
+    // Cut per row from the top: 4, 2, 1, 1, 0, 0 pixels (a radius of six).
+    const Point points[] = {
+        { 0, 0, true }, { 3, 0, true }, { 4, 0, false }, { 5, 0, false },
+        { 1, 1, true }, { 2, 1, false },
+        { 0, 2, true }, { 1, 2, false },
+        { 0, 3, true }, { 0, 4, false }, { 0, 5, false },
+        { 3, 3, false }, { 5, 5, false },
+    };
+    const bool mirrorX[4] = { false, true, false, true };
+    const bool mirrorY[4] = { false, false, true, true };
+    for (size_t i = 0; i < std::size(skin::kFrameCornerMasks); ++i) {
+        SCOPED_TRACE(i);
+        ATL::CImage* mask = XamlUi::ZipManager::GetInstance()->GetCImage(skin::kFrameCornerMasks[i]);
+        ASSERT_NE(mask, nullptr);
+        ASSERT_EQ(mask->GetWidth(), 6);
+        ASSERT_EQ(mask->GetHeight(), 6);
+        HRGN region = skin::MaskRegion(mask);
+        ASSERT_NE(region, nullptr);
+        for (const Point& p : points) {
+            const int x = mirrorX[i] ? 5 - p.x : p.x;
+            const int y = mirrorY[i] ? 5 - p.y : p.y;
+            const COLORREF colour = mask->GetPixel(x, y);
+            EXPECT_EQ(colour == RGB(255, 0, 255), p.cut) << x << "," << y << " " << std::hex << colour;
+            EXPECT_EQ(PtInRegion(region, x, y) != 0, p.cut) << x << "," << y;
+        }
+        DeleteObject(region);
+    }
+    XamlUi::ZipManager::ReleaseInstance();
 }
 
 TEST(MainAcceleratorTest, ShortcutsBecomeMenuCommands)

@@ -158,6 +158,10 @@ TEST(UrlProtocolTest, AddressesAreTakenOnlyWhenWellFormed)
         { "empty tokens", u"diz://type=edit&&imageid=5&", true, u"edit", u"", u"", u"5" },
         { "quotes and slashes", u"diz://type=edit&imageid='42'/", true, u"edit", u"", u"", u"42" },
         { "blanks around", u"diz:// type=edit&imageid=3 ", true, u"edit", u"", u"", u"3" },
+        { "double quotes", u"diz://\"type=edit&imageid=7\"", true, u"edit", u"", u"", u"7" },
+        { "a later pair overwrites", u"diz://type=edit&imageid=1&imageid=2", true, u"edit", u"", u"", u"2" },
+        { "a token without =", u"diz://type=edit&junk&imageid=5", true, u"edit", u"", u"", u"5" },
+        { "an empty key", u"diz://type=edit&=9&imageid=6", true, u"edit", u"", u"", u"6" },
         { "scheme in capitals", u"DIZ://type=edit&imageid=1", true, u"edit", u"", u"", u"1" },
         { "scheme not at the start", u"xyzpe://type=edit&imageid=1", false, u"", u"", u"", u"" },
         { "scheme inside", u"http://x/?diz://type=edit&imageid=1", false, u"", u"", u"", u"" },
@@ -179,11 +183,26 @@ TEST(UrlProtocolTest, AddressesAreTakenOnlyWhenWellFormed)
         EXPECT_EQ(url.GetValue(CUrlProtocolMgr::kKeyId), c.id);
         EXPECT_EQ(url.GetValue(CUrlProtocolMgr::kKeyEditId), c.editId);
         EXPECT_EQ(url.GetValue(CUrlProtocolMgr::kKeyImageId), c.imageId);
+        EXPECT_EQ(url.GetValue(499), u"");
         EXPECT_EQ(url.GetValue(504), u"");
         EXPECT_EQ(url.Execute(), kStartUrl);
         EXPECT_TRUE(url.OpenStart());
         EXPECT_FALSE(url.LayoutStart());
     }
+}
+
+TEST(UrlProtocolTest, ParsingNeedsTheSchemeSeparator)
+{
+    CUrlProtocolMgr plain({ u"KelvoEditor", u"type=edit&imageid=1" });
+    EXPECT_FALSE(plain.IsUrl());
+    EXPECT_EQ(plain.ParseUrl(), 0);
+    EXPECT_EQ(plain.GetValue(CUrlProtocolMgr::kKeyType), u"");
+    CUrlProtocolMgr url({ u"KelvoEditor", u"diz://type=edit&imageid=1" });
+    EXPECT_EQ(url.ParseUrl(), 1);
+    EXPECT_EQ(url.GetValue(CUrlProtocolMgr::kKeyImageId), u"1");
+    CUrlProtocolMgr none({ u"KelvoEditor" });
+    EXPECT_FALSE(none.IsUrl());
+    EXPECT_EQ(none.Name(), u"DIZ://");
 }
 
 TEST(UrlProtocolTest, OnlyAnAddressWithoutCapitalsIsFoundByTheFactory)

@@ -1719,6 +1719,45 @@ TEST_F(MainMenuWindowTest, TheCaptionImagesAndTheCornerMasksShapeTheFrame)
     EXPECT_EQ(glimmora::test::ShownColour(window, 1919 - 5, 3), 0x0000FFu) << "the right image follows the edge";
 }
 
+// With the package's own masks the four corners are rounded: the outermost pixels are cut, the
+// edges next to the arc and the inside stay.
+TEST_F(MainMenuWindowTest, ThePackagesCornerMasksRoundTheFramesCorners)
+{
+    m_main->DestroyWindow();
+    m_main.reset();
+    XamlUi::ZipManager::ReleaseInstance();
+    ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(GLIMMORA_PACKAGE_DIR u"/GlimmoraApp.zip"));
+    MakeMain();
+    const HWND window = m_main->m_hWnd;
+    m_main->ShowWindow(SW_SHOWNORMAL);
+    m_main->SetWindowPos(nullptr, 100, 50, 1000, 781, SWP_NOZORDER);
+    glimmora::test::PumpAndPaint();
+    const auto inside = [window](int x, int y) {
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        const bool in = GetWindowRgn(window, region) != ERROR && PtInRegion(region, x, y);
+        DeleteObject(region);
+        return in;
+    };
+    struct Case {
+        POINT point;
+        bool inside;
+    };
+    const Case cases[] = {
+        { { 0, 0 }, false }, { { 3, 0 }, false }, { { 4, 0 }, true }, { { 0, 3 }, false }, { { 0, 4 }, true },
+        { { 1, 1 }, false }, { { 2, 2 }, true },
+        { { 999, 0 }, false }, { { 996, 0 }, false }, { { 995, 0 }, true }, { { 999, 4 }, true },
+        { { 0, 780 }, false }, { { 3, 780 }, false }, { { 4, 780 }, true }, { { 0, 776 }, true },
+        { { 999, 780 }, false }, { { 998, 779 }, false }, { { 997, 778 }, true }, { { 999, 776 }, true },
+        { { 500, 0 }, true }, { { 0, 390 }, true }, { { 500, 780 }, true },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(inside(c.point.x, c.point.y), c.inside) << c.point.x << "," << c.point.y;
+    m_main->DestroyWindow();
+    glimmora::test::PumpAndPaint();
+    m_main.reset();
+    XamlUi::ZipManager::ReleaseInstance();
+}
+
 // A login whose state the test sets; sign-in and sign-out as the account service would answer.
 class SwitchedLogin final : public IEditorLogin {
 public:

@@ -46,4 +46,7 @@ struct DrawnRun {
 std::vector<DrawnRun> DrawnRuns(const std::vector<uint32_t>& argb, int width, int height);
 // A shown pixel's colour without its premultiplied alpha (0xFFRRGGBB).
 uint32_t UnpremultipliedColour(uint32_t argb);
+// A window region's rectangles as the X Shape extension takes them: clipped to its 16-bit
+// coordinates, empty ones left out.
+std::vector<RECT> ShapeRectangles(const std::vector<RECT>& region);
 } // namespace user::detail

@@ -33,7 +33,7 @@ public:
     void CreateNative(HWND hwnd, const RECT& rect, std::u16string_view title) override
     {
         std::lock_guard lock(m_lock);
-        m_windows[hwnd] = NullNativeWindow { rect, false, std::u16string(title), nullptr };
+        m_windows[hwnd] = NullNativeWindow { rect, false, std::u16string(title), nullptr, {}, std::nullopt };
     }
     void DestroyNative(HWND hwnd) override
     {
@@ -71,6 +71,12 @@ public:
         std::lock_guard lock(m_lock);
         if (auto it = m_windows.find(hwnd); it != m_windows.end())
             it->second.icon = { width, height };
+    }
+    void SetShape(HWND hwnd, const std::optional<std::vector<RECT>>& rects) override
+    {
+        std::lock_guard lock(m_lock);
+        if (auto it = m_windows.find(hwnd); it != m_windows.end())
+            it->second.shape = rects;
     }
     // Nothing to show: what was drawn stays readable in the surface.
     void Present(HWND hwnd) override { detail::TakeDirty(hwnd); }
@@ -174,6 +180,7 @@ public:
     {
         m_inner->SetIcon(hwnd, width, height, bgra);
     }
+    void SetShape(HWND hwnd, const std::optional<std::vector<RECT>>& rects) override { m_inner->SetShape(hwnd, rects); }
     void Present(HWND hwnd) override { m_inner->Present(hwnd); }
     void Activate(HWND hwnd) override { m_inner->Activate(hwnd); }
     void BeginMoveSize(HWND hwnd, LRESULT hit, POINT screen) override { m_inner->BeginMoveSize(hwnd, hit, screen); }

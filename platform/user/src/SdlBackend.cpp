@@ -12,11 +12,13 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <functional>
 #include <future>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -209,6 +211,21 @@ uint32_t UnpremultipliedColour(uint32_t argb)
         return out;
     for (int shift = 0; shift < 24; shift += 8)
         out |= std::min<uint32_t>(255, (((argb >> shift) & 0xFF) * 255 + alpha / 2) / alpha) << shift;
+    return out;
+}
+
+std::vector<RECT> ShapeRectangles(const std::vector<RECT>& region)
+{
+    constexpr LONG kLow = std::numeric_limits<short>::min();
+    constexpr LONG kHigh = std::numeric_limits<short>::max();
+    std::vector<RECT> out;
+    out.reserve(region.size());
+    for (const RECT& r : region) {
+        const RECT clipped { std::clamp(r.left, kLow, kHigh), std::clamp(r.top, kLow, kHigh),
+            std::clamp(r.right, kLow, kHigh), std::clamp(r.bottom, kLow, kHigh) };
+        if (clipped.right > clipped.left && clipped.bottom > clipped.top)
+            out.push_back(clipped);
+    }
     return out;
 }
 
@@ -405,6 +422,32 @@ public:
                 Sdl().SDL_SetWindowIcon(win, surface);
                 Sdl().SDL_FreeSurface(surface);
             }
+        });
+    }
+    void SetShape(HWND hwnd, const std::optional<std::vector<RECT>>& rects) override
+    {
+        // A click-through window's outline follows its pixels instead.
+        if (ClickThrough(hwnd))
+            return;
+        Post([this, hwnd, rects] {
+            SDL_Window* win = Native(hwnd);
+            ::Display* display = nullptr;
+            ::Window window = 0;
+            int shapeEvent = 0, shapeError = 0;
+            // Wayland, or an X server without the Shape extension: the window stays a rectangle.
+            if (!win || !X11Of(win, display, window) || !XShapeQueryExtension(display, &shapeEvent, &shapeError))
+                return;
+            if (!rects) {
+                XShapeCombineMask(display, window, ShapeBounding, 0, 0, None, ShapeSet);
+            } else {
+                std::vector<XRectangle> cut;
+                for (const RECT& r : ShapeRectangles(*rects))
+                    cut.push_back({ static_cast<short>(r.left), static_cast<short>(r.top),
+                        static_cast<unsigned short>(r.right - r.left), static_cast<unsigned short>(r.bottom - r.top) });
+                XShapeCombineRectangles(
+                    display, window, ShapeBounding, 0, 0, cut.data(), static_cast<int>(cut.size()), ShapeSet, Unsorted);
+            }
+            XFlush(display);
         });
     }
     void Present(HWND hwnd) override

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 using namespace user::detail;
 
@@ -291,6 +292,20 @@ BOOL PrintWindow(HWND hwnd, HDC hdc, UINT)
 
 // ---- Window regions ----------------------------------------------------------------------
 
+void user::detail::ApplyNativeShape(HWND hwnd, bool onlyWhenShaped)
+{
+    std::optional<std::vector<RECT>> shape;
+    {
+        Guard g(Lock());
+        Window* w = Find(hwnd);
+        if (!w || !w->native || (onlyWhenShaped && !w->region))
+            return;
+        if (w->region)
+            shape = RegionRects(w->region.Get());
+    }
+    user::Backend().SetShape(hwnd, shape);
+}
+
 int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw)
 {
     GdiObject<HRGN> old;
@@ -306,6 +321,7 @@ int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw)
                 SurfaceOf(w)->dirty.Add({ 0, 0, w->window.right - w->window.left, w->window.bottom - w->window.top });
     }
     old.Reset();
+    ApplyNativeShape(hwnd, false);
     if (redraw)
         RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     HWND root = GetAncestor(hwnd, GA_ROOT);

@@ -1,6 +1,7 @@
 #include "WindowManager.h"
 #include "Icon.h"
 #include "RemoteWindows.h"
+#include "WindowSurface.h"
 
 #include "libloaderapi.h"
 #include "winstring.h"
@@ -510,6 +511,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     if (topLevel) {
         user::Backend().CreateNative(hwnd, window, title);
         user::detail::ApplyNativeIcon(hwnd);
+        user::detail::ApplyNativeShape(hwnd, true);
         remote::Publish(hwnd, clsName, title, false);
     }
     SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right - client.left, client.bottom - client.top));
@@ -754,6 +756,7 @@ HWND SetParent(HWND child, HWND newParent)
             w->native = true;
             user::Backend().CreateNative(child, ScreenRect(w), w->text);
             user::detail::ApplyNativeIcon(child);
+            user::detail::ApplyNativeShape(child, true);
             if (visible)
                 user::Backend().ShowNative(child, true);
             remote::Publish(child, w->cls->name, w->text, visible);

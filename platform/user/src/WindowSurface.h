@@ -50,6 +50,10 @@ std::vector<RECT> TakeDirtyFrame(HWND root, std::vector<uint32_t>& out, int& wid
 // Presents the top-level window's surface through the backend.
 void PresentTop(HWND root);
 
+// Hands a top-level window's region (SetWindowRgn) to its native window; with `onlyWhenShaped`
+// a window without one is left alone (a native window starts unshaped).
+void ApplyNativeShape(HWND hwnd, bool onlyWhenShaped);
+
 // Helpers over gdi regions.
 std::vector<RECT> RegionRects(HRGN region);
 HRGN RegionFromRects(const std::vector<RECT>& rects);

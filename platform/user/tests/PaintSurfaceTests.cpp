@@ -6,6 +6,7 @@
 #include "userscreen.h"
 #include "usertest_paint.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -254,6 +255,90 @@ TEST_F(PaintSurface, WindowRegionShapesWhatIsShownAndDrawn)
 
     SetWindowRgn(top, nullptr, FALSE);
     EXPECT_EQ(ShownPixel(top, 2, 2), kRed);
+}
+
+TEST_F(PaintSurface, ATopLevelWindowsRegionIsHandedToItsNativeWindow)
+{
+    auto shapeOf = [](HWND h) { return user::test::NativeWindow(h).value().shape; };
+    using Rects = std::vector<RECT>;
+    auto same = [](const Rects& a, const Rects& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const RECT& x, const RECT& y) {
+            return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;
+        });
+    };
+
+    HWND top = Top(WS_POPUP | WS_VISIBLE, { 0, 0, 100, 80 });
+    EXPECT_FALSE(shapeOf(top).has_value()) << "a new window is a plain rectangle";
+    ASSERT_TRUE(SetWindowRgn(top, CreateRectRgn(0, 0, 60, 40), FALSE));
+    ASSERT_TRUE(shapeOf(top).has_value());
+    EXPECT_TRUE(same(*shapeOf(top), Rects { { 0, 0, 60, 40 } }));
+
+    // Two bands: the top band narrower than the bottom one, as a frame with a cut corner.
+    HRGN cut = CreateRectRgn(3, 0, 100, 3);
+    HRGN body = CreateRectRgn(0, 3, 100, 80);
+    CombineRgn(cut, cut, body, RGN_OR);
+    DeleteObject(body);
+    ASSERT_TRUE(SetWindowRgn(top, cut, TRUE));
+    EXPECT_TRUE(same(*shapeOf(top), Rects { { 3, 0, 100, 3 }, { 0, 3, 100, 80 } }));
+
+    SetWindowRgn(top, nullptr, FALSE);
+    EXPECT_FALSE(shapeOf(top).has_value()) << "no region: unshaped again";
+
+    // A child's region only clips it; it becomes the outline once the child is a top-level window.
+    HWND child = Child(top, { 10, 10, 50, 50 });
+    ASSERT_TRUE(SetWindowRgn(child, CreateRectRgn(0, 0, 20, 20), FALSE));
+    EXPECT_FALSE(shapeOf(top).has_value());
+    EXPECT_FALSE(user::test::NativeWindow(child).has_value());
+    SetParent(child, nullptr);
+    ASSERT_TRUE(user::test::NativeWindow(child).has_value());
+    ASSERT_TRUE(shapeOf(child).has_value());
+    EXPECT_TRUE(same(*shapeOf(child), Rects { { 0, 0, 20, 20 } }));
+    DestroyWindow(child);
+}
+
+TEST_F(PaintSurface, ARegionSetWhileTheWindowIsCreatedShapesItsNativeWindow)
+{
+    rec.handlers[WM_CREATE] = [](HWND h, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        SetWindowRgn(h, CreateRectRgn(5, 0, 95, 50), FALSE);
+        return 0;
+    };
+    HWND top = Top(WS_POPUP, { 0, 0, 100, 50 });
+    rec.handlers.erase(WM_CREATE);
+    const auto shape = user::test::NativeWindow(top).value().shape;
+    ASSERT_TRUE(shape.has_value());
+    ASSERT_EQ(shape->size(), 1u);
+    EXPECT_EQ((*shape)[0].left, 5);
+    EXPECT_EQ((*shape)[0].right, 95);
+}
+
+TEST(WindowShape, RectanglesAreClippedToTheShapeExtensionsRange)
+{
+    struct Case {
+        const char* name;
+        RECT in;
+        bool kept;
+        RECT out;
+    };
+    const Case cases[] = {
+        { "inside", { 0, 0, 10, 10 }, true, { 0, 0, 10, 10 } },
+        { "at the limits", { -32768, -32768, 32767, 32767 }, true, { -32768, -32768, 32767, 32767 } },
+        { "past the limits", { -40000, 5, 40000, 70000 }, true, { -32768, 5, 32767, 32767 } },
+        { "empty", { 5, 5, 5, 9 }, false, {} },
+        { "upside down", { 5, 9, 9, 5 }, false, {} },
+        { "wholly past the right", { 32767, 0, 40000, 10 }, false, {} },
+        { "wholly past the left", { -50000, 0, -40000, 10 }, false, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<RECT> out = user::detail::ShapeRectangles({ c.in });
+        ASSERT_EQ(out.size(), c.kept ? 1u : 0u);
+        if (!c.kept)
+            continue;
+        EXPECT_EQ(out[0].left, c.out.left);
+        EXPECT_EQ(out[0].top, c.out.top);
+        EXPECT_EQ(out[0].right, c.out.right);
+        EXPECT_EQ(out[0].bottom, c.out.bottom);
+    }
 }
 
 TEST_F(PaintSurface, ScrollWindowExMovesPixelsAndInvalidatesWhatItUncovers)

@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
 #include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace usertest;
 
@@ -460,6 +462,79 @@ TEST_F(SdlWindow, AClickThroughWindowShowsOnlyItsDrawnPixelsAndClicksReachTheWin
     XCloseDisplay(x);
     UnregisterClassW(wc.lpszClassName, nullptr);
     DestroyWindow(below);
+}
+
+// Whether the X window's bounding outline is cut, and its rectangles when it is.
+bool XShapeOf(Display* x, ::Window window, std::vector<XRectangle>& rects)
+{
+    Bool shaped = False, clipShaped = False;
+    int bx = 0, by = 0, cx = 0, cy = 0;
+    unsigned int bw = 0, bh = 0, cw = 0, ch = 0;
+    XShapeQueryExtents(x, window, &shaped, &bx, &by, &bw, &bh, &clipShaped, &cx, &cy, &cw, &ch);
+    rects.clear();
+    if (!shaped)
+        return false;
+    int count = 0, ordering = 0;
+    XRectangle* got = XShapeGetRectangles(x, window, ShapeBounding, &count, &ordering);
+    rects.assign(got, got + count);
+    XFree(got);
+    return true;
+}
+
+TEST_F(SdlWindow, AWindowRegionCutsTheXWindowAndNoRegionMakesItWholeAgain)
+{
+    HWND top = Top(WS_POPUP | WS_VISIBLE, { 40, 40, 240, 140 });
+    Pump();
+    Display* x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    int shapeEvent = 0, shapeError = 0;
+    if (!XShapeQueryExtension(x, &shapeEvent, &shapeError)) {
+        XCloseDisplay(x);
+        DestroyWindow(top);
+        GTEST_SKIP() << "the X server has no Shape extension";
+    }
+    ::Window native = 0;
+    for (int i = 0; i < 250 && !native; ++i) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        Pump();
+        native = XWindowOf(top);
+    }
+    ASSERT_NE(native, 0u);
+    std::vector<XRectangle> rects;
+    EXPECT_FALSE(XShapeOf(x, native, rects)) << "shown unshaped";
+
+    // The top row loses four pixels at each end: a frame with cut corners.
+    HRGN outline = CreateRectRgn(4, 0, 196, 1);
+    HRGN body = CreateRectRgn(0, 1, 200, 100);
+    CombineRgn(outline, outline, body, RGN_OR);
+    DeleteObject(body);
+    ASSERT_TRUE(SetWindowRgn(top, outline, TRUE));
+    bool shaped = false;
+    for (int i = 0; i < 250 && !shaped; ++i) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        Pump();
+        shaped = XShapeOf(x, native, rects);
+    }
+    ASSERT_TRUE(shaped);
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_EQ(rects[0].x, 4);
+    EXPECT_EQ(rects[0].y, 0);
+    EXPECT_EQ(rects[0].width, 192);
+    EXPECT_EQ(rects[0].height, 1);
+    EXPECT_EQ(rects[1].x, 0);
+    EXPECT_EQ(rects[1].y, 1);
+    EXPECT_EQ(rects[1].width, 200);
+    EXPECT_EQ(rects[1].height, 99);
+
+    SetWindowRgn(top, nullptr, TRUE);
+    for (int i = 0; i < 250 && shaped; ++i) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        Pump();
+        shaped = XShapeOf(x, native, rects);
+    }
+    EXPECT_FALSE(shaped) << "no region: the whole rectangle again";
+    XCloseDisplay(x);
+    DestroyWindow(top);
 }
 
 } // namespace

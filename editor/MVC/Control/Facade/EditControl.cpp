@@ -11,6 +11,7 @@
 #include "handleapi.h"
 #include "suite/print/CDlgPrint.h"
 #include "shell/CMainWndSwitcher.h"
+#include "shell/CollageInterfaces.h"
 #include "shell/EditCommandIds.h"
 #include "shell/IImageEditWindow.h"
 #include "shell/UIInterfaceMgr.h"
@@ -55,6 +56,12 @@ IBaseThumbList* ShownBasketList()
     if (UIInterfaceMgr::GetCurrentAreaId() != UIInterfaceMgr::kBasketWindowId)
         return nullptr;
     return UIInterfaceMgr::GetBaseThumbList();
+}
+
+bool IsRegularFile(const std::u16string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(win32::NativePath(path), error);
 }
 
 } // namespace
@@ -175,9 +182,18 @@ std::u16string CEditControl::WriteCanvasJpeg()
 
 void CEditControl::CreateWallPaper()
 {
-    if (UIInterfaceMgr::GetCurrentAreaId() != UIInterfaceMgr::kEditWindowId)
-        return; // the photo basket's selection belongs to the photo lists
-    const std::u16string photo = WriteCanvasJpeg();
+    std::u16string photo;
+    bool temporary = false;
+    if (UIInterfaceMgr::GetCurrentAreaId() == UIInterfaceMgr::kEditWindowId) {
+        photo = WriteCanvasJpeg();
+        temporary = true;
+    } else if (IBaseThumbList* list = ShownBasketList()) {
+        // The basket's first selected photo as it is on disk.
+        std::vector<std::u16string> paths;
+        list->GetSelectedPaths(paths);
+        if (!paths.empty() && IsRegularFile(paths.front()))
+            photo = paths.front();
+    }
     if (photo.empty())
         return;
     if (m_services.wallpaper) {
@@ -187,16 +203,24 @@ void CEditControl::CreateWallPaper()
         dialog.SetPhotoPath(photo);
         dialog.DoModal(::GetActiveWindow());
     }
-    ::DeleteFileW(photo.c_str());
+    if (temporary)
+        ::DeleteFileW(photo.c_str());
 }
 
 void CEditControl::Print()
 {
     std::vector<std::u16string> photos;
+    std::u16string temporary;
     if (UIInterfaceMgr::GetCurrentAreaId() == UIInterfaceMgr::kEditWindowId) {
-        const std::u16string photo = WriteCanvasJpeg();
-        if (!photo.empty())
-            photos.push_back(photo);
+        temporary = WriteCanvasJpeg();
+        if (!temporary.empty())
+            photos.push_back(temporary);
+    } else if (IBaseThumbList* list = ShownBasketList()) {
+        std::vector<std::u16string> selected;
+        list->GetSelectedPaths(selected);
+        for (const std::u16string& path : selected)
+            if (!path.empty())
+                photos.push_back(path);
     }
     if (photos.empty()) {
         const std::u16string text = dialogtexts::Text(u"NOT_EXIST_SELECTED_IMAGE", u"선택한 사진이 없습니다.");
@@ -215,8 +239,9 @@ void CEditControl::Print()
             dialog.AddPhoto(photo);
         dialog.DoModal(::GetActiveWindow());
     }
-    for (const auto& photo : photos)
-        ::DeleteFileW(photo.c_str());
+    // The basket's photos are the user's own files: only the canvas's copy goes.
+    if (!temporary.empty())
+        ::DeleteFileW(temporary.c_str());
 }
 
 void CEditControl::CopyTarget()
@@ -280,9 +305,29 @@ void CEditControl::OpenExplorer()
 void CEditControl::ShowViewer()
 {
     std::vector<std::u16string> arguments;
-    // The shown photo stands for the list's selection until the photo lists are in.
-    if (m_window && m_window->GetWorkspace())
+    if (UIInterfaceMgr::GetCurrentAreaId() != UIInterfaceMgr::kEditWindowId) {
+        // The basket: its first selected photo, or the viewer alone when nothing is selected.
+        IBaseThumbList* list = UIInterfaceMgr::GetBaseThumbList();
+        if (!list)
+            return;
+        std::vector<std::u16string> paths;
+        list->GetSelectedPaths(paths);
+        if (!paths.empty())
+            arguments.push_back(paths.front());
+    } else if (IEditToolWnd* tool = UIInterfaceMgr::GetEditToolWnd();
+               tool && tool->GetToolMode() == IEditToolWnd::kCollageMode) {
+        // A collage is no file the viewer could show: the collage list's first selected photo.
+        IBaseThumbList* list = UIInterfaceMgr::GetBaseThumbList();
+        std::vector<std::u16string> paths;
+        if (list)
+            list->GetSelectedPaths(paths);
+        if (paths.empty())
+            return;
+        arguments.push_back(paths.front());
+    } else if (m_window && m_window->GetWorkspace()) {
+        // The shown photo is the image box's selected one.
         arguments.push_back(m_window->GetPhotoPath());
+    }
     std::error_code error;
     const std::filesystem::path folder = m_suiteFolder.empty()
         ? std::filesystem::read_symlink("/proc/self/exe", error).parent_path()

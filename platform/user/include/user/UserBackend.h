@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,9 @@ public:
     // The window system's icon of the window: `width` x `height` pixels, BGRA with straight
     // alpha, rows top down. Backends without icons ignore it.
     virtual void SetIcon(HWND /*hwnd*/, int /*width*/, int /*height*/, const std::vector<uint32_t>& /*bgra*/) { }
+    // The window's outline (SetWindowRgn): the rectangles it keeps, in window coordinates, or
+    // none for the whole rectangle. Backends that cannot cut a window ignore it.
+    virtual void SetShape(HWND /*hwnd*/, const std::optional<std::vector<RECT>>& /*rects*/) { }
     // Shows the window's surface. Nothing to show until the drawing layer is joined.
     virtual void Present(HWND hwnd) = 0;
     // The window became the foreground window: the window system brings it to the front with
@@ -89,6 +93,7 @@ struct NullNativeWindow {
     std::u16string title;
     HWND above { nullptr };
     SIZE icon {}; // of the window system's icon, 0 x 0 without one
+    std::optional<std::vector<RECT>> shape; // of SetWindowRgn, none when unshaped
 };
 
 } // namespace user
