@@ -348,7 +348,9 @@ TEST_F(KelvoViewerBrowserTest, TheBrowserFillsTheFrameBelowTheCaptionAndGetsTheS
     const uint32_t fill = (GetRValue(RecordingBrowser::kFill) << 16) | (GetGValue(RecordingBrowser::kFill) << 8)
         | GetBValue(RecordingBrowser::kFill);
     EXPECT_EQ(Rgb(m_driver.Pixel(client.right / 2, client.bottom / 2)), fill);
-    EXPECT_EQ(Rgb(m_driver.Pixel(client.right - 1, client.bottom - 1)), fill);
+    // The frame's rounded corner is cut from the window: the edges beside it are the browser's.
+    EXPECT_EQ(Rgb(m_driver.Pixel(client.right - 1, client.bottom - 7)), fill);
+    EXPECT_EQ(Rgb(m_driver.Pixel(client.right - 7, client.bottom - 1)), fill);
     EXPECT_EQ(Rgb(m_driver.Pixel(client.right / 2, 12)), 0xF4F6F8u);
 
     // Resizing the frame lays the browser out again.
@@ -380,7 +382,7 @@ TEST_F(KelvoViewerBrowserTest, TheCaptionRepaintsAroundTheBrowserWithoutCovering
     };
     auto expectBrowserShows = [&](int width, int height) {
         for (const POINT at : { POINT { 1, kCaptionHeight }, POINT { width / 2, kCaptionHeight + 40 },
-                 POINT { width - 1, height - 1 } }) {
+                 POINT { width - 1, height - 7 }, POINT { width - 7, height - 1 } }) {
             SCOPED_TRACE(std::to_string(at.x) + "," + std::to_string(at.y));
             EXPECT_EQ(Rgb(m_driver.Pixel(at.x, at.y)), fill);
         }
