@@ -129,6 +129,12 @@ public:
     {
         m_inner->ForgetAlbumListener(listener);
     }
+    bool UploadFullSize(
+        const std::u16string& fullSizePath, std::shared_ptr<online::IDriveUploadProgress> listener) override
+    {
+        return m_inner->UploadFullSize(fullSizePath, std::move(listener));
+    }
+    void RefreshFullSize(const std::u16string& fullSizePath) override { m_inner->RefreshFullSize(fullSizePath); }
 
 private:
     RelayedCloudDrive() = default;

@@ -5,6 +5,7 @@
 
 #include "api/facade/CPhotoAlbumApi.h"
 #include "api/filemgr/CStoviaFileMgr.h"
+#include "api/framework/ResponseEventImpl.h"
 #include "api/framework/ResponseNotifier.h"
 #include "api/records/Responses.h"
 #include "api/transfer/IFileTransferSendListener.h"
@@ -14,7 +15,9 @@
 #include "winreg.h"
 #include "winutf.h"
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -83,6 +86,74 @@ private:
     std::map<const void*, std::weak_ptr<AlbumBlock>> m_blocks;
 };
 
+// An upload's listener as the loader holds it: the program's listener hears the progress with the
+// local path, and exactly one end. The drive keeps it until the drive goes, since a report the
+// transfer posted may still be on its way after the end.
+class UploadRelay final : public IFileTransferSendListener {
+public:
+    UploadRelay(std::u16string localPath, std::shared_ptr<online::IDriveUploadProgress> target)
+        : m_localPath(std::move(localPath))
+        , m_target(std::move(target))
+    {
+    }
+    void OnTransferProgress(int32_t state, std::u16string, int64_t total, int64_t done) override
+    {
+        if (!m_target)
+            return;
+        m_total = total;
+        m_sent = done;
+        const std::shared_ptr<online::IDriveUploadProgress> target = m_target;
+        if (state == 1 || state == 2)
+            m_target.reset();
+        target->OnUploadProgress(state, m_localPath, total, done);
+    }
+    // The transfer is over: an end it did not report is told now (-1 unless the drive has it).
+    void Finish(bool ok)
+    {
+        if (!m_target)
+            return;
+        if (m_total < 0)
+            m_total = CStoviaFileMgr::GetLocalFileSize(m_localPath);
+        OnTransferProgress(ok ? 2 : -1, {}, m_total, ok ? m_total : std::max<int64_t>(m_sent, 0));
+        m_target.reset();
+    }
+    bool Ended() const { return !m_target; }
+
+private:
+    const std::u16string m_localPath;
+    std::shared_ptr<online::IDriveUploadProgress> m_target;
+    int64_t m_total { -1 };
+    int64_t m_sent { 0 };
+};
+
+// The ends of the uploads this drive started, from the cloud services' listener hub.
+class UploadEnds final : public IResponseEventListener {
+public:
+    UploadRelay* Start(const std::u16string& localPath, std::shared_ptr<online::IDriveUploadProgress> target)
+    {
+        m_relays.push_back(std::make_unique<UploadRelay>(localPath, std::move(target)));
+        return m_relays.back().get();
+    }
+    void Dropped() { m_relays.pop_back(); }
+    void OnStoviaUploaded(bool success, StoviaUploadItem* item) override
+    {
+        if (!item)
+            return;
+        for (const std::unique_ptr<UploadRelay>& relay : m_relays)
+            if (relay.get() == item->listener)
+                relay->Finish(success);
+    }
+    // The client stops: an upload whose end never came is told it ended.
+    void FinishAll()
+    {
+        for (const std::unique_ptr<UploadRelay>& relay : m_relays)
+            relay->Finish(false);
+    }
+
+private:
+    std::vector<std::unique_ptr<UploadRelay>> m_relays;
+};
+
 class ModuleCloudDrive final : public online::ICloudDrive {
 public:
     ModuleCloudDrive(online::NoticeRelay relay, void* context) { ResponseNotifier::SetRelay(relay, context); }
@@ -109,6 +180,7 @@ public:
         files.AddImageCacheListener();
         // After the mirror's own listener, which stamps a finished file first.
         HttpImageCacheLoader::GetInstance()->AddListener(&m_albumEnds);
+        api.ResponseEvent().AddListener(&m_uploadEnds);
         // The mirror is keyed by the user before the drive answers, as the login manager does.
         files.SetUserId(userId);
         const std::u16string cookieText = win32::FromUtf8(cookie);
@@ -234,6 +306,26 @@ public:
 
     void ForgetAlbumListener(online::IAlbumDownloadListener* listener) override { m_albumEnds.Forget(listener); }
 
+    bool UploadFullSize(
+        const std::u16string& fullSizePath, std::shared_ptr<online::IDriveUploadProgress> listener) override
+    {
+        std::error_code error;
+        if (!IsOpen() || !listener || fullSizePath.empty()
+            || !std::filesystem::is_regular_file(std::filesystem::path(win32::ToUtf8(fullSizePath)), error))
+            return false;
+        UploadRelay* relay = m_uploadEnds.Start(fullSizePath, std::move(listener));
+        if (CStoviaFileMgr::GetInstance()->UploadLocalFile(fullSizePath, relay))
+            return true;
+        m_uploadEnds.Dropped();
+        return false;
+    }
+
+    void RefreshFullSize(const std::u16string& fullSizePath) override
+    {
+        if (IsOpen())
+            CStoviaFileMgr::GetInstance()->RefreshCachedItem(fullSizePath);
+    }
+
     std::u16string DriveRoot() override
     {
         return IsOpen() ? CStoviaFileMgr::GetInstance()->GetDriveRoot(CStoviaFileMgr::kThumb) : std::u16string();
@@ -281,6 +373,8 @@ private:
         if (!m_started)
             return;
         m_started = false;
+        CPhotoAlbumApi::GetInstance()->ResponseEvent().RemoveListener(&m_uploadEnds);
+        m_uploadEnds.FinishAll();
         HttpImageCacheLoader::GetInstance()->RemoveListener(&m_albumEnds);
         m_albumEnds.Clear();
         CStoviaFileMgr::GetInstance()->RemoveImageCacheListener();
@@ -291,6 +385,7 @@ private:
     bool m_started { false };
     bool m_open { false };
     AlbumEnds m_albumEnds;
+    UploadEnds m_uploadEnds;
     std::map<online::IDriveDownloadListener*, std::unique_ptr<DownloadRelay>> m_relays;
     std::vector<std::unique_ptr<DownloadRelay>> m_forgotten;
 };

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -632,6 +633,77 @@ TEST_F(OnlineCloudDriveTest, TheUploaderMakesItsFolderAndSendsEachPhoto)
     EXPECT_EQ(uploader->Upload(local.u16string(), u"/backup/p4.jpg", true), online::DriveUpload::Done);
     uploader->Close();
     uploader.reset();
+    online::ResetModuleForTests();
+}
+
+// A photo saved over its full-size file in the mirror goes back over the drive's item of that
+// path, its progress and one end told on this thread with the local path; the mirror then
+// fetches the item's fresh thumbnail. Nothing is queued, and nothing told, for a file outside
+// the Org branch, a missing file, or while signed out.
+TEST_F(OnlineCloudDriveTest, AFullSizeFileGoesBackToTheDriveAndItsThumbnailIsFetchedAgain)
+{
+    struct Heard : online::IDriveUploadProgress {
+        struct Report {
+            int state;
+            std::u16string path;
+            int64_t total;
+            int64_t sent;
+            bool operator==(const Report&) const = default;
+        };
+        void OnUploadProgress(int state, const std::u16string& path, int64_t total, int64_t sent) override
+        {
+            EXPECT_EQ(std::this_thread::get_id(), uiThread) << "told on the user-interface thread";
+            reports.push_back({ state, path, total, sent });
+        }
+        bool Ended() const { return !reports.empty() && reports.back().state != 0; }
+        std::thread::id uiThread { std::this_thread::get_id() };
+        std::vector<Report> reports;
+    };
+    using Report = Heard::Report;
+    std::unique_ptr<online::ICloudDrive> drive = online::OpenCloudDrive();
+    ASSERT_NE(drive, nullptr);
+    auto heard = std::make_shared<Heard>();
+    const std::filesystem::path mirror = m_env.dataHome() / "Velora" / "Glimmora" / "Stovia" / "kim";
+    const std::filesystem::path full = mirror / "Org" / "Stovia" / "a.jpg";
+    const std::filesystem::path thumb = mirror / "Thumb" / "Stovia" / "a.jpg";
+    WriteFile(full, std::string(400000, 'E'));
+    EXPECT_FALSE(drive->UploadFullSize(full.u16string(), heard)) << "signed out";
+
+    ASSERT_TRUE(drive->SignIn(u"kim", "qid=abc").open);
+    WriteFile(thumb, "OLD");
+    EXPECT_FALSE(drive->UploadFullSize(thumb.u16string(), heard)) << "a thumbnail";
+    EXPECT_FALSE(drive->UploadFullSize((m_env.tempDir() / "a.jpg").u16string(), heard)) << "outside the mirror";
+    EXPECT_FALSE(drive->UploadFullSize((mirror / "Org" / "Stovia" / "none.jpg").u16string(), heard)) << "no file";
+    EXPECT_FALSE(drive->UploadFullSize(full.u16string(), nullptr)) << "nobody to tell";
+
+    ASSERT_TRUE(drive->UploadFullSize(full.u16string(), heard));
+    ASSERT_TRUE(PumpUntil([&] { return heard->Ended(); }));
+    const std::u16string path = full.u16string();
+    // One whole part of 327680 bytes, then the short last one, which is told as the end.
+    EXPECT_EQ(heard->reports, (std::vector<Report> { { 0, path, 400000, 327680 }, { 2, path, 400000, 400000 } }));
+    EXPECT_EQ(m_drive.File("/a.jpg"), std::string(400000, 'E')) << "replaced on the drive";
+
+    drive->RefreshFullSize(path);
+    EXPECT_TRUE(PumpUntil([&] { return ReadFile(thumb) == "THUMB"; })) << "the thumbnail fetched again";
+
+    // Refused by the drive before it started: one end, -1, with nothing sent.
+    heard->reports.clear();
+    m_drive.diskSpaceCode = 3;
+    WriteFile(full, "SMALL");
+    ASSERT_TRUE(drive->UploadFullSize(path, heard));
+    ASSERT_TRUE(PumpUntil([&] { return heard->Ended(); }));
+    EXPECT_EQ(heard->reports, (std::vector<Report> { { -1, path, 5, 0 } }));
+    EXPECT_EQ(m_drive.File("/a.jpg"), std::string(400000, 'E'));
+    m_drive.diskSpaceCode = 0;
+
+    drive->SignOut();
+    heard->reports.clear();
+    EXPECT_FALSE(drive->UploadFullSize(path, heard)) << "signed out";
+    WriteFile(thumb, "OLD");
+    drive->RefreshFullSize(path);
+    EXPECT_EQ(ReadFile(thumb), "OLD");
+    EXPECT_TRUE(heard->reports.empty());
+    drive.reset();
     online::ResetModuleForTests();
 }
 

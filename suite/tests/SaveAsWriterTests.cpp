@@ -1,15 +1,19 @@
 #include "PhotoFiles.h"
 #include "suite/db/FavoriteDb.h"
+#include "suite/saveas/CSaveAsFileSendListener.h"
 #include "suite/saveas/SaveAsFormats.h"
 #include "suite/saveas/SaveAsWriter.h"
 
 #include "ExifFiles.h"
 #include "LocalDbTestSupport.h"
 #include "content/bitmap/CZPLeadBitmap.h"
+#include "synchapi.h"
+#include "winerror.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <unistd.h>
 
 using namespace content;
@@ -392,22 +396,114 @@ TEST_F(SaveAsWriterTest, ExifGoesWithTheNewFileAndOrientationBecomesUpright)
     EXPECT_EQ(l.height, 40);
 }
 
-TEST_F(SaveAsWriterTest, CloudPhotosAreWrittenBackAndARunOfThemAloneSucceeds)
+// The cloud drive as the writer sees it: photos under "/cache/" are drive photos whose
+// full-size file is "<path>.org"; the write-back and the upload answer as told.
+struct FakeCloud {
+    std::map<std::u16string, saveas::InPlace> writes; // by full-size path; Written when absent
+    bool signedIn { true };
+    bool uploadQueues { true };
+    std::vector<std::u16string> written, uploaded;
+
+    saveas::Services Services()
+    {
+        saveas::Services services;
+        services.isCloudPhoto = [](const std::u16string& p) { return p.find(u"/cache/") != std::u16string::npos; };
+        services.cloudFullSizePath = [this](const std::u16string& p) {
+            return signedIn ? p + u".org" : std::u16string();
+        };
+        services.saveSurfaceInPlace = [this](const std::u16string& full) {
+            written.push_back(full);
+            const auto found = writes.find(full);
+            return found == writes.end() ? saveas::InPlace::Written : found->second;
+        };
+        services.uploadCloudPhoto = [this](const std::u16string& full) {
+            uploaded.push_back(full);
+            return uploadQueues;
+        };
+        return services;
+    }
+};
+
+TEST_F(SaveAsWriterTest, CloudPhotosAreWrittenBackThenUploadedAndARunOfThemAloneSucceeds)
 {
-    std::vector<std::u16string> written;
-    saveas::Services services;
-    services.isCloudPhoto = [](const std::u16string& p) { return p.find(u"/cache/") != std::u16string::npos; };
-    services.writeBackCloudPhoto = [&](const std::u16string& p) {
-        written.push_back(p);
-        return p.find(u"bad") == std::u16string::npos;
-    };
-    saveas::Writer writer(services);
-    auto request = Request({ root() / "cache" / "a.jpg", root() / "cache" / "bad.jpg" }, 1);
-    auto result = writer.SaveAll(request);
+    FakeCloud cloud;
+    const std::u16string a = W(root() / "cache" / "a.jpg"), bad = W(root() / "cache" / "bad.jpg"),
+                         closed = W(root() / "cache" / "closed.jpg");
+    cloud.writes[bad + u".org"] = saveas::InPlace::Failed;
+    cloud.writes[closed + u".org"] = saveas::InPlace::NotOpen;
+    auto request = Request({ root() / "cache" / "a.jpg", root() / "cache" / "bad.jpg", root() / "cache" / "closed.jpg" }, 1);
+    auto result = saveas::Writer(cloud.Services()).SaveAll(request);
     EXPECT_EQ(result.code, saveas::kSaved);
     EXPECT_EQ(result.cloud, 1);
-    EXPECT_EQ(result.failed.size(), 1u) << "a write-back that failed is reported";
-    EXPECT_EQ(written.size(), 2u);
+    EXPECT_EQ(result.skipped, 1) << "a photo not open has nothing to write back";
+    EXPECT_EQ(result.failed, std::vector<std::u16string> { bad }) << "a write-back that failed is reported";
+    EXPECT_EQ(cloud.written, (std::vector<std::u16string> { a + u".org", bad + u".org", closed + u".org" }));
+    // Only the file that holds the edits goes up: never the cache's older copy.
+    EXPECT_EQ(cloud.uploaded, std::vector<std::u16string> { a + u".org" });
+    EXPECT_EQ(result.uploaded, cloud.uploaded);
+    EXPECT_TRUE(result.written.empty()) << "no new file beside a cloud photo";
+    EXPECT_FALSE(fs::exists(root() / "cache")) << "nothing converted into the cache";
+}
+
+TEST_F(SaveAsWriterTest, WithoutTheDriveACloudPhotoIsNeitherWrittenNorUploadedNorClaimed)
+{
+    struct Case {
+        const char* name;
+        bool signedIn;
+        bool uploadQueues;
+        bool withHooks;
+        size_t written;
+    };
+    const Case cases[] = {
+        { "signed out", false, true, true, 0 },
+        { "no drive hooks", true, true, false, 0 },
+        // Written, but the drive took nothing: not reported as saved.
+        { "upload not queued", true, false, true, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeCloud cloud;
+        cloud.signedIn = c.signedIn;
+        cloud.uploadQueues = c.uploadQueues;
+        saveas::Services services = cloud.Services();
+        if (!c.withHooks) {
+            services.saveSurfaceInPlace = nullptr;
+            services.uploadCloudPhoto = nullptr;
+        }
+        const auto result = saveas::Writer(services).SaveAll(Request({ root() / "cache" / "a.jpg" }, 1));
+        EXPECT_EQ(result.cloud, 0);
+        EXPECT_TRUE(result.uploaded.empty());
+        EXPECT_EQ(result.failed, std::vector<std::u16string> { W(root() / "cache" / "a.jpg") });
+        EXPECT_EQ(cloud.written.size(), c.written);
+        EXPECT_FALSE(fs::exists(root() / "cache"));
+    }
+}
+
+TEST(SaveAsFileSendListener, TheEndsOfAnUploadSignalAndRefreshTheCachedPhotoOtherCodesDoNothing)
+{
+    struct Case {
+        int code;
+        bool ends;
+    };
+    const Case cases[] = { { 1, true }, { 2, true }, { -1, true }, { 0, false }, { 3, false }, { -2, false },
+        { 5, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        CSaveAsFileSendListener listener;
+        std::vector<std::u16string> refreshed;
+        listener.SetRefresh([&](const std::u16string& path) { refreshed.push_back(path); });
+        ASSERT_NE(listener.UploadEvent(), nullptr);
+        EXPECT_EQ(WaitForSingleObject(listener.UploadEvent(), 0), WAIT_TIMEOUT);
+        listener.OnSendResult(c.code, u"/m/Org/Stovia/a.jpg");
+        EXPECT_EQ(WaitForSingleObject(listener.UploadEvent(), 0), c.ends ? WAIT_OBJECT_0 : WAIT_TIMEOUT);
+        EXPECT_EQ(listener.EndsHeard(), c.ends ? 1 : 0);
+        EXPECT_EQ(refreshed,
+            c.ends ? std::vector<std::u16string> { u"/m/Org/Stovia/a.jpg" } : std::vector<std::u16string> {});
+    }
+    // Without a refresh an end still signals.
+    CSaveAsFileSendListener bare;
+    bare.OnSendResult(2, u"/m/Org/Stovia/a.jpg");
+    EXPECT_EQ(WaitForSingleObject(bare.UploadEvent(), 0), WAIT_OBJECT_0);
 }
 
 } // namespace

@@ -5,6 +5,14 @@
 #include "Effect/Filter/FilterEffects.h"
 #include "Effect/EffectItemFactory.h"
 #include "ObjectManager/CHistoryAllManager.h"
+#include "common/files/AppFolders.h"
+#include "lists/basket/UploadProgressRelay.h"
+#include "lists/sync/CThumbListSyncMgr.h"
+#include "online/OnlineModule.h"
+#include "shell/EditorLogin.h"
+#include "suite/saveas/CSaveAsFileSendListener.h"
+#include "tools/collage/DriveCloudPhotos.h"
+#include "winerror.h"
 #include "winuser.h"
 #include "workspace/CWorkspace.h"
 
@@ -28,6 +36,11 @@ public:
     }
     bool IsModified() const override { return Position() != m_saved; }
     void MarkSaved() override { m_saved = Position(); }
+    void MarkFileSaved(const std::u16string& file) override
+    {
+        if (m_canvas.GetSourcePath() == file)
+            MarkSaved();
+    }
     int Position() const { return const_cast<CWorkspace&>(m_canvas).GetHistoryManager()->GetPosition(); }
 
     CWorkspace m_canvas;
@@ -270,6 +283,201 @@ TEST_F(SaveFacadeTest, SaveAsWritesTheChosenFormatWhateverTheName)
     // Another name leaves the photo and its edit state alone.
     EXPECT_EQ(glimmora::test::ReadFile(m_photo), m_original);
     EXPECT_TRUE(m_window.IsModified());
+}
+
+// What the edit set hears.
+struct StateHeard : editorlists::IThumbListSyncListener {
+    StateHeard() { editorlists::CThumbListSyncMgr::GetInstance()->AddListener(this); }
+    ~StateHeard() override { editorlists::CThumbListSyncMgr::GetInstance()->RemoveListener(this); }
+    void OnStateChanged(const std::u16string& path, int state) override { states.emplace_back(path, state); }
+    std::vector<std::pair<std::u16string, int>> states;
+};
+
+TEST_F(SaveFacadeTest, ACanvasIsWrittenBackInPlaceUprightWithItsTagsAndTheEditSetIsTold)
+{
+    Invert();
+    StateHeard heard;
+    EXPECT_EQ(Facade().SaveSurfaceInPlace(m_window.m_canvas), SaveResult::Saved);
+    EXPECT_TRUE(m_asked.empty()) << "no question, no message";
+    EXPECT_FALSE(m_window.IsModified());
+    std::unique_ptr<CSurface> saved = CreateSurfaceFromFile(m_photo.u16string());
+    ASSERT_NE(saved, nullptr);
+    const CSurface* shown = m_window.m_canvas.GetFirstLayerSurface();
+    ASSERT_EQ(saved->GetWidth(), 32);
+    ASSERT_EQ(saved->GetHeight(), 64);
+    for (POINT p : { POINT { 0, 0 }, POINT { 31, 63 }, POINT { 16, 32 } })
+        EXPECT_TRUE(Near(*saved->GetPixel(p.x, p.y), *shown->GetPixel(p.x, p.y))) << p.x << "," << p.y;
+    LTFILEINFO info;
+    ASSERT_EQ(LtFileInfo(m_photo.u16string().c_str(), &info, 0, nullptr), LT_SUCCESS);
+    EXPECT_TRUE(LtIsJpegFormat(info.Format)) << "its own format";
+    EXPECT_EQ(glimmora::test::ReadExif(m_photo, "Exif.Image.Orientation"), "1");
+    EXPECT_EQ(glimmora::test::ReadExif(m_photo, "Exif.Image.Make"), "Kelvo");
+    EXPECT_EQ(Names(m_folder), std::set<std::string> { "turned.jpg" });
+    EXPECT_EQ(glimmora::test::ReadFile(Trash() / "turned.jpg_origin_temp00.jpg"), m_original);
+    EXPECT_EQ(heard.states, (std::vector<std::pair<std::u16string, int>> { { m_photo.u16string(), 0 } }));
+}
+
+TEST_F(SaveFacadeTest, AFailedWriteBackKeepsThePhotoAndTellsNobodyItWasSaved)
+{
+    m_services.encode = [](const CSurface&, int, int, int, std::vector<uint8_t>&) { return false; };
+    Invert();
+    StateHeard heard;
+    EXPECT_EQ(Facade().SaveSurfaceInPlace(m_window.m_canvas), SaveResult::EncodeFailed);
+    EXPECT_EQ(glimmora::test::ReadFile(m_photo), m_original);
+    EXPECT_TRUE(m_window.IsModified());
+    EXPECT_TRUE(heard.states.empty());
+    EXPECT_TRUE(m_asked.empty());
+}
+
+// A drive as the save-as run reaches it: the mirror's two branches under the cloud cache, and
+// uploads kept until the test reports on them.
+struct SaveDrive : online::ICloudDrive {
+    online::DriveSignIn SignIn(const std::u16string&, const std::string&) override { return {}; }
+    void SignOut() override { }
+    bool IsOpen() override { return open; }
+    std::u16string DriveRoot() override { return open ? thumbs : std::u16string(); }
+    bool SyncFolder(const std::u16string&, std::vector<online::DriveEntry>&) override { return false; }
+    std::u16string ToDisplayPath(const std::u16string& path) override { return path; }
+    bool IsInCacheFolder(const std::u16string& path) override { return editor::IsInCloudCache(path); }
+    void Deliver(unsigned, uintptr_t) override { }
+    bool EventPossible() override { return false; }
+    std::u16string FullSizePath(const std::u16string& path) override
+    {
+        return open && path.starts_with(thumbs + u"/") ? fulls + path.substr(thumbs.size()) : std::u16string();
+    }
+    bool DownloadFullSize(const std::u16string&, online::IDriveDownloadListener*) override { return false; }
+    void ForgetDownloadListener(online::IDriveDownloadListener*) override { }
+    bool UploadFullSize(const std::u16string& path, std::shared_ptr<online::IDriveUploadProgress> listener) override
+    {
+        uploads.push_back(path);
+        listeners.push_back(std::move(listener));
+        return open;
+    }
+    void RefreshFullSize(const std::u16string& path) override { refreshed.push_back(path); }
+
+    bool open { true };
+    std::u16string thumbs, fulls;
+    std::vector<std::u16string> uploads, refreshed;
+    std::vector<std::shared_ptr<online::IDriveUploadProgress>> listeners;
+};
+
+class CloudSaveAsTest : public SaveFacadeTest {
+protected:
+    void SetUp() override
+    {
+        SaveFacadeTest::SetUp();
+        const std::u16string mirror = common::GetUserDataFolder() + u"Stovia/kim";
+        m_drive.thumbs = mirror + u"/Thumb/Stovia";
+        m_drive.fulls = mirror + u"/Org/Stovia";
+        m_thumb = m_drive.thumbs + u"/trip/turned.jpg";
+        m_full = m_drive.fulls + u"/trip/turned.jpg";
+        glimmora::test::WriteFile(fs::path(m_thumb), "thumbnail");
+        fs::create_directories(fs::path(m_full).parent_path());
+        WriteJpeg(fs::path(m_full), 64, 32, 6);
+        m_fullBytes = glimmora::test::ReadFile(fs::path(m_full));
+        ASSERT_TRUE(m_window.LoadPhoto(m_full));
+        tools::SetEditorCloudDrive([this] { return &m_drive; });
+        m_panel = CreateWindowExW(0, u"Static", u"panel", WS_POPUP, 0, 0, 40, 30, nullptr, nullptr, nullptr, nullptr);
+        editorlists::UploadProgressRelay::Instance().SetTarget(m_panel);
+    }
+    void TearDown() override
+    {
+        editorlists::UploadProgressRelay::Instance().SetTarget(nullptr);
+        DestroyWindow(m_panel);
+        tools::SetEditorCloudDrive(nullptr);
+        SaveFacadeTest::TearDown();
+    }
+    saveas::Result SaveAll()
+    {
+        saveas::Request request;
+        request.photos = { m_thumb };
+        request.formatIndex = 1; // PNG: a cloud photo keeps its own format whatever is chosen
+        request.duplicates = saveas::Duplicates::Overwrite;
+        return saveas::Writer(CEditActionFacade::SaveAsServices(&m_window, m_listener, m_services)).SaveAll(request);
+    }
+
+    SaveDrive m_drive;
+    std::u16string m_thumb, m_full;
+    std::string m_fullBytes;
+    HWND m_panel { nullptr };
+    std::shared_ptr<CSaveAsFileSendListener> m_listener { std::make_shared<CSaveAsFileSendListener>() };
+};
+
+TEST_F(CloudSaveAsTest, ASavedDrivePhotoIsWrittenOverItsFullSizeFileUploadedAndItsEndRefreshesIt)
+{
+    Invert();
+    const saveas::Result result = SaveAll();
+    EXPECT_EQ(result.code, saveas::kSaved);
+    EXPECT_EQ(result.cloud, 1);
+    EXPECT_TRUE(result.failed.empty());
+    EXPECT_EQ(result.uploaded, std::vector<std::u16string> { m_full });
+    EXPECT_EQ(m_drive.uploads, std::vector<std::u16string> { m_full });
+    EXPECT_FALSE(m_window.IsModified());
+
+    // The full-size file holds the canvas, upright, in its own format with its tags.
+    std::unique_ptr<CSurface> saved = CreateSurfaceFromFile(m_full);
+    ASSERT_NE(saved, nullptr);
+    const CSurface* shown = m_window.m_canvas.GetFirstLayerSurface();
+    ASSERT_EQ(saved->GetWidth(), 32);
+    ASSERT_EQ(saved->GetHeight(), 64);
+    for (POINT p : { POINT { 0, 0 }, POINT { 31, 63 }, POINT { 16, 32 } })
+        EXPECT_TRUE(Near(*saved->GetPixel(p.x, p.y), *shown->GetPixel(p.x, p.y))) << p.x << "," << p.y;
+    EXPECT_EQ(glimmora::test::ReadExif(fs::path(m_full), "Exif.Image.Orientation"), "1");
+    EXPECT_EQ(glimmora::test::ReadExif(fs::path(m_full), "Exif.Image.Make"), "Kelvo");
+    EXPECT_EQ(Names(fs::path(m_drive.fulls) / "trip"), std::set<std::string> { "turned.jpg" });
+    EXPECT_EQ(glimmora::test::ReadFile(fs::path(m_thumb)), "thumbnail");
+    EXPECT_FALSE(fs::exists(fs::path(m_drive.thumbs) / "trip" / "turned.png")) << "not converted";
+
+    // The drive's reports: each to the basket's panel, the end also to the dialog's listener.
+    ASSERT_EQ(m_drive.listeners.size(), 1u);
+    online::IDriveUploadProgress& upload = *m_drive.listeners[0];
+    upload.OnUploadProgress(0, m_full, 900, 300);
+    EXPECT_EQ(m_listener->EndsHeard(), 0);
+    EXPECT_TRUE(m_drive.refreshed.empty());
+    upload.OnUploadProgress(2, m_full, 900, 900);
+    EXPECT_EQ(m_listener->EndsHeard(), 1);
+    EXPECT_EQ(WaitForSingleObject(m_listener->UploadEvent(), 0), WAIT_OBJECT_0);
+    EXPECT_EQ(m_drive.refreshed, std::vector<std::u16string> { m_full });
+    // An end the transfer did not report is a stop to the panel.
+    upload.OnUploadProgress(-1, m_full, 900, 0);
+    EXPECT_EQ(m_listener->EndsHeard(), 2);
+
+    MSG message {};
+    EXPECT_TRUE(PeekMessageW(&message, m_panel, editorlists::UploadProgressRelay::kReportsWaitingMessage,
+        editorlists::UploadProgressRelay::kReportsWaitingMessage, PM_REMOVE))
+        << "the panel is woken";
+    const std::vector<editorlists::UploadProgressRelay::Report> reports = editorlists::UploadProgressRelay::Instance().Take();
+    ASSERT_EQ(reports.size(), 3u);
+    const int states[] = { 0, 2, 1 };
+    const int64_t sent[] = { 300, 900, 0 };
+    for (size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_EQ(reports[i].state, states[i]) << i;
+        EXPECT_EQ(reports[i].path, m_full) << i;
+        EXPECT_EQ(reports[i].total, 900) << i;
+        EXPECT_EQ(reports[i].sent, sent[i]) << i;
+    }
+}
+
+TEST_F(CloudSaveAsTest, WithTheDriveClosedOrAFailedWriteNothingIsUploadedOrClaimed)
+{
+    Invert();
+    m_drive.open = false;
+    saveas::Result result = SaveAll();
+    EXPECT_EQ(result.cloud, 0);
+    EXPECT_EQ(result.failed, std::vector<std::u16string> { m_thumb });
+    EXPECT_TRUE(m_drive.uploads.empty());
+    EXPECT_EQ(glimmora::test::ReadFile(fs::path(m_full)), m_fullBytes) << "the cache is left alone";
+    EXPECT_TRUE(m_window.IsModified());
+
+    m_drive.open = true;
+    m_services.encode = [](const CSurface&, int, int, int, std::vector<uint8_t>&) { return false; };
+    result = SaveAll();
+    EXPECT_EQ(result.failed, std::vector<std::u16string> { m_thumb });
+    EXPECT_TRUE(result.uploaded.empty());
+    EXPECT_TRUE(m_drive.uploads.empty()) << "the older copy never goes up";
+    EXPECT_EQ(glimmora::test::ReadFile(fs::path(m_full)), m_fullBytes);
+    EXPECT_TRUE(m_window.IsModified());
+    EXPECT_TRUE(editorlists::UploadProgressRelay::Instance().Take().empty());
 }
 
 TEST(SaveFacadeNamesTest, BackupNamesAndFormatsOfNames)

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,6 +84,8 @@ struct AlbumPhoto {
     std::u16string cloudPath;
     std::u16string stamp;
 };
+
+class IDriveUploadProgress;
 
 // The end of a download into the mirror, on the user-interface thread (through Deliver): the
 // file is there and carries the photo's stamp when `ok`. `last` is what the request was given.
@@ -171,6 +174,22 @@ public:
     }
     // No more ends for `listener`.
     virtual void ForgetAlbumListener(IAlbumDownloadListener* listener) { (void)listener; }
+
+    // Sends a full-size file of the mirror (its Org branch) back over the drive's item of that
+    // path, replacing it. `listener` hears on the user-interface thread (through Deliver), with
+    // the local path: state 0 after each part the drive took, then once how it ended: 2 the
+    // drive has it, 1 it stopped short, -1 it ended without the transfer saying so (refused
+    // before it started, failed, or the drive signed out first). The drive holds the listener
+    // until then. False, and nothing told, when nothing was queued: signed out, a path outside
+    // the Org branch, or no such file.
+    virtual bool UploadFullSize(const std::u16string& fullSizePath, std::shared_ptr<IDriveUploadProgress> listener)
+    {
+        (void)fullSizePath, (void)listener;
+        return false;
+    }
+    // Asks for a fresh thumbnail of a full-size file of the mirror (its item's listing is asked
+    // first when the folder was not listed); nothing while signed out.
+    virtual void RefreshFullSize(const std::u16string& fullSizePath) { (void)fullSizePath; }
 };
 
 enum class DriveUpload {
@@ -185,10 +204,11 @@ enum class DriveUpload {
     NoRoom,
 };
 
-// How far a file that went up is, told on the upload's threads (the transfer's worker, the caller
-// of Upload), never the user interface's: state 0 while it goes (after each part the drive
-// took), then 1 when it stopped short of the drive or 2 once the drive has it; the local file,
-// its size and the bytes sent. Nothing is told of an upload refused before it started.
+// How far a file that went up is: state 0 while it goes (after each part the drive took), then 1
+// when it stopped short of the drive or 2 once the drive has it; the local file, its size and
+// the bytes sent. An IDriveUploader tells it on the upload's threads (the transfer's worker, the
+// caller of Upload), never the user interface's, and nothing of an upload refused before it
+// started; ICloudDrive::UploadFullSize tells it on the user interface's (see there).
 class IDriveUploadProgress {
 public:
     virtual ~IDriveUploadProgress() = default;

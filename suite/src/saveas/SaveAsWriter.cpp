@@ -182,12 +182,15 @@ Result Writer::SaveAll(const Request& request)
     for (int i = 0; i < total; ++i) {
         const std::u16string& source = request.photos[size_t(i)];
         if (m_services.isCloudPhoto && m_services.isCloudPhoto(source)) {
-            // Written back in its own format; a run of cloud photos alone is a success too.
-            if (m_services.writeBackCloudPhoto && m_services.writeBackCloudPhoto(source))
-                ++result.cloud;
-            else
+            // A run of cloud photos alone is a success too.
+            switch (SaveCloudPhoto(source, result)) {
+            case Outcome::Saved: ++result.cloud; processed = true; break;
+            case Outcome::Failed:
                 result.failed.push_back(source);
-            processed = true;
+                processed = true;
+                break;
+            case Outcome::Skipped: ++result.skipped; break;
+            }
         } else {
             const std::u16string folder = TargetFolder(request, source);
             std::error_code ec;
@@ -215,6 +218,26 @@ Result Writer::SaveAll(const Request& request)
     }
     result.code = processed ? kSaved : kNothingProcessed;
     return result;
+}
+
+Writer::Outcome Writer::SaveCloudPhoto(const std::u16string& source, Result& result)
+{
+    const std::u16string fullSize = m_services.cloudFullSizePath ? m_services.cloudFullSizePath(source) : std::u16string();
+    // Without the drive the cache is left alone: what is written there and not uploaded would
+    // be taken for the drive's copy.
+    if (fullSize.empty() || !m_services.saveSurfaceInPlace || !m_services.uploadCloudPhoto)
+        return Outcome::Failed;
+    switch (m_services.saveSurfaceInPlace(fullSize)) {
+    case InPlace::NotOpen: return Outcome::Skipped;
+    case InPlace::Failed: return Outcome::Failed;
+    case InPlace::Written: break;
+    }
+    // Only a file that now holds the edits goes up: the cache's older copy must never replace
+    // the drive's.
+    if (!m_services.uploadCloudPhoto(fullSize))
+        return Outcome::Failed;
+    result.uploaded.push_back(fullSize);
+    return Outcome::Saved;
 }
 
 bool Writer::MayWrite(const Request& request, const std::u16string& target)

@@ -9,6 +9,7 @@
 #include "content/bitmap/CZPLeadBitmap.h"
 #include "lists/edit/ThumbListInterfaces.h"
 #include "suite/saveas/CDlgSaveAs.h"
+#include "suite/saveas/CSaveAsFileSendListener.h"
 #include "common/shell/AppShell.h"
 #include "commdlg.h"
 #include "fileapi.h"
@@ -18,6 +19,9 @@
 #include "shell/PathText.h"
 #include "shell/UIInterfaceMgr.h"
 #include "lists/sync/CThumbListSyncMgr.h"
+#include "lists/basket/UploadProgressRelay.h"
+#include "online/OnlineModule.h"
+#include "tools/collage/DriveCloudPhotos.h"
 #include "winuser.h"
 #include "winutf.h"
 #include "workspace/CSurface.h"
@@ -207,6 +211,26 @@ bool ReplaceAtomically(const std::string& target, const std::vector<uint8_t>& by
     SyncPath(folder, O_RDONLY | O_DIRECTORY);
     return true;
 }
+
+// The upload of a cloud photo a save-as run wrote back: every report goes to the photo basket's
+// panel, each end to the dialog's listener.
+class SaveAsUpload final : public online::IDriveUploadProgress {
+public:
+    explicit SaveAsUpload(std::shared_ptr<CSaveAsFileSendListener> listener)
+        : m_listener(std::move(listener))
+    {
+    }
+    void OnUploadProgress(int state, const std::u16string& path, int64_t total, int64_t sent) override
+    {
+        // The panel knows running, stopped and done: an end the transfer did not report is a stop.
+        editorlists::UploadProgressRelay::Instance().OnUploadProgress(state < 0 ? 1 : state, path, total, sent);
+        if (m_listener)
+            m_listener->OnSendResult(state, path);
+    }
+
+private:
+    const std::shared_ptr<CSaveAsFileSendListener> m_listener;
+};
 
 } // namespace
 
@@ -421,17 +445,69 @@ void CEditActionFacade::RunSaveAsDialog(IEditedPhotos* photos, bool allModified,
         dialog.SetSaveAllModified(1);
     if (cloudOnly)
         dialog.SetCloudOnly(1);
-    saveas::Services services;
-    services.editedImage = [photos](const std::u16string& path) { return EditedBitmap(photos, path); };
-    // Cloud photos go back to the drive, which this program cannot reach yet: they are told as
-    // not saved rather than written as copies into the drive's cache.
-    services.isCloudPhoto = IsInCloudCache;
-    dialog.SetWriterServices(std::move(services));
+    dialog.SetWriterServices(SaveAsServices(photos, dialog.GetSendListener()));
     // Only for this run: the window behind `photos` may be gone by the next one.
     CDlgSaveAs::SetPhotoSource(
         [photos](bool all, bool cloud) { return SaveAsDialogPhotos(photos, all, cloud); });
     dialog.DoModal(::GetActiveWindow());
     CDlgSaveAs::SetPhotoSource({});
+}
+
+saveas::Services CEditActionFacade::SaveAsServices(
+    IEditedPhotos* photos, const std::shared_ptr<CSaveAsFileSendListener>& listener, SaveServices save)
+{
+    saveas::Services services;
+    services.editedImage = [photos](const std::u16string& path) { return EditedBitmap(photos, path); };
+    services.isCloudPhoto = IsInCloudCache;
+    // The editor reaches the drive through the process's cloud drive (the online module), the
+    // one its collage cells download through; while it is closed no full-size file is named,
+    // so nothing is written into the cache or uploaded.
+    services.cloudFullSizePath = [](const std::u16string& path) {
+        tools::DriveCloudPhotos drive(tools::GetEditorCloudDrive);
+        if (!drive.IsSignedIn())
+            return std::u16string();
+        return drive.IsFullSize(path) ? path : drive.FullSizeOf(path);
+    };
+    services.saveSurfaceInPlace = [photos, save](const std::u16string& fullSize) {
+        CWorkspace* workspace = photos ? photos->FindWorkspace(fullSize) : nullptr;
+        if (!workspace)
+            return saveas::InPlace::NotOpen;
+        return CEditActionFacade(photos, nullptr, save).SaveSurfaceInPlace(*workspace) == SaveResult::Saved
+            ? saveas::InPlace::Written
+            : saveas::InPlace::Failed;
+    };
+    services.uploadCloudPhoto = [listener](const std::u16string& fullSize) {
+        online::ICloudDrive* drive = tools::GetEditorCloudDrive();
+        return drive && drive->IsOpen() && drive->UploadFullSize(fullSize, std::make_shared<SaveAsUpload>(listener));
+    };
+    if (listener) {
+        listener->SetRefresh([](const std::u16string& fullSize) {
+            if (online::ICloudDrive* drive = tools::GetEditorCloudDrive())
+                drive->RefreshFullSize(fullSize);
+        });
+    }
+    return services;
+}
+
+SaveResult CEditActionFacade::SaveSurfaceInPlace(CWorkspace& workspace)
+{
+    if (m_saving)
+        return SaveResult::Busy;
+    const std::unique_ptr<CSurface> picture = workspace.CreateCanvasSurface();
+    if (!picture)
+        return SaveResult::NothingToSave;
+    const std::u16string source = workspace.GetSourcePath();
+    m_saving = true;
+    const SaveResult result = WriteOver(*picture, source);
+    m_saving = false;
+    if (result == SaveResult::Saved) {
+        if (m_window)
+            m_window->MarkFileSaved(source);
+        // A collage is known to the edit set by its own file.
+        editorlists::CThumbListSyncMgr::GetInstance()->SetState(
+            workspace.IsLayoutMode() ? workspace.GetFilePath() : source, 0);
+    }
+    return result;
 }
 
 SaveResult CEditActionFacade::WriteOver(const CSurface& picture, const std::u16string& path)

@@ -9,6 +9,7 @@
 // Everything runs on the UI thread without a nested message loop; a save asked for while
 // one runs is refused.
 
+#include "suite/saveas/SaveAsWriter.h"
 #include "wintypes.h"
 
 #include <cstdint>
@@ -18,11 +19,13 @@
 #include <vector>
 
 class CDlgSaveAs;
+class CSaveAsFileSendListener;
 namespace content { class CZPLeadBitmap; }
 
 namespace editor {
 
 class CSurface;
+class CWorkspace;
 class IBaseThumbList;
 class IEditedPhotos;
 
@@ -65,6 +68,12 @@ public:
     // Save As without the dialog: converts to `format` (a kit format id).
     SaveResult SaveAsTo(const std::u16string& target, int format);
 
+    // A cloud-drive photo's canvas over the file it came from (the drive's full-size cache file),
+    // in that file's own format, as Save writes it but without a question or a message. Once
+    // written, the canvas and the edit set no longer hold unsaved edits; a failure leaves the file
+    // as it was.
+    SaveResult SaveSurfaceInPlace(CWorkspace& workspace);
+
     bool IsSaving() const { return m_saving; }
 
     // "<path>_origin_tempNN<ext>" (".jpg" when the path has none), NN from 00.
@@ -90,6 +99,13 @@ public:
     // The save-as dialog over the active window, in its save-all-modified (and cloud-only)
     // form when asked; photos open in the editor are written with their edits.
     static void RunSaveAsDialog(IEditedPhotos* photos, bool allModified, bool cloudOnly);
+    // What the save-as writer is given: the edited pictures, and for a cloud-drive photo (while
+    // the editor's drive is open) its full-size file, its canvas written back over it
+    // (SaveSurfaceInPlace, with `save`) and its upload, whose reports go to the photo basket's
+    // panel (UploadProgressRelay) and whose end to `listener`, which then has the drive fetch
+    // the photo's thumbnail again.
+    static saveas::Services SaveAsServices(
+        IEditedPhotos* photos, const std::shared_ptr<CSaveAsFileSendListener>& listener, SaveServices save = {});
 
     // The save command's click code ("edt.sab").
     static constexpr int kSaveClickKind = 15;

@@ -4,6 +4,7 @@
 // (beside themselves, a sub-folder of their folder, or a chosen folder), a text before every
 // name and what to do with names that exist. OK runs the writer while the dialog is hidden.
 
+#include "suite/saveas/CSaveAsFileSendListener.h"
 #include "suite/saveas/CSaveAsNameList.h"
 #include "suite/saveas/SaveAsWriter.h"
 
@@ -11,6 +12,7 @@
 #include "atldialog.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,9 @@ public:
     void AddPhoto(const std::u16string& path) { m_photos.push_back(path); }
     // Services of the writer beyond the dialog's own questions (editor images, cloud photos).
     void SetWriterServices(saveas::Services services) { m_services = std::move(services); }
+    // The listener of the uploads of this dialog's cloud photos, made with the dialog; an upload
+    // keeps it as long as it runs.
+    const std::shared_ptr<CSaveAsFileSendListener>& GetSendListener() const { return m_sendListener; }
 
     INT_PTR DoModal(HWND owner = ::GetActiveWindow());
     const saveas::Result& LastResult() const { return m_result; }
@@ -111,4 +116,5 @@ private:
     bool m_ready { false };
     saveas::Services m_services;
     saveas::Result m_result;
+    std::shared_ptr<CSaveAsFileSendListener> m_sendListener { std::make_shared<CSaveAsFileSendListener>() };
 };

@@ -42,6 +42,13 @@ struct Request {
     Duplicates duplicates { Duplicates::Ask };
 };
 
+// How writing a cloud-drive photo's canvas back over its cache file went.
+enum class InPlace {
+    Written,
+    NotOpen, // no canvas of the photo is open: there is nothing to write back
+    Failed, // the file is as it was
+};
+
 // What the writer needs from the rest of the program. Every hook may be empty: then no photo
 // is open in the editor, none is a cloud-drive photo, and existing targets are not replaced
 // when the mode is "ask".
@@ -52,10 +59,16 @@ struct Services {
     std::function<void(int number, int total)> progress;
     // The edited picture of a photo open in the editor, or null.
     std::function<std::shared_ptr<content::CZPLeadBitmap>(const std::u16string& path)> editedImage;
-    // Cloud-drive photos are written back over their cache file and uploaded again; the hook
-    // answers whether that was done.
+    // Cloud-drive photos are not converted: each is written back in its own format over its
+    // full-size cache file and that file goes up to the drive again. `cloudFullSizePath` names
+    // the file ("" while the drive is off or signed out: then nothing is written or uploaded and
+    // the photo is reported); `saveSurfaceInPlace` writes the photo's edited canvas over it;
+    // `uploadCloudPhoto` hands it to the drive (false when nothing was queued). A cloud photo
+    // with an empty hook is reported as not saved.
     std::function<bool(const std::u16string& path)> isCloudPhoto;
-    std::function<bool(const std::u16string& path)> writeBackCloudPhoto;
+    std::function<std::u16string(const std::u16string& path)> cloudFullSizePath;
+    std::function<InPlace(const std::u16string& fullSizePath)> saveSurfaceInPlace;
+    std::function<bool(const std::u16string& fullSizePath)> uploadCloudPhoto;
 };
 
 enum class NameProblem { None, TooLong, BadPrefix, BadSubFolder, BadChosenFolder, NotWritableFormat };
@@ -64,8 +77,9 @@ struct Result {
     int code { kNothingProcessed };
     int saved { 0 };
     int skipped { 0 };
-    int cloud { 0 };
-    std::vector<std::u16string> failed; // sources whose target could not be written
+    int cloud { 0 }; // cloud photos written back and handed to the upload
+    std::vector<std::u16string> failed; // sources whose target could not be written (or uploaded)
+    std::vector<std::u16string> uploaded; // the full-size cache files handed to the upload
     std::vector<std::u16string> written; // the targets saved, in the photos' order
 };
 
@@ -88,6 +102,7 @@ public:
 private:
     enum class Outcome { Saved, Skipped, Failed };
     Outcome SaveOne(const Request& request, const std::u16string& source, const std::u16string& target);
+    Outcome SaveCloudPhoto(const std::u16string& source, Result& result);
     bool MayWrite(const Request& request, const std::u16string& target);
 
     Services m_services;
