@@ -1764,6 +1764,33 @@ TEST_F(BrowserWindowTest, ACollectionRebuiltWithTheSamePhotosKeepsItsCells)
     SetCollectionSource(kListImportant, nullptr);
 }
 
+// A row whose file is gone is left out without a word, and a collection never shows the way up,
+// whatever the list was told before.
+TEST_F(BrowserWindowTest, ACollectionLeavesOutMissingFilesAndNeverShowsTheWayUp)
+{
+    LoadThumbnails();
+    std::vector<std::u16string> rows { W(m_folder / "c_blue.png"), W(m_folder / "gone.jpg"), W(m_folder / "a_red.jpg") };
+    SetCollectionSource(kListRecent, [&rows] { return rows; });
+    m_browser->SetViewStyle(kListRecent);
+    Pump();
+    CThumbList* recent = m_browser->GetList();
+    ASSERT_EQ(recent->GetListId(), kListRecent);
+    EXPECT_EQ(recent->GetItemCount(), 2);
+    EXPECT_EQ(recent->FindItemByPath(u"gone.jpg"), -1);
+
+    auto sub = m_model->GetContentManager().CreateFolderForPath(W(m_folder / "여행").c_str());
+    ASSERT_NE(sub, nullptr);
+    recent->SetUpItemFlag(1);
+    rows.pop_back(); // a rebuild, not the same cells
+    recent->OpenFolder(sub);
+    sub->Release();
+    EXPECT_EQ(recent->GetUpItemFlag(), 0);
+    EXPECT_EQ(recent->GetFolderView()->HasUpItem(), 0);
+    ASSERT_EQ(recent->GetItemCount(), 1);
+    EXPECT_NE(recent->GetFolderView()->GetItem(0)->GetViewType(), kViewUpFolder);
+    SetCollectionSource(kListRecent, nullptr);
+}
+
 // A star clicked in the important list reads the collection again: a photo no longer marked
 // leaves it. Another cell button, and a star clicked in the recent list, change nothing.
 TEST_F(BrowserWindowTest, AStarClickedInTheImportantListReadsTheCollectionAgain)
