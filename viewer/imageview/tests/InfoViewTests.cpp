@@ -1,4 +1,5 @@
 #include "ExifFiles.h"
+#include "ZipWriter.h"
 #include "OverlayFixture.h"
 
 #include "core/app/CViewerApplication.h"
@@ -263,6 +264,33 @@ TEST_F(InfoView, FoldersOfNoneOrOneItemKeepTheTotalsLine)
     EXPECT_EQ(view.GetMode(), CItemInfoView::kModeSeveral);
     EXPECT_EQ(view.Title(), u"2개 항목 선택");
     EXPECT_EQ(view.SizeLine(), u"크기 2 KB");
+    view.DestroyWindow();
+}
+
+// A selected archive of one photo shows only its size; of two, the totals line as any folder.
+TEST_F(InfoView, ASelectedArchiveOfOnePhotoShowsOnlyItsSize)
+{
+    ziptest::WriteZip(m_dir / "one.zip", { { "a.jpg", "a" } });
+    ziptest::WriteZip(m_dir / "two.zip", { { "a.jpg", "a" }, { "b.jpg", "b" } });
+    auto folder = OpenDir();
+    CItemInfoView view;
+    view.SetModel(&m_contents);
+    Make(view);
+    struct Case {
+        const char16_t* name;
+        std::u16string line;
+    };
+    const Case cases[] = { { u"one.zip", u"크기 " }, { u"two.zip", u"전체 2개 / 크기 " } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(win32::ToUtf8(c.name));
+        IZPContentBase* archive = Find(folder, c.name);
+        ASSERT_NE(archive, nullptr);
+        ASSERT_EQ(archive->GetKind(), kKindArchive);
+        view.GetEvent()->OnSelectContentChanged(folder.Get(), archive, 0, 1, 0, 0, 0);
+        EXPECT_EQ(view.GetMode(), CItemInfoView::kModeFolder);
+        EXPECT_EQ(view.SizeLine().substr(0, c.line.size()), c.line) << win32::ToUtf8(view.SizeLine());
+        EXPECT_EQ(view.SizeLine().find(u"전체") == std::u16string::npos, c.line.find(u"전체") == std::u16string::npos);
+    }
     view.DestroyWindow();
 }
 
