@@ -116,6 +116,26 @@ int ScrubbedContentIndex(const RECT& picture, POINT mouse, int contentCount)
     return std::min((mouse.x - picture.left) / slice, slices - 1);
 }
 
+FolderPhotoPlace PlaceFolderPhoto(SIZE thumbnail, SIZE source, const RECT& window)
+{
+    FolderPhotoPlace place;
+    place.part = { 0, 0, thumbnail.cx, thumbnail.cy };
+    const bool unknown = source.cx < 0 || source.cy < 0;
+    // Stretched to the window, a photo larger than it both ways lost its shape: its middle
+    // fills the window instead.
+    if (!unknown && source.cx > Width(window) && source.cy > Height(window)) {
+        place.target = window;
+        place.part = ComputeCenteredAspectRect(thumbnail.cx, thumbnail.cy, window);
+        place.cropped = true;
+        return place;
+    }
+    place.target = FitSizeIntoRect(thumbnail.cx, thumbnail.cy, window);
+    // Enlarged to the window, a small photo showed as a mosaic: it keeps its own size.
+    if (!unknown && source.cx < Width(place.target) && source.cy < Height(place.target))
+        place.target = SizeCentredIn(window, source.cx, source.cy);
+    return place;
+}
+
 // ---- shared folder pictures ----
 
 Gdiplus::Image* CBaseLocalView::GetFolderImage() const
@@ -167,11 +187,13 @@ void CBaseLocalView::DrawFolderPicture(HDC dc, const RECT& area, int drag)
     }
     const HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     FillRect(dc, &W, white);
-    const SIZE source = RecordedSourceSize(content.Get());
-    const bool unknown = source.cx < 0 || source.cy < 0;
-    const RECT target = (unknown || Width(W) >= source.cx || Height(W) >= source.cy) ? FitSizeIntoRect(w, h, W) : W;
-    int32_t normal = 0;
-    content->DrawThumbnailAt(target, dc, large, normal);
+    const FolderPhotoPlace place = PlaceFolderPhoto({ w, h }, RecordedSourceSize(content.Get()), W);
+    if (place.cropped) {
+        content->DrawThumbnailPart(place.target, place.part, dc, large, 0);
+    } else {
+        int32_t normal = 0;
+        content->DrawThumbnailAt(place.target, dc, large, normal);
+    }
     DrawImageAt(dc, GetFolderOverlayImage(), P.left, P.top);
 }
 

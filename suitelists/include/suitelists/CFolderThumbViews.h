@@ -49,4 +49,15 @@ std::u16string ArchiveTypeOfName(const std::u16string& name);
 // The index of the folder's content that the mouse scrubs to over picture P (0 outside it).
 int ScrubbedContentIndex(const RECT& picture, POINT mouse, int contentCount);
 
+// Where a folder picture draws its first photo in its photo window: `target` in the cell, and
+// `part`, the piece of the thumbnail drawn there (all of it unless `cropped`). The thumbnail is
+// fitted into the window keeping its shape, never larger than the photo itself (a source size
+// below 0 is unknown); a photo larger than the window both ways fills it with its middle.
+struct FolderPhotoPlace {
+    RECT target {};
+    RECT part {};
+    bool cropped { false };
+};
+FolderPhotoPlace PlaceFolderPhoto(SIZE thumbnail, SIZE source, const RECT& window);
+
 } // namespace suitelists

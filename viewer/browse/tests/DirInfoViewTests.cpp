@@ -422,6 +422,17 @@ TEST(DirInfoSort, CaptionTable)
     }
 }
 
+// A sort item's text gets "순" unless its last character already is that text.
+TEST(DirInfoSort, CaptionsEndInTheOrderSuffixOnce)
+{
+    const std::pair<std::u16string, std::u16string> cases[] = { { u"이름", u"이름순" }, { u"업로드순", u"업로드순" },
+        { u"순", u"순" }, { u"가", u"가순" }, { u"순서", u"순서순" }, { u"", u"" } };
+    for (const auto& [text, caption] : cases) {
+        SCOPED_TRACE(win32::ToUtf8(text));
+        EXPECT_EQ(CDirInfoView::SortCaptionOf(text), caption);
+    }
+}
+
 TEST_F(DirInfoViewTest, DrawsTheHeader)
 {
     Visit("여행");
@@ -649,6 +660,23 @@ TEST_F(DirInfoViewTest, DrawsTheHeaderFromThePackage)
     ::GetWindowRect(m_view.ButtonWindow(CDirInfoView::kIdHistory), &history);
     EXPECT_EQ(bar.left, history.right + 5);
     EXPECT_EQ(bar.right, sort.left - 5);
+    // Back, next and history touch from x 8 (history a pixel lower); the toggle ends 9 from the
+    // right edge and the sort button 5 left of it.
+    struct Place {
+        int id;
+        POINT at;
+    };
+    const Place places[] = { { CDirInfoView::kIdBack, { 8, 5 } }, { CDirInfoView::kIdNext, { 34, 5 } },
+        { CDirInfoView::kIdHistory, { 60, 6 } }, { CDirInfoView::kIdShowNames, { 480 - 9 - 26, 5 } },
+        { CDirInfoView::kIdSort, { 480 - 9 - 26 - 5 - 72, 5 } } };
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.id);
+        RECT r {};
+        ::GetWindowRect(m_view.ButtonWindow(p.id), &r);
+        ::MapWindowPoints(nullptr, m_view, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_EQ(r.left, p.at.x);
+        EXPECT_EQ(r.top, p.at.y);
+    }
 }
 
 

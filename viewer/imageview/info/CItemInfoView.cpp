@@ -714,9 +714,19 @@ void CItemInfoViewEvent::OnSelectContentChanged(
             if (!v.m_contents)
                 return;
             if (auto* asFolder = dynamic_cast<CZPFolder*>(content)) {
+                ContentRefPtr<CZPFolder> shown(asFolder);
                 EnsureLoaded(asFolder);
-                v.m_folder = asFolder;
-                count = CountOfListedKinds(asFolder);
+                // An archive listed in a folder holds nothing until it is opened: the content
+                // manager opens it, as the list does when the archive is opened.
+                if (kind == kKindArchive && asFolder->GetCount() == 0) {
+                    auto opened = ContentRefPtr<CZPFolder>::Adopt(v.m_contents->CreateFolderForPath(path.c_str()));
+                    if (opened) {
+                        EnsureLoaded(opened.Get());
+                        shown = opened;
+                    }
+                }
+                v.m_folder = shown;
+                count = CountOfListedKinds(shown.Get());
                 size = ULONGLONG(asFolder->GetFileSize());
             }
         }

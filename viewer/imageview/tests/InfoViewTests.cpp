@@ -1,4 +1,5 @@
 #include "ExifFiles.h"
+#include "ZipWriter.h"
 #include "OverlayFixture.h"
 
 #include "core/app/CViewerApplication.h"
@@ -10,6 +11,7 @@
 #include "gdiplus.h"
 #include "imageview/info/CItemInfoView.h"
 #include "imaging/GdiplusCodecs.h"
+#include "winutf.h"
 
 #include <cstdio>
 #include <cstring>
@@ -230,6 +232,68 @@ TEST_F(InfoView, SelectionsAndFoldersChangeTheTitleAndSizeLine)
     view.DestroyWindow();
 }
 
+// A folder of no or one item keeps the folder's totals line (only more than one selected item
+// makes the several-items title), and two selected items are several.
+TEST_F(InfoView, FoldersOfNoneOrOneItemKeepTheTotalsLine)
+{
+    std::filesystem::create_directories(m_dir / "none");
+    std::filesystem::create_directories(m_dir / "one");
+    Photo("one/only.jpg");
+    Photo("a.jpg");
+    CItemInfoView view;
+    Make(view);
+    struct Case {
+        const char* name;
+        const char* folder;
+        std::u16string totals;
+    };
+    const Case cases[] = { { "empty folder", "none", u"전체 0개 / 크기 " }, { "one photo", "one", u"전체 1개 / 크기 " } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto folder = ContentManager::FolderHolder::Adopt(
+            m_contents.CreateFolderForPath((m_dir / c.folder).u16string().c_str()));
+        ASSERT_TRUE(folder);
+        view.GetEvent()->OnFolderChanged(folder.Get());
+        EXPECT_EQ(view.GetMode(), CItemInfoView::kModeFolder);
+        EXPECT_EQ(view.Title(), win32::FromUtf8(c.folder));
+        EXPECT_EQ(view.SizeLine().substr(0, c.totals.size()), c.totals);
+        EXPECT_EQ(view.IsDetailsShown(), 1);
+    }
+    auto folder = OpenDir();
+    view.GetEvent()->OnSelectContentChanged(folder.Get(), Find(folder, u"a.jpg"), 0, 2, 0, 0, 2048);
+    EXPECT_EQ(view.GetMode(), CItemInfoView::kModeSeveral);
+    EXPECT_EQ(view.Title(), u"2개 항목 선택");
+    EXPECT_EQ(view.SizeLine(), u"크기 2 KB");
+    view.DestroyWindow();
+}
+
+// A selected archive of one photo shows only its size; of two, the totals line as any folder.
+TEST_F(InfoView, ASelectedArchiveOfOnePhotoShowsOnlyItsSize)
+{
+    ziptest::WriteZip(m_dir / "one.zip", { { "a.jpg", "a" } });
+    ziptest::WriteZip(m_dir / "two.zip", { { "a.jpg", "a" }, { "b.jpg", "b" } });
+    auto folder = OpenDir();
+    CItemInfoView view;
+    view.SetModel(&m_contents);
+    Make(view);
+    struct Case {
+        const char16_t* name;
+        std::u16string line;
+    };
+    const Case cases[] = { { u"one.zip", u"크기 " }, { u"two.zip", u"전체 2개 / 크기 " } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(win32::ToUtf8(c.name));
+        IZPContentBase* archive = Find(folder, c.name);
+        ASSERT_NE(archive, nullptr);
+        ASSERT_EQ(archive->GetKind(), kKindArchive);
+        view.GetEvent()->OnSelectContentChanged(folder.Get(), archive, 0, 1, 0, 0, 0);
+        EXPECT_EQ(view.GetMode(), CItemInfoView::kModeFolder);
+        EXPECT_EQ(view.SizeLine().substr(0, c.line.size()), c.line) << win32::ToUtf8(view.SizeLine());
+        EXPECT_EQ(view.SizeLine().find(u"전체") == std::u16string::npos, c.line.find(u"전체") == std::u16string::npos);
+    }
+    view.DestroyWindow();
+}
+
 TEST_F(InfoView, ScrollingStaysWithinTheContentWhenTheViewGrows)
 {
     const auto path = Photo("long.jpg");
@@ -282,6 +346,64 @@ TEST_F(InfoView, TheStarTogglesOnlyWithFavouriteRecordsAndCloseAsksTheOwner)
     view.SendMessage(WM_COMMAND, CItemInfoView::kCloseId, 0);
     const auto seen = Drain(m_owner, CItemInfoView::kMsgClose, CItemInfoView::kMsgClose);
     EXPECT_EQ(seen.size(), 1u);
+    view.DestroyWindow();
+}
+
+// The panel by its pixels: a black left column; the outline colour along the top and the right
+// edge; a black bottom row only while the bottom outline is asked for; the panel inside; a
+// groove of two rows under the title; the star grey until the photo is marked, then gold.
+TEST_F(InfoView, ThePanelIsDrawnWithItsFrameGrooveAndStar)
+{
+    Photo("frame.jpg");
+    auto folder = OpenDir();
+    CItemInfoView view;
+    Make(view, 300);
+    const InfoShownPhoto photo = Shown(Find(folder, u"frame.jpg"));
+    view.GetEvent()->OnChangeImageViewLayer(&photo);
+    view.Invalidate();
+    user::test::PaintPending();
+    const auto at = [&](int x, int y) { return Rgb(user::test::SurfacePixel(view.m_hWnd, x, y)); };
+    constexpr uint32_t kBlack = 0x000000, kOutline = 0x3A3D47, kPanel = 0x343741, kGroove = 0x21232A;
+    constexpr uint32_t kStarOff = 0x707070, kStarOn = 0xFFC000;
+    struct Probe {
+        const char* what;
+        POINT at;
+        uint32_t colour;
+    };
+    const Probe probes[] = {
+        { "left column", { 0, 150 }, kBlack },
+        { "outline beside it", { 1, 150 }, kOutline },
+        { "top row", { 120, 0 }, kOutline },
+        { "right column", { 239, 150 }, kOutline },
+        { "panel inside the right column", { 238, 150 }, kPanel },
+        { "bottom row with the bottom outline", { 120, 299 }, kBlack },
+        { "above the groove", { 200, 31 }, kPanel },
+        { "groove", { 200, 32 }, kGroove },
+        { "groove's light row", { 200, 33 }, kOutline },
+        { "below the groove", { 200, 34 }, kPanel },
+        { "star's top-left pixel", { 14, 10 }, kStarOff },
+        { "star's bottom-right pixel", { 30, 26 }, kStarOff },
+        { "left of the star", { 13, 18 }, kPanel },
+        { "above the star", { 20, 9 }, kPanel },
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.what);
+        EXPECT_EQ(at(p.at.x, p.at.y), p.colour) << std::hex << at(p.at.x, p.at.y);
+    }
+    Screenshot(m_owner, "info-frame");
+
+    view.SetBottomOutline(0);
+    Favorites favorites;
+    SetFavoriteStore(&favorites);
+    view.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 15));
+    view.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(20, 15));
+    ASSERT_EQ(view.IsFavorite(), 1);
+    view.Invalidate();
+    user::test::PaintPending();
+    EXPECT_EQ(at(120, 299), kPanel) << "without the bottom outline the panel reaches the bottom";
+    EXPECT_EQ(at(14, 10), kStarOn);
+    EXPECT_EQ(at(30, 26), kStarOn);
+    EXPECT_EQ(at(20, 27), kPanel) << "the star is 17 pixels high";
     view.DestroyWindow();
 }
 

@@ -180,6 +180,41 @@ TEST_F(OverlayControls, ButtonShowsItsStatesAndTellsPressAndClickWithThePointAsV
     m_frame.RemoveLayer(&button);
 }
 
+// At full opacity a hovered or pressed button shows its new state at once; at any other opacity
+// only when the page paints next.
+TEST_F(OverlayControls, OnlyAFullyOpaqueButtonRedrawsItsStateAtOnce)
+{
+    struct Case {
+        const char* name;
+        int opacity;
+        bool atOnce;
+    };
+    const Case cases[] = { { "full opacity", kFullOpacity, true }, { "faded", kFullOpacity - 1, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CZPBitmapButton button;
+        button.Attach(&m_frame, nullptr, 7, 10, 10, 50, 30);
+        ASSERT_EQ(button.SetImage(&m_strip), 1);
+        button.SetOpacity(c.opacity);
+        m_frame.AddLayer(&button);
+        PaintNow();
+        const uint32_t normal = At(20, 20);
+        Cursor(20, 15);
+        ASSERT_EQ(button.OnMouseMove(0, 0, 0), 1);
+        ASSERT_EQ(button.GetVisualState(), CZPBitmapButton::kHover);
+        if (c.atOnce)
+            EXPECT_EQ(At(20, 20), Rgb(kHover) - 0x000100) << std::hex << At(20, 20);
+        else
+            EXPECT_EQ(At(20, 20), normal) << "shown before the page painted";
+        PaintNow();
+        const uint32_t hover = At(20, 20);
+        EXPECT_NE(hover, normal);
+        EXPECT_EQ((hover >> 8) & 0xFF, c.atOnce ? 0xFEu : 0xFCu) << std::hex << hover;
+        button.OnMouseLeave();
+        m_frame.RemoveLayer(&button);
+    }
+}
+
 // A bar that keeps what its children tell it.
 class RecordingBar : public CZPBitmapWindow {
 public:

@@ -1,6 +1,9 @@
 #include "OverlayFixture.h"
 
 #include "core/app/CViewerApplication.h"
+#include "core/view/CViewerView.h"
+#include "core/view/CViewerWndBase.h"
+#include "core/view/IMainFrame.h"
 #include "core/app/UiTextTable.h"
 #include "common/settings/CZPRegData.h"
 #include "imageview/toolbars/CImageViewToolbar.h"
@@ -143,6 +146,7 @@ std::vector<Picture> ToolbarPictures()
     };
     return {
         button("btn_Btm_photolist_01.png", 90, 0xFF3A6EA5),
+        button("btn_Btm_photolist_02.png", 90, 0xFF8A3A9A),
         button("btn_Btm_fullscreen_02.png", 30, 0xFF5A5A5A),
         button("btn_Btm_slide_01.png", 90, 0xFF3A6EA5),
         button("btn_Btm_info_01.png", 90, 0xFF3A6EA5),
@@ -162,7 +166,9 @@ protected:
         WidgetTest::SetUp();
         OpenPackage(ToolbarPictures(),
             { { "FULLTOOLBAR_TITLE_LIST", "사진 목록" }, { "FULLTOOLBAR_TITLE_SLIDESHOW", "슬라이드쇼" },
-                { "FULLTOOLBAR_TITLE_INFOVIEW", "정보 보기" }, { "FULLTOOLBAR_TOOLTIP_LIST", "목록으로" } });
+                { "FULLTOOLBAR_TITLE_INFOVIEW", "정보 보기" }, { "FULLTOOLBAR_TOOLTIP_LIST", "목록으로" },
+                { "FULLTOOLBAR_TITLE_IMAGEVIEW", "한 장 보기로" },
+                { "FULLTOOLBAR_TOOLTIP_IMAGEVIEW", "사진 보기로" } });
         UiTextTable::SetTextSource(
             [](std::u16string_view id) { return XamlUi::ZipManager::GetInstance()->GetString(std::u16string(id)); });
         m_owner = MakeHostWindow(100, 100, 900, 200);
@@ -238,6 +244,13 @@ TEST_F(ToolbarWindow, PlacesItsGroupsAndTheStripAndPostsButtonIdsToTheOwner)
     EXPECT_TRUE(IsWindowEnabled(bar.Button(347)->m_hWnd));
     bar.SetInfoViewChecked(1);
     EXPECT_EQ(bar.Button(346)->GetCheckState(), 1);
+    // The full-screen, slideshow and edit buttons' tips wrap at 500 pixels; the others keep
+    // their tip's own width.
+    for (const auto& [id, width] : { std::pair { 367, 500 }, { 347, 500 }, { 398, 500 }, { 349, -1 }, { 346, -1 } }) {
+        SCOPED_TRACE(id);
+        ASSERT_NE(bar.Button(id)->m_tip, nullptr);
+        EXPECT_EQ(::SendMessageW(bar.Button(id)->m_tip, TTM_GETMAXTIPWIDTH, 0, 0), LRESULT(width));
+    }
 
     UpdateWindow(bar.m_hWnd);
     user::test::PaintPending();
@@ -342,6 +355,10 @@ TEST_F(ToolbarWindow, TheStripFollowsTheThumbnailSettingAndTheFullScreenBarHasNo
     EXPECT_EQ(full.Button(367), nullptr);
     EXPECT_EQ(Place(full.Button(347)->m_hWnd).left, 100);
     EXPECT_EQ(full.HasSizeGrip(), 0);
+    for (const auto& [id, width] : { std::pair { 347, 500 }, { 398, 500 }, { 349, -1 } }) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(::SendMessageW(full.Button(id)->m_tip, TTM_GETMAXTIPWIDTH, 0, 0), LRESULT(width));
+    }
     // After each size the count comes from the strip, and its refresh always scrolls.
     EXPECT_EQ(full.LastLayout().stripWidth, 3 * 44 + 42);
     EXPECT_EQ(std::count(m_strip.calls.begin(), m_strip.calls.end(), "refresh 0"), 0);
@@ -349,6 +366,220 @@ TEST_F(ToolbarWindow, TheStripFollowsTheThumbnailSettingAndTheFullScreenBarHasNo
     GetWindowTextW(full.Button(349)->m_hWnd, title, 64);
     EXPECT_EQ(std::u16string(title), u"사진 목록");
     full.DestroyWindow();
+}
+
+// The bar's ground by its pixels: the left and right caps at their own widths, the middle
+// stretched between them, and the size grip 3 pixels in from the bottom-right corner only while
+// the frame is not maximised (read at the next size change).
+TEST_F(ToolbarWindow, TheGroundHasItsCapsAndTheGripOnlyWhileTheFrameIsNotMaximised)
+{
+    CImageViewToolbar bar;
+    bar.SetFrameWindow(m_owner);
+    Make(bar, 800);
+    bar.Invalidate();
+    user::test::PaintPending();
+    const auto at = [&](int x, int y) { return Rgb(user::test::SurfacePixel(bar.m_hWnd, x, y)); };
+    struct Probe {
+        const char* what;
+        POINT at;
+        uint32_t colour;
+    };
+    const Probe probes[] = {
+        { "left cap", { 0, 20 }, 0x202024 },
+        { "left cap's last column", { 3, 20 }, 0x202024 },
+        { "middle", { 4, 20 }, 0x303038 },
+        { "middle beside the grip", { 790, 33 }, 0x303038 },
+        { "grip's top-left", { 791, 31 }, 0xFFFFFF },
+        { "grip's bottom-right", { 796, 36 }, 0xFFFFFF },
+        { "under the grip", { 794, 37 }, 0x303038 },
+        { "right cap", { 799, 20 }, 0x202024 },
+        { "right cap's first column", { 796, 20 }, 0x202024 },
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.what);
+        EXPECT_EQ(at(p.at.x, p.at.y), p.colour) << std::hex << at(p.at.x, p.at.y);
+    }
+    EXPECT_EQ(bar.HasSizeGrip(), 1);
+
+    SetWindowLongPtrW(m_owner, GWL_STYLE, GetWindowLongPtrW(m_owner, GWL_STYLE) | WS_MAXIMIZE);
+    bar.Invalidate();
+    user::test::PaintPending();
+    EXPECT_EQ(at(793, 33), 0xFFFFFFu) << "kept until the next size change";
+    bar.SendMessage(WM_SIZE, 0, MAKELPARAM(800, 40));
+    bar.Invalidate();
+    user::test::PaintPending();
+    EXPECT_EQ(bar.HasSizeGrip(), 0);
+    EXPECT_EQ(at(793, 33), 0x303038u);
+    EXPECT_EQ(at(796, 33), 0x202024u);
+    bar.DestroyWindow();
+}
+
+// ---- the full-screen bar's first button ------------------------------------------------------
+
+// The bounds of a button's dark title ink (over pictures whose channels are all above 0x50).
+struct Ink {
+    int left { INT_MAX };
+    int right { -1 };
+    int top { INT_MAX };
+    int bottom { -1 };
+    bool operator==(const Ink&) const = default;
+};
+
+template <typename PixelAt> Ink InkOf(int width, int height, const PixelAt& pixel)
+{
+    Ink ink;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (const uint32_t p = pixel(x, y); std::max({ p & 0xFF, (p >> 8) & 0xFF, (p >> 16) & 0xFF }) < 0x50) {
+                ink.left = std::min(ink.left, x);
+                ink.right = std::max(ink.right, x);
+                ink.top = std::min(ink.top, y);
+                ink.bottom = std::max(ink.bottom, y);
+            }
+    return ink;
+}
+
+// Where a title of a titled button's size lands when written, as such a button writes it, right
+// of the 26-pixel sign and centred in the rest, black on white.
+Ink ReferenceInk(const std::u16string& title, int width, int height)
+{
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all { 0, 0, width, height };
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    RECT text { 26, 0, width, height };
+    DrawTextW(dc, title.c_str(), int(title.size()), &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    GdiFlush();
+    const auto* pixels = static_cast<const uint32_t*>(bits);
+    const Ink ink = InkOf(width, height, [&](int x, int y) { return pixels[size_t(y) * size_t(width) + size_t(x)]; });
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return ink;
+}
+
+// The window in front for the full-screen bar to ask about: a plain child window of a type.
+class FrontWnd : public CViewerWndBase {
+public:
+    FrontWnd(CViewerView* view, int type)
+        : CViewerWndBase(view, type)
+    {
+    }
+    ~FrontWnd() override
+    {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    int CreateWnd(HWND parent, LPARAM) override
+    {
+        RECT rect { 0, 0, 100, 100 };
+        return Create(parent, rect, u"", WS_CHILD) != nullptr;
+    }
+    int QueryState(int, int, int) override { return 0; }
+    void OnShowChanged(int*, int*) override { }
+    int TranslateInput(MSG*) override { return 0; }
+};
+
+class PlainFrame : public IMainFrame {
+public:
+    ~PlainFrame() override
+    {
+        if (m_hwnd)
+            DestroyWindow(m_hwnd);
+    }
+    HWND CreateFrame(LPCWSTR) override
+    {
+        m_hwnd = CreateWindowExW(
+            0, u"Static", u"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+        return m_hwnd;
+    }
+    HWND GetHwnd() const override { return m_hwnd; }
+    void SetCurrentWindow(CViewerWndBase*) override { }
+    void SetTitle(LPCWSTR, const int*) override { }
+    void Layout() override { }
+    void SetThumbMaximize(int) override { }
+    void EnterThumbMaximizeLayout() override { }
+    void LeaveThumbMaximizeLayout() override { }
+    void PostAutoLogin() override { }
+    void ApplySettingsAndOpenStartContent() override { }
+    void RestorePlacement() override { }
+    void OpenImportedFolder(const std::u16string&) override { }
+
+private:
+    HWND m_hwnd { nullptr };
+};
+
+// Made while the list is in front (or before there is any view) the full-screen bar's first
+// button shows the list's picture and title; made while another window is in front, the image
+// view's. Either way it sends 349. Checked by what the button draws.
+TEST_F(ToolbarWindow, TheFullScreenBarsFirstButtonIsTitledByTheWindowInFront)
+{
+    SetMainFrameFactory([](CViewerView&) { return std::make_unique<PlainFrame>(); });
+    SetViewerWndFactory([](int type, CViewerView& view) -> std::unique_ptr<CViewerWndBase> {
+        return std::make_unique<FrontWnd>(&view, type);
+    });
+    struct Case {
+        const char* name;
+        int front; // kWndNone: no view at all
+        uint32_t picture;
+        std::u16string title;
+        std::u16string other;
+    };
+    const Case cases[] = {
+        { "no view", kWndNone, 0x3A6EA5, u"사진 목록", u"한 장 보기로" },
+        { "the list in front", kWndBrowser, 0x3A6EA5, u"사진 목록", u"한 장 보기로" },
+        { "the image view in front", kWndImageView, 0x8A3A9A, u"한 장 보기로", u"사진 목록" },
+        { "the slideshow in front", kWndSlideShow, 0x8A3A9A, u"한 장 보기로", u"사진 목록" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CViewerApplication* app = CViewerApplication::GetInstance();
+        if (c.front != kWndNone) {
+            ASSERT_EQ(app->Initialize(), 1);
+            ASSERT_EQ(app->GetViewerView()->ShowViewerWnd(c.front, 1, 0), 1);
+            ASSERT_EQ(app->GetViewerView()->GetCurrentWndType(), c.front);
+        }
+        CFullScreenToolbar bar;
+        Make(bar, 800);
+        UpdateWindow(bar.m_hWnd);
+        user::test::PaintPending();
+        skin::CImageButton* first = bar.Button(CViewToolbar::kIdList);
+        ASSERT_NE(first, nullptr);
+        RECT client {};
+        GetClientRect(first->m_hWnd, &client);
+        ASSERT_EQ(client.right, 90);
+        EXPECT_EQ(Rgb(user::test::SurfacePixel(first->m_hWnd, 3, 3)), c.picture);
+        const Ink drawn = InkOf(client.right, client.bottom,
+            [&](int x, int y) { return user::test::SurfacePixel(first->m_hWnd, x, y); });
+        ASSERT_GE(drawn.right, 0) << "no title drawn";
+        const Ink wanted = ReferenceInk(c.title, client.right, client.bottom);
+        const Ink other = ReferenceInk(c.other, client.right, client.bottom);
+        ASSERT_FALSE(wanted == other) << "the two titles must differ in ink";
+        EXPECT_NEAR(drawn.left, wanted.left, 1);
+        EXPECT_NEAR(drawn.right, wanted.right, 1);
+        EXPECT_NEAR(drawn.top, wanted.top, 1);
+        EXPECT_NEAR(drawn.bottom, wanted.bottom, 1);
+        Screenshot(m_owner, std::string("fullscreen-first-") + std::to_string(c.front + 1));
+
+        bar.SendMessage(WM_COMMAND, CViewToolbar::kIdList, 0);
+        EXPECT_EQ(Commands(), (std::vector<WPARAM> { WPARAM(CViewToolbar::kIdList) }));
+        bar.DestroyWindow();
+        if (c.front != kWndNone)
+            app->Terminate();
+        CViewerApplication::DestroyInstance();
+    }
+    SetViewerWndFactory(nullptr);
+    SetMainFrameFactory(nullptr);
 }
 
 } // namespace

@@ -30,6 +30,7 @@ constexpr int kFrames = 4;
 // (centred over the whole button, a long title ran over the sign), as on the list's bottom bar.
 constexpr int kSignWidth = 26;
 constexpr int kGripMargin = 3;
+constexpr int kTipMaxWidth = 500;
 constexpr DWORD kButtonStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 
 std::u16string Text(std::u16string_view key)
@@ -144,6 +145,11 @@ LRESULT CViewToolbar::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         info->UpdateWindow();
     }
     CreateButton(kIdEdit, false, nullptr, u"btn_Btm_edit_01.png", kEditTip);
+    // The long tips (the edit button's two lines) wrap at this width rather than at the tip's own.
+    for (int id : { kIdFullScreen, kIdSlideshow, kIdEdit }) {
+        if (CImageButton* button = Button(id); button && button->m_tip)
+            ::SendMessageW(button->m_tip, TTM_SETMAXTIPWIDTH, 0, kTipMaxWidth);
+    }
     for (int id : { kIdList, kIdFullScreen, kIdSlideshow }) {
         if (Slot* slot = SlotOf(id))
             m_leftGroup.push_back(slot);

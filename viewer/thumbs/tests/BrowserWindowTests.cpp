@@ -26,6 +26,7 @@
 #include "suitelists/CThumbView.h"
 #include "suitelists/ThumbCellServices.h"
 #include "suitelists/CFolderView.h"
+#include "atlimage.h"
 #include "thumbs/widgets/CThumbViewToolWnd.h"
 #include "thumbs/widgets/CThumbViewToolbar.h"
 #include "browse/cloud/IStoviaPaneDrive.h"
@@ -1762,6 +1763,92 @@ TEST_F(BrowserWindowTest, ACollectionRebuiltWithTheSamePhotosKeepsItsCells)
     EXPECT_EQ(important->GetItemCount(), 1);
     EXPECT_GE(important->FindItemByPath(u"c_blue.png"), 0);
     SetCollectionSource(kListImportant, nullptr);
+}
+
+// A row whose file is gone is left out without a word, and a collection never shows the way up,
+// whatever the list was told before.
+TEST_F(BrowserWindowTest, ACollectionLeavesOutMissingFilesAndNeverShowsTheWayUp)
+{
+    LoadThumbnails();
+    std::vector<std::u16string> rows { W(m_folder / "c_blue.png"), W(m_folder / "gone.jpg"), W(m_folder / "a_red.jpg") };
+    SetCollectionSource(kListRecent, [&rows] { return rows; });
+    m_browser->SetViewStyle(kListRecent);
+    Pump();
+    CThumbList* recent = m_browser->GetList();
+    ASSERT_EQ(recent->GetListId(), kListRecent);
+    EXPECT_EQ(recent->GetItemCount(), 2);
+    EXPECT_EQ(recent->FindItemByPath(u"gone.jpg"), -1);
+
+    auto sub = m_model->GetContentManager().CreateFolderForPath(W(m_folder / "여행").c_str());
+    ASSERT_NE(sub, nullptr);
+    recent->SetUpItemFlag(1);
+    rows.pop_back(); // a rebuild, not the same cells
+    recent->OpenFolder(sub);
+    sub->Release();
+    EXPECT_EQ(recent->GetUpItemFlag(), 0);
+    EXPECT_EQ(recent->GetFolderView()->HasUpItem(), 0);
+    ASSERT_EQ(recent->GetItemCount(), 1);
+    EXPECT_NE(recent->GetFolderView()->GetItem(0)->GetViewType(), kViewUpFolder);
+    SetCollectionSource(kListRecent, nullptr);
+}
+
+// An empty collection shows its own picture in the middle of the list: the important list
+// picture 9 of the package, the recent list picture 15 (here of two colours; the program's
+// package draws both alike).
+TEST_F(BrowserWindowTest, EmptyCollectionsShowTheirOwnPictures)
+{
+    LoadThumbnails();
+    SetCollectionSource(kListImportant, [] { return std::vector<std::u16string> {}; });
+    SetCollectionSource(kListRecent, [] { return std::vector<std::u16string> {}; });
+    constexpr uint32_t kImportant = 0xC03030, kRecent = 0x3030C0;
+    const auto png = [this](uint32_t rgb, const char* name) {
+        ATL::CImage image;
+        image.Create(40, 30, 32, ATL::CImage::createAlphaChannel);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const uint32_t argb = 0xFF000000u | rgb;
+                std::memcpy(static_cast<uint8_t*>(image.GetBits()) + y * image.GetPitch() + x * 4, &argb, 4);
+            }
+        const std::filesystem::path file = tempDir() / name;
+        image.Save(file.u16string().c_str());
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::filesystem::path package = tempDir() / "pictures.zip";
+    ziptest::WriteZip(package,
+        { { "Assets/Images/Main/ThumnailList/img_Important_Noimage.png", png(kImportant, "important.png") },
+            { "Assets/Images/Main/ThumnailList/img_Recent_Noimage.png", png(kRecent, "recent.png") } });
+    ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(package.u16string()));
+
+    struct Case {
+        const char* name;
+        int list;
+        uint32_t own;
+    };
+    for (const Case& c : { Case { "important", kListImportant, kImportant }, Case { "recent", kListRecent, kRecent } }) {
+        SCOPED_TRACE(c.name);
+        m_browser->SetViewStyle(c.list);
+        Pump();
+        CThumbList* list = m_browser->GetList();
+        ASSERT_EQ(list->GetListId(), c.list);
+        ASSERT_EQ(list->GetItemCount(), 0);
+        list->Invalidate();
+        user::test::PaintPending();
+        const RECT view = list->GetFolderView()->GetViewRect();
+        const int left = view.left + (view.right - view.left) / 2 - 20;
+        const int top = view.top + (view.bottom - view.top) / 2 - 15;
+        const auto at = [&](int x, int y) { return user::test::SurfacePixel(list->m_hWnd, x, y) & 0xFFFFFF; };
+        EXPECT_EQ(at(left, top), c.own) << std::hex << at(left, top);
+        EXPECT_EQ(at(left + 39, top + 29), c.own) << std::hex << at(left + 39, top + 29);
+        EXPECT_NE(at(left - 1, top), c.own) << "40 pixels wide, centred";
+        EXPECT_NE(at(left + 40, top + 29), c.own);
+    }
+    m_browser->SetViewStyle(kListLocal);
+    Pump();
+    SetCollectionSource(kListImportant, nullptr);
+    SetCollectionSource(kListRecent, nullptr);
+    const std::u16string programs = std::filesystem::path(GLIMMORA_PACKAGE_DIR "/GlimmoraApp.zip").u16string();
+    ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(programs));
 }
 
 // A star clicked in the important list reads the collection again: a photo no longer marked

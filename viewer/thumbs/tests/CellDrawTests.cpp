@@ -208,6 +208,64 @@ TEST_F(CellDraw, FoldersShowTheirFirstPhotoAndCount)
     EXPECT_TRUE(Near(At({ e.right - 12, e.bottom - 11 }), kFolderColour)) << "no badge";
 }
 
+// A folder's first photo smaller than the picture's window keeps its own size; one larger than
+// the window both ways fills it with its middle, not squeezed into it.
+TEST_F(CellDraw, AFoldersFirstPhotoIsNeverEnlargedNorSqueezed)
+{
+    CBaseLocalView* cell = Cell("새 폴더");
+    ASSERT_NE(cell, nullptr);
+    auto* folder = dynamic_cast<CZPFolder*>(cell->GetContent());
+    ASSERT_NE(folder, nullptr);
+    IZPContentBase* first = folder->GetAt(0).Get();
+    // Bounds of the pixels near a colour inside the cell's picture.
+    const auto bounds = [&](COLORREF colour) {
+        const RECT p = cell->GetPictureRect();
+        RECT b { INT_MAX, INT_MAX, -1, -1 };
+        for (int y = p.top; y < p.bottom; ++y)
+            for (int x = p.left; x < p.right; ++x)
+                if (Near(At({ x, y }), colour, 6)) {
+                    b.left = std::min<LONG>(b.left, x);
+                    b.top = std::min<LONG>(b.top, y);
+                    b.right = std::max<LONG>(b.right, x + 1);
+                    b.bottom = std::max<LONG>(b.bottom, y + 1);
+                }
+        return b;
+    };
+
+    GiveThumbnail(first, 40, 30, kSmall, 40, 30, 1);
+    m_window->Paint();
+    Screenshot("folder-small-photo.png");
+    const RECT small = bounds(kSmall);
+    EXPECT_EQ(small.right - small.left, 40);
+    EXPECT_EQ(small.bottom - small.top, 30);
+
+    // Three bands: the outer 40 pixels of a 240-wide photo lie outside its middle of the
+    // window's shape, so neither shows.
+    auto bitmap = std::make_shared<CZPLeadBitmap>();
+    ASSERT_TRUE(bitmap->CreateBlank(240, 90, 24));
+    HDC dc = bitmap->GetImageDC();
+    const struct {
+        RECT r;
+        COLORREF c;
+    } bands[] = { { { 0, 0, 40, 90 }, kScan }, { { 40, 0, 200, 90 }, kInside }, { { 200, 0, 240, 90 }, kPortrait } };
+    for (const auto& band : bands) {
+        HBRUSH brush = CreateSolidBrush(band.c);
+        FillRect(dc, &band.r, brush);
+        DeleteObject(brush);
+    }
+    bitmap->ReleaseImageDC(dc);
+    int32_t large = 1, ignored = 0, state = 1;
+    first->SetThumbnail(bitmap, large, ignored, state);
+    int32_t sw = 2400, sh = 900, bits = 24, pages = 1;
+    dynamic_cast<CZPPhotoContent*>(first)->SetImageInfo(sw, sh, bits, pages);
+    m_window->Paint();
+    Screenshot("folder-wide-photo.png");
+    EXPECT_EQ(bounds(kScan).right, -1) << "the left band was squeezed in";
+    EXPECT_EQ(bounds(kPortrait).right, -1) << "the right band was squeezed in";
+    const RECT middle = bounds(kInside);
+    EXPECT_GT(middle.right - middle.left, 100) << "the window is filled";
+}
+
 TEST_F(CellDraw, TheStarShowsOnHoverOnly)
 {
     auto* cell = static_cast<CLocalThumbView*>(Cell("풍경.jpg"));
@@ -482,8 +540,9 @@ TEST_F(CellDraw, SelectedOrShadowlessPhotosHaveSquareCornersAndOnlyShadowedOnesA
                 const COLORREF pixel = picture.At(probe.x, probe.y);
                 SCOPED_TRACE(testing::Message() << "corner " << probe.x << "," << probe.y << " " << std::hex << pixel);
                 EXPECT_EQ(Near(pixel, kLandscape), !c.rounded);
-                if (c.rounded)
+                if (c.rounded) {
                     EXPECT_FALSE(Near(pixel, kListBackground, 10));
+                }
             }
             // The outermost pixel of a top corner: the ground when rounded.
             EXPECT_EQ(Near(picture.At(p.left, p.top), kListBackground, 2), c.rounded);

@@ -167,6 +167,39 @@ TEST(PhotoPicture, BoxesFollowTheFitAndMinimumRules)
     }
 }
 
+// A folder picture's photo window of 120 × 80 at (10, 20).
+TEST(FolderCell, TheFirstPhotoIsFittedNeverEnlargedAndCutWhenLargerBothWays)
+{
+    struct Case {
+        const char* name;
+        SIZE thumbnail;
+        SIZE source;
+        RECT target;
+        RECT part;
+        bool cropped;
+    };
+    const RECT window { 10, 20, 130, 100 };
+    const Case cases[] = {
+        { "unknown source: fitted, even larger", { 60, 40 }, { -1, -1 }, { 10, 20, 130, 100 }, { 0, 0, 60, 40 }, false },
+        { "small photo keeps its own size", { 40, 30 }, { 40, 30 }, { 50, 45, 90, 75 }, { 0, 0, 40, 30 }, false },
+        { "small one way only: fitted", { 40, 90 }, { 40, 90 }, { 53, 20, 88, 100 }, { 0, 0, 40, 90 }, false },
+        { "as wide as the window: fitted", { 120, 60 }, { 120, 60 }, { 10, 30, 130, 90 }, { 0, 0, 120, 60 }, false },
+        { "larger one way only: fitted", { 150, 50 }, { 1500, 50 }, { 10, 40, 130, 80 }, { 0, 0, 150, 50 }, false },
+        { "the window's own size: fitted", { 120, 80 }, { 120, 80 }, { 10, 20, 130, 100 }, { 0, 0, 120, 80 }, false },
+        { "a pixel larger both ways: cut", { 121, 81 }, { 121, 81 }, { 10, 20, 130, 100 }, { 0, 0, 121, 80 }, true },
+        { "wide and larger: its middle", { 200, 100 }, { 2000, 1000 }, { 10, 20, 130, 100 }, { 25, 0, 175, 100 }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FolderPhotoPlace place = PlaceFolderPhoto(c.thumbnail, c.source, window);
+        EXPECT_EQ(place.cropped, c.cropped);
+        EXPECT_TRUE(EqualRect(&place.target, &c.target)) << place.target.left << "," << place.target.top << ","
+                                                         << place.target.right << "," << place.target.bottom;
+        EXPECT_TRUE(EqualRect(&place.part, &c.part))
+            << place.part.left << "," << place.part.top << "," << place.part.right << "," << place.part.bottom;
+    }
+}
+
 TEST(FolderCell, ArchiveTypesAndScrubbing)
 {
     struct Type {
