@@ -121,7 +121,8 @@ void CThumbList::Relayout()
     info.nMax = g.barMaximum;
     info.nPage = static_cast<UINT>(std::max(0, g.barPage));
     info.nPos = g.position;
-    SetScrollInfo(m_hWnd, SB_VERT, &info, TRUE);
+    if (m_keepsScrollInfo)
+        SetScrollInfo(m_hWnd, SB_VERT, &info, TRUE);
     m_view->SetViewRect(g.viewRect);
     m_view->Layout();
     RequestVisibleThumbnails(0);

@@ -329,21 +329,23 @@ TEST_F(ItemStarTest, AnUnmeasuredPhotosIconIsTheEditorCellsPicture)
     };
     CThumbImageCache::GetInstance().SetIconLists({}, square, {});
     const RECT kept { 1, 2, 3, 4 };
-    // The cell 10..160 each way: area less 4 is 14..156, the 32-pixel icon at 69..101.
-    const RECT icon { 69, 69, 101, 101 };
+    // The cell 10..160 each way. The strip's cells (strip, collage) show a white box 3 px inside
+    // it, 13..157, which is their picture whatever it holds: the 32-pixel icon in its middle at
+    // 69..101, or the thumbnail filling it; their frame lies on the two columns left of the box
+    // (11, 12) and on its last column and the one after it (156, 157).
+    const RECT box { 13, 13, 157, 157 };
     struct Case {
         const char* name;
         int type;
         int sourceW;
         RECT picture;
-        bool framed;
+        bool stripCell;
     };
     const Case cases[] = {
-        { "editor's strip cell", kViewEditTool, -1, icon, true },
-        { "editor's collage cell", kViewLayout, -1, icon, true },
+        { "editor's strip cell", kViewEditTool, -1, box, true },
+        { "editor's collage cell", kViewLayout, -1, box, true },
         { "viewer's cell", kViewLocalPhoto, -1, kept, false },
-        // Measured: the thumbnail's box (fitted 120 x 90 into 142 x 142), not the icon.
-        { "editor's cell, size known", kViewEditTool, 1200, { 14, 32, 156, 138 }, true },
+        { "editor's cell, size known", kViewEditTool, 1200, box, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -356,27 +358,26 @@ TEST_F(ItemStarTest, AnUnmeasuredPhotosIconIsTheEditorCellsPicture)
         cell->SetRect({ 10, 10, 160, 160 });
         cell->SetDrawShadow(0);
         cell->SetSelected(1);
+        if (auto* layout = dynamic_cast<CLayoutThumbView*>(cell.get()))
+            layout->SetCurrent(1); // framed when the collage uses the photo
         cell->SetPictureRect(kept);
         cell->Draw(m_dc);
         const RECT picture = cell->GetPictureRect();
         EXPECT_TRUE(EqualRect(&picture, &c.picture))
             << picture.left << "," << picture.top << "," << picture.right << "," << picture.bottom;
+        const COLORREF frame = c.stripCell ? CTifThumbView::kSelectionColour : RGB(255, 255, 255);
         if (c.sourceW < 0) {
-            // The frame's two pixels lie on the icon's left edge and on its last column.
-            const COLORREF frame = c.framed ? CTifThumbView::kSelectionColour : kIcon;
             EXPECT_EQ(GetPixel(m_dc, 69, 69), kIcon);
-            EXPECT_EQ(GetPixel(m_dc, 99, 99), kIcon);
-            EXPECT_EQ(GetPixel(m_dc, 67, 85), c.framed ? CTifThumbView::kSelectionColour : RGB(255, 255, 255));
-            EXPECT_EQ(GetPixel(m_dc, 68, 85), c.framed ? CTifThumbView::kSelectionColour : RGB(255, 255, 255));
-            EXPECT_EQ(GetPixel(m_dc, 100, 85), frame);
-            EXPECT_EQ(GetPixel(m_dc, 101, 85), c.framed ? CTifThumbView::kSelectionColour : RGB(255, 255, 255));
-            EXPECT_EQ(GetPixel(m_dc, 66, 85), RGB(255, 255, 255));
-            EXPECT_EQ(GetPixel(m_dc, 102, 85), RGB(255, 255, 255));
+            EXPECT_EQ(GetPixel(m_dc, 100, 100), kIcon);
+            EXPECT_NE(GetPixel(m_dc, 68, 85), kIcon);
+            EXPECT_NE(GetPixel(m_dc, 101, 85), kIcon);
         } else {
             EXPECT_NE(GetPixel(m_dc, 85, 85), kIcon);
-            EXPECT_EQ(GetPixel(m_dc, 12, 85), CTifThumbView::kSelectionColour);
-            EXPECT_EQ(GetPixel(m_dc, 11, 85), RGB(255, 255, 255));
         }
+        for (int x : { 11, 12, 156, 157 })
+            EXPECT_EQ(GetPixel(m_dc, x, 85), frame) << x;
+        for (int x : { 10, 158 })
+            EXPECT_EQ(GetPixel(m_dc, x, 85), RGB(255, 255, 255)) << x;
     }
     CThumbImageCache::GetInstance().SetIconLists({}, {}, {});
 }
