@@ -5,21 +5,16 @@
 #include "lists/edit/EditListRules.h"
 
 #include "UIInterfaceMgr.h"
-#include "common/windows/WindowGeometry.h"
 #include "content/bitmap/BitmapThumbnailOps.h"
 #include "content/bitmap/CZPLeadBitmap.h"
 #include "content/folders/CZPFolder.h"
 #include "gdiplus.h"
 #include "scroll/ListScroll.h"
-#include "suitelists/CThumbImageCache.h"
-#include "suitelists/DragOut.h"
 #include "wingdi.h"
 #include "winuser.h"
 #include "xamlui/ZipManager.h"
 
 #include <algorithm>
-
-using namespace common;
 
 using namespace skin;
 
