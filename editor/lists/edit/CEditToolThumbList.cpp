@@ -79,6 +79,14 @@ CEditToolThumbList::CEditToolThumbList(CThumbListSyncMgr& sync)
     : m_sync(sync)
 {
     m_background = kBackground;
+    // The cells follow the set before the window is made (the image box makes it when first
+    // shown), so what was selected meanwhile is still selected then.
+    SetFolderView(&m_toolView);
+    SetMargins(StripLayout::kMargin, StripLayout::kMargin, StripLayout::kMargin, StripLayout::kMargin);
+    SetItemSpacing(0, StripLayout::kGap);
+    SetViewValue(0);
+    m_toolView.SetGround(m_background);
+    m_toolView.SetDrawShadow(0);
     m_sync.AddListener(this);
 }
 
@@ -92,9 +100,9 @@ CEditToolThumbList::~CEditToolThumbList()
 HWND CEditToolThumbList::Create(HWND parent, const RECT& rect, DWORD style)
 {
     RECT r = rect;
-    if (!CThumbList::Create(parent, r, nullptr, style))
+    if (!CreateAs(GetWndClassInfo(), parent, r, nullptr, style, 0, 0U))
         return nullptr;
-    Reload(false);
+    Reload(true);
     return m_hWnd;
 }
 
@@ -102,13 +110,8 @@ LRESULT CEditToolThumbList::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
     // The cells draw their photos' thumbnails through the content model.
     InstallBitmapThumbnailOps();
+    // The view learns the window.
     SetFolderView(&m_toolView);
-    SetMargins(StripLayout::kMargin, StripLayout::kMargin, StripLayout::kMargin, StripLayout::kMargin);
-    SetItemSpacing(0, StripLayout::kGap);
-    SetViewValue(0);
-    m_toolView.SetGround(m_background);
-    m_toolView.SetDrawShadow(0);
-    EnsureEditFolder();
     // Without a scroll bar of its own the strip draws a greyed one and never gets the system's.
     SetKeepsScrollInfo((GetStyle() & WS_VSCROLL) != 0);
     return 0;
@@ -140,6 +143,8 @@ void CEditToolThumbList::Reload(bool keepSelection)
     std::vector<std::u16string> selected;
     if (keepSelection)
         GetSelectedPaths(selected);
+    // Also before the window is made.
+    EnsureEditFolder();
     EditFolderContents gathered = GatherEditFolder(ListedEntries(m_sync.GetEntries(), m_sync.IsEditedOnly()));
     m_folder = gathered.folder;
     m_itemPaths = std::move(gathered.paths);

@@ -40,6 +40,8 @@ class CEditToolThumbList : public CThumbList,
                            public editor::IToolThumbList,
                            public IThumbListSyncListener {
 public:
+    DECLARE_WND_CLASS_EX(u"KelvoEditorPhotoStrip", CS_DBLCLKS, COLOR_WINDOW)
+
     static constexpr COLORREF kBackground = RGB(237, 237, 237);
     static constexpr int kListKind = 7;
     // Posted to itself: remove the first selected photo.

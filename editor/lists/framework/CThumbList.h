@@ -125,6 +125,10 @@ public:
     void SetScrollPosition(int position);
 
 protected:
+    // Creates the list under the window class `info` registers, so that a kind of list keeps a
+    // class name of its own (others find it by that name).
+    HWND CreateAs(CWndClassInfo& info, HWND parent, _U_RECT rect, LPCWSTR name, DWORD style, DWORD exStyle,
+        _U_MENUorID id, LPVOID param = nullptr);
     int ClientHeight() const;
     // The press of the list framework: selection, capture and the band's timer.
     void PressAt(POINT point);

@@ -42,6 +42,8 @@ void SetRowScrollBar(HWND list, int content, int offset);
 // row under the pointer) before each list's reaction.
 class CQuickRowList : public CThumbList {
 public:
+    DECLARE_WND_CLASS_EX(u"KelvoEditorQuickEditRows", CS_DBLCLKS, COLOR_WINDOW)
+
     static constexpr int kDefaultRowHeight = 27;
     static constexpr int kTipWidth = 500;
     static constexpr COLORREF kGround = CRowView::kGround;
@@ -64,6 +66,13 @@ public:
 
     CQuickRowList();
     ~CQuickRowList() override;
+
+    // The rows' window, under the row lists' own class.
+    HWND Create(HWND parent, _U_RECT rect = nullptr, LPCWSTR name = nullptr, DWORD style = 0, DWORD exStyle = 0,
+        _U_MENUorID id = 0U, LPVOID param = nullptr)
+    {
+        return CreateAs(GetWndClassInfo(), parent, rect, name, style, exStyle, id, param);
+    }
 
     void SetRowHeight(int height);
     int GetRowHeight() const { return m_rowHeight; }
