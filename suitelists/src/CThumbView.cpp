@@ -866,7 +866,7 @@ void CEditToolThumbView::Draw(HDC dc)
         const RECT icon = DrawTypeIcon(dc, inner);
         drawn = !IsRectEmpty(&icon);
     }
-    // No shadow frame round the box: its pieces would reach past the strip's margin over the
+    // No shadow frame round the box: its sides would reach past the strip's margin over the
     // greyed scroll bar.
     if (!drawn)
         DrawThumbnailInto(dc, inner, large);
