@@ -148,6 +148,11 @@ RECT CThumbView::DrawDragImage(HDC, const RECT&, int, int)
     return {};
 }
 
+RECT CentreCrop(int width, int height, int areaWidth, int areaHeight)
+{
+    return SourcePartFor(width, height, { 0, 0, areaWidth, areaHeight });
+}
+
 // ---- CBaseLocalView ----
 
 CBaseLocalView::~CBaseLocalView() = default;
@@ -800,11 +805,107 @@ void CEditThumbView::SetCloudMark(int value)
     static_cast<CEditNameView*>(m_nameView.get())->SetCloudIcon(value);
 }
 
+void CEditToolThumbView::SetWindow(HWND window)
+{
+    CBaseEditThumbView::SetWindow(window);
+    m_close.SetWindow(window);
+}
+
+RECT CEditToolThumbView::GetInnerRect() const
+{
+    RECT r = GetPictureArea();
+    InflateRect(&r, -kInnerInset, -kInnerInset);
+    return r;
+}
+
+bool CEditToolThumbView::DrawThumbnailInto(HDC dc, const RECT& box, int32_t large)
+{
+    int32_t w = 0, h = 0;
+    if (!m_content->GetThumbnailSize(large, w, h) || w < 1 || h < 1)
+        return false;
+    const SIZE source = SourceSize();
+    BoxBuffer buffer(dc, box);
+    const RECT local { 0, 0, Width(box), Height(box) };
+    if (source.cx >= 0 && source.cy >= 0 && source.cx < w && source.cy < h) {
+        // A photo smaller than its thumbnail is not enlarged.
+        const RECT target = SizeCentredIn(local, source.cx, source.cy);
+        int32_t highQuality = m_highQuality;
+        m_content->DrawThumbnailAt(target, buffer.dc(), large, highQuality);
+    } else {
+        const RECT part = SourcePartFor(w, h, local);
+        m_content->DrawThumbnailPart(local, part, buffer.dc(), large, kPartHighQuality);
+    }
+    buffer.CopyTo(dc);
+    return true;
+}
+
 void CEditToolThumbView::Draw(HDC dc)
 {
-    CBaseLocalThumbView::Draw(dc);
-    if (m_selected && !IsRectEmpty(&m_picture))
+    if (!m_content)
+        return;
+    const RECT inner = GetInnerRect();
+    RECT white = inner;
+    InflateRect(&white, 1, 1);
+    const COLORREF oldBack = SetBkColor(dc, RGB(255, 255, 255));
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &white, nullptr, 0, nullptr);
+    SetBkColor(dc, oldBack);
+
+    // The white box is the cell's picture whatever it shows, so a photo without a thumbnail
+    // is still framed, marked and removable.
+    m_picture = inner;
+    m_drawShadow = 0;
+    int32_t small = 0;
+    const int32_t large = HasLargeThumbnail() ? 1 : 0;
+    const SIZE source = SourceSize();
+    bool drawn = false;
+    if (!m_content->HasThumbnail(small)) {
+        DrawTypeIcon(dc, inner);
+        drawn = true;
+    } else if (source.cx < 0 || source.cy < 0) {
+        // Not measured yet: the file's icon; without a known type, the thumbnail.
+        const RECT icon = DrawTypeIcon(dc, inner);
+        drawn = !IsRectEmpty(&icon);
+    }
+    // No shadow frame round the box: its sides would reach past the strip's margin over the
+    // greyed scroll bar.
+    if (!drawn)
+        DrawThumbnailInto(dc, inner, large);
+
+    if (IsFramed())
         DrawSelection(dc, 0);
+    CThumbImageCache& images = CThumbImageCache::GetInstance();
+    images.Load();
+    if (m_editMark)
+        DrawImageAt(dc, images.GetImage(kEditMarkImage), inner.left + 3, inner.top + 3);
+    if (m_hover) {
+        if (Gdiplus::Image* button = images.GetImage(kCloseButtonImage)) {
+            m_close.SetImage(button);
+            const int right = m_picture.right - 2;
+            const int top = m_picture.top + 3;
+            m_close.SetRect({ right - m_close.GetWidth(), top, right, top + m_close.GetHeight() });
+            m_close.Track(m_mouse);
+            m_close.Draw(dc);
+        }
+    }
+    if (m_cloudMark)
+        if (Gdiplus::Image* cloud = images.GetImage(kCloudMarkImage))
+            DrawImageAt(dc, cloud, m_picture.left + 5, m_picture.bottom - ImageHeight(cloud) - 5);
+}
+
+RECT CEditToolThumbView::DrawDragImage(HDC dc, const RECT& area, int, int)
+{
+    if (!m_content)
+        return {};
+    int32_t small = 0;
+    if (!m_content->HasThumbnail(small) || !DrawThumbnailInto(dc, area, small))
+        return {};
+    return area;
+}
+
+int CEditToolThumbView::HandleClick(POINT point)
+{
+    // The button shows only under the pointer, and only there it takes a click.
+    return m_hover && m_close.HitTest(point) ? 1 : 0;
 }
 
 void CEditToolThumbView::DrawSelection(HDC dc, int)

@@ -2,6 +2,7 @@
 
 #include "lists/basket/BasketRules.h"
 #include "lists/basket/ThumbListMenu.h"
+#include "lists/edit/EditFolderContents.h"
 #include "lists/edit/EditListRules.h"
 #include "lists/loader/ThumbnailLoader.h"
 
@@ -61,32 +62,6 @@ std::string Utf8(const std::u16string& text)
     return EncodeUtf8(text);
 }
 
-// The photos of the set point at the folder of their directory without a reference, and the
-// loader's thread may still hold a photo of a set the list has dropped: those folders are kept
-// for the process (one empty folder object per directory ever listed).
-CZPFolder* KeptParentFolder(ContentManager& contents, const std::u16string& directory)
-{
-    static std::mutex lock;
-    static std::map<std::u16string, ContentRefPtr<CZPFolder>> kept;
-    std::lock_guard guard(lock);
-    ContentRefPtr<CZPFolder>& folder = kept[directory];
-    if (!folder)
-        folder = ContentRefPtr<CZPFolder>::Adopt(contents.CreateFolderForPath(directory.c_str()));
-    return folder.Get();
-}
-
-int32_t NextContentId()
-{
-    static std::atomic<int32_t> next { 0 };
-    return next++;
-}
-
-bool FileExists(const std::u16string& path)
-{
-    struct stat st {};
-    return ::stat(Utf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 uint64_t FileBytes(const std::u16string& path)
 {
     struct stat st {};
@@ -115,26 +90,6 @@ std::u16string Number(long long value)
 }
 
 } // namespace
-
-void LoadImageInfo(CZPPhotoContent* photo, const std::u16string& path)
-{
-    if (!photo || photo->GetImageWidth() >= 1)
-        return;
-    int bits = 0, width = 0, height = 0, pages = 0;
-    CZPLeadBitmap reader;
-    if (!reader.GetFileInfo(path.c_str(), &bits, &width, &height, &pages))
-        return;
-    int32_t w = width, h = height, b = bits, p = pages;
-    photo->SetImageInfo(w, h, b, p);
-}
-
-std::u16string EditFolderPath()
-{
-    const std::u16string base = GetUserDataFolder();
-    if (base.empty())
-        return {};
-    return base + (base.back() == u'/' ? u"" : u"/") + u"EditFolder";
-}
 
 SelectionInfoTexts FormatSelectionInfo(
     const std::u16string& name, int width, int height, uint64_t bytes, int bitsPerPixel, int count)
@@ -187,10 +142,7 @@ LRESULT CEditThumbList::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_editView.SetNameHeight(kNameHeight);
     m_editView.SetShowName(1);
     m_editView.SetGround(m_background);
-    std::error_code error;
-    const std::u16string folder = EditFolderPath();
-    if (!folder.empty())
-        std::filesystem::create_directories(Utf8(folder), error);
+    EnsureEditFolder();
     // Thumbnails come from the loader's thread: the list only takes a note and repaints on its own.
     HWND self = m_hWnd;
     m_thumbnailCookie = CZPContentObserver::Instance().HookThumbNailUpdated(
@@ -255,50 +207,13 @@ LRESULT CEditThumbList::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 
 void CEditThumbList::LoadFolder()
 {
-    const std::u16string folderPath = EditFolderPath();
-    if (folderPath.empty() || !std::filesystem::is_directory(Utf8(folderPath)))
+    EditFolderContents gathered = GatherEditFolder(ListedEntries(m_sync.GetEntries(), m_sync.IsEditedOnly()));
+    if (!gathered.folder)
         return;
-    ContentManager contents;
-    auto folder = ContentRefPtr<CZPFolder>::Adopt(contents.CreateFolderForPath(folderPath.c_str()));
-    if (!folder)
-        return;
-    const std::vector<EditEntry> listed = ListedEntries(m_sync.GetEntries(), m_sync.IsEditedOnly());
-    std::vector<int> states;
-    std::vector<std::u16string> itemPaths;
-    std::vector<char> cloud;
-    for (const EditEntry& entry : listed) {
-        if (!FileExists(entry.path))
-            continue;
-        LPITEMIDLIST item = nullptr;
-        if (FAILED(PidlFromPath(entry.path.c_str(), &item)) || !item)
-            continue;
-        const size_t slash = entry.path.find_last_of(u"/\\");
-        const std::u16string directory = slash == std::u16string::npos ? std::u16string() : entry.path.substr(0, slash);
-        const std::u16string name = slash == std::u16string::npos ? entry.path : entry.path.substr(slash + 1);
-        CZPFolder* parent = KeptParentFolder(contents, directory);
-        LPITEMIDLIST last = PidlClone(PidlFindLast(item));
-        PidlFree(item);
-        if (!parent || !last) {
-            PidlFree(last);
-            continue;
-        }
-        int32_t id = NextContentId();
-        auto* content = new CZPSearchPhotoContent(id, last, parent, directory.c_str(), name.c_str());
-        PidlFree(last);
-        LoadImageInfo(content, entry.path);
-        int32_t notify = 1;
-        if (!folder->AddContent(content, notify)) {
-            content->Release();
-            continue;
-        }
-        states.push_back(entry.state);
-        itemPaths.push_back(entry.path);
-        cloud.push_back(IsInCloudDriveCache(entry.path));
-    }
-    folder->SetLoaded(1);
-    m_folder = folder;
-    m_itemPaths = std::move(itemPaths);
-    m_cloud = std::move(cloud);
+    const std::vector<int> states = std::move(gathered.states);
+    m_folder = gathered.folder;
+    m_itemPaths = std::move(gathered.paths);
+    m_cloud = std::move(gathered.cloud);
     ClearViews();
     m_editView.SetWindow(m_hWnd);
     m_editView.SetFolder(m_folder.Get());

@@ -5,6 +5,7 @@
 // reports the selection to the basket's toolbars, zooms with Ctrl+wheel and opens the selected
 // photos for editing on a double click.
 
+#include "lists/edit/EditFolderContents.h"
 #include "lists/edit/ThumbListInterfaces.h"
 #include "lists/framework/CThumbList.h"
 #include "lists/sync/CThumbListSyncMgr.h"
@@ -25,13 +26,6 @@ namespace suitelists { class CZPCacheManager; }
 namespace content { class CZPPhotoContent; }
 
 namespace editorlists {
-
-// The folder the edit set is gathered into (the photos themselves stay where they are).
-std::u16string EditFolderPath();
-
-// Reads the photo's size, depth and pages from its file's header when it has none yet (the
-// cells draw a photo's thumbnail once its size is known).
-void LoadImageInfo(content::CZPPhotoContent* photo, const std::u16string& path);
 
 // The two lines the basket's bottom toolbar shows for a selection.
 struct SelectionInfoTexts {

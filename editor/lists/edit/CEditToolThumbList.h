@@ -1,23 +1,30 @@
 #pragma once
 
 // The strip of editable photos in the image box, left of the photo-edit window: the edit set
-// (all of it, or the edited photos only) as one column of thumbnails. A click opens the photo in
-// the edit window; the strip follows the synchroniser and scrolls with the wheel and the keys.
+// (all of it, or the edited photos only) as one column of the shared editing cells
+// (`CEditToolThumbView`) over the list framework. A click opens the photo in the edit window, a
+// click on a hovered cell's remove button takes the photo out of the set; the strip follows the
+// synchroniser and scrolls with the wheel and the keys.
 
 #include "lists/edit/ThumbListInterfaces.h"
+#include "lists/framework/CThumbList.h"
 #include "lists/sync/CThumbListSyncMgr.h"
 
 #include "PlugInWindows.h"
-#include "atlwin.h"
 #include "content/bitmap/BitmapPtr.h"
+#include "content/folders/ContentRefPtr.h"
+#include "suitelists/CFolderView.h"
 
 #include <map>
 #include <string>
 #include <vector>
 
+namespace content { class CZPFolder; }
+
 namespace editorlists {
 
-// Where the strip's cells lie: one column inside margins, cells square to the column's width.
+// The strip's cells: one column 10 px inside the strip's edges, square to the column's width,
+// 2 px apart.
 struct StripLayout {
     static constexpr int kMargin = 10;
     static constexpr int kGap = 2;
@@ -25,22 +32,9 @@ struct StripLayout {
     int clientWidth { 0 };
 
     int ItemSize() const;
-    RECT CellRect(int index) const; // in content coordinates
-    int ContentHeight(int count) const;
-    // The cell under a content point; -1 between cells, in the margins or past the last cell.
-    int HitTest(int x, int contentY, int count) const;
 };
 
-// The remove button a hovered cell shows at its top right: one frame of a strip of four button
-// states `frameWidth` wide, 2 px in from the picture's right and 3 px down from its top.
-RECT StripCloseButtonRect(const RECT& picture, int frameWidth, int imageHeight);
-// The mark of an edited photo at the picture's top left, 3 px in.
-POINT StripEditMarkOrigin(const RECT& picture);
-// The part of a `width` x `height` thumbnail that fills a `areaWidth` x `areaHeight` drag area
-// without distortion, cut about the thumbnail's middle.
-RECT StripDragCrop(int width, int height, int areaWidth, int areaHeight);
-
-class CEditToolThumbList : public CWindowImpl<CEditToolThumbList>,
+class CEditToolThumbList : public CThumbList,
                            public editor::IImageBoxList,
                            public editor::IBaseThumbList,
                            public editor::IToolThumbList,
@@ -49,22 +43,22 @@ public:
     DECLARE_WND_CLASS_EX(u"KelvoEditorPhotoStrip", CS_DBLCLKS, COLOR_WINDOW)
 
     static constexpr COLORREF kBackground = RGB(237, 237, 237);
-    static constexpr COLORREF kSelection = RGB(38, 132, 214);
+    static constexpr int kListKind = 7;
     // Posted to itself: remove the first selected photo.
     static constexpr UINT kRemoveSelectedMessage = 2025;
+    // The side of the thumbnail a photo is decoded to on first sight.
+    static constexpr int kThumbBox = 100;
 
     BEGIN_MSG_MAP(CEditToolThumbList)
-    MESSAGE_HANDLER(WM_PAINT, OnPaint)
-    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
-    MESSAGE_HANDLER(WM_SIZE, OnSize)
-    MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
-    MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
-    MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
-    MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
-    MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheel)
-    MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
-    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_SIZE, OnSizeStrip)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, OnPress)
+    MESSAGE_HANDLER(WM_LBUTTONUP, OnRelease)
+    MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMoveStrip)
+    MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheelStrip)
+    MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDownStrip)
     MESSAGE_HANDLER(kRemoveSelectedMessage, OnRemoveSelected)
+    CHAIN_MSG_MAP(CThumbList)
     END_MSG_MAP()
 
     explicit CEditToolThumbList(CThumbListSyncMgr& sync);
@@ -74,7 +68,7 @@ public:
     HWND Create(HWND parent, const RECT& rect, DWORD style) override;
     HWND GetHwnd() const override { return m_hWnd; }
     void Relayout() override;
-    std::vector<std::u16string> GetPaths() const override;
+    std::vector<std::u16string> GetPaths() const override { return m_itemPaths; }
     editor::IBaseThumbList* GetBaseThumbList() override { return this; }
     editor::IToolThumbList* GetToolThumbList() override { return this; }
 
@@ -100,63 +94,58 @@ public:
     void OnStateChanged(const std::u16string& path, int state) override;
     void OnListReloaded() override { Reload(true); }
 
+    // CThumbList
+    // Photos seen for the first time are decoded (the embedded thumbnail when the file has one).
+    void RequestVisibleThumbnails(int force) override;
+    // The greyed scroll bar of a strip without its own, then the cells.
+    void DrawContent(HDC dc, const RECT& paint) override;
+    int GetListKind() const override { return kListKind; }
+    std::u16string ItemPath(int index) const override { return PathAt(index); }
+
     void Reload(bool keepSelection);
-    int GetSelectedIndex() const { return m_selected; }
-    int GetScrollOffset() const { return m_offset; }
-    // The cell under the mouse (-1: none), which shows its remove button.
-    int GetHoverIndex() const { return m_hover; }
-    // The remove button of a listed cell in client coordinates; empty without the button's picture.
-    RECT CloseButtonOf(int index) const;
-    // The drag picture of a listed photo: its thumbnail filling the drag area on the see-through
-    // colour; null when the photo has no thumbnail.
-    HBITMAP DragImageOf(int index);
+    int GetSelectedIndex() const { return GetFirstSelectedIndex(); }
+    int GetScrollOffset() const { return m_position; }
+    // The cell under the pointer (-1: none), which shows its remove button.
+    int GetHoverIndex() const;
+    // The set's path of the photo at `index`; empty when none.
+    std::u16string PathAt(int index) const;
+    int IndexOfPath(const std::u16string& path) const;
+    suitelists::CEditToolThumbView* CellAt(int index) const;
+    // The cell whose picture lies under a client point; -1 when none.
+    int IndexAt(POINT client) const;
 
 protected:
-    // A press on a cell away from its remove button: the strip selects and opens the photo.
-    virtual void OnCellPressed(int index);
-    // A release on the cell the press was on, when the press did not become a drag.
-    virtual void OnCellReleased(int) { }
-    // Framed in blue: the selected photo in the strip.
-    virtual bool IsFramed(int index) const { return index == m_selected; }
-    // The cell under a client point; -1 when none.
-    int CellAt(POINT client) const;
-    RECT ClientCellRect(int index) const;
+    // The cells this list shows.
+    virtual int CellViewType() const { return suitelists::kViewEditTool; }
+    // A release on a cell (away from its remove button) when the press did not become a drag.
+    virtual void OnCellReleased(int index);
+    void Select(int index, bool open);
+    void OpenInEditWindow(const std::u16string& path);
 
     CThumbListSyncMgr& m_sync;
-    std::vector<EditEntry> m_listed;
-    int m_selected { -1 };
-    int m_pressed { -1 };
-    POINT m_pressPoint {};
+    suitelists::CEditToolFolderView m_toolView;
+    content::ContentRefPtr<content::CZPFolder> m_folder;
+    // The set's path and state of each cell, in the cells' order.
+    std::vector<std::u16string> m_itemPaths;
+    std::vector<int> m_states;
+    std::vector<char> m_cloud;
+
+    virtual LRESULT OnMouseMoveStrip(UINT, WPARAM, LPARAM, BOOL&);
 
 private:
-    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
-    LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnLButtonDown(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnMouseWheel(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnKeyDown(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSizeStrip(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnPress(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnRelease(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnMouseWheelStrip(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnKeyDownStrip(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnRemoveSelected(UINT, WPARAM, LPARAM, BOOL&);
     void RemoveLast(const std::vector<std::u16string>& paths);
-
-protected:
-    // The hover and, in subclasses, a drag from the pressed cell.
-    virtual LRESULT OnMouseMove(UINT, WPARAM, LPARAM, BOOL&);
-    void Select(int index, bool open);
-    void EnsureVisible(int index);
-    void OpenInEditWindow(const std::u16string& path);
     const content::BitmapPtr& Thumbnail(const std::u16string& path);
 
-private:
-    void SetHover(int index, POINT point);
-    int ClientHeight() const;
-
+    // Decoded thumbnails, kept while their photo is listed (a photo that could not be read
+    // keeps an empty slot and is not tried again).
     std::map<std::u16string, content::BitmapPtr> m_thumbnails;
-    int m_offset { 0 };
-    int m_hover { -1 };
-    POINT m_mouse { -1, -1 };
 };
 
 } // namespace editorlists

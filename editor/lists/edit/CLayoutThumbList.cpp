@@ -1,11 +1,8 @@
 #include "lists/edit/CLayoutThumbList.h"
 
-#include "lists/framework/CThumbList.h"
-
 #include "UIInterfaceMgr.h"
+#include "content/folders/IZPContentBase.h"
 #include "oleidl.h"
-#include "suitelists/DragOut.h"
-#include "wingdi.h"
 #include "winuser.h"
 
 #include <cstdlib>
@@ -19,50 +16,58 @@ CLayoutThumbList::CLayoutThumbList(CThumbListSyncMgr& sync)
 {
 }
 
-void CLayoutThumbList::SetPhotoUsed(const std::u16string& path, bool used)
+CLayoutThumbView* CLayoutThumbList::LayoutCellAt(int index) const
 {
-    bool listed = false;
-    for (const EditEntry& entry : m_listed)
-        listed = listed || entry.path == path;
-    if (!listed)
-        return;
-    if (used)
-        m_used.insert(path);
-    else
-        m_used.erase(path);
+    return dynamic_cast<CLayoutThumbView*>(m_toolView.GetItem(index));
+}
+
+void CLayoutThumbList::Repaint()
+{
     if (m_hWnd)
         Invalidate(FALSE);
+}
+
+void CLayoutThumbList::MarkAll(bool used)
+{
+    for (int i = 0; i < GetItemCount(); ++i)
+        if (CLayoutThumbView* cell = LayoutCellAt(i))
+            cell->SetCurrent(used ? 1 : 0);
+}
+
+void CLayoutThumbList::SetPhotoUsed(const std::u16string& path, bool used)
+{
+    CLayoutThumbView* cell = LayoutCellAt(IndexOfPath(path));
+    if (!cell)
+        return;
+    cell->SetCurrent(used ? 1 : 0);
+    Repaint();
 }
 
 void CLayoutThumbList::SetAllPhotosUsed(bool used)
 {
-    m_used.clear();
-    if (used)
-        for (const EditEntry& entry : m_listed)
-            m_used.insert(entry.path);
-    if (m_hWnd)
-        Invalidate(FALSE);
+    MarkAll(used);
+    Repaint();
 }
 
 void CLayoutThumbList::GetUsedPaths(std::vector<std::u16string>& paths) const
 {
-    for (const EditEntry& entry : m_listed)
-        if (m_used.count(entry.path))
-            paths.push_back(entry.path);
+    for (int i = 0; i < GetItemCount(); ++i)
+        if (const CLayoutThumbView* cell = LayoutCellAt(i); cell && cell->IsCurrent())
+            paths.push_back(PathAt(i));
 }
 
 void CLayoutThumbList::GetUsedIndexes(std::vector<int>& indexes) const
 {
-    for (size_t i = 0; i < m_listed.size(); ++i)
-        if (m_used.count(m_listed[i].path))
-            indexes.push_back(static_cast<int>(i));
+    for (int i = 0; i < GetItemCount(); ++i)
+        if (const CLayoutThumbView* cell = LayoutCellAt(i); cell && cell->IsCurrent())
+            indexes.push_back(i);
 }
 
 void CLayoutThumbList::GetUnusedPaths(std::vector<std::u16string>& paths, int limit) const
 {
-    for (size_t i = 0; i < m_listed.size() && static_cast<int>(i) < limit; ++i)
-        if (!m_used.count(m_listed[i].path))
-            paths.push_back(m_listed[i].path);
+    for (int i = 0; i < GetItemCount() && i < limit; ++i)
+        if (const CLayoutThumbView* cell = LayoutCellAt(i); cell && !cell->IsCurrent())
+            paths.push_back(PathAt(i));
 }
 
 void CLayoutThumbList::FillLayoutFromIndexes(const std::vector<int>& indexes, int)
@@ -70,13 +75,12 @@ void CLayoutThumbList::FillLayoutFromIndexes(const std::vector<int>& indexes, in
     editor::ILayout* layout = editor::UIInterfaceMgr::GetLayout();
     if (!layout)
         return;
-    m_used.clear();
+    MarkAll(false);
     std::vector<std::u16string> paths;
     for (int index : indexes)
-        if (index >= 0 && index < static_cast<int>(m_listed.size()))
-            paths.push_back(m_listed[static_cast<size_t>(index)].path);
-    if (m_hWnd)
-        Invalidate(FALSE);
+        if (LayoutCellAt(index))
+            paths.push_back(PathAt(index));
+    Repaint();
     // The collage marks each photo it takes through SetPhotoUsed.
     layout->FillCells(paths);
 }
@@ -87,23 +91,21 @@ void CLayoutThumbList::FillLayoutWithPaths(std::vector<std::u16string> paths, in
     if (!layout)
         return;
     if (clearFirst)
-        m_used.clear();
+        MarkAll(false);
     for (const std::u16string& path : paths)
         SetPhotoUsed(path, true);
     layout->FillCells(paths);
-    if (m_hWnd)
-        Invalidate(FALSE);
+    Repaint();
 }
 
 int CLayoutThumbList::SelectIndexes(const std::vector<int>& indexes, int clearFirst)
 {
     if (clearFirst)
-        m_used.clear();
+        MarkAll(false);
     for (int index : indexes)
-        if (index >= 0 && index < static_cast<int>(m_listed.size()))
-            m_used.insert(m_listed[static_cast<size_t>(index)].path);
-    if (m_hWnd)
-        Invalidate(FALSE);
+        if (CLayoutThumbView* cell = LayoutCellAt(index))
+            cell->SetCurrent(1);
+    Repaint();
     return static_cast<int>(indexes.size());
 }
 
@@ -114,11 +116,6 @@ int CLayoutThumbList::GetSelectedCount()
     return static_cast<int>(used.size());
 }
 
-bool CLayoutThumbList::IsFramed(int index) const
-{
-    return index >= 0 && index < static_cast<int>(m_listed.size()) && m_used.count(m_listed[static_cast<size_t>(index)].path);
-}
-
 void CLayoutThumbList::OnListReloaded()
 {
     // Also while the edit tools are shown: the list made at start lives on hidden, and a list
@@ -126,7 +123,6 @@ void CLayoutThumbList::OnListReloaded()
     std::vector<std::u16string> used;
     GetUsedPaths(used);
     Reload(false);
-    m_used.clear();
     for (const std::u16string& path : used)
         SetPhotoUsed(path, true);
 }
@@ -134,43 +130,55 @@ void CLayoutThumbList::OnListReloaded()
 void CLayoutThumbList::OnCellReleased(int index)
 {
     editor::ILayout* layout = editor::UIInterfaceMgr::GetLayout();
-    if (!layout || !editor::UIInterfaceMgr::GetImageEditWindow())
+    const CLayoutThumbView* cell = LayoutCellAt(index);
+    if (!layout || !cell || !editor::UIInterfaceMgr::GetImageEditWindow())
         return;
-    const std::u16string& path = m_listed[static_cast<size_t>(index)].path;
     // The frame changes only when the collage calls back.
-    if (m_used.count(path))
-        layout->RemovePhoto(path);
+    if (cell->IsCurrent())
+        layout->RemovePhoto(PathAt(index));
     else
-        layout->PutPhoto(path);
+        layout->PutPhoto(PathAt(index));
+}
+
+GdiObject<HBITMAP> CLayoutThumbList::DragImageOf(int index)
+{
+    const CLayoutThumbView* cell = LayoutCellAt(index);
+    content::IZPContentBase* content = cell ? cell->GetContent() : nullptr;
+    int32_t small = 0;
+    if (!content || !content->HasThumbnail(small))
+        return {};
+    // The drag picture is the selection's: the photo alone.
+    ClearSelectionQuietly();
+    SelectIndex(index);
+    return CreateDragImage();
 }
 
 DWORD CLayoutThumbList::DragPhoto(int index)
 {
-    if (index < 0 || index >= static_cast<int>(m_listed.size()))
+    if (!LayoutCellAt(index))
         return DROPEFFECT_NONE;
-    m_pressed = -1;
-    if (::GetCapture() == m_hWnd)
-        ReleaseCapture();
-    HBITMAP image = DragImageOf(index);
-    const DWORD effect = suitelists::DragFilesOut(
-        { m_listed[static_cast<size_t>(index)].path }, DragOutEffects(false), image, suitelists::kDragHotSpot);
-    if (image)
-        DeleteObject(image);
-    return effect;
+    m_mouseState = 2;
+    ClearSelectionQuietly();
+    SelectIndex(index);
+    return StartDrag();
 }
 
-LRESULT CLayoutThumbList::OnMouseMove(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled)
+LRESULT CLayoutThumbList::OnMouseMoveStrip(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled)
 {
-    CEditToolThumbList::OnMouseMove(message, wParam, lParam, handled);
-    const POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-    if (m_pressed < 0 || !(wParam & MK_LBUTTON))
+    CThumbList::OnMouseMove(message, wParam, lParam, handled);
+    if (!m_view || m_view->IsRubberBandActive() || m_mouseState != 1 || !(wParam & MK_LBUTTON))
         return 0;
+    const POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
     if (std::abs(point.x - m_pressPoint.x) <= kDragDistance && std::abs(point.y - m_pressPoint.y) <= kDragDistance)
         return 0;
-    // Only from the photo's own cell.
-    if (CellAt(point) != m_pressed)
+    const CBaseLocalView* hit = m_view->HitTest(point);
+    if (!hit)
         return 0;
-    DragPhoto(m_pressed);
+    const RECT picture = hit->GetPictureRect();
+    if (!PtInRect(&picture, point) || hit->GetViewType() == kViewNamespaceFolder)
+        return 0;
+    m_mouseState = 2;
+    StartDrag();
     return 0;
 }
 

@@ -1,19 +1,21 @@
 #pragma once
 
-// The collage's photo list (image box kind 1): the edit set as the photo strip shows it, with
-// the photos the collage uses framed. A click puts a photo into the collage or takes it out (the
-// frame follows only the collage's own calls back); a press moved more than 10 px drags the
-// photo out as a file. For the rest of the editor its selection is the set of used photos.
+// The collage's photo list (image box kind 1): the edit set as the photo strip shows it, in
+// `CLayoutThumbView` cells, with the photos the collage uses framed (the cell's current mark).
+// A click puts a photo into the collage or takes it out (the frame follows only the collage's own
+// calls back); a press moved more than 10 px drags the photo out as a file. For the rest of the
+// editor its selection is the set of used photos.
 
 #include "lists/edit/CEditToolThumbList.h"
 
-#include <set>
+#include "gdi/GdiObject.h"
 
 namespace editorlists {
 
 class CLayoutThumbList : public CEditToolThumbList, public editor::ILayoutThumbList {
 public:
     static constexpr int kDragDistance = 10;
+    static constexpr int kListKind = 8;
 
     explicit CLayoutThumbList(CThumbListSyncMgr& sync);
 
@@ -46,17 +48,22 @@ public:
     void OnFilesRemoved(const std::vector<std::u16string>&) override { OnListReloaded(); }
     void OnListReloaded() override;
 
-    // The photo drag (tests watch it); the effect the receiver took.
+    int GetListKind() const override { return kListKind; }
+    // The drag of the photo at `index` (tests watch it); the effect the receiver took.
     DWORD DragPhoto(int index);
+    // The drag picture of the photo at `index`: its thumbnail filling the drag area on the
+    // see-through colour; empty when the photo has no thumbnail.
+    GdiObject<HBITMAP> DragImageOf(int index);
 
 protected:
-    void OnCellPressed(int) override { }
+    int CellViewType() const override { return suitelists::kViewLayout; }
     void OnCellReleased(int index) override;
-    bool IsFramed(int index) const override;
-    LRESULT OnMouseMove(UINT, WPARAM, LPARAM, BOOL&) override;
+    LRESULT OnMouseMoveStrip(UINT, WPARAM, LPARAM, BOOL&) override;
 
 private:
-    std::set<std::u16string> m_used;
+    suitelists::CLayoutThumbView* LayoutCellAt(int index) const;
+    void MarkAll(bool used);
+    void Repaint();
 };
 
 } // namespace editorlists

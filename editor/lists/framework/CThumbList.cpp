@@ -96,6 +96,16 @@ void CThumbList::SetShowNames(int show)
         Invalidate(FALSE);
 }
 
+HWND CThumbList::CreateAs(CWndClassInfo& info, HWND parent, _U_RECT rect, LPCWSTR name, DWORD style, DWORD exStyle,
+    _U_MENUorID id, LPVOID param)
+{
+    const ATOM atom = info.Register(&m_pfnSuperWindowProc);
+    if (!rect.m_lpRect)
+        rect.m_lpRect = &CWindow::rcDefault;
+    return CWindowImplBaseT<CWindow, CControlWinTraits>::Create(
+        parent, rect, name, GetWndStyle(style), GetWndExStyle(exStyle), id, atom, param);
+}
+
 int CThumbList::ClientHeight() const
 {
     RECT client {};
@@ -121,7 +131,8 @@ void CThumbList::Relayout()
     info.nMax = g.barMaximum;
     info.nPage = static_cast<UINT>(std::max(0, g.barPage));
     info.nPos = g.position;
-    SetScrollInfo(m_hWnd, SB_VERT, &info, TRUE);
+    if (m_keepsScrollInfo)
+        SetScrollInfo(m_hWnd, SB_VERT, &info, TRUE);
     m_view->SetViewRect(g.viewRect);
     m_view->Layout();
     RequestVisibleThumbnails(0);

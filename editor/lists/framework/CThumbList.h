@@ -98,6 +98,9 @@ public:
     // Drags the selected photos out as files; the effect the receiver took.
     virtual DWORD StartDrag();
     void SetDragOut(int enabled) { m_dragOut = enabled; }
+    // Whether a relayout sets the window's vertical scroll information (off: a list that shows
+    // no scroll bar of its own never gets one).
+    void SetKeepsScrollInfo(bool keeps) { m_keepsScrollInfo = keeps; }
     // The drag picture of the selection; empty when nothing selected can be drawn.
     GdiObject<HBITMAP> CreateDragImage(int* drawnCount = nullptr) const;
 
@@ -122,6 +125,10 @@ public:
     void SetScrollPosition(int position);
 
 protected:
+    // Creates the list under the window class `info` registers, so that a kind of list keeps a
+    // class name of its own (others find it by that name).
+    HWND CreateAs(CWndClassInfo& info, HWND parent, _U_RECT rect, LPCWSTR name, DWORD style, DWORD exStyle,
+        _U_MENUorID id, LPVOID param = nullptr);
     int ClientHeight() const;
     // The press of the list framework: selection, capture and the band's timer.
     void PressAt(POINT point);
@@ -151,6 +158,7 @@ protected:
     int m_mouseState { 0 };
     int m_showNames { 0 };
     int m_dragOut { 1 };
+    bool m_keepsScrollInfo { true };
     POINT m_pressPoint {};
     COLORREF m_background { RGB(255, 255, 255) };
 };

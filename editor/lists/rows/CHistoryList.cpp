@@ -2,32 +2,43 @@
 
 #include "lists/rows/RowTips.h"
 
+#include "content/folders/CZPFolder.h"
+#include "suitelists/CBaseNameView.h"
 #include "winuser.h"
 
 namespace editorlists {
 
-void CHistoryList::SetRows(std::vector<HistoryRow> rows, int selected)
+void CHistoryList::SetRows(const std::vector<HistoryRow>& rows, int selected)
 {
-    m_rows = std::move(rows);
-    m_selected = selected >= 0 && selected < static_cast<int>(m_rows.size()) ? selected : -1;
+    std::vector<std::unique_ptr<CRowView>> views;
+    for (const HistoryRow& row : rows) {
+        auto view = std::make_unique<CHistoryView>();
+        view->SetName(row.title);
+        view->SetDetail(row.subText);
+        view->SetEnabled(row.applied ? 1 : 0);
+        views.push_back(std::move(view));
+    }
+    ResetRows(std::move(views));
+    if (selected >= 0 && selected < RowCount())
+        SelectIndex(selected);
     Relayout();
 }
 
-void CHistoryList::PaintRow(HDC dc, int i, const RECT& rect)
+std::vector<HistoryRow> CHistoryList::GetRows() const
 {
-    const HistoryRow& row = m_rows[static_cast<size_t>(i)];
-    const bool selected = i == m_selected;
-    if (selected)
-        DrawRowOverlay(dc, rect);
-    const COLORREF ink = selected ? kSelectedText : row.applied ? kAppliedText : kUndoneText;
-    const RECT text { rect.left + kTextInset, rect.top, rect.right - kTextInset, rect.bottom };
-    DrawNameAndDetail(dc, text, row.title, row.subText, ink);
+    std::vector<HistoryRow> rows;
+    for (int i = 0; i < RowCount(); ++i)
+        if (const CHistoryView* view = ViewAt(i))
+            rows.push_back({ i, view->GetName(), view->GetDetail(), view->IsEnabled() != 0 });
+    return rows;
 }
 
 void CHistoryList::OnPress(int row, POINT, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    for (int i = 0; i < static_cast<int>(m_rows.size()); ++i)
-        m_rows[static_cast<size_t>(i)].applied = i <= row;
+    if (ViewAt(row))
+        for (int i = 0; i < RowCount(); ++i)
+            if (CHistoryView* view = ViewAt(i))
+                view->SetEnabled(i <= row ? 1 : 0);
     if (m_listener) {
         BOOL handled = TRUE;
         m_listener->OnItemClicked(message, wParam, lParam, handled);
@@ -38,7 +49,8 @@ void CHistoryList::OnTipsChanged()
 {
     std::vector<std::pair<RECT, std::u16string>> tools;
     for (int i = 0; i < RowCount(); ++i)
-        tools.emplace_back(RowRect(i), m_rows[static_cast<size_t>(i)].subText);
+        if (const CHistoryView* view = ViewAt(i))
+            tools.emplace_back(RowRect(i), view->GetDetail());
     ResetRowTips(m_tip, m_hWnd, tools);
 }
 

@@ -3,9 +3,9 @@
 #include "lists/rows/RowTips.h"
 
 #include "commctrl.h"
-#include "gdiplus.h"
-#include "suitelists/CThumbImageCache.h"
-#include "wingdi.h"
+#include "content/folders/CZPFolder.h"
+#include "suitelists/CBaseNameView.h"
+#include "winuser.h"
 
 #include <algorithm>
 
@@ -16,15 +16,6 @@ namespace editorlists {
 namespace {
 
 constexpr int kWheelNotch = 120;
-constexpr int kFontPoints = 9;
-constexpr UINT kTextFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX;
-
-void FillArea(HDC dc, const RECT& rect, COLORREF colour)
-{
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
-}
 
 TTTOOLINFOW Tool(HWND owner, UINT_PTR id)
 {
@@ -37,70 +28,67 @@ TTTOOLINFOW Tool(HWND owner, UINT_PTR id)
 
 } // namespace
 
+// ---- what the row lists share ----------------------------------------------------------------
+
 CQuickRowList::CQuickRowList()
 {
-    m_bold.Acquire(kFontPoints, FW_BOLD, 0);
-    m_regular.Acquire(kFontPoints, FW_NORMAL, 0);
+    m_background = CRowView::kGround;
 }
 
 CQuickRowList::~CQuickRowList() = default;
 
-SIZE CQuickRowList::ListImageSize(int index, int frames)
-{
-    CThumbImageCache& cache = CThumbImageCache::GetInstance();
-    cache.Load();
-    Gdiplus::Image* image = cache.GetImage(index);
-    if (!image || frames <= 0)
-        return {};
-    return { static_cast<LONG>(image->GetWidth()) / frames, static_cast<LONG>(image->GetHeight()) };
-}
-
-SIZE CQuickRowList::DrawListImage(HDC dc, int index, POINT at, int frames, int frame)
-{
-    const SIZE size = ListImageSize(index, frames);
-    Gdiplus::Image* image = CThumbImageCache::GetInstance().GetImage(index);
-    if (!image || size.cx <= 0)
-        return {};
-    Gdiplus::Graphics graphics(dc);
-    graphics.DrawImage(image, Gdiplus::Rect(at.x, at.y, size.cx, size.cy), size.cx * frame, 0, size.cx, size.cy,
-        Gdiplus::UnitPixel);
-    return size;
-}
-
-void CQuickRowList::DrawNameAndDetail(
-    HDC dc, RECT rect, const std::u16string& name, const std::u16string& detail, COLORREF colour, bool bold)
-{
-    HFONT nameFont = bold ? m_bold.Get() : m_regular.Get();
-    if (!nameFont)
-        return;
-    const COLORREF oldColour = SetTextColor(dc, colour);
-    const HGDIOBJ oldFont = SelectObject(dc, nameFont);
-    DrawTextW(dc, name.c_str(), -1, &rect, kTextFormat);
-    if (!detail.empty() && m_regular.Get()) {
-        SIZE measured {};
-        GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &measured);
-        RECT rest = rect;
-        rest.left += measured.cx + kDetailGap;
-        SelectObject(dc, m_regular.Get());
-        if (rest.left < rest.right)
-            DrawTextW(dc, detail.c_str(), -1, &rest, kTextFormat);
-    }
-    SelectObject(dc, oldFont);
-    SetTextColor(dc, oldColour);
-}
-
 LRESULT CQuickRowList::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
+    SetFolderView(&m_rows);
+    SetItemSize(100, 100);
+    // Rows touch each other and the list's edges; one row is chosen at a time.
+    SetItemSpacing(0, 0);
+    SetMargins(0, 0, 0, 0);
+    SetShowNames(0);
+    SetViewValue(0);
     m_tip = CreateRowTip(m_hWnd);
     OnTipsChanged();
     return 0;
 }
 
-LRESULT CQuickRowList::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
+LRESULT CQuickRowList::OnDestroyList(UINT, WPARAM, LPARAM, BOOL& handled)
 {
     if (m_tip)
         ::DestroyWindow(m_tip);
     m_tip = nullptr;
+    handled = FALSE;
+    return 0;
+}
+
+void CQuickRowList::SizeRows()
+{
+    if (!m_hWnd)
+        return;
+    RECT client {};
+    GetClientRect(&client);
+    if (client.right > client.left && client.bottom > client.top)
+        m_rows.SetItemSize(client.right - client.left, m_rowHeight);
+}
+
+void CQuickRowList::SetRowHeight(int height)
+{
+    m_rowHeight = height > 0 ? height : kDefaultRowHeight;
+    SizeRows();
+    Relayout();
+}
+
+LRESULT CQuickRowList::OnSizeList(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    SizeRows();
+    handled = FALSE;
+    return 0;
+}
+
+LRESULT CQuickRowList::OnMouseRelay(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled)
+{
+    RelayToTip(m_tip, m_hWnd, message, wParam, lParam);
+    if (message == WM_MOUSEMOVE)
+        OnMouseMoved({ GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) });
     handled = FALSE;
     return 0;
 }
@@ -111,45 +99,58 @@ void CQuickRowList::ActivateTip(bool on)
         ::SendMessageW(m_tip, TTM_ACTIVATE, on ? TRUE : FALSE, 0);
 }
 
+void CQuickRowList::ResetRows(std::vector<std::unique_ptr<CRowView>> rows)
+{
+    ClearViews();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i]->SetIndex(static_cast<int>(i));
+        rows[i]->SetWindow(m_hWnd);
+        m_rows.AddItem(std::move(rows[i]));
+    }
+}
+
+CRowView* CQuickRowList::RowView(int row) const
+{
+    return dynamic_cast<CRowView*>(m_rows.GetItem(row));
+}
+
+int CQuickRowList::GetHoverRow() const
+{
+    for (int i = 0; i < RowCount(); ++i)
+        if (const CRowView* row = RowView(i); row && row->IsHover())
+            return i;
+    return -1;
+}
+
 int CQuickRowList::RowAt(int y) const
 {
-    const int contentY = y + m_offset;
-    if (y < 0 || contentY < 0)
-        return -1;
-    const int row = contentY / m_rowHeight;
-    return row < RowCount() ? row : -1;
+    const CBaseLocalView* hit = m_rows.HitTest({ 0, y });
+    return hit ? hit->GetIndex() : -1;
 }
 
 RECT CQuickRowList::RowRect(int row) const
 {
-    RECT client {};
-    if (m_hWnd)
-        ::GetClientRect(m_hWnd, &client);
-    return { 0, row * m_rowHeight - m_offset, client.right, (row + 1) * m_rowHeight - m_offset };
+    return m_rows.GetItemRect(row);
 }
 
-void CQuickRowList::ClampOffset()
+void CQuickRowList::Relayout()
 {
-    RECT client {};
-    if (m_hWnd)
-        GetClientRect(&client);
-    const int content = RowCount() * m_rowHeight;
-    m_offset = std::clamp(m_offset, 0, std::max(0, content - static_cast<int>(client.bottom - client.top)));
-}
-
-void CQuickRowList::UpdateScrollBar()
-{
-    if (m_hWnd)
-        SetRowScrollBar(m_hWnd, RowCount() * m_rowHeight, m_offset);
+    CThumbList::Relayout();
+    if (!m_hWnd)
+        return;
+    for (int i = m_rows.GetFirstVisible(); i < m_rows.GetLastVisible(); ++i)
+        if (CRowView* row = RowView(i))
+            row->SyncPictureToCell();
+    // The drop-downs' bar runs over the rows' pixels, the last one included.
+    SetRowScrollBar(m_hWnd, m_rows.GetTotalHeight(), m_position);
+    OnTipsChanged();
+    Invalidate(FALSE);
 }
 
 void CQuickRowList::ScrollTo(int offset)
 {
-    m_offset = offset;
-    ClampOffset();
-    UpdateScrollBar();
-    OnTipsChanged();
-    Invalidate(FALSE);
+    m_position = offset;
+    Relayout();
 }
 
 int RowScrollTarget(WPARAM code, int offset, int rowHeight, int page, int content)
@@ -177,120 +178,55 @@ void SetRowScrollBar(HWND list, int content, int offset)
     SetScrollInfo(list, SB_VERT, &info, TRUE);
 }
 
-LRESULT CQuickRowList::OnVScroll(UINT, WPARAM wParam, LPARAM, BOOL&)
+LRESULT CQuickRowList::OnRowScroll(UINT, WPARAM wParam, LPARAM, BOOL&)
 {
-    RECT client {};
-    GetClientRect(&client);
-    const int target = RowScrollTarget(wParam, m_offset, m_rowHeight, client.bottom - client.top, RowCount() * m_rowHeight);
-    if (target != m_offset)
+    const int target = RowScrollTarget(wParam, m_position, m_rowHeight, ClientHeight(), m_rows.GetTotalHeight());
+    if (target != m_position)
         ScrollTo(target);
     return 0;
 }
 
-void CQuickRowList::Relayout()
-{
-    if (m_selected >= RowCount())
-        m_selected = -1;
-    ClampOffset();
-    UpdateScrollBar();
-    OnTipsChanged();
-    if (m_hWnd)
-        Invalidate(FALSE);
-}
-
-LRESULT CQuickRowList::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
-{
-    PAINTSTRUCT paint {};
-    HDC target = BeginPaint(&paint);
-    RECT client {};
-    GetClientRect(&client);
-    HDC dc = CreateCompatibleDC(target);
-    HBITMAP surface = CreateCompatibleBitmap(target, std::max<int>(client.right, 1), std::max<int>(client.bottom, 1));
-    HGDIOBJ oldSurface = SelectObject(dc, surface);
-    FillArea(dc, client, m_back);
-    SetBkMode(dc, TRANSPARENT);
-    for (int i = 0; i < RowCount(); ++i) {
-        const RECT row = RowRect(i);
-        if (row.bottom <= client.top || row.top >= client.bottom)
-            continue;
-        FillArea(dc, row, kGround);
-        FillArea(dc, { row.left, row.bottom - 1, row.right, row.bottom }, kRowLine);
-        PaintRow(dc, i, row);
-    }
-    BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
-    SelectObject(dc, oldSurface);
-    DeleteObject(surface);
-    DeleteDC(dc);
-    EndPaint(&paint);
-    return 0;
-}
-
-LRESULT CQuickRowList::OnSize(UINT, WPARAM, LPARAM, BOOL&)
-{
-    Relayout();
-    return 0;
-}
-
-LRESULT CQuickRowList::OnMouse(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled)
-{
-    RelayToTip(m_tip, m_hWnd, message, wParam, lParam);
-    if (message == WM_MOUSEMOVE) {
-        const POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-        if (m_hover < 0) {
-            TRACKMOUSEEVENT track { sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, 0 };
-            TrackMouseEvent(&track);
-        }
-        m_mouse = point;
-        SetHover(RowAt(point.y));
-        Invalidate(FALSE); // a row button under the pointer lights up
-        OnMouseMoved(point);
-    }
-    handled = FALSE;
-    return 0;
-}
-
-LRESULT CQuickRowList::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&)
-{
-    m_mouse = { -1, -1 };
-    SetHover(-1);
-    return 0;
-}
-
-void CQuickRowList::SetHover(int row)
-{
-    if (row == m_hover)
-        return;
-    m_hover = row;
-    Invalidate(FALSE);
-}
-
-LRESULT CQuickRowList::OnLButtonDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL&)
-{
-    const POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-    const int row = RowAt(point.y);
-    if (!TakesPress(row))
-        return 0;
-    m_selected = row;
-    Invalidate(FALSE);
-    OnPress(row, point, message, wParam, lParam);
-    return 0;
-}
-
-LRESULT CQuickRowList::OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&)
+LRESULT CQuickRowList::OnRowWheel(UINT, WPARAM wParam, LPARAM, BOOL&)
 {
     const int notches = static_cast<short>(HIWORD(wParam)) / kWheelNotch;
-    ScrollTo(m_offset - notches * m_rowHeight);
+    ScrollTo(m_position - notches * m_rowHeight);
+    return 0;
+}
+
+LRESULT CQuickRowList::OnClick(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled)
+{
+    CThumbList::OnLButtonDown(message, wParam, lParam, handled);
+    const POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+    const CBaseLocalView* hit = m_rows.HitTest(point);
+    OnPress(hit ? hit->GetIndex() : -1, point, message, wParam, lParam);
+    handled = TRUE;
     return 0;
 }
 
 // ---- the make list ---------------------------------------------------------------------------
 
-void CQuickEditMakeList::SetRows(std::vector<QuickEditMakeRow> rows)
+void CQuickEditMakeList::SetRows(const std::vector<QuickEditMakeRow>& rows)
 {
-    m_rows = std::move(rows);
-    m_checkRects.clear();
-    m_selected = -1;
+    std::vector<std::unique_ptr<CRowView>> views;
+    for (const QuickEditMakeRow& row : rows) {
+        auto view = std::make_unique<CQuickEditMakeItem>();
+        view->SetName(row.title);
+        view->SetDetail(row.subText);
+        view->SetEffectId(row.effectId);
+        view->SetChecked(row.checked ? 1 : 0);
+        views.push_back(std::move(view));
+    }
+    ResetRows(std::move(views));
     Relayout();
+}
+
+std::vector<QuickEditMakeRow> CQuickEditMakeList::GetRows() const
+{
+    std::vector<QuickEditMakeRow> rows;
+    for (int i = 0; i < RowCount(); ++i)
+        if (const CQuickEditMakeItem* item = ItemAt(i))
+            rows.push_back({ i, item->GetName(), item->GetDetail(), item->GetEffectId(), item->IsChecked() != 0 });
+    return rows;
 }
 
 std::u16string CQuickEditMakeList::TipOf(const QuickEditMakeRow& row)
@@ -301,39 +237,23 @@ std::u16string CQuickEditMakeList::TipOf(const QuickEditMakeRow& row)
 void CQuickEditMakeList::OnTipsChanged()
 {
     std::vector<std::pair<RECT, std::u16string>> tools;
-    for (int i = 0; i < RowCount(); ++i)
-        tools.emplace_back(RowRect(i), TipOf(m_rows[static_cast<size_t>(i)]));
+    const std::vector<QuickEditMakeRow> rows = GetRows();
+    for (size_t i = 0; i < rows.size(); ++i)
+        tools.emplace_back(RowRect(static_cast<int>(i)), TipOf(rows[i]));
     ResetRowTips(m_tip, m_hWnd, tools);
-}
-
-void CQuickEditMakeList::PaintRow(HDC dc, int i, const RECT& rect)
-{
-    const QuickEditMakeRow& row = m_rows[static_cast<size_t>(i)];
-    const bool replayable = row.effectId != 0;
-    const int image = !replayable ? kCheckDimmed : row.checked ? kCheckOn : kCheckOff;
-    const SIZE box = ListImageSize(image);
-    const POINT at { rect.left + kTextInset, rect.top + (rect.bottom - rect.top - box.cy) / 2 };
-    DrawListImage(dc, image, at);
-    if (m_checkRects.size() < m_rows.size())
-        m_checkRects.resize(m_rows.size());
-    m_checkRects[static_cast<size_t>(i)] = { at.x, at.y, at.x + box.cx, at.y + box.cy };
-    const int offset = box.cx + kCheckGap;
-    const RECT text { rect.left + offset + kTextInset, rect.top, rect.right - kTextInset, rect.bottom };
-    DrawNameAndDetail(dc, text, row.title, row.subText, replayable ? kText : kGreyText);
 }
 
 RECT CQuickEditMakeList::CheckRect(int row) const
 {
-    return row >= 0 && row < static_cast<int>(m_checkRects.size()) ? m_checkRects[static_cast<size_t>(row)] : RECT {};
+    const CQuickEditMakeItem* item = ItemAt(row);
+    return item ? item->GetCheckRect() : RECT {};
 }
 
 void CQuickEditMakeList::OnPress(int row, POINT, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (row >= 0) {
-        QuickEditMakeRow& r = m_rows[static_cast<size_t>(row)];
-        if (r.effectId != 0)
-            r.checked = !r.checked;
-    }
+    // A step that cannot be replayed keeps its mark; the host hears of the click all the same.
+    if (CQuickEditMakeItem* item = ItemAt(row); item && item->GetEffectId() != 0)
+        item->SetChecked(item->IsChecked() ? 0 : 1);
     if (m_listener) {
         BOOL handled = TRUE;
         m_listener->OnItemClicked(message, wParam, lParam, handled);
@@ -342,71 +262,69 @@ void CQuickEditMakeList::OnPress(int row, POINT, UINT message, WPARAM wParam, LP
 
 // ---- the quick-edit list ---------------------------------------------------------------------
 
-void CQuickEditList::SetRows(std::vector<QuickEditRow> rows)
+void CQuickEditList::SetRows(const std::vector<QuickEditRow>& rows)
 {
-    m_rows = std::move(rows);
-    m_selected = -1;
+    std::vector<std::unique_ptr<CRowView>> views;
+    for (const QuickEditRow& row : rows) {
+        auto view = std::make_unique<CQuickEditView>();
+        view->SetName(row.name);
+        views.push_back(std::move(view));
+    }
+    ResetRows(std::move(views));
     m_tipRect = {};
     Relayout();
+}
+
+std::vector<QuickEditRow> CQuickEditList::GetRows() const
+{
+    std::vector<QuickEditRow> rows;
+    for (int i = 0; i < RowCount(); ++i)
+        if (const CQuickEditView* view = ViewAt(i))
+            rows.push_back({ i, view->GetName() });
+    return rows;
 }
 
 void CQuickEditList::RemoveRow(int row)
 {
     if (row < 0 || row >= RowCount())
         return;
-    m_rows.erase(m_rows.begin() + row);
-    if (m_selected == row)
-        m_selected = -1;
-    else if (m_selected > row)
-        --m_selected;
+    std::vector<QuickEditRow> rows = GetRows();
+    const int selected = GetFirstSelected();
+    rows.erase(rows.begin() + row);
+    SetRows(rows);
+    const int keep = selected == row ? -1 : selected > row ? selected - 1 : selected;
+    if (keep >= 0)
+        SelectIndex(keep);
 }
 
+// The places in the row as laid out now, also for a row the last layout did not reach.
 RECT CQuickEditList::DeleteBox(int row) const
 {
-    const RECT r = RowRect(row);
-    const int top = r.top + (r.bottom - r.top - kBoxSize) / 2;
-    return { r.right - kDeleteRight - kBoxSize, top, r.right - kDeleteRight, top + kBoxSize };
-}
-
-bool CQuickEditList::IsOverInfoButton() const
-{
-    const int row = m_hover >= 0 ? m_hover : m_selected;
-    const RECT box = InfoBox(row);
-    return row >= 0 && PtInRect(&box, m_mouse);
-}
-
-bool CQuickEditList::IsOverDeleteButton() const
-{
-    const int row = m_hover >= 0 ? m_hover : m_selected;
-    const RECT box = DeleteBox(row);
-    return row >= 0 && PtInRect(&box, m_mouse);
+    return ViewAt(row) ? CQuickEditView::DeleteButtonPlace(RowRect(row)) : RECT {};
 }
 
 RECT CQuickEditList::InfoBox(int row) const
 {
-    RECT box = DeleteBox(row);
-    OffsetRect(&box, -(kBoxSize + kBoxGap), 0);
-    return box;
+    return ViewAt(row) ? CQuickEditView::InfoButtonPlace(RowRect(row)) : RECT {};
 }
 
-void CQuickEditList::PaintRow(HDC dc, int i, const RECT& rect)
+bool CQuickEditList::IsOverInfoButton() const
 {
-    const bool lit = i == m_selected || i == m_hover;
-    int offset = 0;
-    if (lit) {
-        DrawRowOverlay(dc, rect);
-        for (const auto& [image, box] : { std::pair { kDeleteImage, DeleteBox(i) }, std::pair { kInfoImage, InfoBox(i) } })
-            DrawListImage(dc, image, { box.left, box.top }, kButtonFrames, PtInRect(&box, m_mouse) ? 1 : 0);
-        offset = rect.right - InfoBox(i).left - kDeleteRight + kBoxGap;
-    }
-    const RECT text { rect.left + kTextInset, rect.top, rect.right - offset - kTextInset, rect.bottom };
-    DrawNameAndDetail(dc, text, m_rows[static_cast<size_t>(i)].name, u"", lit ? kSelectedText : kText, lit);
+    const CQuickEditView* view = ViewAt(GetHoverRow());
+    return view && view->IsOverInfoButton();
+}
+
+bool CQuickEditList::IsOverDeleteButton() const
+{
+    const CQuickEditView* view = ViewAt(GetHoverRow());
+    return view && view->IsOverDeleteButton();
 }
 
 void CQuickEditList::ShowTip(int row)
 {
     m_tipRect = InfoBox(row);
-    m_tipText = m_describe ? m_describe(m_rows[static_cast<size_t>(row)].name) : std::u16string();
+    const CQuickEditView* view = ViewAt(row);
+    m_tipText = m_describe && view ? m_describe(view->GetName()) : std::u16string();
     if (!m_tip)
         return;
     ::SendMessageW(m_tip, TTM_SETDELAYTIME, TTDT_AUTOPOP, kTipShowMs);
@@ -426,7 +344,7 @@ void CQuickEditList::OnPress(int row, POINT point, UINT message, WPARAM wParam, 
     if (m_listener)
         m_listener->OnItemClicked(message, wParam, lParam, handled);
     bool tipShown = false;
-    if (row >= 0 && row < RowCount()) {
+    if (ViewAt(row)) {
         const RECT info = InfoBox(row);
         const RECT del = DeleteBox(row);
         if (PtInRect(&info, point)) {

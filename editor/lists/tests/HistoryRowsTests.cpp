@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 using namespace suitelists;
@@ -24,7 +25,13 @@ struct Clicks : IHistoryListEvent {
     void OnItemClicked(UINT, WPARAM, LPARAM, BOOL&) override { ++count; }
 };
 
-TEST(HistoryRowsTest, AClickAppliesTheRowsUpToItBelowTheRowsNothingHappens)
+void Press(HWND list, int x, int y)
+{
+    ::SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    ::SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+TEST(HistoryRowsTest, AClickAppliesTheRowsUpToItBelowTheRowsItOnlyClearsTheSelection)
 {
     HWND frame = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150, nullptr, nullptr, nullptr, nullptr);
     CHistoryList list;
@@ -40,24 +47,154 @@ TEST(HistoryRowsTest, AClickAppliesTheRowsUpToItBelowTheRowsNothingHappens)
     }
     list.SetRows(rows, 1);
     PumpAndPaint();
+    // The rows are cells of the list's folder view, full width and 27 high.
+    ASSERT_EQ(list.GetItemCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(list.ViewAt(i), nullptr);
+        const RECT cell = list.ViewAt(i)->GetRect();
+        EXPECT_EQ(cell.left, 0);
+        EXPECT_EQ(cell.right, 200);
+        EXPECT_EQ(cell.top, i * 27);
+        EXPECT_EQ(cell.bottom, i * 27 + 27);
+    }
     // One tip per row, each with the row's values.
     ASSERT_NE(list.GetTooltip(), nullptr);
     EXPECT_EQ(::SendMessageW(list.GetTooltip(), TTM_GETTOOLCOUNT, 0, 0), 4);
 
-    list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 4 * 27 + 3)); // below the last row
-    EXPECT_EQ(list.GetFirstSelected(), 1);
-    EXPECT_EQ(clicks.count, 0);
-    list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 2 * 27 + 3));
-    EXPECT_EQ(list.GetFirstSelected(), 2);
-    EXPECT_EQ(clicks.count, 1);
-    std::vector<bool> applied;
-    for (const HistoryRow& row : list.GetRows())
-        applied.push_back(row.applied);
-    EXPECT_EQ(applied, (std::vector<bool> { true, true, true, false }));
+    struct Case {
+        const char* name;
+        int y;
+        int selected;
+        std::vector<bool> applied;
+    };
+    const Case cases[] = {
+        { "row 2", 2 * 27 + 3, 2, { true, true, true, false } },
+        { "last pixel of row 0", 26, 0, { true, false, false, false } },
+        { "first pixel of row 3", 3 * 27, 3, { true, true, true, true } },
+        // The list's own press clears the selection; the marks stay and the host is told.
+        { "below the last row", 4 * 27 + 3, -1, { true, true, true, true } },
+    };
+    int told = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Press(list, 20, c.y);
+        EXPECT_EQ(list.GetFirstSelected(), c.selected);
+        EXPECT_EQ(clicks.count, ++told);
+        std::vector<bool> applied;
+        for (const HistoryRow& row : list.GetRows())
+            applied.push_back(row.applied);
+        EXPECT_EQ(applied, c.applied);
+    }
 
     list.SetRows({}, 0); // no rows: nothing selected
     EXPECT_EQ(list.GetFirstSelected(), -1);
+    EXPECT_EQ(list.GetItemCount(), 0);
     EXPECT_EQ(::SendMessageW(list.GetTooltip(), TTM_GETTOOLCOUNT, 0, 0), 0);
+    list.DestroyWindow();
+    DestroyWindow(frame);
+    PumpAndPaint();
+}
+
+struct MakeClicks : IQuickEditMakeListEvent {
+    int count { 0 };
+    void OnItemClicked(UINT, WPARAM, LPARAM, BOOL&) override { ++count; }
+};
+
+TEST(QuickEditMakeRowsTest, AClickTurnsTheMarkOfAReplayableStepAndTellsTheHostOfEveryClick)
+{
+    HWND frame = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150, nullptr, nullptr, nullptr, nullptr);
+    CQuickEditMakeList list;
+    RECT rect { 0, 0, 200, 150 };
+    ASSERT_TRUE(list.Create(frame, rect, u"", WS_CHILD | WS_VISIBLE, 0, 3));
+    MakeClicks clicks;
+    list.SetEventListener(&clicks);
+    list.SetRows({ { 0, u"크기", u"10%", 7, true }, { 1, u"스티커", u"", 0, true } });
+    PumpAndPaint();
+    ASSERT_NE(list.ItemAt(1), nullptr);
+    EXPECT_EQ(list.ItemAt(1)->IsEnabled(), 0);
+    // Each row's tip: its values, or why it cannot be replayed.
+    ASSERT_NE(list.GetTooltip(), nullptr);
+    EXPECT_EQ(::SendMessageW(list.GetTooltip(), TTM_GETTOOLCOUNT, 0, 0), 2);
+    std::vector<char16_t> text(600);
+    TTTOOLINFOW tool {};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = list.m_hWnd;
+    tool.uId = 2;
+    tool.lpszText = text.data();
+    ::SendMessageW(list.GetTooltip(), TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
+    EXPECT_EQ(std::u16string(text.data()), u"적목제거, 스티커, 도형은 빠른편집으로\n만들 수 없습니다.");
+
+    struct Case {
+        int row;
+        bool first;
+        bool second;
+    };
+    const Case cases[] = { { 0, false, true }, { 1, false, true }, { 0, true, true }, { 1, true, true } };
+    int told = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        Press(list, 40, c.row * 27 + 13);
+        EXPECT_EQ(clicks.count, ++told);
+        EXPECT_EQ(list.GetFirstSelected(), c.row);
+        const std::vector<QuickEditMakeRow> rows = list.GetRows();
+        EXPECT_EQ(rows[0].checked, c.first);
+        EXPECT_EQ(rows[1].checked, c.second);
+    }
+    list.DestroyWindow();
+    DestroyWindow(frame);
+    PumpAndPaint();
+}
+
+struct QuickClicks : IQuickEditListEvent {
+    std::vector<std::string> told;
+    void OnItemClicked(UINT, WPARAM, LPARAM, BOOL&) override { told.push_back("item"); }
+    void OnInfoClicked(UINT, WPARAM, LPARAM, BOOL&) override { told.push_back("info"); }
+    void OnDeleteClicked(UINT, WPARAM, LPARAM, BOOL&) override { told.push_back("delete"); }
+};
+
+TEST(QuickEditRowsTest, ClicksOnTheRowAndItsBoxesTellTheHostInOrderTheInformationBoxShowsItsTip)
+{
+    HWND frame = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 232, 150, nullptr, nullptr, nullptr, nullptr);
+    CQuickEditList list;
+    RECT rect { 0, 0, 232, 150 };
+    ASSERT_TRUE(list.Create(frame, rect, u"", WS_CHILD | WS_VISIBLE, 0, 3));
+    QuickClicks clicks;
+    list.SetEventListener(&clicks);
+    list.SetDescriber([](const std::u16string& name) { return name + u" 설명"; });
+    list.SetRows({ { 0, u"하나" }, { 1, u"둘" } });
+    PumpAndPaint();
+    ASSERT_NE(list.ViewAt(1), nullptr);
+    const RECT info = list.InfoBox(1), del = list.DeleteBox(1);
+    EXPECT_EQ(del.right, 232 - 6);
+    EXPECT_EQ(del.left - info.right, 5);
+    EXPECT_EQ(info.top, 27 + (27 - (info.bottom - info.top)) / 2);
+
+    struct Case {
+        const char* name;
+        POINT at;
+        std::vector<std::string> told;
+        bool tip;
+    };
+    const Case cases[] = {
+        { "the row", { 40, 27 + 13 }, { "item" }, false },
+        { "the information box", { info.left, info.top }, { "item", "info" }, true },
+        { "just left of it", { info.left - 1, info.top }, { "item" }, false },
+        { "the delete box", { del.right - 1, del.bottom - 1 }, { "item", "delete" }, false },
+        { "just right of it", { del.right, del.bottom - 1 }, { "item" }, false },
+        { "below the rows", { 40, 2 * 27 + 3 }, { "item" }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clicks.told.clear();
+        Press(list, c.at.x, c.at.y);
+        EXPECT_EQ(clicks.told, c.told);
+        const RECT tip = list.GetTipRect();
+        EXPECT_EQ(IsRectEmpty(&tip) == FALSE, c.tip);
+        if (c.tip) {
+            EXPECT_TRUE(EqualRect(&tip, &info));
+            EXPECT_EQ(list.GetTipText(), u"둘 설명");
+        }
+    }
     list.DestroyWindow();
     DestroyWindow(frame);
     PumpAndPaint();
@@ -190,7 +327,7 @@ TEST_F(RowDrawingTest, QuickEditRowsShowTheirButtonsWhenSelectedOrHoveredLitUnde
     EXPECT_EQ(Block(list, del0), bare) << "no buttons before a row is chosen";
     EXPECT_LT(Darkest(list, 0, 11, 100), 0x40) << "black names";
 
-    list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 10));
+    Press(list, 40, 10);
     PumpAndPaint();
     EXPECT_NE(Block(list, del0), bare);
     EXPECT_NE(Block(list, info0), bare);
@@ -201,6 +338,8 @@ TEST_F(RowDrawingTest, QuickEditRowsShowTheirButtonsWhenSelectedOrHoveredLitUnde
     // delete button in its lit state.
     const POINT over { (del1.left + del1.right) / 2, (del1.top + del1.bottom) / 2 };
     SetCursorPos(over.x, over.y); // the list sits at the screen's top left
+    // What the system sends once the pointer rested there.
+    list.SendMessage(WM_MOUSEHOVER, 0, MAKELPARAM(over.x, over.y));
     PumpAndPaint();
     EXPECT_EQ(list.GetHoverRow(), 1);
     EXPECT_TRUE(list.IsOverDeleteButton());

@@ -10,6 +10,7 @@
 #include "content/folders/ContentId.h"
 #include "content/folders/ContentRefPtr.h"
 #include "gdi/DibInfo.h"
+#include "gdiplus.h"
 #include "wingdi.h"
 #include "winuser.h"
 #include "xamlui/ZipManager.h"
@@ -329,21 +330,23 @@ TEST_F(ItemStarTest, AnUnmeasuredPhotosIconIsTheEditorCellsPicture)
     };
     CThumbImageCache::GetInstance().SetIconLists({}, square, {});
     const RECT kept { 1, 2, 3, 4 };
-    // The cell 10..160 each way: area less 4 is 14..156, the 32-pixel icon at 69..101.
-    const RECT icon { 69, 69, 101, 101 };
+    // The cell 10..160 each way. The strip's cells (strip, collage) show a white box 3 px inside
+    // it, 13..157, which is their picture whatever it holds: the 32-pixel icon in its middle at
+    // 69..101, or the thumbnail filling it; their frame lies on the two columns left of the box
+    // (11, 12) and on its last column and the one after it (156, 157).
+    const RECT box { 13, 13, 157, 157 };
     struct Case {
         const char* name;
         int type;
         int sourceW;
         RECT picture;
-        bool framed;
+        bool stripCell;
     };
     const Case cases[] = {
-        { "editor's strip cell", kViewEditTool, -1, icon, true },
-        { "editor's collage cell", kViewLayout, -1, icon, true },
+        { "editor's strip cell", kViewEditTool, -1, box, true },
+        { "editor's collage cell", kViewLayout, -1, box, true },
         { "viewer's cell", kViewLocalPhoto, -1, kept, false },
-        // Measured: the thumbnail's box (fitted 120 x 90 into 142 x 142), not the icon.
-        { "editor's cell, size known", kViewEditTool, 1200, { 14, 32, 156, 138 }, true },
+        { "editor's cell, size known", kViewEditTool, 1200, box, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -356,27 +359,195 @@ TEST_F(ItemStarTest, AnUnmeasuredPhotosIconIsTheEditorCellsPicture)
         cell->SetRect({ 10, 10, 160, 160 });
         cell->SetDrawShadow(0);
         cell->SetSelected(1);
+        if (auto* layout = dynamic_cast<CLayoutThumbView*>(cell.get()))
+            layout->SetCurrent(1); // framed when the collage uses the photo
         cell->SetPictureRect(kept);
         cell->Draw(m_dc);
         const RECT picture = cell->GetPictureRect();
         EXPECT_TRUE(EqualRect(&picture, &c.picture))
             << picture.left << "," << picture.top << "," << picture.right << "," << picture.bottom;
+        const COLORREF frame = c.stripCell ? CTifThumbView::kSelectionColour : RGB(255, 255, 255);
         if (c.sourceW < 0) {
-            // The frame's two pixels lie on the icon's left edge and on its last column.
-            const COLORREF frame = c.framed ? CTifThumbView::kSelectionColour : kIcon;
             EXPECT_EQ(GetPixel(m_dc, 69, 69), kIcon);
-            EXPECT_EQ(GetPixel(m_dc, 99, 99), kIcon);
-            EXPECT_EQ(GetPixel(m_dc, 67, 85), c.framed ? CTifThumbView::kSelectionColour : RGB(255, 255, 255));
-            EXPECT_EQ(GetPixel(m_dc, 68, 85), c.framed ? CTifThumbView::kSelectionColour : RGB(255, 255, 255));
-            EXPECT_EQ(GetPixel(m_dc, 100, 85), frame);
-            EXPECT_EQ(GetPixel(m_dc, 101, 85), c.framed ? CTifThumbView::kSelectionColour : RGB(255, 255, 255));
-            EXPECT_EQ(GetPixel(m_dc, 66, 85), RGB(255, 255, 255));
-            EXPECT_EQ(GetPixel(m_dc, 102, 85), RGB(255, 255, 255));
+            EXPECT_EQ(GetPixel(m_dc, 100, 100), kIcon);
+            EXPECT_NE(GetPixel(m_dc, 68, 85), kIcon);
+            EXPECT_NE(GetPixel(m_dc, 101, 85), kIcon);
         } else {
             EXPECT_NE(GetPixel(m_dc, 85, 85), kIcon);
-            EXPECT_EQ(GetPixel(m_dc, 12, 85), CTifThumbView::kSelectionColour);
-            EXPECT_EQ(GetPixel(m_dc, 11, 85), RGB(255, 255, 255));
         }
+        for (int x : { 11, 12, 156, 157 })
+            EXPECT_EQ(GetPixel(m_dc, x, 85), frame) << x;
+        for (int x : { 10, 158 })
+            EXPECT_EQ(GetPixel(m_dc, x, 85), RGB(255, 255, 255)) << x;
     }
     CThumbImageCache::GetInstance().SetIconLists({}, {}, {});
 }
+
+namespace {
+
+// The strip's cells in a 150-pixel cell at 10, 10: the white box 13..157 each way is their
+// picture.
+class StripCellTest : public ItemStarTest {
+protected:
+    static constexpr COLORREF kWhite = RGB(255, 255, 255);
+    static constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+    std::unique_ptr<CBaseLocalView> Strip(ContentRefPtr<CZPPhotoContent>& photo, int type = kViewEditTool)
+    {
+        const RECT all { 0, 0, 200, 200 };
+        FillRect(m_dc, &all, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+        auto cell = CThumbViewFactory::GetInstance().CreateView(type);
+        cell->SetContent(photo.Get());
+        cell->SetWindow(m_owner);
+        cell->SetRect({ 10, 10, 160, 160 });
+        return cell;
+    }
+    static std::vector<COLORREF> Block(HDC dc, const RECT& r)
+    {
+        std::vector<COLORREF> out;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                out.push_back(GetPixel(dc, x, y));
+        return out;
+    }
+};
+
+// A photo smaller than its thumbnail keeps its own size in the middle of the white box; a larger
+// one fills the box.
+TEST_F(StripCellTest, APhotoSmallerThanItsThumbnailIsDrawnAtItsSizeInTheWhiteBox)
+{
+    struct Case {
+        const char* name;
+        int sourceW, sourceH;
+        POINT black[2];
+        POINT white[4];
+    };
+    // 40 x 30 in the 144 x 144 box: 65..105 across, 70..100 down.
+    const Case cases[] = {
+        { "40 x 30 photo, 160 x 120 thumbnail", 40, 30, { { 65, 70 }, { 104, 99 } },
+            { { 64, 85 }, { 105, 85 }, { 85, 69 }, { 85, 100 } } },
+        { "1600 x 1200 photo", 1600, 1200, { { 13, 13 }, { 156, 156 } },
+            { { 12, 85 }, { 157, 85 }, { 85, 12 }, { 85, 157 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto photo = Photo({ 160, 120 }, { 40, 30 }, c.sourceW, c.sourceH);
+        auto cell = Strip(photo);
+        cell->Draw(m_dc);
+        for (const POINT& p : c.black)
+            EXPECT_EQ(GetPixel(m_dc, p.x, p.y), kBlack) << p.x << "," << p.y;
+        for (const POINT& p : c.white)
+            EXPECT_EQ(GetPixel(m_dc, p.x, p.y), kWhite) << p.x << "," << p.y;
+        const RECT picture = cell->GetPictureRect();
+        const RECT box { 13, 13, 157, 157 };
+        EXPECT_TRUE(EqualRect(&picture, &box));
+    }
+}
+
+// The edited mark at the box's top left (3 px in), the cloud mark at its bottom left (5 px in);
+// each only when the list set it.
+TEST_F(StripCellTest, TheEditedAndCloudMarksShowOnlyWhenSet)
+{
+    Gdiplus::Image* edited = CThumbImageCache::GetInstance().GetImage(CEditToolThumbView::kEditMarkImage);
+    Gdiplus::Image* cloud = CThumbImageCache::GetInstance().GetImage(CEditToolThumbView::kCloudMarkImage);
+    ASSERT_NE(edited, nullptr);
+    ASSERT_NE(cloud, nullptr);
+    const RECT editedAt { 16, 16, 16 + int(edited->GetWidth()), 16 + int(edited->GetHeight()) };
+    const RECT cloudAt { 18, 157 - int(cloud->GetHeight()) - 5, 18 + int(cloud->GetWidth()), 157 - 5 };
+    auto photo = Photo({ 160, 120 }, { 40, 30 }, 1600, 1200);
+    struct Case {
+        const char* name;
+        int editedMark, cloudMark;
+    };
+    const Case cases[] = { { "none", 0, 0 }, { "edited", 1, 0 }, { "cloud", 0, 1 }, { "both", 1, 1 } };
+    auto bare = Strip(photo);
+    bare->Draw(m_dc);
+    const std::vector<COLORREF> bareEdited = Block(m_dc, editedAt), bareCloud = Block(m_dc, cloudAt);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto cell = Strip(photo);
+        auto& strip = static_cast<CEditToolThumbView&>(*cell);
+        strip.SetEditMark(c.editedMark);
+        strip.SetCloudMark(c.cloudMark);
+        cell->Draw(m_dc);
+        EXPECT_EQ(Block(m_dc, editedAt) != bareEdited, c.editedMark != 0);
+        EXPECT_EQ(Block(m_dc, cloudAt) != bareCloud, c.cloudMark != 0);
+    }
+}
+
+// The remove button shows only under the pointer, at the box's top right (2 px in, 3 down), lit
+// under the pointer; a press on it answers 1 and tells nobody.
+TEST_F(StripCellTest, TheRemoveButtonShowsUnderThePointerAndAPressOnItTellsNobody)
+{
+    Gdiplus::Image* button = CThumbImageCache::GetInstance().GetImage(CEditToolThumbView::kCloseButtonImage);
+    ASSERT_NE(button, nullptr);
+    const int frame = int(button->GetWidth()) / 4;
+    const RECT place { 157 - 2 - frame, 13 + 3, 157 - 2, 13 + 3 + int(button->GetHeight()) };
+    const POINT on { (place.left + place.right) / 2, (place.top + place.bottom) / 2 };
+    auto photo = Photo({ 160, 120 }, { 40, 30 }, 1600, 1200);
+    auto cell = Strip(photo);
+    cell->Draw(m_dc);
+    const std::vector<COLORREF> bare = Block(m_dc, place);
+    EXPECT_EQ(cell->HandleClick(on), 0) << "no button without the pointer";
+
+    cell->SetHover(1);
+    cell->SetMousePos({ 30, 100 });
+    cell->Draw(m_dc);
+    const std::vector<COLORREF> shown = Block(m_dc, place);
+    EXPECT_NE(shown, bare);
+    const RECT drawn = static_cast<CEditToolThumbView&>(*cell).GetCloseButton().GetRect();
+    EXPECT_TRUE(EqualRect(&drawn, &place));
+    cell->SetMousePos(on);
+    cell->Draw(m_dc);
+    EXPECT_NE(Block(m_dc, place), shown) << "lit under the pointer";
+
+    struct Case {
+        const char* name;
+        POINT at;
+        int taken;
+    };
+    const Case cases[] = {
+        { "its middle", on, 1 },
+        { "its top left", { place.left, place.top }, 1 },
+        { "left of it", { place.left - 1, place.top }, 0 },
+        { "below it", { place.left, place.bottom }, 0 },
+    };
+    MSG message {};
+    while (PeekMessageW(&message, m_owner, 0, 0, PM_REMOVE)) { }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cell->HandleClick(c.at), c.taken);
+    }
+    EXPECT_FALSE(PeekMessageW(&message, m_owner, 0, 0, PM_REMOVE));
+}
+
+// The collage's cell is framed when the collage uses its photo, whatever the selection; the
+// strip's when selected.
+TEST_F(StripCellTest, TheBlueFrameFollowsTheSelectionInTheStripAndTheUseInTheCollage)
+{
+    auto photo = Photo({ 160, 120 }, { 40, 30 }, 1600, 1200);
+    struct Case {
+        const char* name;
+        int type;
+        int selected, current;
+        bool framed;
+    };
+    const Case cases[] = {
+        { "strip, selected", kViewEditTool, 1, 0, true },
+        { "strip, not selected", kViewEditTool, 0, 0, false },
+        { "collage, used", kViewLayout, 0, 1, true },
+        { "collage, selected only", kViewLayout, 1, 0, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto cell = Strip(photo, c.type);
+        cell->SetSelected(c.selected);
+        if (auto* layout = dynamic_cast<CLayoutThumbView*>(cell.get()))
+            layout->SetCurrent(c.current);
+        cell->Draw(m_dc);
+        EXPECT_EQ(GetPixel(m_dc, 11, 85) == CTifThumbView::kSelectionColour, c.framed);
+        EXPECT_EQ(GetPixel(m_dc, 12, 85) == CTifThumbView::kSelectionColour, c.framed);
+    }
+}
+
+} // namespace

@@ -39,46 +39,8 @@ using listtest::FakeEditWindow;
 
 namespace {
 
-TEST(StripLayoutTest, OneColumnOfSquareCellsInsideTenPixelMargins)
-{
-    const StripLayout layout { 105 };
-    EXPECT_EQ(layout.ItemSize(), 85);
-    const RECT first = layout.CellRect(0);
-    const RECT second = layout.CellRect(1);
-    EXPECT_EQ(first.left, 10);
-    EXPECT_EQ(first.top, 10);
-    EXPECT_EQ(first.right, 95);
-    EXPECT_EQ(first.bottom, 95);
-    EXPECT_EQ(second.top, 97);
-    EXPECT_EQ(second.bottom, 182);
-    EXPECT_EQ(layout.ContentHeight(0), 0);
-    EXPECT_EQ(layout.ContentHeight(1), 105);
-    EXPECT_EQ(layout.ContentHeight(2), 192);
-    EXPECT_EQ(StripLayout { 15 }.ItemSize(), 1);
-
-    struct Case {
-        int x;
-        int y;
-        int index;
-    };
-    const Case cases[] = {
-        { 10, 10, 0 },
-        { 94, 94, 0 },
-        { 9, 50, -1 },
-        { 95, 50, -1 },
-        { 50, 9, -1 },
-        { 50, 95, -1 }, // the gap
-        { 50, 96, -1 },
-        { 50, 97, 1 },
-        { 50, 181, 1 },
-        { 50, 182, -1 },
-        { 50, 300, -1 }, // past the last cell
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
-        EXPECT_EQ(layout.HitTest(c.x, c.y, 2), c.index);
-    }
-}
+// The editing cells' frame, 2 px round the picture grown by 1.
+constexpr uint32_t kBlueFrame = 0x1B90FF;
 
 bool Reddish(uint32_t rgb)
 {
@@ -127,6 +89,7 @@ protected:
     void Click(int x, int y)
     {
         m_strip.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        m_strip.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
         PumpAndPaint();
     }
 
@@ -143,7 +106,8 @@ protected:
     std::vector<uint32_t> MarkPlace(const RECT& cell)
     {
         Gdiplus::Image* mark = CThumbImageCache::GetInstance().GetImage(24);
-        const POINT at = StripEditMarkOrigin(cell);
+        // 3 px into the picture, itself 3 px inside the cell.
+        const POINT at { cell.left + 6, cell.top + 6 };
         std::vector<uint32_t> pixels;
         for (int y = at.y; y < at.y + static_cast<int>(mark->GetHeight()); ++y)
             for (int x = at.x; x < at.x + static_cast<int>(mark->GetWidth()); ++x)
@@ -155,6 +119,8 @@ protected:
         // The frame lies at the screen's origin: the pointer is really there, so no leave follows.
         SetCursorPos(x, y);
         m_strip.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        // What the system sends once the pointer rested there.
+        m_strip.SendMessage(WM_MOUSEHOVER, 0, MAKELPARAM(x, y));
         PumpAndPaint();
     }
 
@@ -164,6 +130,47 @@ protected:
     HWND m_frame { nullptr };
     CEditToolThumbList m_strip { m_sync };
 };
+
+// One column of the shared editing cells, square to the strip's width inside 10-pixel margins
+// and 2 px apart; a cell is hit over its picture, the white box 3 px inside it.
+TEST_F(PhotoStripTest, TheCellsAreOneColumnOfEditingCellsHitOverTheirPictures)
+{
+    EXPECT_EQ(StripLayout { 105 }.ItemSize(), 85);
+    EXPECT_EQ(StripLayout { 15 }.ItemSize(), 1);
+    ASSERT_EQ(m_strip.GetItemCount(), 3);
+    const RECT cells[] = { { 10, 10, 95, 95 }, { 10, 97, 95, 182 } };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(m_strip.CellAt(i), nullptr);
+        EXPECT_EQ(m_strip.CellAt(i)->GetViewType(), kViewEditTool);
+        EXPECT_TRUE(EqualRect(&m_strip.CellAt(i)->GetRect(), &cells[i]));
+        RECT inner = cells[i];
+        InflateRect(&inner, -3, -3);
+        EXPECT_TRUE(EqualRect(&m_strip.CellAt(i)->GetPictureRect(), &inner));
+    }
+    struct Case {
+        int x;
+        int y;
+        int index;
+    };
+    const Case cases[] = {
+        { 13, 13, 0 },
+        { 91, 91, 0 },
+        { 12, 50, -1 },
+        { 92, 50, -1 },
+        { 50, 12, -1 },
+        { 50, 96, -1 }, // the gap
+        { 50, 99, -1 },
+        { 50, 100, 1 },
+        { 50, 178, 1 },
+        { 50, 179, -1 },
+        { 5, 150, -1 }, // the margin
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        EXPECT_EQ(m_strip.IndexAt({ c.x, c.y }), c.index);
+    }
+}
 
 TEST_F(PhotoStripTest, ShowsTheSetInOrderAndOpensAClickedPhoto)
 {
@@ -179,7 +186,8 @@ TEST_F(PhotoStripTest, ShowsTheSetInOrderAndOpensAClickedPhoto)
     Click(52, 139);
     EXPECT_EQ(m_strip.GetSelectedIndex(), 1);
     EXPECT_EQ(m_editWindow.loaded, std::vector<std::u16string> { u"blue.jpg" });
-    EXPECT_EQ(ShownColour(m_strip, 10, 100), 0x2684D6u); // the selection frame
+    EXPECT_EQ(ShownColour(m_strip, 12, 100), kBlueFrame); // round the picture, 3 px in
+    EXPECT_EQ(ShownColour(m_strip, 12, 13), 0xFFFFFFu); // not round the first
     Click(52, 96); // the gap between cells
     EXPECT_EQ(m_strip.GetSelectedIndex(), 1);
     EXPECT_EQ(m_editWindow.loaded.size(), 1u);
@@ -332,7 +340,7 @@ TEST_F(PhotoStripTest, RemovingSeveralPhotosOpensTheFirstLeft)
     editor::UIInterfaceMgr::SetMainAreaSwitcher(nullptr);
 }
 
-TEST(StripDragCropTest, TheThumbnailFillsTheDragAreaCutAboutItsMiddle)
+TEST(CentreCropTest, TheThumbnailFillsTheAreaCutAboutItsMiddle)
 {
     struct Case {
         const char* name;
@@ -346,30 +354,20 @@ TEST(StripDragCropTest, TheThumbnailFillsTheDragAreaCutAboutItsMiddle)
         { "square", 88, 88, 88, 88, { 0, 0, 88, 88 } },
         { "landscape into a wider area", 160, 120, 200, 100, { 0, 20, 160, 100 } },
         { "landscape into a less wide area", 200, 100, 160, 120, { 33, 0, 166, 100 } },
+        // Never past the thumbnail: the whole height, the width the area's proportions give.
+        { "portrait into a narrower area", 90, 100, 50, 100, { 20, 0, 70, 100 } },
         { "no thumbnail", 0, 40, 88, 88, { 0, 0, 0, 0 } },
         { "one pixel wide", 1, 2, 1, 2, { 0, 0, 1, 2 } },
         { "one pixel high", 2, 1, 2, 1, { 0, 0, 2, 1 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const RECT crop = StripDragCrop(c.width, c.height, c.areaWidth, c.areaHeight);
+        const RECT crop = CentreCrop(c.width, c.height, c.areaWidth, c.areaHeight);
         EXPECT_EQ(crop.left, c.crop.left);
         EXPECT_EQ(crop.top, c.crop.top);
         EXPECT_EQ(crop.right, c.crop.right);
         EXPECT_EQ(crop.bottom, c.crop.bottom);
     }
-}
-
-TEST(StripBadgeTest, TheRemoveButtonSitsAtThePicturesTopRight)
-{
-    const RECT close = StripCloseButtonRect({ 10, 97, 95, 182 }, 18, 17);
-    EXPECT_EQ(close.left, 75);
-    EXPECT_EQ(close.top, 100);
-    EXPECT_EQ(close.right, 93);
-    EXPECT_EQ(close.bottom, 117);
-    const POINT mark = StripEditMarkOrigin({ 10, 97, 95, 182 });
-    EXPECT_EQ(mark.x, 13);
-    EXPECT_EQ(mark.y, 100);
 }
 
 // A strip that does not scroll shows its scroll bar greyed along its right edge, in its right
@@ -434,7 +432,8 @@ TEST_F(PhotoStripTest, TheHoveredCellShowsItsRemoveButtonWhichRemovesThePhoto)
     OpenPackage();
     Gdiplus::Image* button = CThumbImageCache::GetInstance().GetImage(26);
     const int frame = static_cast<int>(button->GetWidth()) / 4;
-    const RECT close = StripCloseButtonRect({ 10, 97, 95, 182 }, frame, static_cast<int>(button->GetHeight()));
+    // At the picture's top right (the picture 3 px inside the cell), 2 px in and 3 px down.
+    const RECT close { 92 - 2 - frame, 100 + 3, 92 - 2, 100 + 3 + static_cast<int>(button->GetHeight()) };
     const POINT centre { (close.left + close.right) / 2, (close.top + close.bottom) / 2 };
 
     auto buttonPixels = [&] {
@@ -454,7 +453,8 @@ TEST_F(PhotoStripTest, TheHoveredCellShowsItsRemoveButtonWhichRemovesThePhoto)
     EXPECT_NE(shown, bareButton);
     Hover(centre.x, centre.y); // on the button: its lit state
     EXPECT_NE(buttonPixels(), shown);
-    EXPECT_EQ(m_strip.CloseButtonOf(1).left, close.left);
+    const RECT drawn = m_strip.CellAt(1)->GetCloseButton().GetRect();
+    EXPECT_TRUE(EqualRect(&drawn, &close));
 
     m_strip.SendMessage(WM_MOUSELEAVE, 0, 0);
     PumpAndPaint();
@@ -566,11 +566,11 @@ TEST_F(LayoutListTest, AClickPutsAPhotoInOrTakesItOutAndTheFrameFollowsTheCollag
     ClickList(52, 139);
     EXPECT_EQ(m_layout.put, std::vector<std::u16string> { u"blue.jpg" });
     EXPECT_TRUE(Used().empty()); // until the collage says so
-    EXPECT_EQ(ShownColour(m_list, 10, 100), 0xFFFFFFu);
+    EXPECT_EQ(ShownColour(m_list, 12, 100), 0xFFFFFFu); // pressed, but not framed
     m_list.SetPhotoUsed(m_paths[1], true);
     PumpAndPaint();
     EXPECT_EQ(Used(), std::vector<std::u16string> { u"blue.jpg" });
-    EXPECT_EQ(ShownColour(m_list, 10, 100), 0x2684D6u); // framed
+    EXPECT_EQ(ShownColour(m_list, 12, 100), kBlueFrame); // framed
     EXPECT_TRUE(m_editWindow.loaded.empty()); // the collage list opens nothing for editing
 
     ClickList(52, 139);
@@ -612,7 +612,7 @@ TEST_F(LayoutListTest, TheCollageIsFilledFromPlacesOrPaths)
     EXPECT_EQ(m_layout.filled[0], (std::vector<std::u16string> { u"green.jpg", u"red.jpg" }));
     EXPECT_TRUE(Used().empty());
     PumpAndPaint();
-    EXPECT_EQ(ShownColour(m_list, 10, 100), 0xFFFFFFu); // the frame went with the mark
+    EXPECT_EQ(ShownColour(m_list, 12, 100), 0xFFFFFFu); // the frame went with the mark
 
     m_list.FillLayoutWithPaths({ m_paths[1], m_paths[2] }, 1);
     ASSERT_EQ(m_layout.filled.size(), 2u);
@@ -692,8 +692,8 @@ TEST_F(LayoutListTest, APressMovedMoreThanTenPixelsDragsThePhotoAndPutsNothing)
 // The collage list's drag shows the pressed photo's thumbnail filling the drag area.
 TEST_F(LayoutListTest, TheDragPictureIsThePhotoFillingTheDragArea)
 {
-    EXPECT_EQ(m_list.DragImageOf(3), nullptr);
-    EXPECT_EQ(m_list.DragImageOf(-1), nullptr);
+    EXPECT_EQ(m_list.DragImageOf(3).Get(), nullptr);
+    EXPECT_EQ(m_list.DragImageOf(-1).Get(), nullptr);
     // A photo that cannot be read has no thumbnail, so no picture.
     const std::filesystem::path broken = tempDir() / "broken.jpg";
     glimmora::test::WriteFile(broken, "not a photo");
@@ -702,9 +702,10 @@ TEST_F(LayoutListTest, TheDragPictureIsThePhotoFillingTheDragArea)
     const std::vector<std::u16string> listed = m_list.GetPaths();
     const auto at = std::find(listed.begin(), listed.end(), broken.u16string());
     ASSERT_NE(at, listed.end());
-    EXPECT_EQ(m_list.DragImageOf(static_cast<int>(at - listed.begin())), nullptr);
+    EXPECT_EQ(m_list.DragImageOf(static_cast<int>(at - listed.begin())).Get(), nullptr);
     const int first = static_cast<int>(std::find(listed.begin(), listed.end(), m_paths[0]) - listed.begin());
-    HBITMAP image = m_list.DragImageOf(first);
+    const GdiObject<HBITMAP> picture = m_list.DragImageOf(first);
+    HBITMAP image = picture.Get();
     ASSERT_NE(image, nullptr);
     BITMAP info {};
     GetObjectW(image, sizeof info, &info);
@@ -735,7 +736,6 @@ TEST_F(LayoutListTest, TheDragPictureIsThePhotoFillingTheDragArea)
         else
             EXPECT_EQ(rgb, seeThrough);
     }
-    DeleteObject(image);
 }
 
 // Signing out asks about edited cloud photos: the synchroniser asks the image box's list that is

@@ -218,13 +218,13 @@ TEST_F(QuickEditMakeWndTest, SaveNeedsANamedCheckedStepThatCanBeReplayed)
 
     // A row that cannot be replayed keeps its mark, says why in its tip, and the host hears of it.
     ClickRow(1);
-    EXPECT_TRUE(rows[1].checked);
+    EXPECT_TRUE(m_wnd.GetList().GetRows()[1].checked);
     EXPECT_EQ(CQuickEditMakeList::TipOf(rows[1]), u"적목제거, 스티커, 도형은 빠른편집으로\n만들 수 없습니다.");
     EXPECT_EQ(CQuickEditMakeList::TipOf(rows[0]), rows[0].subText);
     EXPECT_EQ(::SendMessageW(m_wnd.GetList().GetTooltip(), TTM_GETTOOLCOUNT, 0, 0), 3);
 
     ClickRow(0);
-    EXPECT_FALSE(rows[0].checked);
+    EXPECT_FALSE(m_wnd.GetList().GetRows()[0].checked);
     EXPECT_TRUE(SaveEnabled()) << "the third step is still checked";
     ClickRow(2);
     EXPECT_FALSE(SaveEnabled()) << "only the unreplayable step is left checked";

@@ -213,5 +213,6 @@ public:
 
 class CBaseEditFolderView : public CBaseLocalFolderView { };
 class CEditFolderView : public CBaseEditFolderView { };
+class CEditToolFolderView : public CBaseEditFolderView { };
 
 } // namespace suitelists

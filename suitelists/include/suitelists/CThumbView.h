@@ -293,16 +293,56 @@ public:
     void SetCloudMark(int value) override;
 };
 
+// A cell of the editor's photo strip: the thumbnail filling a white box 3 px inside the picture
+// area (cut about its middle, a photo smaller than its thumbnail drawn at its size), the blue
+// frame when framed, the edited mark at the top left, the cloud mark at the bottom left and,
+// under the pointer, the remove button at the top right.
 class CEditToolThumbView : public CBaseEditThumbView {
 public:
+    static constexpr int kInnerInset = 3;
+    // List pictures: the edited mark, the remove button (four states), the cloud mark.
+    static constexpr int kEditMarkImage = 24;
+    static constexpr int kCloseButtonImage = 26;
+    static constexpr int kCloudMarkImage = 33;
+
     void Draw(HDC dc) override;
     int GetViewType() const override { return kViewEditTool; }
+    // The thumbnail (always the small one) filling `area`, cut about its middle; `area`, or an
+    // empty rectangle when the thumbnail cannot be had.
+    RECT DrawDragImage(HDC dc, const RECT& area, int x, int y) override;
     void DrawSelection(HDC dc, int withCorners) override;
+    void SetWindow(HWND window) override;
+    // 1 when the point lies on the remove button (shown under the pointer); changes nothing.
+    int HandleClick(POINT point) override;
+    // The picture area less 3 px on each side.
+    RECT GetInnerRect() const;
+    const CThumbCellButton& GetCloseButton() const { return m_close; }
+
+protected:
+    // Whether the blue frame goes round the picture.
+    virtual bool IsFramed() const { return m_selected != 0; }
+
+private:
+    // Steps shared with the drag image: the thumbnail of `large` into `box`; false when its size
+    // cannot be had.
+    bool DrawThumbnailInto(HDC dc, const RECT& box, int32_t large);
+
+    CThumbCellButton m_close;
 };
 
+// A cell of the collage's list: framed when the collage is working on its photo, whatever the
+// selection.
 class CLayoutThumbView : public CEditToolThumbView {
 public:
     int GetViewType() const override { return kViewLayout; }
+    void SetCurrent(int current) { m_current = current; }
+    int IsCurrent() const { return m_current; }
+
+protected:
+    bool IsFramed() const override { return m_current != 0; }
+
+private:
+    int m_current { 0 };
 };
 
 class CThumbViewFactory {
@@ -311,6 +351,10 @@ public:
     // A bare view of the type; null for an unknown type.
     std::unique_ptr<CBaseLocalView> CreateView(int type) const;
 };
+
+// The largest part of a `width` x `height` thumbnail with the proportions of a `areaWidth` x
+// `areaHeight` area, cut about the thumbnail's middle; empty when either is empty.
+RECT CentreCrop(int width, int height, int areaWidth, int areaHeight);
 
 // Pen frame of the TIFF page and editing tool cells: 2 pixels around the rectangle grown by 1.
 void DrawPenSelection(HDC dc, const RECT& rect);
