@@ -290,3 +290,78 @@ TEST_F(Menus, MenuWindowsOfARegisteredForegroundWindowGetTheFrame)
     EXPECT_EQ(FrameProbe::corner & 0xFFFFFF, 0x525662u);
     EXPECT_EQ(FrameProbe::band & 0xFFFFFF, 0xFBFBFCu);
 }
+
+namespace {
+
+// Runs inside the menu's own loop (a posted message, so no clock is needed): notes whether the
+// open menu window was subclassed and closes it.
+struct SkinProbe {
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        if (msg != WM_APP)
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
+        if (HWND menuWindow = FindWindowW(u"#32768", nullptr)) {
+            found = true;
+            subclassed = GetWindowLongPtrW(menuWindow, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&SkinMenuWndProc);
+        }
+        EndMenu();
+        return 0;
+    }
+    static HWND Window()
+    {
+        static const bool registered = [] {
+            WNDCLASSEXW wc {};
+            wc.cbSize = sizeof wc;
+            wc.lpfnWndProc = Proc;
+            wc.lpszClassName = u"SkinMenuProbe";
+            return RegisterClassExW(&wc) != 0;
+        }();
+        static HWND window = nullptr;
+        if (registered && !IsWindow(window))
+            window = CreateWindowExW(0, u"SkinMenuProbe", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        return window;
+    }
+    static bool found, subclassed;
+};
+bool SkinProbe::found = false;
+bool SkinProbe::subclassed = false;
+
+} // namespace
+
+// The hook skins a menu only while the window in front is attached: a window that never
+// attached itself shows the system's menu although the hook is installed.
+TEST_F(Menus, OnlyAnAttachedWindowInFrontGetsASkinnedMenu)
+{
+    HWND plain = CreateWindowExW(
+        0, u"SkinMenuOwner", u"", WS_POPUP | WS_VISIBLE, 120, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_FALSE(CSkinMenu_IsAttached(plain));
+    struct Case {
+        const char* name;
+        HWND window;
+        bool skinned;
+    };
+    for (const Case& c : { Case { "never attached", plain, false }, Case { "attached", owner, true } }) {
+        SCOPED_TRACE(c.name);
+        SkinProbe::found = SkinProbe::subclassed = false;
+        SetForegroundWindow(c.window);
+        PostMessageW(SkinProbe::Window(), WM_APP, 0, 0);
+        TrackPopupMenu(menu, TPM_RETURNCMD, 200, 200, 0, c.window, nullptr);
+        ASSERT_TRUE(SkinProbe::found);
+        EXPECT_EQ(SkinProbe::subclassed, c.skinned);
+    }
+    DestroyWindow(plain);
+}
+
+// Attaching a window again keeps the procedure saved the first time, so detaching gives the
+// window its own procedure back rather than ours.
+TEST_F(Menus, AttachingTwiceKeepsTheFirstSavedProcedure)
+{
+    const LONG_PTR own = reinterpret_cast<LONG_PTR>(&OwnerProc);
+    CSkinMenu_AttachWindow(owner, 1, nullptr, nullptr);
+    CSkinMenu_AttachWindow(owner, 0, nullptr, nullptr);
+    EXPECT_TRUE(CSkinMenu_IsAttached(owner));
+    EXPECT_EQ(reinterpret_cast<LONG_PTR>(GetPropW(owner, skinmenu::kOldProcProperty)), own);
+    CSkinMenu_DetachWindow(owner);
+    EXPECT_FALSE(CSkinMenu_IsAttached(owner));
+    EXPECT_EQ(GetWindowLongPtrW(owner, GWLP_WNDPROC), own);
+}
