@@ -365,3 +365,54 @@ TEST_F(Menus, AttachingTwiceKeepsTheFirstSavedProcedure)
     EXPECT_FALSE(CSkinMenu_IsAttached(owner));
     EXPECT_EQ(GetWindowLongPtrW(owner, GWLP_WNDPROC), own);
 }
+
+// Owner-drawn items get no mnemonics from the menu, so the attached window answers the typed
+// letter: one item with it is chosen, several are stepped through, another letter is left to
+// the window's own procedure.
+TEST_F(Menus, TypedLettersStillChooseSkinnedItems)
+{
+    HMENU keys = CreatePopupMenu();
+    AppendMenuW(keys, MF_STRING, 200, u"&Open");
+    AppendMenuW(keys, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(keys, MF_STRING, 201, u"&Copy");
+    AppendMenuW(keys, MF_STRING, 202, u"&Cut");
+    AppendMenuW(keys, MF_STRING, 203, u"Save && &Quit");
+    SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(keys), 0);
+    MENUITEMINFOW info {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE;
+    GetMenuItemInfoW(keys, 0, TRUE, &info);
+    ASSERT_TRUE(info.fType & MFT_OWNERDRAW);
+    struct Case {
+        char16_t typed;
+        int index;
+        int how;
+    };
+    const Case cases[] = {
+        { u'o', 0, MNC_EXECUTE },
+        { u'O', 0, MNC_EXECUTE },
+        { u'q', 4, MNC_EXECUTE }, // "&&" is a plain "&"
+        { u'c', 2, MNC_SELECT },
+        { u's', 0, MNC_IGNORE },
+        { u'z', 0, MNC_IGNORE },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(char(c.typed));
+        const LRESULT answer
+            = SendMessageW(owner, WM_MENUCHAR, MAKEWPARAM(c.typed, MF_POPUP), reinterpret_cast<LPARAM>(keys));
+        EXPECT_EQ(int(HIWORD(answer)), c.how);
+        if (c.how != MNC_IGNORE)
+            EXPECT_EQ(int(LOWORD(answer)), c.index);
+    }
+    // With "&Copy" highlighted, "c" moves on to "&Cut".
+    MENUITEMINFOW hilite {};
+    hilite.cbSize = sizeof hilite;
+    hilite.fMask = MIIM_STATE;
+    hilite.fState = MFS_HILITE;
+    SetMenuItemInfoW(keys, 2, TRUE, &hilite);
+    ASSERT_TRUE(GetMenuState(keys, 2, MF_BYPOSITION) & MF_HILITE);
+    const LRESULT next = SendMessageW(owner, WM_MENUCHAR, MAKEWPARAM(u'c', MF_POPUP), reinterpret_cast<LPARAM>(keys));
+    EXPECT_EQ(int(HIWORD(next)), MNC_SELECT);
+    EXPECT_EQ(int(LOWORD(next)), 3);
+    DestroyMenu(keys);
+}
