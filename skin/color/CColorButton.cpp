@@ -1,6 +1,7 @@
 #include "color/CColorButton.h"
 
 #include "common/windows/WindowDrawing.h"
+#include "commctrl.h"
 #include "commdlg.h"
 #include "libloaderapi.h"
 #include "winuserctl.h"
@@ -61,8 +62,17 @@ CColorButton::CColorButton() = default;
 CColorButton::~CColorButton()
 {
     Forget();
-    if (m_parent.m_hWnd && ::IsWindow(m_parent.m_hWnd))
+    if (m_parent.m_hWnd && ::IsWindow(m_parent.m_hWnd)) {
+        const HWND parent = m_parent.m_hWnd;
         m_parent.UnsubclassWindow();
+        // Another colour button of the same parent takes over routing its parent's messages.
+        for (auto& [window, button] : Buttons()) {
+            if (button != this && !button->m_parent.m_hWnd && ::IsWindow(window) && ::GetParent(window) == parent) {
+                button->m_parent.SubclassWindow(parent);
+                break;
+            }
+        }
+    }
     if (m_popupFont)
         DeleteObject(m_popupFont);
 }
@@ -86,10 +96,17 @@ CColorButton* CColorButton::FromButton(HWND button)
 
 BOOL CColorButton::SubclassButton(HWND button)
 {
+    const HWND parent = ::GetParent(button);
+    // One subclass of a parent serves all its colour buttons (its handlers find each button
+    // through the map); a second one on the same window would call itself without end.
+    bool parentServed = false;
+    for (const auto& [window, other] : Buttons())
+        parentServed = parentServed || (other != this && other->m_parent.m_hWnd == parent);
     Buttons()[button] = this;
     m_subclassed = button;
     SubclassWindow(button);
-    m_parent.SubclassWindow(::GetParent(button));
+    if (!parentServed)
+        m_parent.SubclassWindow(parent);
     ::SetWindowLongPtrW(button, GWL_STYLE, (::GetWindowLongPtrW(button, GWL_STYLE) & ~0x0FL) | BS_OWNERDRAW);
     return TRUE;
 }
@@ -208,6 +225,7 @@ bool CColorButton::RunPicker()
         window = FitOnWorkArea(window, work, button.bottom - button.top);
         ::MoveWindow(m_picker, window.left, window.top, window.right - window.left, window.bottom - window.top, FALSE);
         m_start = StartCellOf(m_colour, hasDefault, hasCustom);
+        AddCellTips();
         ::ShowWindow(m_picker, SW_SHOWNA);
         ::UpdateWindow(m_picker);
 
@@ -219,6 +237,8 @@ bool CColorButton::RunPicker()
                 PostQuitMessage(int(msg.wParam));
                 break;
             }
+            if (m_tips)
+                ::SendMessageW(m_tips, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
             switch (msg.message) {
             case WM_MOUSEMOVE:
             case WM_LBUTTONUP: {
@@ -242,6 +262,9 @@ bool CColorButton::RunPicker()
         }
         if (::GetCapture() == m_picker)
             ::ReleaseCapture();
+        if (m_tips)
+            ::DestroyWindow(m_tips);
+        m_tips = nullptr;
         ::DestroyWindow(m_picker);
         m_picker = nullptr;
         if (picked && m_hot == kCellCustom) {
@@ -264,6 +287,33 @@ bool CColorButton::RunPicker()
     m_popupFont = nullptr;
     UnregisterClassW(kPickerClass, GetModuleHandleW(nullptr));
     return picked;
+}
+
+// Each colour cell names its colour. The cells share the popup window, so each tool has an id
+// of its own (one shared id would leave only the last cell's name).
+void CColorButton::AddCellTips()
+{
+    m_tips = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_picker, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!m_tips)
+        return;
+    for (int i = 0; i < kColorCount; ++i) {
+        TOOLINFOW tool {};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = m_picker;
+        tool.uId = UINT_PTR(i + 1);
+        tool.rect = CellRect(i);
+        std::u16string name = kColorTable[size_t(i)].name;
+        tool.lpszText = name.data();
+        ::SendMessageW(m_tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+}
+
+RECT CColorButton::CellRect(int index) const
+{
+    const int x = m_layout.grid.left + (index % kColorColumns) * kColorCell;
+    const int y = m_layout.grid.top + (index / kColorColumns) * kColorCell;
+    return { x, y, x + kColorCell, y + kColorCell };
 }
 
 void CColorButton::OnPickerKey(WPARAM key, bool& done, bool& picked)
@@ -305,12 +355,14 @@ void CColorButton::MakeHot(int index)
         DrawCell(dc, m_hot);
         ::ReleaseDC(m_picker, dc);
     }
+    // The "More Colors..." cell stands for its own colour while hot; the colour a pick applies
+    // stays until the colour dialog gives one.
     bool hasColour = true;
     if (index == kCellDefault)
         m_pickerColour = kColorAutomatic;
     else if (index >= 0)
         m_pickerColour = kColorTable[size_t(index)].colour;
-    else
+    else if (index != kCellCustom)
         hasColour = false;
     if (m_track && hasColour) {
         m_colour = index == kCellCustom ? m_customCellColour : m_pickerColour;
@@ -329,9 +381,7 @@ void CColorButton::DrawCell(HDC dc, int index)
         r = m_layout.defaultRow;
     else if (index >= 0 && index < kColorCount) {
         text = false;
-        const int x = m_layout.grid.left + (index % kColorColumns) * kColorCell;
-        const int y = m_layout.grid.top + (index / kColorColumns) * kColorCell;
-        r = { x, y, x + kColorCell, y + kColorCell };
+        r = CellRect(index);
     } else {
         return;
     }

@@ -60,6 +60,8 @@ public:
     bool RunPicker();
     bool IsPopupOpen() const { return m_popupOpen != 0; }
     HWND PickerWindow() const { return m_picker; }
+    // The tooltip naming the colour cells while the popup is open.
+    HWND PickerTips() const { return m_tips; }
     const ColorPickerLayout& Layout() const { return m_layout; }
     int HotCell() const { return m_hot; }
     int StartCell() const { return m_start; }
@@ -86,6 +88,8 @@ private:
     void DrawCell(HDC dc, int index);
     void MakeHot(int index);
     void OnPickerKey(WPARAM key, bool& done, bool& picked);
+    void AddCellTips();
+    RECT CellRect(int index) const;
     void Forget();
 
     COLORREF m_colour { kColorAutomatic };
@@ -96,6 +100,7 @@ private:
     int m_mouseOver { 0 };
     bool m_track { false };
     HWND m_picker { nullptr };
+    HWND m_tips { nullptr };
     HFONT m_popupFont { nullptr };
     COLORREF m_pickerColour { kColorAutomatic };
     ColorPickerLayout m_layout;

@@ -5,6 +5,7 @@
 #include "winuserctl.h"
 #include "winuserpaint.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -56,6 +57,45 @@ void Fill(HDC dc, const RECT& r, COLORREF colour)
     const COLORREF old = SetBkColor(dc, colour);
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, u"", 0, nullptr);
     SetBkColor(dc, old);
+}
+
+// The letter after the first single "&" of a menu text, upper-cased; 0 when there is none.
+char16_t MnemonicOf(const std::u16string& text)
+{
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&')
+            continue;
+        if (text[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        const char16_t c = text[i + 1];
+        return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+    }
+    return 0;
+}
+
+// Owner-drawn items get no mnemonics from the menu itself, so the owner answers WM_MENUCHAR
+// for them: one item with the letter is chosen, several are stepped through.
+LRESULT AnswerMenuChar(HMENU menu, char16_t typed)
+{
+    const char16_t key = typed >= u'a' && typed <= u'z' ? char16_t(typed - 32) : typed;
+    std::vector<int> matches;
+    int current = -1;
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        const UINT state = GetMenuState(menu, UINT(i), MF_BYPOSITION);
+        if (state & MF_HILITE)
+            current = i;
+        if (!(state & MF_SEPARATOR) && MnemonicOf(MenuText(menu, i)) == key)
+            matches.push_back(i);
+    }
+    if (matches.empty())
+        return 0;
+    if (matches.size() == 1)
+        return MAKELRESULT(matches[0], MNC_EXECUTE);
+    auto next = std::find_if(matches.begin(), matches.end(), [&](int i) { return i > current; });
+    return MAKELRESULT(next == matches.end() ? matches[0] : *next, MNC_SELECT);
 }
 
 int LastPosition()
@@ -410,6 +450,12 @@ LRESULT SkinMenuOwnerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return CallWindowProcW(entry.previous, hwnd, msg, wParam, lParam);
     }
     case WM_UNINITMENUPOPUP: SetCursor(s.savedCursor); break;
+    case WM_MENUCHAR:
+        if (s.drawer && lParam) {
+            if (const LRESULT answer = AnswerMenuChar(reinterpret_cast<HMENU>(lParam), char16_t(LOWORD(wParam))))
+                return answer;
+        }
+        break;
     case WM_MEASUREITEM: {
         auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
         if (item && item->CtlType == ODT_MENU && s.drawer) {

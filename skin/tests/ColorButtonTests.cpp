@@ -5,7 +5,10 @@
 
 #include "color/CColorButton.h"
 #include "gdiplus.h"
+#include "commctrl.h"
 #include "winuserctl.h"
+
+#include <functional>
 
 using namespace skin;
 
@@ -242,4 +245,268 @@ TEST_F(ColorButtons, ClickingOutsideCancelsAndTheMapForgetsDestroyedButtons)
     EXPECT_EQ(CColorButton::FromButton(button), &colour);
     DestroyWindow(button);
     EXPECT_EQ(CColorButton::FromButton(button), nullptr);
+}
+
+namespace {
+
+// Steps run from inside the picker's own loop, which dispatches what it does not handle: each
+// message posted to the probe window runs the next step.
+std::vector<std::function<void()>> g_probes;
+
+LRESULT CALLBACK PickerProbeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg != WM_APP)
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    if (!g_probes.empty()) {
+        auto probe = std::move(g_probes.front());
+        g_probes.erase(g_probes.begin());
+        probe();
+        // A step that stopped on a failure must not leave the picker waiting.
+        if (::testing::Test::HasFatalFailure()) {
+            g_probes.clear();
+            PostMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+        }
+    }
+    return 0;
+}
+
+HWND PickerProbeWindow()
+{
+    static const bool registered = [] {
+        WNDCLASSEXW wc {};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = PickerProbeProc;
+        wc.lpszClassName = u"PickerProbe";
+        return RegisterClassExW(&wc) != 0;
+    }();
+    static HWND window = nullptr;
+    if (registered && !IsWindow(window))
+        window = CreateWindowExW(0, u"PickerProbe", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    return window;
+}
+
+void PostProbe(HWND)
+{
+    PostMessageW(PickerProbeWindow(), WM_APP, 0, 0);
+}
+
+POINT CellCentre(const ColorPickerLayout& layout, int index)
+{
+    return { layout.grid.left + (index % 8) * 18 + 9, layout.grid.top + (index / 8) * 18 + 9 };
+}
+
+// The colour of the ring `inset` pixels inside colour cell `index` of the open popup.
+COLORREF CellRing(HWND picker, const ColorPickerLayout& layout, int index, int inset)
+{
+    const uint32_t argb = user::test::SurfacePixel(
+        picker, layout.grid.left + (index % 8) * 18 + inset, layout.grid.top + (index / 8) * 18 + 9);
+    return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+}
+
+} // namespace
+
+// While the popup is open each colour cell names its colour as a tooltip; the cell of the
+// button's colour is drawn picked (highlight edge, mixed fill), the cell under the mouse hot
+// (highlight), the others plain (menu colour round the shadowed swatch).
+TEST_F(ColorButtons, PopupNamesItsCellsAndDrawsPickedHotAndPlainCells)
+{
+    colour.SetColor(kColorTable[9].colour); // orange
+    const COLORREF menu = GetSysColor(COLOR_MENU), highlight = GetSysColor(COLOR_HIGHLIGHT);
+    const COLORREF mixed = RGB((GetRValue(menu) * 207 + GetRValue(highlight) * 48) / 256,
+        (GetGValue(menu) * 207 + GetGValue(highlight) * 48) / 256,
+        (GetBValue(menu) * 207 + GetBValue(highlight) * 48) / 256);
+    ASSERT_NE(mixed, menu);
+    ASSERT_NE(mixed, highlight);
+    bool probed = false;
+    g_probes = {
+        [&] {
+            HWND picker = colour.PickerWindow();
+            ASSERT_NE(picker, nullptr);
+            const ColorPickerLayout& layout = colour.Layout();
+            EXPECT_EQ(colour.StartCell(), 9);
+            HWND tips = colour.PickerTips();
+            ASSERT_NE(tips, nullptr);
+            EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 40);
+            struct Case {
+                int index;
+                const char16_t* name;
+            };
+            for (const Case& c : { Case { 0, u"Black" }, Case { 13, u"Blue" }, Case { 35, u"Pale green " },
+                     Case { 39, u"White" } }) {
+                SCOPED_TRACE(c.index);
+                TTHITTESTINFOW hit {};
+                hit.hwnd = picker;
+                hit.pt = CellCentre(layout, c.index);
+                hit.ti.cbSize = sizeof hit.ti;
+                ASSERT_TRUE(SendMessageW(tips, TTM_HITTESTW, 0, reinterpret_cast<LPARAM>(&hit)));
+                char16_t text[80] {};
+                TOOLINFOW tool {};
+                tool.cbSize = sizeof tool;
+                tool.hwnd = picker;
+                tool.uId = hit.ti.uId;
+                tool.lpszText = text;
+                SendMessageW(tips, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&tool));
+                EXPECT_EQ(std::u16string(text), c.name);
+            }
+            // Picked: highlight edge, mixed ring, shadow frame, then the colour.
+            EXPECT_EQ(CellRing(picker, layout, 9, 0), highlight);
+            EXPECT_EQ(CellRing(picker, layout, 9, 1), mixed);
+            EXPECT_EQ(CellRing(picker, layout, 9, 2), GetSysColor(COLOR_BTNSHADOW));
+            EXPECT_EQ(CellRing(picker, layout, 9, 3), kColorTable[9].colour);
+            // Plain: two pixels of menu colour round the frame.
+            EXPECT_EQ(CellRing(picker, layout, 20, 0), menu);
+            EXPECT_EQ(CellRing(picker, layout, 20, 1), menu);
+            EXPECT_EQ(CellRing(picker, layout, 20, 2), GetSysColor(COLOR_BTNSHADOW));
+            EXPECT_EQ(CellRing(picker, layout, 20, 9), kColorTable[20].colour);
+            const POINT over = CellCentre(layout, 20);
+            PostMessageW(picker, WM_MOUSEMOVE, 0, MAKELPARAM(over.x, over.y));
+            PostProbe(m_host);
+        },
+        [&] {
+            HWND picker = colour.PickerWindow();
+            const ColorPickerLayout& layout = colour.Layout();
+            EXPECT_EQ(colour.HotCell(), 20);
+            EXPECT_EQ(CellRing(picker, layout, 20, 0), highlight);
+            EXPECT_EQ(CellRing(picker, layout, 20, 1), highlight);
+            EXPECT_EQ(CellRing(picker, layout, 20, 9), kColorTable[20].colour);
+            probed = true;
+            PostMessageW(picker, WM_KEYDOWN, VK_ESCAPE, 0);
+        },
+    };
+    PostProbe(m_host);
+    SendMessageW(button, WM_COLORBUTTON_OPEN, 0, 0);
+    EXPECT_TRUE(probed);
+    EXPECT_TRUE(g_probes.empty());
+    EXPECT_EQ(colour.GetColor(), kColorTable[9].colour);
+    EXPECT_EQ(colour.PickerTips(), nullptr);
+    EXPECT_EQ(Codes(), (std::vector<UINT> { CLRBN_DROPDOWN, CLRBN_CLOSEUP, CLRBN_SELENDCANCEL }));
+}
+
+// A click on a colour cell picks it; a click on the popup's edge, off every cell, picks nothing.
+TEST_F(ColorButtons, ClickingACellPicksItsColour)
+{
+    struct Case {
+        const char* name;
+        int cell; // -1: the popup's top-left corner, on its edge
+        COLORREF expected;
+        UINT end;
+    };
+    const Case cases[] = {
+        { "Teal", 12, RGB(56, 142, 142), CLRBN_SELENDOK },
+        { "White, the last cell", 39, RGB(255, 255, 255), CLRBN_SELENDOK },
+        { "the edge", -1, RGB(0, 0, 0), CLRBN_SELENDCANCEL },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        colour.SetColor(RGB(0, 0, 0));
+        ClearSeen();
+        g_probes = { [&] {
+            HWND picker = colour.PickerWindow();
+            ASSERT_NE(picker, nullptr);
+            const POINT at = c.cell >= 0 ? CellCentre(colour.Layout(), c.cell) : POINT { 0, 0 };
+            PostMessageW(picker, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        } };
+        PostProbe(m_host);
+        SendMessageW(button, WM_COLORBUTTON_OPEN, 0, 0);
+        EXPECT_EQ(colour.GetColor(), c.expected);
+        EXPECT_EQ(Codes().back(), c.end);
+    }
+}
+
+// In track mode the "More Colors..." cell shows its own colour while hot; Escape puts the
+// button's colour back.
+TEST_F(ColorButtons, TrackModeShowsTheCustomCellsColourWhileItIsHot)
+{
+    colour.SetTrackSelection(true);
+    COLORREF whileHot = 0;
+    g_probes = {
+        [&] {
+            // From no cell back to the custom row.
+            PostMessageW(colour.PickerWindow(), WM_KEYDOWN, VK_LEFT, 0);
+            PostProbe(m_host);
+        },
+        [&] {
+            EXPECT_EQ(colour.HotCell(), kCellCustom);
+            whileHot = colour.GetColor();
+            PostMessageW(colour.PickerWindow(), WM_KEYDOWN, VK_ESCAPE, 0);
+        },
+    };
+    PostProbe(m_host);
+    SendMessageW(button, WM_COLORBUTTON_OPEN, 0, 0);
+    EXPECT_EQ(whileHot, RGB(244, 244, 244));
+    EXPECT_EQ(colour.GetColor(), RGB(0, 0, 0));
+    EXPECT_EQ(Codes(),
+        (std::vector<UINT> { CLRBN_DROPDOWN, CLRBN_SELCHANGE, CLRBN_SELCHANGE, CLRBN_CLOSEUP, CLRBN_SELENDCANCEL }));
+}
+
+// The face: the colour in a black frame left of an etched line and the black arrow; disabled,
+// no colour and a grey arrow; automatic, no colour. Two buttons on one parent each draw their
+// own colour (the parent's draw requests reach each through the map of buttons).
+TEST_F(ColorButtons, TheFaceShowsTheColourAndTheArrow)
+{
+    // 60 × 22: inside the push frame and the edges the content is (4, 4)-(56, 18); the arrow's
+    // tip column is 53, the swatch (4, 4)-(45, 18) with its black frame.
+    HWND second = CreateWindowExW(0, u"BUTTON", u"", WS_CHILD | WS_VISIBLE, 20, 60, 60, 22, m_host,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(78)), nullptr, nullptr);
+    CColorButton other;
+    other.SubclassButton(second);
+    other.SetColor(RGB(0, 0, 255));
+    colour.SetColor(RGB(255, 0, 0));
+    InvalidateRect(button, nullptr, TRUE);
+    InvalidateRect(second, nullptr, TRUE);
+    Pump();
+    struct Probe {
+        int x, y;
+        COLORREF expected;
+    };
+    for (const Probe& p : { Probe { 20, 11, RGB(255, 0, 0) }, Probe { 43, 10, RGB(255, 0, 0) }, Probe { 44, 10, RGB(0, 0, 0) },
+             Probe { 4, 11, RGB(0, 0, 0) }, Probe { 20, 4, RGB(0, 0, 0) }, Probe { 53, 10, RGB(0, 0, 0) } }) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        EXPECT_EQ(Pixel(button, p.x, p.y), p.expected);
+    }
+    EXPECT_EQ(Pixel(second, 20, 11), RGB(0, 0, 255));
+    EXPECT_EQ(Pixel(second, 53, 10), RGB(0, 0, 0));
+
+    EnableWindow(button, FALSE);
+    InvalidateRect(button, nullptr, TRUE);
+    Pump();
+    EXPECT_NE(Pixel(button, 20, 11), RGB(255, 0, 0));
+    EXPECT_EQ(Pixel(button, 53, 10), GetSysColor(COLOR_GRAYTEXT));
+    EnableWindow(button, TRUE);
+    colour.SetColor(kColorAutomatic);
+    InvalidateRect(button, nullptr, TRUE);
+    Pump();
+    EXPECT_NE(Pixel(button, 20, 11), RGB(255, 0, 0));
+    EXPECT_NE(Pixel(button, 4, 11), RGB(0, 0, 0));
+    EXPECT_EQ(Pixel(button, 53, 10), RGB(0, 0, 0));
+    DestroyWindow(second);
+}
+
+// Two colour buttons share their parent's subclass; when the button holding it goes, the
+// other takes it over and still draws its colour.
+TEST_F(ColorButtons, ASecondButtonKeepsDrawingWhenTheFirstGoes)
+{
+    HWND panel = CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 0, 100, 200, 80, m_host, nullptr, nullptr,
+        nullptr);
+    HWND first = CreateWindowExW(0, u"BUTTON", u"", WS_CHILD | WS_VISIBLE, 10, 10, 60, 22, panel,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(81)), nullptr, nullptr);
+    HWND second = CreateWindowExW(0, u"BUTTON", u"", WS_CHILD | WS_VISIBLE, 10, 40, 60, 22, panel,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(82)), nullptr, nullptr);
+    auto a = std::make_unique<CColorButton>();
+    CColorButton b;
+    a->SubclassButton(first);
+    b.SubclassButton(second);
+    a->SetColor(RGB(255, 0, 0));
+    b.SetColor(RGB(0, 0, 255));
+    RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump();
+    EXPECT_EQ(Pixel(first, 20, 11), RGB(255, 0, 0));
+    EXPECT_EQ(Pixel(second, 20, 11), RGB(0, 0, 255));
+    DestroyWindow(first);
+    a.reset();
+    b.SetColor(RGB(0, 128, 0));
+    RedrawWindow(second, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    Pump();
+    EXPECT_EQ(Pixel(second, 20, 11), RGB(0, 128, 0));
+    DestroyWindow(panel);
 }

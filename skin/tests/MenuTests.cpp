@@ -290,3 +290,129 @@ TEST_F(Menus, MenuWindowsOfARegisteredForegroundWindowGetTheFrame)
     EXPECT_EQ(FrameProbe::corner & 0xFFFFFF, 0x525662u);
     EXPECT_EQ(FrameProbe::band & 0xFFFFFF, 0xFBFBFCu);
 }
+
+namespace {
+
+// Runs inside the menu's own loop (a posted message, so no clock is needed): notes whether the
+// open menu window was subclassed and closes it.
+struct SkinProbe {
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        if (msg != WM_APP)
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
+        if (HWND menuWindow = FindWindowW(u"#32768", nullptr)) {
+            found = true;
+            subclassed = GetWindowLongPtrW(menuWindow, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&SkinMenuWndProc);
+        }
+        EndMenu();
+        return 0;
+    }
+    static HWND Window()
+    {
+        static const bool registered = [] {
+            WNDCLASSEXW wc {};
+            wc.cbSize = sizeof wc;
+            wc.lpfnWndProc = Proc;
+            wc.lpszClassName = u"SkinMenuProbe";
+            return RegisterClassExW(&wc) != 0;
+        }();
+        static HWND window = nullptr;
+        if (registered && !IsWindow(window))
+            window = CreateWindowExW(0, u"SkinMenuProbe", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        return window;
+    }
+    static bool found, subclassed;
+};
+bool SkinProbe::found = false;
+bool SkinProbe::subclassed = false;
+
+} // namespace
+
+// The hook skins a menu only while the window in front is attached: a window that never
+// attached itself shows the system's menu although the hook is installed.
+TEST_F(Menus, OnlyAnAttachedWindowInFrontGetsASkinnedMenu)
+{
+    HWND plain = CreateWindowExW(
+        0, u"SkinMenuOwner", u"", WS_POPUP | WS_VISIBLE, 120, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_FALSE(CSkinMenu_IsAttached(plain));
+    struct Case {
+        const char* name;
+        HWND window;
+        bool skinned;
+    };
+    for (const Case& c : { Case { "never attached", plain, false }, Case { "attached", owner, true } }) {
+        SCOPED_TRACE(c.name);
+        SkinProbe::found = SkinProbe::subclassed = false;
+        SetForegroundWindow(c.window);
+        PostMessageW(SkinProbe::Window(), WM_APP, 0, 0);
+        TrackPopupMenu(menu, TPM_RETURNCMD, 200, 200, 0, c.window, nullptr);
+        ASSERT_TRUE(SkinProbe::found);
+        EXPECT_EQ(SkinProbe::subclassed, c.skinned);
+    }
+    DestroyWindow(plain);
+}
+
+// Attaching a window again keeps the procedure saved the first time, so detaching gives the
+// window its own procedure back rather than ours.
+TEST_F(Menus, AttachingTwiceKeepsTheFirstSavedProcedure)
+{
+    const LONG_PTR own = reinterpret_cast<LONG_PTR>(&OwnerProc);
+    CSkinMenu_AttachWindow(owner, 1, nullptr, nullptr);
+    CSkinMenu_AttachWindow(owner, 0, nullptr, nullptr);
+    EXPECT_TRUE(CSkinMenu_IsAttached(owner));
+    EXPECT_EQ(reinterpret_cast<LONG_PTR>(GetPropW(owner, skinmenu::kOldProcProperty)), own);
+    CSkinMenu_DetachWindow(owner);
+    EXPECT_FALSE(CSkinMenu_IsAttached(owner));
+    EXPECT_EQ(GetWindowLongPtrW(owner, GWLP_WNDPROC), own);
+}
+
+// Owner-drawn items get no mnemonics from the menu, so the attached window answers the typed
+// letter: one item with it is chosen, several are stepped through, another letter is left to
+// the window's own procedure.
+TEST_F(Menus, TypedLettersStillChooseSkinnedItems)
+{
+    HMENU keys = CreatePopupMenu();
+    AppendMenuW(keys, MF_STRING, 200, u"&Open");
+    AppendMenuW(keys, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(keys, MF_STRING, 201, u"&Copy");
+    AppendMenuW(keys, MF_STRING, 202, u"&Cut");
+    AppendMenuW(keys, MF_STRING, 203, u"Save && &Quit");
+    SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(keys), 0);
+    MENUITEMINFOW info {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE;
+    GetMenuItemInfoW(keys, 0, TRUE, &info);
+    ASSERT_TRUE(info.fType & MFT_OWNERDRAW);
+    struct Case {
+        char16_t typed;
+        int index;
+        int how;
+    };
+    const Case cases[] = {
+        { u'o', 0, MNC_EXECUTE },
+        { u'O', 0, MNC_EXECUTE },
+        { u'q', 4, MNC_EXECUTE }, // "&&" is a plain "&"
+        { u'c', 2, MNC_SELECT },
+        { u's', 0, MNC_IGNORE },
+        { u'z', 0, MNC_IGNORE },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(char(c.typed));
+        const LRESULT answer
+            = SendMessageW(owner, WM_MENUCHAR, MAKEWPARAM(c.typed, MF_POPUP), reinterpret_cast<LPARAM>(keys));
+        EXPECT_EQ(int(HIWORD(answer)), c.how);
+        if (c.how != MNC_IGNORE)
+            EXPECT_EQ(int(LOWORD(answer)), c.index);
+    }
+    // With "&Copy" highlighted, "c" moves on to "&Cut".
+    MENUITEMINFOW hilite {};
+    hilite.cbSize = sizeof hilite;
+    hilite.fMask = MIIM_STATE;
+    hilite.fState = MFS_HILITE;
+    SetMenuItemInfoW(keys, 2, TRUE, &hilite);
+    ASSERT_TRUE(GetMenuState(keys, 2, MF_BYPOSITION) & MF_HILITE);
+    const LRESULT next = SendMessageW(owner, WM_MENUCHAR, MAKEWPARAM(u'c', MF_POPUP), reinterpret_cast<LPARAM>(keys));
+    EXPECT_EQ(int(HIWORD(next)), MNC_SELECT);
+    EXPECT_EQ(int(LOWORD(next)), 3);
+    DestroyMenu(keys);
+}

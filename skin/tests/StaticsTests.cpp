@@ -322,3 +322,41 @@ TEST_F(Statics, TrackingTooltipKeepsItsOwnCopyOfTheText)
     tip.Destroy();
     EXPECT_FALSE(tip.IsValid());
 }
+
+// The tracking tooltip's window style, tool flags, delays and width follow its four options.
+TEST_F(Statics, TrackingTooltipOptionsSetStyleFlagsDelaysAndWidth)
+{
+    struct Case {
+        const char* name;
+        bool balloon, centred, shortDelays;
+        int maxWidth;
+    };
+    const Case cases[] = {
+        { "plain", false, false, false, 0 },
+        { "balloon, centred", true, true, false, 0 },
+        { "short delays and a width", false, false, true, 150 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTrackToolTip tip;
+        ASSERT_TRUE(tip.Create(m_host, u"팁", c.maxWidth, c.balloon, c.centred, c.shortDelays));
+        HWND window = tip.GetSafeHwnd();
+        const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+        EXPECT_EQ((style & TTS_BALLOON) != 0, c.balloon);
+        EXPECT_EQ((style & TTS_ALWAYSTIP) != 0, !c.balloon);
+        TOOLINFOW tool {};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = m_host;
+        tool.uId = reinterpret_cast<UINT_PTR>(m_host);
+        ASSERT_TRUE(SendMessageW(window, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool)));
+        EXPECT_TRUE(tool.uFlags & TTF_ABSOLUTE);
+        EXPECT_EQ((tool.uFlags & TTF_CENTERTIP) != 0, c.centred);
+        const LRESULT autoPop = SendMessageW(window, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0);
+        const LRESULT initial = SendMessageW(window, TTM_GETDELAYTIME, TTDT_INITIAL, 0);
+        EXPECT_EQ(autoPop == 1000 && initial == 100, c.shortDelays) << autoPop << " " << initial;
+        if (c.maxWidth)
+            EXPECT_EQ(SendMessageW(window, TTM_GETMAXTIPWIDTH, 0, 0), c.maxWidth);
+        else
+            EXPECT_EQ(SendMessageW(window, TTM_GETMAXTIPWIDTH, 0, 0), -1) << "left as the control has it";
+    }
+}

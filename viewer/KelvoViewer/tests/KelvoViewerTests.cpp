@@ -32,6 +32,7 @@
 #include "dialogs/print/CCmdPhotoPrint.h"
 #include "core/control/CViewerControl.h"
 #include "atlimage.h"
+#include "menu/CSkinMenu.h"
 #include "winusermenu.h"
 #include "core/view/ViewerWindowTypes.h"
 #include "winreg.h"
@@ -942,6 +943,18 @@ TEST_F(KelvoViewerTest, TheMainFrameCarriesTheProgramIcon)
     DeleteObject(bitmap);
     DeleteDC(dc);
     ReleaseDC(nullptr, screen);
+}
+
+// The frame is attached to the menu hook while it lives, so the menus it shows are skinned
+// (the hook skins only the menus of an attached window in front); it is detached when it goes.
+TEST_F(KelvoViewerTest, TheMainFrameShowsSkinnedMenus)
+{
+    ASSERT_TRUE(m_driver.StartOn(PhotoFolder()));
+    const HWND frame = m_driver.FrameHwnd();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(skin::CSkinMenu_IsAttached(frame));
+    m_driver.Stop();
+    EXPECT_FALSE(skin::CSkinMenu_IsAttached(frame));
 }
 
 // The services the program installs at its start, on a temporary XDG configuration.

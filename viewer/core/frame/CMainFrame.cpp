@@ -20,6 +20,7 @@
 #include "common/settings/CZPRegData.h"
 #include "content/folders/CZPContentObserver.h"
 #include "fileapi.h"
+#include "menu/CSkinMenu.h"
 #include "shlobj.h"
 #include "winreg.h"
 #include "winstring.h"
@@ -263,6 +264,9 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     CenterWindow();
     HookEvents();
     JoinMessageLoop();
+    // The menu hook skins popup menus only while the window in front is attached, and the
+    // frame is the viewer's window in front.
+    CSkinMenu_AttachWindow(m_hWnd, 1, nullptr, nullptr);
     if (!GetLoginManager().IsSignedIn())
         ProgramBroadcaster::GetInstance().RequestLoginFromOthers(m_hWnd, 0);
     SetTimer(kShadowTimer, 100);
@@ -364,6 +368,7 @@ LRESULT CMainFrame::OnClose(UINT, WPARAM, LPARAM, BOOL&)
 LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
 {
     KillTimer(kShadowTimer);
+    CSkinMenu_DetachWindow(m_hWnd);
     m_captionFont.Release();
     ReleaseProgramIcon();
     SavePlacement();

@@ -6,11 +6,22 @@
 #include "dialogs/xaml/DialogMessages.h"
 
 #include "common/registry/CRegistry.h"
+#include "common/settings/CZPRegData.h"
+#include "content/folders/CZPFolder.h"
+#include "content/folders/ContentManager.h"
+
+#include "RunningViewer.h"
+
+#include "core/app/ViewerStartup.h"
+#include "core/model/CViewerModel.h"
+#include "core/view/CViewerView.h"
+#include "core/view/ViewerWindowTypes.h"
 
 #include "atlimage.h"
 
 #include "winreg.h"
 
+#include <algorithm>
 #include <array>
 
 using namespace common;
@@ -143,6 +154,9 @@ TEST_F(Prompts, WallpaperDialogKeepsTheChoiceAndClampsTheStoredPlacement)
             RECT client {};
             GetClientRect(hwnd, &client);
             EXPECT_NEAR((p.left + p.right) / 2, client.right / 2, 1);
+            // The null display's 1920 × 1080 monitor: 148 × 16 / 9 = 263.1, cut to 263.
+            EXPECT_EQ(p.right - p.left, 263);
+            EXPECT_EQ(p.left, client.right / 2 - 131);
             EXPECT_EQ(IsDlgButtonChecked(hwnd, kStretchRadio + c.style % 3 * (c.click ? 0 : 1)),
                 static_cast<UINT>(BST_CHECKED));
             if (c.click)
@@ -190,4 +204,57 @@ TEST_F(Prompts, WallpaperDialogWithoutAPhotoInFrontClosesAtOnce)
     CDlgCreateWPaper dialog;
     EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
     EXPECT_EQ(steps.size(), 0u);
+}
+
+// The photo set as wallpaper is the one the window in front shows: the image view's or full
+// screen's photo (with the viewer's AutoRotate); a folder or nothing shown, the slideshow or a
+// browser without a selected photo give none, and the dialog then closes at once.
+TEST_F(Prompts, WallpaperTakesThePhotoOfTheWindowInFront)
+{
+    LoadFormatSettings();
+    const std::filesystem::path folder = tempDir() / "바다";
+    std::filesystem::create_directories(folder);
+    WriteSolidPng(folder / "sea.png", 8, 6, 0x3366CC);
+    content::ContentManager manager;
+    content::ContentRefPtr<content::CZPFolder> listed = manager.OpenFolder(folder.u16string().c_str(), 0, 0);
+    ASSERT_TRUE(listed);
+    int32_t hidden = 0;
+    ASSERT_TRUE(listed->Load(hidden));
+    content::ContentRefPtr<content::IZPContentBase> photo(listed->FindByNameRef(u"sea.png"));
+    ASSERT_TRUE(photo);
+
+    RunningViewer viewer;
+    CViewerView* view = viewer.Start();
+    ASSERT_NE(view, nullptr);
+    view->GetViewerModel()->GetSettings().SetAutoRotate(0, 0);
+
+    enum Shown { kPhoto, kFolder, kNothing };
+    struct Case {
+        const char* name;
+        int window;
+        Shown shown;
+        bool found;
+    };
+    const Case cases[] = {
+        { "image view with a photo", kWndImageView, kPhoto, true },
+        { "full screen with a photo", kWndFullScreen, kPhoto, true },
+        { "image view with a folder", kWndImageView, kFolder, false },
+        { "full screen with nothing", kWndFullScreen, kNothing, false },
+        { "slideshow", kWndSlideShow, kPhoto, false },
+        { "browser without a selection", kWndBrowser, kNothing, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(view->ShowViewerWnd(c.window, 1, 0), 1);
+        content::IZPContentBase* const shown[] = { photo.Get(), listed.Get(), nullptr };
+        viewer.factories.windows[c.window]->content.current = shown[c.shown];
+        std::u16string path = u"untouched";
+        int autoRotate = 7;
+        EXPECT_EQ(FindWallpaperPhoto(path, autoRotate), c.found);
+        // Content paths join their parts with "\", which the file layer reads as "/".
+        std::replace(path.begin(), path.end(), u'\\', u'/');
+        EXPECT_EQ(path, c.found ? (folder / "sea.png").u16string() : std::u16string());
+        EXPECT_EQ(autoRotate, 0) << "the viewer's AutoRotate";
+        viewer.factories.windows[c.window]->content.current = nullptr;
+    }
 }

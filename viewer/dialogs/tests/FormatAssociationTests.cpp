@@ -105,6 +105,8 @@ TEST_F(FormatAssociationTest, StatesComeFromTheClassKeysAndTheUserChoices)
         { "an application value (a program file) is another program", u"BMP", u"", u"Application", u"KelvoViewer.exe",
             false },
         { "the default of the per-user key", u"ICO", u"", nullptr, u"icofile", false },
+        { "a Progid value of the per-user key", u"TGA", u"", u"Progid", u"tgafile", false },
+        { "a Progid value naming us", u"PSD", u"", u"Progid", u"KELVOVIEW_PSD", true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,6 +119,8 @@ TEST_F(FormatAssociationTest, StatesComeFromTheClassKeysAndTheUserChoices)
     EXPECT_EQ(list.IsEnabledAt(6), 0) << "PNG";
     EXPECT_EQ(list.IsEnabledAt(3), 1) << "GIF";
     EXPECT_EQ(list.IsEnabledAt(1), 1) << "JPG";
+    EXPECT_EQ(list.IsEnabledAt(10), 0) << "TGA";
+    EXPECT_EQ(list.IsEnabledAt(9), 1) << "PSD";
 
     // A class key naming another program.
     m_classes.WriteString(u".JPG", nullptr, u"jpegfile");

@@ -1006,3 +1006,27 @@ TEST_F(SettingsDialog, EscapeClosesWithoutSavingAndKeyDownsAreSwallowed)
     EXPECT_EQ(Stored()->GetAutoUpdate(), 0);
     EXPECT_EQ(Count47(), 0);
 }
+
+// A stored choice of correction and clearing: showing the page checks that button alone, and
+// checking it runs its handler, which counts its code once.
+TEST_F(SettingsDialog, StoredCorrectionAndClearingIsShownByItsButtonAlone)
+{
+    WriteDword(RegSection::Environ, u"ImgProcessingAtPlusMinus", 2);
+    auto store = Running();
+    CDlgEnv dialog(store.get());
+    steps = { [&](HWND) {
+        clicks.clear();
+        Click(Main(dialog, u"RbMenuView"));
+        PageDocument& page = dialog.View().Document();
+        EXPECT_EQ(In<RadioButtonEx>(page, u"RbNoRevise")->GetIsChecked(), 0);
+        EXPECT_EQ(In<RadioButtonEx>(page, u"RbReviseOnly")->GetIsChecked(), 0);
+        EXPECT_EQ(In<RadioButtonEx>(page, u"RbReviseAndClear")->GetIsChecked(), 1);
+        EXPECT_EQ(dialog.View().GetCorrection(), 2);
+        EXPECT_EQ(std::count(clicks.begin(), clicks.end(), 912), 1);
+        EXPECT_EQ(std::count(clicks.begin(), clicks.end(), 910), 0);
+        EXPECT_EQ(std::count(clicks.begin(), clicks.end(), 911), 0);
+        Click(Main(dialog, u"BtnOk"));
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    EXPECT_EQ(Stored()->GetImgProcessingAtPlusMinus(), 2);
+}

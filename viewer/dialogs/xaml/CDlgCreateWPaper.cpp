@@ -34,6 +34,8 @@ std::u16string PathOf(IZPContentBase* content)
 
 bool FindWallpaperPhoto(std::u16string& path, int& autoRotate)
 {
+    // Whatever the caller's buffer held is not a photo of the window in front.
+    path.clear();
     CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
     CViewerModel* model = view ? view->GetViewerModel() : nullptr;
     if (!model)

@@ -2,6 +2,8 @@
 
 #include "slideshow/dialogs/SlideDialogCommon.h"
 
+#include "common/files/FileNameRules.h"
+
 #include "atldlgs.h"
 #include "atlgdi.h"
 #include "fileapi.h"
@@ -238,7 +240,12 @@ void CDlgSlideShowSave::OnOk(UINT, int, HWND)
     if (name.empty())
         return;
     const std::u16string folder = Text(kFolderBox);
-    if (!::PathIsDirectoryW(folder.c_str())) {
+    // The name is one file of the folder shown: a name reaching into another folder ("..",
+    // "../show", "a/b") is no place to save to, like a folder that does not exist.
+    const common::RenameVerdict verdict = common::JudgeNewName(name);
+    const bool oneFile = verdict != common::RenameVerdict::DotName && verdict != common::RenameVerdict::Separator
+        && verdict != common::RenameVerdict::HasNul;
+    if (!oneFile || !::PathIsDirectoryW(folder.c_str())) {
         ::MessageBoxW(m_hWnd, kBadFolder, kCaption, MB_OK);
         return;
     }

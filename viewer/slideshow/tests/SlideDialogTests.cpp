@@ -455,6 +455,59 @@ TEST_F(SlideDialogTest, ProgressShowsTheJobAndEndsByItsButtons)
     }
 }
 
+// Each step tick moves the shown percentage one towards the job's and repaints only the bar
+// and percentage strip (y 58 to 80 at 96 dots per inch); the message and percentage are drawn
+// in the text colour; one tick after 100 the dialog ends with IDOK.
+TEST_F(SlideDialogTest, ProgressStepsByTicksRepaintsItsStripAndEndsWithOkAfterOneHundred)
+{
+    using slideshow::CDlgOwnerDrawProgress;
+    struct Job : slideshow::IZPEProgress {
+        int GetProgress() override { return 100; }
+        void SetNotifyWindow(HWND) override { }
+        int Finish() override { return 0; }
+    } job;
+    CDlgOwnerDrawProgress dialog(&job);
+    // Pixels inked towards the text colour RGB(7, 52, 101) from the background (247, 248, 249);
+    // the regular face's thin strokes are smoothed, so few pixels are the colour itself.
+    auto textPixels = [](HWND d, RECT r) {
+        HDC dc = GetDC(d);
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const COLORREF c = GetPixel(dc, x, y);
+                n += GetRValue(c) < 150 && GetGValue(c) < 170 && GetBValue(c) < 200 && GetBValue(c) > GetRValue(c);
+            }
+        ReleaseDC(d, dc);
+        return n;
+    };
+    steps = { [&](HWND d) {
+        SendMessageW(d, WM_TIMER, CDlgOwnerDrawProgress::kPollTimer, 0);
+        EXPECT_EQ(dialog.Target(), 100u);
+        EXPECT_EQ(dialog.Shown(), 0u);
+        ValidateRect(d, nullptr);
+        SendMessageW(d, WM_TIMER, CDlgOwnerDrawProgress::kStepTimer, 0);
+        EXPECT_EQ(dialog.Shown(), 1u);
+        RECT dirty {};
+        ASSERT_TRUE(GetUpdateRect(d, &dirty, FALSE));
+        EXPECT_EQ(dirty.left, 0);
+        EXPECT_EQ(dirty.top, 58);
+        EXPECT_EQ(dirty.right, 230);
+        EXPECT_EQ(dirty.bottom, 80);
+        RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        EXPECT_GT(textPixels(d, { 44, 31, 108, 80 }), 5) << "슬라이드 쇼가";
+        EXPECT_GT(textPixels(d, { 110, 31, 140, 80 }), 5) << "저장중";
+        EXPECT_GT(textPixels(d, { 90, 69, 140, 80 }), 3) << "1%";
+        EXPECT_EQ(textPixels(d, { 0, 81, 230, 90 }), 0) << "nothing below the strip, above the button";
+        for (unsigned shown = 2; shown <= 100; ++shown) {
+            SendMessageW(d, WM_TIMER, CDlgOwnerDrawProgress::kStepTimer, 0);
+            ASSERT_EQ(dialog.Shown(), shown);
+        }
+        EXPECT_TRUE(IsWindow(d));
+        SendMessageW(d, WM_TIMER, CDlgOwnerDrawProgress::kStepTimer, 0);
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+}
+
 namespace {
 
 using slideshow::CDlgSlideShowTheme;
@@ -775,4 +828,124 @@ TEST_F(SlideDialogTest, ButtonsShowTheirCaptions)
     progress.DoModal(owner);
     UiTextTable::SetTextSource(nullptr);
     XamlUi::ZipManager::ReleaseInstance();
+}
+
+// The preview's photo source walks the eight samples of its folder: on by one with a wrap from
+// the eighth to the first, and by any number of steps either way taken modulo eight.
+TEST_F(SlideDialogTest, PreviewPhotosWalkTheEightSamplesBothWays)
+{
+    const std::u16string folder = SampleFolder(tempDir());
+    slideshow::CPreviewPhotoResource photos(folder);
+    EXPECT_EQ(photos.GetPhotoCount(), 8);
+    EXPECT_EQ(photos.GetCurrentPhoto()->path, folder + u"/01.png");
+    struct Case {
+        const char* name;
+        bool next; // else MovePhoto(delta)
+        int delta;
+        int index;
+        const char16_t* file;
+    };
+    const Case cases[] = {
+        { "next", true, 0, 1, u"/02.png" },
+        { "six on", false, 6, 7, u"/08.png" },
+        { "next wraps to the first", true, 0, 0, u"/01.png" },
+        { "one back wraps to the last", false, -1, 7, u"/08.png" },
+        { "nine on is one on", false, 9, 0, u"/01.png" },
+        { "seventeen back is one back", false, -17, 7, u"/08.png" },
+        { "eight on stays", false, 8, 7, u"/08.png" },
+        { "zero stays", false, 0, 7, u"/08.png" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        slideshow::PhotoItem* item = c.next ? photos.GetNextPhoto() : photos.MovePhoto(c.delta);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->path, folder + c.file);
+        EXPECT_EQ(photos.GetCurrentIndex(), c.index);
+    }
+    photos.Reset();
+    EXPECT_EQ(photos.GetCurrentIndex(), 0);
+}
+
+// A file chosen with the file button becomes the own music and fills the path box; the title
+// follows it only while the own-music radio is chosen.
+TEST_F(SlideDialogTest, MusicFileChosenBecomesTheOwnFile)
+{
+    const fs::path bgm = tempDir() / "BGM";
+    fs::create_directories(bgm);
+    std::ofstream(bgm / "Rain.mp3") << "x";
+    const fs::path mine = tempDir() / "내 음악.wav";
+    std::ofstream(mine) << "x";
+    const std::u16string minePath = win32::FromUtf8(mine.string());
+    struct Case {
+        const char* name;
+        int defaultChosen;
+        const char16_t* title;
+    };
+    const Case cases[] = {
+        { "own music chosen", 0, u"내 음악.wav" },
+        { "built-in music chosen", 1, u"Rain" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDlgSlideShowMusic dialog;
+        dialog.SetMusicFolder(win32::FromUtf8(bgm.string()));
+        dialog.SetDefaultName(u"Rain");
+        dialog.SetOwnFile(u"");
+        dialog.SetDefaultChosen(c.defaultChosen);
+        dialog.SetMusicType(c.defaultChosen);
+        steps = {
+            [&](HWND d) {
+                PostMessageW(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, 0);
+                Click(d, CDlgSlideShowMusic::kFileButton);
+                EXPECT_EQ(dialog.GetOwnFile(), minePath);
+                EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(d, CDlgSlideShowMusic::kPathBox)), minePath);
+                EXPECT_EQ(dialog.GetTitleText(), c.title);
+                Click(d, CDlgSlideShowMusic::kOkId);
+            },
+            [&](HWND) {
+                HWND files = GetActiveWindow();
+                ASSERT_TRUE(files && GetDlgItem(files, edt1));
+                SetDlgItemTextW(files, edt1, minePath.c_str());
+                SendMessageW(files, WM_COMMAND, IDOK, 0);
+            },
+        };
+        EXPECT_EQ(dialog.DoModal(owner), IDOK);
+        EXPECT_EQ(dialog.GetMusicType(), c.defaultChosen);
+    }
+}
+
+// A name that would reach out of the folder shown is refused like a bad folder and the dialog
+// stays; the record is not written.
+TEST_F(SlideDialogTest, SaveRefusesANameReachingIntoAnotherFolder)
+{
+    const fs::path videos = tempDir() / "videos";
+    fs::create_directories(videos / "a");
+    const char16_t* names[] = { u"../escape", u"a/b", u"a\\b", u"..", u"." };
+    std::vector<std::u16string> said;
+    SlideSaveRequest request;
+    std::u16string proposed;
+    for (const char16_t* name : names) {
+        steps.push_back([&, name](HWND d) {
+            if (proposed.empty())
+                proposed = request.path;
+            SetWindowTextW(GetDlgItem(d, CDlgSlideShowSave::kNameBox), name);
+            SetWindowTextW(GetDlgItem(d, CDlgSlideShowSave::kFolderBox), win32::FromUtf8(videos.string()).c_str());
+            PostMessageW(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, 0);
+            Click(d, CDlgSlideShowSave::kOkId);
+            EXPECT_TRUE(IsWindow(d));
+        });
+        steps.push_back([&](HWND) {
+            HWND box = GetActiveWindow();
+            said.push_back(glimmora::test::WindowText(GetDlgItem(box, 0xFFFF)));
+            EndDialog(box, IDOK);
+        });
+    }
+    steps.push_back([&](HWND d) { Click(d, CDlgSlideShowSave::kCancelId); });
+    CDlgSlideShowSave dialog(&request);
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+    ASSERT_EQ(said.size(), std::size(names));
+    for (const std::u16string& text : said)
+        EXPECT_EQ(text, u"유효하지 않은 경로입니다.");
+    EXPECT_FALSE(proposed.empty());
+    EXPECT_EQ(request.path, proposed) << "only the date name proposed at the start";
 }
