@@ -70,10 +70,10 @@ void BM_InitXamlUiEx(benchmark::State& state)
         state.PauseTiming();
         DropFromPageCache(kPackage);
         state.ResumeTiming();
-        if (InitXamlUiEx(&fonts, W(kPackage)) != 1)
+        if (XamlUi::InitXamlUiEx(&fonts, W(kPackage)) != 1)
             state.SkipWithError("the package did not open");
         state.PauseTiming();
-        UninitXamlUiEx();
+        XamlUi::UninitXamlUiEx();
         state.ResumeTiming();
     }
 }
@@ -86,10 +86,10 @@ void BM_InitXamlUiExWithoutFonts(benchmark::State& state)
         state.PauseTiming();
         DropFromPageCache(kPackage);
         state.ResumeTiming();
-        if (InitXamlUiEx(nullptr, W(kPackage)) != 1)
+        if (XamlUi::InitXamlUiEx(nullptr, W(kPackage)) != 1)
             state.SkipWithError("the package did not open");
         state.PauseTiming();
-        UninitXamlUiEx();
+        XamlUi::UninitXamlUiEx();
         state.ResumeTiming();
     }
 }
@@ -116,7 +116,7 @@ std::u16string LargestDocument()
 void BM_BuildLargestDocument(benchmark::State& state)
 {
     auto fonts = XamlUi::ProgramFontList(W(GLIMMORA_PACKAGE_DIR));
-    if (InitXamlUiEx(&fonts, W(kPackage)) != 1) {
+    if (XamlUi::InitXamlUiEx(&fonts, W(kPackage)) != 1) {
         state.SkipWithError("the package did not open");
         return;
     }
@@ -133,7 +133,7 @@ void BM_BuildLargestDocument(benchmark::State& state)
         DestroyWindow(host);
         loader.reset();
     }
-    UninitXamlUiEx();
+    XamlUi::UninitXamlUiEx();
 }
 BENCHMARK(BM_BuildLargestDocument)->Unit(benchmark::kMillisecond);
 

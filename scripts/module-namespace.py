@@ -23,6 +23,14 @@ same command is run again after merging branches that added files. Steps:
 A file it cannot wrap safely (an #include after code, an include guard, a specialisation in
 namespace std) and every header outside the module that includes the module are printed for a
 hand edit.
+
+--global-only is for a module written in its namespaces from the start, whose short names
+(`XamlUi::Image`, `upgrader::kNoUpdateInfo`) other libraries and classes use too: it moves only
+what still sits in the global namespace, the global stretches of files that open the namespace
+already included, and looks in other files for those moved names alone. Headers and sources
+outside the module name them qualified (as the module's users name the rest of it); a test
+source or an entry point of the module gets the using only when it names one of them. A name
+moved by an earlier run is not known to a later one: the build shows a new bare use of it.
 """
 import argparse
 import os
@@ -143,12 +151,15 @@ def global_code(text, keep):
 ENTRY = re.compile(r"^(?:int|INT|int\s+WINAPI|int\s+APIENTRY)\s+(?:main|wmain|wWinMain|WinMain)\s*\(", re.M)
 
 
-def wrap(path, rel, ns, dry, keep=()):
+def wrap(path, rel, ns, dry, keep=(), global_only=False):
     """Wraps the file's body in the namespace; False (with a reason printed) when it cannot,
-    "using" for a source that must stay global and use the namespace instead."""
+    "using" for a source that must stay global and use the namespace instead. With global_only,
+    a file that opens the namespace has its global stretches wrapped too."""
     text = read(path)
     if opens_namespace(text, ns):
-        return True
+        if not global_only or not global_code(text, tuple(keep) + (ns,)):
+            return True
+        keep = tuple(keep) + (ns,)
     if keep and not global_code(text, keep):
         return True  # its code has a namespace of its own already
     lines = text.split("\n")
@@ -179,6 +190,12 @@ def wrap(path, rel, ns, dry, keep=()):
     while start > 0 and lines[start - 1].strip().startswith("//"):
         start -= 1
     body = "\n".join(lines[start:])
+    if keep:
+        # What sits in the kept namespaces is theirs: only the rest is this file's body.
+        outside = list(lines)
+        for first, last in named_blocks(lines, keep)[0]:
+            outside[first:last + 1] = [""] * (last + 1 - first)
+        body = "\n".join(outside[start:])
     if re.search(r"^\s*#\s*include", body, re.M):
         print("  %s: #include after code: left for a hand edit" % rel)
         return False
@@ -186,7 +203,7 @@ def wrap(path, rel, ns, dry, keep=()):
         print("  %s: include guard: left for a hand edit" % rel)
         return False
     if ENTRY.search(body):
-        print("  %s: a program's entry point stays global: given a using" % rel)
+        print("  %s: a program's entry point stays global%s" % (rel, "" if global_only else ": given a using"))
         return "using"
     if re.search(r"\bnamespace std\b|template\s*<>\s*struct\s+std::|extern \"C\"", body):
         print("  %s: declares into std or C: left for a hand edit" % rel)
@@ -197,6 +214,8 @@ def wrap(path, rel, ns, dry, keep=()):
     out = lines[:start] + ["namespace %s {" % ns, ""] + lines[start:end] + ["", "} // namespace %s" % ns, ""]
     if keep:
         out = wrap_around_blocks(lines, start, end, ns, keep)
+        if "\n".join(out) == text:
+            return True  # what sits outside the namespaces is no code of its own
     print("  wrapped", rel)
     write(path, "\n".join(out), dry)
     return True
@@ -232,7 +251,7 @@ def own_names_text(text, ns):
         if s.startswith("#"):
             continue
         code = STRINGS.sub('""', s.split("//", 1)[0])
-        if re.match(r"namespace\s+%s\s*\{" % re.escape(ns), code):
+        if ns is not None and re.match(r"namespace\s+%s\s*\{" % re.escape(ns), code):
             own.append(depth + 1)
         for ch in code:
             if ch == "{":
@@ -242,6 +261,11 @@ def own_names_text(text, ns):
                 while len(own) > 1 and own[-1] > depth:
                     own.pop()
     return "\n".join(out)
+
+
+def global_names_text(text):
+    """The lines at the file's global level, outside every namespace."""
+    return own_names_text(text, None)
 
 
 def wrap_around_blocks(lines, start, end, ns, keep):
@@ -349,9 +373,29 @@ def add_using(path, rel, ns, dry):
     write(path, "\n".join(lines), dry)
 
 
+LITERAL_OR_COMMENT = re.compile(r'("(?:\\.|[^"\\])*"|\'(?:\\.|[^\'\\])*\'|//.*$)')
+
+
+def sub_code(pattern, repl, line):
+    """pattern.sub on the code of a line: string and character literals and a trailing comment
+    are left as they are."""
+    parts = LITERAL_OR_COMMENT.split(line)
+    return "".join(pattern.sub(repl, p) if i % 2 == 0 else p for i, p in enumerate(parts))
+
+
+def names_bare(text, names):
+    """Whether the code of the text names one of the names unqualified."""
+    if not names:
+        return False
+    bare = re.compile(r"(?<![\w:.>])\b(%s)\b" % "|".join(sorted(names)))
+    return any(bare.search(LITERAL_OR_COMMENT.sub('""', l)) for l in text.split("\n")
+               if not l.lstrip().startswith(("#", "//", "*", "/*")))
+
+
 def qualify(path, rel, ns, names, dry):
     """In a header outside the module: the module's type names, written bare, get `ns::`.
-    Lines of preprocessor directives, comments and the namespace's own declarations are left."""
+    Lines of preprocessor directives, comments and the namespace's own declarations, literals
+    and trailing comments are left."""
     text = read(path)
     used = sorted(n for n in names if re.search(r"\b%s\b" % n, text))
     if not used:
@@ -363,7 +407,7 @@ def qualify(path, rel, ns, names, dry):
         if s.startswith(("#", "//", "*", "/*", "namespace %s " % ns)):
             out.append(line)
         else:
-            out.append(bare.sub(r"%s::\1" % ns, line))
+            out.append(sub_code(bare, r"%s::\1" % ns, line))
     new = "\n".join(out)
     if new != text:
         print("  qualified in", rel)
@@ -381,6 +425,8 @@ def main():
                     help="an include that is a path under the module's folder names it too")
     ap.add_argument("--keep-namespace", action="append", default=[],
                     help="a sibling namespace of the module to leave as it is (repeatable)")
+    ap.add_argument("--global-only", action="store_true",
+                    help="the module sits in its namespaces already: move and look for only what is still global")
     ap.add_argument("--dry-run", action="store_true")
     a = ap.parse_args()
     root = os.path.abspath(a.root)
@@ -415,22 +461,26 @@ def main():
     functions = set()
     left = 0
     entries = []  # sources of the module that stay global
+    types = set()  # every type of the module, moved or not
     for path in tree_files(mod, SOURCE_EXT):
         rel = os.path.relpath(path, root)
         if path.startswith(tests):
             continue
         if path.endswith((".h", ".hpp")):
             text = own_names_text(read(path), a.ns)
+            types.update(TYPE_DECL.findall(text))
+            if a.global_only:
+                text = global_names_text(read(path))
             names.update(TYPE_DECL.findall(text))
             names.update(n for pair in ALIAS_DECL.findall(text) for n in pair if n)
             consts.update(CONST_DECL.findall(text))
             functions.update(FUNC_DECL.findall(text))
-        done_ = wrap(path, rel, a.ns, a.dry_run, tuple(a.keep_namespace))
+        done_ = wrap(path, rel, a.ns, a.dry_run, tuple(a.keep_namespace), a.global_only)
         if done_ == "using":
             entries.append(path)
         elif not done_:
             left += 1
-    defined = set(names)
+    defined = names | types
     for path in tree_files(mod, SOURCE_EXT):
         if not path.startswith(tests) and path.endswith((".cpp", ".cc")):
             defined.update(TYPE_DECL.findall(own_names_text(read(path), a.ns)))
@@ -441,13 +491,14 @@ def main():
     sources = []
     headers = []
     handed = set()  # module types that headers outside the module name
-    globals_ = re.compile(r"(?<![\w:>])::(%s)\b" % "|".join(sorted(names | functions)))
+    # Without a name, the pattern would take every `::X` for one.
+    globals_ = re.compile(r"(?<![\w:>])::(%s)\b" % "|".join(sorted(names | functions))) if names | functions else None
     for path in tree_files(root, SOURCE_EXT):
         rel = os.path.relpath(path, root)
         text = read(path)
         # `::Name` meant the global name; it is the namespace's now.
-        new = "\n".join(l if l.lstrip().startswith("#") else globals_.sub(r"%s::\1" % a.ns, l)
-                        for l in text.split("\n"))
+        new = text if globals_ is None else "\n".join(
+            l if l.lstrip().startswith("#") else globals_.sub(r"%s::\1" % a.ns, l) for l in text.split("\n"))
         if new != text:
             print("  global names in", rel)
             write(path, new, a.dry_run)
@@ -468,6 +519,11 @@ def main():
     # Headers that include the module or name a type another header hands on; repeated until
     # no header is added (a header hands on what it names).
     done = set()
+
+    def includes_done(text):
+        """Whether the text includes one of the headers found so far (by the end of its path)."""
+        incs = [m.group(1) for m in map(INCLUDE.match, text.split("\n")) if m]
+        return any(h == inc or h.endswith("/" + inc) for inc in incs for h in done)
     while True:
         bare = re.compile(r"(?<![\w:])\b(%s)\b" % "|".join(sorted(handed))) if handed else None
         added = False
@@ -477,10 +533,12 @@ def main():
             text = read(path)
             uses = includes_module(path, text)
             code = "\n".join(l for l in text.split("\n") if not l.lstrip().startswith(("//", "#")))
-            if uses or "namespace %s { " % a.ns in text or (bare is not None and bare.search(code)):
+            # A moved function is not handed on by name: a header including a user of it hands it on.
+            through = a.global_only and includes_done(text)
+            if uses or through or "namespace %s { " % a.ns in text or (bare is not None and bare.search(code)):
                 done.add(rel)
                 added = True
-                qualify(path, rel, a.ns, names | consts, a.dry_run)
+                qualify(path, rel, a.ns, names | consts | (functions if a.global_only else set()), a.dry_run)
                 after = read(path)
                 handed.update(n for n in names if re.search(r"\b%s::%s\b" % (a.ns, n), after))
         if not added:
@@ -491,8 +549,16 @@ def main():
         text = read(path)
         uses = includes_module(path, text)
         code = "\n".join(l for l in text.split("\n") if not l.lstrip().startswith(("//", "#")))
-        if uses or path in entries or (bare is not None and bare.search(code)):
+        through = a.global_only and includes_done(text)
+        if not (uses or through or path in entries or (bare is not None and bare.search(code))):
+            continue
+        if not a.global_only:
             add_using(path, rel, a.ns, a.dry_run)
+        elif path.startswith(tests) or path in entries:
+            if names_bare(text, names | consts | functions):
+                add_using(path, rel, a.ns, a.dry_run)
+        else:
+            qualify(path, rel, a.ns, names | consts | functions, a.dry_run)
     print("done (%d files of the module left for a hand edit)" % left)
 
 

@@ -32,12 +32,12 @@ protected:
         OwnedDialogTest::SetUp();
         std::u16string bin = BinFolder().u16string();
         fonts = XamlUi::ProgramFontList(bin);
-        ASSERT_EQ(InitXamlUiEx(&fonts, bin + u"/GlimmoraApp.zip"), 1) << "build the assets target first";
+        ASSERT_EQ(XamlUi::InitXamlUiEx(&fonts, bin + u"/GlimmoraApp.zip"), 1) << "build the assets target first";
     }
     void TearDown() override
     {
         OwnedDialogTest::TearDown();
-        UninitXamlUiEx();
+        XamlUi::UninitXamlUiEx();
         // The clock is the manual one while the dialogs run; later tests of this program
         // (timer queues) need the real one.
         user::test::ResetInputState();

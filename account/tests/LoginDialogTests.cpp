@@ -971,10 +971,10 @@ TEST_F(LoginDialogTest, ARefusedDriveSignInIsToldInABoxOverTheOwner)
 // Without the panel pictures (a package that lacks them) the boxes keep the dialog's own colour.
 TEST_F(LoginDialogTest, WithoutThePanelPicturesTheBoxesKeepTheDialogsColour)
 {
-    UninitXamlUiEx();
+    XamlUi::UninitXamlUiEx();
     // An empty zip archive: the end of its central directory and nothing else.
     static const char kEmptyPackage[22] = { 'P', 'K', 5, 6 };
-    ASSERT_EQ(InitXamlUiExFromMemory(nullptr, &fonts, kEmptyPackage, sizeof kEmptyPackage), 1);
+    ASSERT_EQ(XamlUi::InitXamlUiExFromMemory(nullptr, &fonts, kEmptyPackage, sizeof kEmptyPackage), 1);
     CLoginDlg dialog(m_settings, kDialogFolder, m_protocol, &m_store);
     steps.push_back([&](HWND dlg) {
         for (int box : { loginid::kSaveId, loginid::kSavePassword, loginid::kAutoLogin })

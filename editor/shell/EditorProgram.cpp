@@ -130,7 +130,7 @@ bool CEditorProgram::Start(const std::vector<std::u16string>& arguments, const s
     // The fonts and the asset package: without them the editor still starts, without their texts.
     const std::u16string folder = ProgramFolder(options);
     const XamlUi::FontList fonts = XamlUi::ProgramFontList(folder);
-    InitXamlUiEx(&fonts, folder + u"/" + XamlUi::ZipManager::kPackageFileName);
+    XamlUi::InitXamlUiEx(&fonts, folder + u"/" + XamlUi::ZipManager::kPackageFileName);
     m_framework = true;
     Gdiplus::GdiplusStartupInput gdiplus {};
     m_gdiplus = Gdiplus::GdiplusStartup(&m_gdiplusToken, &gdiplus, nullptr) == Gdiplus::Ok;
@@ -224,7 +224,7 @@ void CEditorProgram::Shutdown()
         m_gdiplus = false;
     }
     if (m_framework) {
-        UninitXamlUiEx();
+        XamlUi::UninitXamlUiEx();
         m_framework = false;
         EditorModule().Term();
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace XamlUi {
+
 CZPMemoryData::CZPMemoryData(std::vector<uint8_t>&& bytes)
     : m_bytes(std::move(bytes))
 {
@@ -55,3 +57,5 @@ bool CZPMemoryData::ReadByte(uint32_t& out)
     out = b;
     return true;
 }
+
+} // namespace XamlUi

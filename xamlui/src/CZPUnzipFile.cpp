@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace XamlUi {
+
 namespace {
 
 constexpr uint32_t kEndRecordSignature = 0x06054B50;
@@ -547,3 +549,5 @@ int CZPUnzipFile::BuildDirectoryTree(ZipDirectoryNode* root)
     }
     return 1;
 }
+
+} // namespace XamlUi

@@ -226,22 +226,24 @@ void TypeExManager::RegisterTypes()
 
 } // namespace XamlUiEx
 
-int InitXamlUiEx(const XamlUi::FontList* fonts, const std::u16string& packagePath)
+namespace XamlUi {
+
+int InitXamlUiEx(const FontList* fonts, const std::u16string& packagePath)
 {
-    XamlUi::FactoryList factories;
+    FactoryList factories;
     factories.push_back(std::make_unique<XamlUiEx::XamlExFeFactory>());
-    if (XamlUi::InitXamlUi(&factories, fonts, packagePath) != 1)
+    if (InitXamlUi(&factories, fonts, packagePath) != 1)
         return 0;
     XamlUiEx::TypeExManager::GetInstance()->RegisterTypes();
     return 1;
 }
 
-int InitXamlUiExFromMemory(XamlUi::FactoryList* factories, const XamlUi::FontList* fonts, const void* data, int size)
+int InitXamlUiExFromMemory(FactoryList* factories, const FontList* fonts, const void* data, int size)
 {
-    XamlUi::FactoryList own;
-    XamlUi::FactoryList* list = factories ? factories : &own;
+    FactoryList own;
+    FactoryList* list = factories ? factories : &own;
     list->push_back(std::make_unique<XamlUiEx::XamlExFeFactory>());
-    int result = XamlUi::InitXamlUiFromMemory(list, fonts, data, size);
+    int result = InitXamlUiFromMemory(list, fonts, data, size);
     XamlUiEx::TypeExManager::GetInstance()->RegisterTypes();
     return result;
 }
@@ -249,8 +251,8 @@ int InitXamlUiExFromMemory(XamlUi::FactoryList* factories, const XamlUi::FontLis
 void UninitXamlUiEx()
 {
     XamlUiEx::TypeExManager::ReleaseInstance();
-    XamlUi::RunElementShutdown();
-    XamlUi::UninitXamlUi();
+    RunElementShutdown();
+    UninitXamlUi();
 }
 
 std::u16string BrokenPackageMessage(const std::u16string& packagePath)
@@ -260,10 +262,10 @@ std::u16string BrokenPackageMessage(const std::u16string& packagePath)
         + packagePath;
 }
 
-BOOL InitXamlUiExOrReport(const XamlUi::FontList* fonts, const std::u16string& packagePath, PackageFailureReport report)
+BOOL InitXamlUiExOrReport(const FontList* fonts, const std::u16string& packagePath, PackageFailureReport report)
 {
     bool usable = !packagePath.empty() && InitXamlUiEx(fonts, packagePath) == 1
-        && XamlUi::ZipManager::GetInstance()->GetEntryText(XamlUi::ZipManager::kLanguageEntry) != nullptr;
+        && ZipManager::GetInstance()->GetEntryText(ZipManager::kLanguageEntry) != nullptr;
     if (usable)
         return TRUE;
     std::u16string message = BrokenPackageMessage(packagePath);
@@ -273,3 +275,5 @@ BOOL InitXamlUiExOrReport(const XamlUi::FontList* fonts, const std::u16string& p
         MessageBoxW(nullptr, message.c_str(), u"글리모라", MB_OK | MB_ICONERROR);
     return FALSE;
 }
+
+} // namespace XamlUi

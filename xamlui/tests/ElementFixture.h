@@ -145,14 +145,14 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        ASSERT_EQ(InitXamlUiEx(nullptr, u""), 1);
+        ASSERT_EQ(XamlUi::InitXamlUiEx(nullptr, u""), 1);
     }
     void TearDown() override
     {
         if (IsWindow(host))
             DestroyWindow(host);
         loaders.clear();
-        UninitXamlUiEx();
+        XamlUi::UninitXamlUiEx();
         WindowTest::TearDown();
     }
     // Builds the document (its root placed in `parent`, the host by default) and lays it out.

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+using namespace XamlUi;
+
 using ziptest::Entry;
 
 namespace {

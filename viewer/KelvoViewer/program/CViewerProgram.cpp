@@ -165,7 +165,7 @@ bool CViewerProgram::Start(const std::u16string& commandLine, int show, const Op
     while (folder.size() > 1 && (folder.back() == u'/' || folder.back() == u'\\'))
         folder.pop_back();
     const XamlUi::FontList fonts = XamlUi::ProgramFontList(folder);
-    if (!InitXamlUiExOrReport(&fonts, folder + u"/" + XamlUi::ZipManager::kPackageFileName, options.reportPackage))
+    if (!XamlUi::InitXamlUiExOrReport(&fonts, folder + u"/" + XamlUi::ZipManager::kPackageFileName, options.reportPackage))
         return false;
     m_framework = true;
     UiTextTable::SetTextSource(
@@ -298,7 +298,7 @@ void CViewerProgram::Shutdown()
     }
     if (m_framework) {
         UiTextTable::SetTextSource(nullptr);
-        UninitXamlUiEx();
+        XamlUi::UninitXamlUiEx();
         m_framework = false;
     }
     if (m_moduleStarted) {

@@ -62,7 +62,7 @@ protected:
         glimmora::test::OwnedDialogTest::SetUp();
         const std::u16string bin = win32::FromUtf8(GLIMMORA_PACKAGE_DIR);
         m_fonts = XamlUi::ProgramFontList(bin);
-        ASSERT_EQ(InitXamlUiEx(&m_fonts, bin + u"/GlimmoraApp.zip"), 1);
+        ASSERT_EQ(XamlUi::InitXamlUiEx(&m_fonts, bin + u"/GlimmoraApp.zip"), 1);
         UiTextTable::SetTextSource(
             [](std::u16string_view id) { return XamlUi::ZipManager::GetInstance()->GetString(std::u16string(id)); });
     }
@@ -70,7 +70,7 @@ protected:
     {
         glimmora::test::OwnedDialogTest::TearDown();
         UiTextTable::SetTextSource(nullptr);
-        UninitXamlUiEx();
+        XamlUi::UninitXamlUiEx();
         user::test::ResetInputState();
         user::test::UseSystemClock();
     }

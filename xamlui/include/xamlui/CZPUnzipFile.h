@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace XamlUi {
+
 // The central-directory header of the current entry after its signature, as stored.
 #pragma pack(push, 1)
 struct ZipEntryInfo {
@@ -159,3 +161,5 @@ private:
     CachedPosition m_lastScanned { -1, 0 };
     bool m_useNameCache { false };
 };
+
+} // namespace XamlUi

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace XamlUi {
+
 class IZPZipData {
 public:
     virtual ~IZPZipData() = default;
@@ -45,3 +47,5 @@ private:
     std::vector<uint8_t> m_bytes;
     uint64_t m_position { 0 };
 };
+
+} // namespace XamlUi

@@ -98,9 +98,11 @@ private:
 
 } // namespace XamlUiEx
 
-// Start-up with the extended controls: 1 when the framework started and the package is open.
-int InitXamlUiEx(const XamlUi::FontList* fonts, const std::u16string& packagePath);
-int InitXamlUiExFromMemory(XamlUi::FactoryList* factories, const XamlUi::FontList* fonts, const void* data, int size);
+namespace XamlUi {
+
+// Start-up with the extended controls: 1 when the framework started and the package is open. 1 when the framework started and the package is open.
+int InitXamlUiEx(const FontList* fonts, const std::u16string& packagePath);
+int InitXamlUiExFromMemory(FactoryList* factories, const FontList* fonts, const void* data, int size);
 void UninitXamlUiEx();
 
 // Start-up for the programs: InitXamlUiEx, and when the package is missing, is no readable zip
@@ -108,6 +110,8 @@ void UninitXamlUiEx();
 // the result is FALSE: the program must then stop.
 using PackageFailureReport = void (*)(const std::u16string& message);
 BOOL InitXamlUiExOrReport(
-    const XamlUi::FontList* fonts, const std::u16string& packagePath, PackageFailureReport report = nullptr);
+    const FontList* fonts, const std::u16string& packagePath, PackageFailureReport report = nullptr);
 // The text shown for a package that cannot be used.
 std::u16string BrokenPackageMessage(const std::u16string& packagePath);
+
+} // namespace XamlUi

@@ -24,9 +24,10 @@ class Image;
 namespace ATL {
 class CImage;
 }
-class CZPUnzipFile;
 
 namespace XamlUi {
+
+class CZPUnzipFile;
 
 class ZipManager : public Object {
 public:

@@ -28,7 +28,7 @@ using PrintProgressFactory = std::function<std::unique_ptr<IPrintProgress>()>;
 
 class CPrintProgressDlg : public CDialogImpl<CPrintProgressDlg>, public IPrintProgress {
 public:
-    enum { IDD = 103 };
+    enum { IDD = 19103 }; // EditorTemplate(103): the viewer's sending window is 103 in the same program
     static constexpr int kCancel = 330;
     static constexpr int kMessage = 331;
     static constexpr int kBar = 332;
