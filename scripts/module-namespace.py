@@ -279,14 +279,19 @@ def lift_foreign(path, rel, ns, defined, dry):
     opener = "namespace %s {" % ns
     out = []
     inside = False
+    nested = 0  # depth of named namespaces opened inside the module's: their names are theirs
     for n, line in enumerate(lines):
         if line == opener:
             inside = True
         elif line == "} // namespace %s" % ns:
             inside = False
+        elif inside and re.match(r"^namespace \w+ \{$", line):
+            nested += 1
+        elif inside and nested and re.match(r"^\} // namespace \w+$", line):
+            nested -= 1
         m = FWD_LINE.match(line)
         name = re.match(r"(?:class|struct|enum class|enum)\s+(\w+)", line) if m else None
-        if not inside or name is None or name.group(1) in defined:
+        if not inside or nested or name is None or name.group(1) in defined:
             out.append(line)
             continue
         # Right after the opening (blank lines, comments and other such lines between)?

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 namespace viewertest {
 
 class FakeFrame : public IMainFrame {
@@ -331,3 +333,5 @@ struct FakeFactories {
 };
 
 } // namespace viewertest
+
+} // namespace viewer

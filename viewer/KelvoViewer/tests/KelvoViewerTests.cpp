@@ -51,6 +51,8 @@
 #include <sys/wait.h>
 #include <thread>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -1412,3 +1414,5 @@ TEST(KelvoViewerLibraries, RareWorkIsNotLoadedAtStart)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -31,6 +31,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace skin;
@@ -1231,3 +1233,5 @@ bool CMainFrame::TranslateViewerKey(const MSG& message)
         return false;
     return panes->CurrentTreeToParent();
 }
+
+} // namespace viewer

@@ -13,6 +13,8 @@
 
 #include <array>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace dialogtest;
@@ -191,3 +193,5 @@ TEST_F(Prompts, WallpaperDialogWithoutAPhotoInFrontClosesAtOnce)
     EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
     EXPECT_EQ(steps.size(), 0u);
 }
+
+} // namespace viewer

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -285,3 +287,5 @@ TEST_F(DesktopMirrorTest, TheContextMenuSwitchInstallsTheFileManagerAction)
 }
 
 } // namespace
+
+} // namespace viewer

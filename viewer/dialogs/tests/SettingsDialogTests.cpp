@@ -20,6 +20,8 @@
 #include <array>
 #include <map>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace dialogtest;
@@ -1006,3 +1008,5 @@ TEST_F(SettingsDialog, EscapeClosesWithoutSavingAndKeyDownsAreSwallowed)
     EXPECT_EQ(Stored()->GetAutoUpdate(), 0);
     EXPECT_EQ(Count47(), 0);
 }
+
+} // namespace viewer

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace skin;
@@ -753,3 +755,5 @@ void CItemInfoViewEvent::OnFolderChanged(CZPFolder* folder)
     }
     v.Refresh();
 }
+
+} // namespace viewer

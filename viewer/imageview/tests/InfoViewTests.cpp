@@ -16,6 +16,8 @@
 #include <ctime>
 #include <sys/time.h>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -371,3 +373,5 @@ TEST_F(InfoView, APhotoNotDecodedYetShowsTheSizeItsContentRecorded)
 }
 
 } // namespace
+
+} // namespace viewer

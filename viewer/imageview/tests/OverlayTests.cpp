@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+namespace viewer {
+
 using namespace imageviewtest;
 using namespace overlay;
 
@@ -391,3 +393,5 @@ TEST_F(OverlayControls, SelectToolbarBuildsItsButtonsAndPassesTheirClicksToThePa
 }
 
 } // namespace
+
+} // namespace viewer

@@ -8,6 +8,8 @@
 #include "imageview/toolbars/ToolbarLayout.h"
 #include "winusermenu.h"
 
+namespace viewer {
+
 using namespace common;
 
 using namespace imageviewtest;
@@ -352,3 +354,5 @@ TEST_F(ToolbarWindow, TheStripFollowsTheThumbnailSettingAndTheFullScreenBarHasNo
 }
 
 } // namespace
+
+} // namespace viewer

@@ -16,6 +16,8 @@
 #include <ctime>
 #include <mutex>
 
+namespace viewer {
+
 using namespace skin;
 
 namespace slideshow {
@@ -304,3 +306,5 @@ void CDlgSlideShowSave::PaintContent(HDC dc, const RECT& client)
 }
 
 } // namespace slideshow
+
+} // namespace viewer

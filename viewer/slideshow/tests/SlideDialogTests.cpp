@@ -26,6 +26,8 @@
 #include "wingdi.h"
 
 namespace fs = std::filesystem;
+namespace viewer {
+
 using slideshow::CDlgSlideShowMusic;
 using slideshow::CDlgSlideShowSave;
 using slideshow::SlideSaveRequest;
@@ -776,3 +778,5 @@ TEST_F(SlideDialogTest, ButtonsShowTheirCaptions)
     UiTextTable::SetTextSource(nullptr);
     XamlUi::ZipManager::ReleaseInstance();
 }
+
+} // namespace viewer

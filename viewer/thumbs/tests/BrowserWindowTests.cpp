@@ -44,6 +44,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -1991,3 +1993,5 @@ TEST_F(BrowserFolderInfoTest, ThePanesHearEveryListStyleAskedFor)
     }
     UiTextTable::SetTextSource(nullptr);
 }
+
+} // namespace viewer

@@ -24,6 +24,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace viewer {
+
 using namespace common;
 
 extern char** environ;
@@ -742,3 +744,5 @@ std::string DesktopWmName(const testing::TestParamInfo<DesktopSession::Wm>& info
 }
 
 } // namespace viewertest
+
+} // namespace viewer
