@@ -413,6 +413,15 @@ def main():
             return False
         return user.startswith(mod + os.sep) or not own_file(user, inc)
 
+    def entry_uses_module(user, text):
+        # An entry point of the module that includes none of its files has nothing to use.
+        for l in text.split("\n"):
+            m = INCLUDE.match(l)
+            if m and (names_module(user, m.group(1)) or os.path.isfile(os.path.join(os.path.dirname(user), m.group(1)))
+                      or os.path.isfile(os.path.join(mod, m.group(1)))):
+                return True
+        return False
+
     def includes_module(user, text):
         return any(INCLUDE.match(l) and names_module(user, INCLUDE.match(l).group(1)) for l in text.split("\n"))
     names = set()
@@ -496,7 +505,7 @@ def main():
         text = read(path)
         uses = includes_module(path, text)
         code = "\n".join(l for l in text.split("\n") if not l.lstrip().startswith(("//", "#")))
-        if uses or path in entries or (bare is not None and bare.search(code)):
+        if uses or (path in entries and entry_uses_module(path, text)) or (bare is not None and bare.search(code)):
             add_using(path, rel, a.ns, a.dry_run)
     print("done (%d files of the module left for a hand edit)" % left)
 
