@@ -51,6 +51,8 @@
 #include <sys/wait.h>
 #include <thread>
 
+extern char** environ;
+
 namespace viewer {
 
 using namespace common;
@@ -59,7 +61,6 @@ using namespace content;
 
 using namespace suitelists;
 
-extern char** environ;
 
 namespace {
 

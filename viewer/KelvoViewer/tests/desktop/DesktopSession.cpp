@@ -24,11 +24,11 @@
 #include <thread>
 #include <unistd.h>
 
+extern char** environ;
+
 namespace viewer {
 
 using namespace common;
-
-extern char** environ;
 
 namespace viewertest {
 
