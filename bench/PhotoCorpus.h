@@ -88,7 +88,7 @@ inline BenchFolder MakeBenchFolder(std::string pattern, const char* sizeVariable
         setenv(name, (made.root / name).c_str(), 1);
     }
     for (const content::DefaultFormat& format : content::kDefaultFormats)
-        GetSupportFileFormat().AddFormat(format.extension, format.value);
+        content::GetSupportFileFormat().AddFormat(format.extension, format.value);
     int width = 4000, height = 3000;
     if (const char* size = getenv(sizeVariable))
         std::sscanf(size, "%dx%d", &width, &height);

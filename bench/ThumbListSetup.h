@@ -21,7 +21,7 @@ inline bool StartAsThumbnailList(suitelists::CZPCacheManager& manager)
 {
     if (!manager.SetCacheFolder(u"Thumbnail"))
         return false;
-    InstallThumbCellLayout(manager);
+    viewer::InstallThumbCellLayout(manager);
     manager.SetCellSize(kListCellSize, kListCellSize);
     manager.SetListShown(1);
     manager.StartThread();

@@ -28,6 +28,8 @@
 #include <string>
 #include <unistd.h>
 
+using namespace viewer;
+
 using namespace common;
 
 using namespace content;

@@ -38,6 +38,8 @@
 #include <memory>
 #include <vector>
 
+using namespace viewer;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

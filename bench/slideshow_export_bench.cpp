@@ -19,6 +19,8 @@
 #include <fstream>
 #include <thread>
 
+using namespace viewer;
+
 namespace fs = std::filesystem;
 using namespace slideshow;
 

@@ -303,14 +303,19 @@ def lift_foreign(path, rel, ns, defined, dry):
     opener = "namespace %s {" % ns
     out = []
     inside = False
+    nested = 0  # depth of named namespaces opened inside the module's: their names are theirs
     for n, line in enumerate(lines):
         if line == opener:
             inside = True
         elif line == "} // namespace %s" % ns:
             inside = False
+        elif inside and re.match(r"^namespace \w+ \{$", line):
+            nested += 1
+        elif inside and nested and re.match(r"^\} // namespace \w+$", line):
+            nested -= 1
         m = FWD_LINE.match(line)
         name = re.match(r"(?:class|struct|enum class|enum)\s+(\w+)", line) if m else None
-        if not inside or name is None or name.group(1) in defined:
+        if not inside or nested or name is None or name.group(1) in defined:
             out.append(line)
             continue
         # Right after the opening (blank lines, comments and other such lines between)?
@@ -454,6 +459,15 @@ def main():
             return False
         return user.startswith(mod + os.sep) or not own_file(user, inc)
 
+    def entry_uses_module(user, text):
+        # An entry point of the module that includes none of its files has nothing to use.
+        for l in text.split("\n"):
+            m = INCLUDE.match(l)
+            if m and (names_module(user, m.group(1)) or os.path.isfile(os.path.join(os.path.dirname(user), m.group(1)))
+                      or os.path.isfile(os.path.join(mod, m.group(1)))):
+                return True
+        return False
+
     def includes_module(user, text):
         return any(INCLUDE.match(l) and names_module(user, INCLUDE.match(l).group(1)) for l in text.split("\n"))
     names = set()
@@ -550,7 +564,7 @@ def main():
         uses = includes_module(path, text)
         code = "\n".join(l for l in text.split("\n") if not l.lstrip().startswith(("//", "#")))
         through = a.global_only and includes_done(text)
-        if not (uses or through or path in entries or (bare is not None and bare.search(code))):
+        if not (uses or through or (path in entries and entry_uses_module(path, text)) or (bare is not None and bare.search(code))):
             continue
         if not a.global_only:
             add_using(path, rel, a.ns, a.dry_run)

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace viewer;
+
 namespace {
 
 // Start-up timing (GLIMMORA_FIRST_FRAME=exit): once the first screenful of thumbnails is drawn

@@ -3,6 +3,8 @@
 #include "imageview/window/CFullScreenImageViewWnd.h"
 #include "imageview/window/CImageViewWnd.h"
 
+namespace viewer {
+
 std::unique_ptr<CViewerWndBase> CreateImageViewWindow(CViewerView& view)
 {
     return std::make_unique<CImageViewWnd>(&view);
@@ -12,3 +14,5 @@ std::unique_ptr<CViewerWndBase> CreateFullScreenWindow(CViewerView& view)
 {
     return std::make_unique<CFullScreenImageViewWnd>(&view);
 }
+
+} // namespace viewer

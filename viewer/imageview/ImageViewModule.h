@@ -4,8 +4,12 @@
 
 #include <memory>
 
+namespace viewer {
+
 class CViewerView;
 class CViewerWndBase;
 
 std::unique_ptr<CViewerWndBase> CreateImageViewWindow(CViewerView& view);
 std::unique_ptr<CViewerWndBase> CreateFullScreenWindow(CViewerView& view);
+
+} // namespace viewer

@@ -8,6 +8,7 @@
 
 #include <string>
 
+
 namespace {
 
 WNDPROC g_dialogProc = nullptr;

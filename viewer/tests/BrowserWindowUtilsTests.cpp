@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace viewer;
+
 namespace {
 
 TEST(BrowserWindowUtils, PopupFeatures)

@@ -24,6 +24,8 @@
 #include <utime.h>
 #include <vector>
 
+using namespace viewer;
+
 using namespace common;
 
 using namespace content;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace viewer;
+
 using namespace common;
 
 namespace {

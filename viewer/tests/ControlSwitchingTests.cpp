@@ -15,6 +15,8 @@
 
 #include <memory>
 
+using namespace viewer;
+
 using namespace content;
 
 namespace {

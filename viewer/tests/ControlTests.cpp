@@ -32,6 +32,8 @@
 #include <functional>
 #include <set>
 
+using namespace viewer;
+
 using namespace common;
 
 using namespace content;

@@ -16,9 +16,11 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 namespace viewertest {
 
-class FakeFrame : public IMainFrame {
+class FakeFrame : public viewer::IMainFrame {
 public:
     ~FakeFrame() override
     {
@@ -32,7 +34,7 @@ public:
         return m_hwnd;
     }
     HWND GetHwnd() const override { return m_hwnd; }
-    void SetCurrentWindow(CViewerWndBase* window) override { current = window; }
+    void SetCurrentWindow(viewer::CViewerWndBase* window) override { current = window; }
     void SetTitle(LPCWSTR fileName, const int*) override { titles.push_back(fileName); }
     void Layout() override { ++layouts; }
     void SetThumbMaximize(int on) override { thumbMaximize.push_back(on); }
@@ -44,7 +46,7 @@ public:
     void OpenImportedFolder(const std::u16string&) override { }
 
     std::u16string created;
-    CViewerWndBase* current { nullptr };
+    viewer::CViewerWndBase* current { nullptr };
     std::vector<std::u16string> titles;
     std::vector<int> thumbMaximize;
     int autoLogins { 0 };
@@ -55,7 +57,7 @@ private:
 };
 
 // Records the calls of the control as short texts ("zoom -6 2 0").
-class FakeContent : public IImageViewContent {
+class FakeContent : public viewer::IImageViewContent {
 public:
     content::CZPFolder* GetFirstFolder() override { return firstFolder; }
     void SetFolder(content::CZPFolder* folder, int) override
@@ -120,14 +122,14 @@ public:
         calls.push_back("zoom step " + std::to_string(direction) + " " + std::to_string(fine));
     }
     void Prefetch(int index) override { calls.push_back("prefetch " + std::to_string(index)); }
-    bool GetLayerViewState(int layer, LayerViewState& state) override
+    bool GetLayerViewState(int layer, viewer::LayerViewState& state) override
     {
         if (layer < 0 || size_t(layer) >= layers.size())
             return false;
         state = layers[size_t(layer)];
         return true;
     }
-    void SetLayerViewState(int layer, const LayerViewState& state) override
+    void SetLayerViewState(int layer, const viewer::LayerViewState& state) override
     {
         calls.push_back("layer " + std::to_string(layer) + " fit " + std::to_string(state.fitKind) + " zoom "
             + std::to_string(static_cast<int>(state.zoom * 100)) + " at " + std::to_string(state.scroll[0][3]) + ","
@@ -160,7 +162,7 @@ public:
     int left { -100 };
     int lastNotify { -1 };
     content::CZPFolder* shownFolder { nullptr };
-    std::vector<LayerViewState> layers;
+    std::vector<viewer::LayerViewState> layers;
     int mode { 0 };
     int larger { 0 };
     void* layer { nullptr };
@@ -172,7 +174,7 @@ public:
 };
 
 // A browser list over a real folder (or none) that records the control's calls.
-class FakeList : public IBaseList {
+class FakeList : public viewer::IBaseList {
 public:
     HWND GetHwnd() override { return hwnd; }
     int GetItemCount() override { return folder ? folder->GetCount() : 0; }
@@ -210,11 +212,11 @@ public:
     std::u16string renameWhenListed;
 };
 
-class FakeBrowser : public IBrowserWnd {
+class FakeBrowser : public viewer::IBrowserWnd {
 public:
     bool CanLeave() override { return true; }
     bool IsBusy() override { return false; }
-    IBaseList* GetListObject() override { return &list; }
+    viewer::IBaseList* GetListObject() override { return &list; }
     void SetThumbMaximize(int) override { }
     void SetViewStyle(int) override { }
     void SortList(int, int) override { }
@@ -224,7 +226,7 @@ public:
     void FlipSelection(int) override { }
     void GrowThumbnails() override { }
     void ShrinkThumbnails() override { }
-    void RequestFolderAt(const BrowserFolderRequest& request, bool post) override
+    void RequestFolderAt(const viewer::BrowserFolderRequest& request, bool post) override
     {
         requests.push_back(win32::ToUtf8(request.folder ? request.folder->GetName() : u"") + " tree "
             + std::to_string(request.treeMode) + " index " + std::to_string(request.index)
@@ -243,10 +245,10 @@ public:
     int style { 32935 };
 };
 
-class FakeViewerWnd : public CViewerWndBase, public ISlideShowWnd {
+class FakeViewerWnd : public viewer::CViewerWndBase, public viewer::ISlideShowWnd {
 public:
-    FakeViewerWnd(CViewerView* view, int type)
-        : CViewerWndBase(view, type)
+    FakeViewerWnd(viewer::CViewerView* view, int type)
+        : viewer::CViewerWndBase(view, type)
     {
     }
     ~FakeViewerWnd() override
@@ -264,11 +266,11 @@ public:
     int QueryState(int, int, int) override { return 0; }
     void OnShowChanged(int* shown, int* created) override { showChanges.push_back({ *shown, *created }); }
     int TranslateInput(MSG*) override { return 0; }
-    IImageViewContent* GetImageViewContent() override { return GetType() == kWndBrowser ? nullptr : &content; }
+    viewer::IImageViewContent* GetImageViewContent() override { return GetType() == kWndBrowser ? nullptr : &content; }
     int GetStripIndex() override { return strip; }
     int GetTiffStripPage() override { return tiffPage; }
     void AttachTiffStrip(int page) override { attachedPage = page; }
-    IBrowserWnd* AsBrowser() override { return browser; }
+    viewer::IBrowserWnd* AsBrowser() override { return browser; }
     void ApplyThumbStripSetting() override { ++stripSettingsApplied; }
     // As the slideshow window: its playing state and what it was told.
     int IsPlaying() const override { return playing; }
@@ -281,7 +283,7 @@ public:
 
     FakeContent content;
     // Set by tests that need a browser with a list; the others have none.
-    IBrowserWnd* browser { nullptr };
+    viewer::IBrowserWnd* browser { nullptr };
     std::vector<std::pair<int, int>> showChanges;
     bool failCreate { false };
     int strip { 0 };
@@ -293,7 +295,7 @@ public:
 };
 
 // Browsing panes with no history or bookmarks of their own; tests add what they look at.
-class StubPanes : public IBrowsePanes {
+class StubPanes : public viewer::IBrowsePanes {
 public:
     void PrevAddresPath() override { }
     void NextAddresPath() override { }
@@ -306,12 +308,12 @@ public:
 struct FakeFactories {
     FakeFactories()
     {
-        SetMainFrameFactory([this](CViewerView&) {
+        SetMainFrameFactory([this](viewer::CViewerView&) {
             auto frame = std::make_unique<FakeFrame>();
             this->frame = frame.get();
             return frame;
         });
-        SetViewerWndFactory([this](int type, CViewerView& view) -> std::unique_ptr<CViewerWndBase> {
+        SetViewerWndFactory([this](int type, viewer::CViewerView& view) -> std::unique_ptr<viewer::CViewerWndBase> {
             made.push_back(type);
             if (type < kWndBrowser || type > kWndFullScreen)
                 return nullptr;
@@ -331,3 +333,5 @@ struct FakeFactories {
 };
 
 } // namespace viewertest
+
+} // namespace viewer

@@ -12,6 +12,7 @@ using namespace suitelists;
 
 namespace {
 
+using namespace viewer;
 using namespace viewertest;
 namespace fs = std::filesystem;
 

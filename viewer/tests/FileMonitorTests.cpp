@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <thread>
 
+using namespace viewer;
+
 namespace {
 
 using namespace viewertest;

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace viewer;
+
 using namespace common;
 
 using namespace suitelists;

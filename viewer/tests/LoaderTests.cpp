@@ -14,6 +14,8 @@
 #include <array>
 #include <filesystem>
 
+using namespace viewer;
+
 using namespace content;
 
 using namespace suitelists;

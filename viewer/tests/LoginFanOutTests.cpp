@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using namespace viewer;
+
 using namespace common;
 
 namespace {

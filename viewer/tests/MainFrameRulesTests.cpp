@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace viewer;
+
 namespace {
 
 using namespace viewertest;

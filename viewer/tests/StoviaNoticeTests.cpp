@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace viewer;
+
 namespace {
 
 using glimmora::test::WindowText;

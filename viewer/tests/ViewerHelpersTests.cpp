@@ -8,6 +8,8 @@
 #include <ctime>
 #include <filesystem>
 
+using namespace viewer;
+
 namespace {
 
 using viewertest::ViewerTest;

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <string>
 
+namespace viewer {
+
 namespace viewertest {
 
 class ViewerTest : public glimmora::test::TempEnvTest {
@@ -56,3 +58,5 @@ inline HWND MakeTestWindow()
 }
 
 } // namespace viewertest
+
+} // namespace viewer

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace viewer;
+
 namespace {
 
 using namespace viewertest;

@@ -9,6 +9,8 @@
 #include "suitelists/CZPCacheManager.h"
 #include "core/view/CViewerView.h"
 
+namespace viewer {
+
 using namespace skin;
 
 using namespace content;
@@ -37,3 +39,5 @@ void InstallThumbCellLayout(CZPCacheManager& loader)
             row.pictureHeight };
     });
 }
+
+} // namespace viewer

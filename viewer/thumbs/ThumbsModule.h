@@ -4,9 +4,16 @@
 
 #include <memory>
 
+namespace viewer {
+
 class CViewerView;
 class CViewerWndBase;
+
+} // namespace viewer
+
 namespace suitelists { class CZPCacheManager; }
+
+namespace viewer {
 
 std::unique_ptr<CViewerWndBase> CreateThumbBrowserWindow(CViewerView& view);
 
@@ -14,3 +21,5 @@ std::unique_ptr<CViewerWndBase> CreateThumbBrowserWindow(CViewerView& view);
 // asks for the photo window of a cell width from its worker thread, so the rows are read from
 // the constant table, never from the views' shared instance.
 void InstallThumbCellLayout(suitelists::CZPCacheManager& loader);
+
+} // namespace viewer

@@ -47,6 +47,8 @@
 #include <tuple>
 #include <vector>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -675,3 +677,5 @@ TEST_F(ViewerCloudDriveTest, ALoginThatOpensTheDriveOpensTheEventPageInTheBrowse
 }
 
 } // namespace
+
+} // namespace viewer

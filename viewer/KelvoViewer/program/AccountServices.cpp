@@ -26,6 +26,8 @@
 #include <map>
 #include <memory>
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -334,3 +336,5 @@ void RemoveAccountServices()
     SetLoginManager(nullptr);
     account::CloseProcessCloudDrive();
 }
+
+} // namespace viewer

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace viewer {
+
 class IUpdateCheck;
 
 void InstallAccountServices();
@@ -14,3 +16,5 @@ void RemoveAccountServices();
 // The update service over the account's update check (the description signed by the release
 // key, versions compared as numbers, KelvoUpgrader started for an update).
 std::unique_ptr<IUpdateCheck> MakeAccountUpdateService();
+
+} // namespace viewer

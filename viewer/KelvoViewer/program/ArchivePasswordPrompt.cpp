@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 using namespace content;
 
 using namespace suitelists;
@@ -61,3 +63,5 @@ ContentManager::ListenerId DropArchivePasswordOnLeaving(ContentManager& contents
             thumbnails.SetArchivePassword(u"");
     });
 }
+
+} // namespace viewer

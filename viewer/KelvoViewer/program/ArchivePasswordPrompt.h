@@ -10,8 +10,15 @@
 
 #include <string>
 
+namespace viewer {
+
 class CFolderTreeCtrl;
+
+} // namespace viewer
+
 namespace suitelists { class CZPCacheManager; }
+namespace viewer {
+
 class CZPVImagePageView;
 
 // The password dialog over `owner` for `archive`; after a refused password `wrong` shows its
@@ -26,3 +33,5 @@ void JoinArchivePasswords(CZPVImagePageView& page);
 // password it was given (the tree and the page views both hand it one). Answers the listener,
 // which the caller removes before `thumbnails` goes.
 content::ContentManager::ListenerId DropArchivePasswordOnLeaving(content::ContentManager& contents, suitelists::CZPCacheManager& thumbnails);
+
+} // namespace viewer

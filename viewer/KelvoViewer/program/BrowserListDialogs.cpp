@@ -5,6 +5,8 @@
 #include "thumbs/browser/BatchTransform.h"
 #include "thumbs/lists/CThumbList.h"
 
+namespace viewer {
+
 void InstallBrowserListDialogs()
 {
     BatchTransform::SetLossConfirm([](HWND owner, int& dontShowAgain) {
@@ -28,3 +30,5 @@ void RemoveBrowserListDialogs()
     BatchTransform::SetLossConfirm(nullptr);
     CThumbList::SetRenameDialog(nullptr);
 }
+
+} // namespace viewer

@@ -6,6 +6,8 @@
 #include "core/view/IBrowserWnd.h"
 #include "core/view/ViewerWindowTypes.h"
 
+namespace viewer {
+
 IBaseList* CurrentBrowserList()
 {
     CViewerApplication* application = CViewerApplication::GetInstance();
@@ -14,3 +16,5 @@ IBaseList* CurrentBrowserList()
     IBrowserWnd* browser = window ? window->AsBrowser() : nullptr;
     return browser ? browser->GetListObject() : nullptr;
 }
+
+} // namespace viewer

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <unistd.h>
 
+namespace viewer {
+
 namespace {
 
 constexpr std::array kFatalSignals { SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL };
@@ -141,3 +143,5 @@ void CCrashMonitor::Stop()
     }
     m_running = false;
 }
+
+} // namespace viewer

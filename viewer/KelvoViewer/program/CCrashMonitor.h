@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace viewer {
+
 class CCrashMonitor {
 public:
     CCrashMonitor() = default;
@@ -27,3 +29,5 @@ public:
 private:
     bool m_running { false };
 };
+
+} // namespace viewer

@@ -12,6 +12,8 @@
 #include "imageview/page/CZPVPageView.h"
 #include "winuser.h"
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -80,3 +82,5 @@ std::vector<int> CProgramPhotoMenuHost::UnavailableIds()
     }
     return ids;
 }
+
+} // namespace viewer

@@ -6,6 +6,8 @@
 
 #include "core/menus/ImageViewPopupMenus.h"
 
+namespace viewer {
+
 class CProgramPhotoMenuHost final : public IPhotoMenuHost {
 public:
     explicit CProgramPhotoMenuHost(IPhotoMenuHost& windows)
@@ -31,3 +33,5 @@ public:
 private:
     IPhotoMenuHost& m_windows;
 };
+
+} // namespace viewer

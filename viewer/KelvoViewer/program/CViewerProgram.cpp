@@ -34,6 +34,8 @@
 #include <clocale>
 #include <unistd.h>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace skin;
@@ -340,3 +342,5 @@ std::u16string ViewerCommandLine(int argc, char** argv)
     }
     return line;
 }
+
+} // namespace viewer

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+namespace viewer {
+
 class CMainFrame;
 class CProgramMenus;
 
@@ -93,3 +95,5 @@ int RunKelvoViewer(const std::u16string& commandLine, int show);
 // The program's command line from its arguments (without the program path): each argument
 // quoted when it holds a blank.
 std::u16string ViewerCommandLine(int argc, char** argv);
+
+} // namespace viewer

@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+namespace viewer {
+
 int IsDefaultViewer()
 {
     CImageFormatList& formats = CImageFormatList::GetInstance();
@@ -37,3 +39,5 @@ void JoinDefaultViewerQuestion(ViewerProgramHooks& hooks)
     hooks.isDefaultViewer = IsDefaultViewer;
     hooks.askDefaultViewer = AskDefaultViewer;
 }
+
+} // namespace viewer

@@ -7,6 +7,8 @@
 
 #include "wintypes.h"
 
+namespace viewer {
+
 struct ViewerProgramHooks;
 
 // 1 when mimeapps.list names the viewer the default of every image type it can open.
@@ -16,3 +18,5 @@ int AskDefaultViewer(HWND owner);
 // Puts both into the start-up hooks. A display nobody looks at (the null display) gets no
 // modal question: the start would wait on it for ever.
 void JoinDefaultViewerQuestion(ViewerProgramHooks& hooks);
+
+} // namespace viewer

@@ -4,6 +4,8 @@
 
 #include "imageview/info/CItemInfoView.h"
 
+namespace viewer {
+
 namespace {
 
 class InfoFavoriteStore : public FavoriteMarkStore {
@@ -33,3 +35,5 @@ void JoinInfoFavorites(const std::shared_ptr<PhotoRecords>& records)
     Joined() = records ? std::make_unique<InfoFavoriteStore>(records) : nullptr;
     SetFavoriteStore(Joined().get());
 }
+
+} // namespace viewer

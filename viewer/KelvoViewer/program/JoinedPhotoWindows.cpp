@@ -12,6 +12,8 @@
 #include "imageview/window/CFullScreenImageViewWnd.h"
 #include "imageview/window/CImageViewWnd.h"
 
+namespace viewer {
+
 using namespace content;
 
 namespace {
@@ -71,3 +73,5 @@ std::unique_ptr<CViewerWndBase> CreateJoinedFullScreenWindow(CViewerView& view)
     JoinRecentList();
     return std::make_unique<PasswordJoined<CFullScreenImageViewWnd>>(&view);
 }
+
+} // namespace viewer

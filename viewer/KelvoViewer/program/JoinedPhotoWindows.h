@@ -7,8 +7,12 @@
 
 #include <memory>
 
+namespace viewer {
+
 class CViewerView;
 class CViewerWndBase;
 
 std::unique_ptr<CViewerWndBase> CreateJoinedImageViewWindow(CViewerView& view);
 std::unique_ptr<CViewerWndBase> CreateJoinedFullScreenWindow(CViewerView& view);
+
+} // namespace viewer

@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+namespace viewer {
+
 using namespace content;
 
 using namespace suitelists;
@@ -193,3 +195,5 @@ void TellThumbStripsPhotoShown(IImageViewContent* pageView)
         if (strip->PageView() == pageView)
             strip->Refresh(0);
 }
+
+} // namespace viewer

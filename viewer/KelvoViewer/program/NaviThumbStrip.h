@@ -6,6 +6,8 @@
 
 #include "imageview/toolbars/IThumbStrip.h"
 
+namespace viewer {
+
 class IImageViewContent;
 
 // Makes the toolbars' strips from now on (null: no strip), and names the folder tree they
@@ -14,3 +16,5 @@ void InstallNaviThumbStrips(CurrentTreeSource currentTree);
 void RemoveNaviThumbStrips();
 // The strips showing `pageView`'s folder follow its photo.
 void TellThumbStripsPhotoShown(IImageViewContent* pageView);
+
+} // namespace viewer

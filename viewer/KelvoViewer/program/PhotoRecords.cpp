@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 namespace {
 
 std::shared_ptr<PhotoRecords>& Installed()
@@ -194,3 +196,5 @@ void RemovePhotoRecords()
     if (std::shared_ptr<PhotoRecords> records = std::move(Installed()))
         records->Close();
 }
+
+} // namespace viewer

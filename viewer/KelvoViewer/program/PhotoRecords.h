@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 class PhotoRecords : public IPhotoRecordStore {
 public:
     PhotoRecords() = default;
@@ -70,3 +72,5 @@ std::shared_ptr<PhotoRecords> SharePhotoRecords();
 // information view name their store interfaces alike). Null takes the store back.
 void JoinThumbFavorites(const std::shared_ptr<PhotoRecords>& records);
 void JoinInfoFavorites(const std::shared_ptr<PhotoRecords>& records);
+
+} // namespace viewer

@@ -35,6 +35,8 @@
 #include <algorithm>
 #include <iterator>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -740,3 +742,5 @@ void CProgramMenus::DeleteTreeFolder(CFolderTreeCtrl& tree)
     if (IBaseList* list = List())
         SetFocus(list->GetHwnd());
 }
+
+} // namespace viewer

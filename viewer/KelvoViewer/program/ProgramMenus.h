@@ -15,8 +15,15 @@
 
 #include <vector>
 
+namespace viewer {
+
 class CFolderTreeCtrl;
+
+} // namespace viewer
+
 namespace content { class CZPFolder; }
+namespace viewer {
+
 class IBaseList;
 class IBrowserWnd;
 struct FolderTreeItem;
@@ -113,3 +120,5 @@ private:
     // The menu shown last gets the command the window system posts back.
     CBaseMenu* m_shown { nullptr };
 };
+
+} // namespace viewer

@@ -18,6 +18,8 @@
 
 #include <memory>
 
+namespace viewer {
+
 using namespace common;
 
 void InstallProgramServices()
@@ -53,3 +55,5 @@ void RemoveProgramServices()
     CZPRegData::SetShellContextMirror(nullptr);
     SetUpdateCheck(nullptr);
 }
+
+} // namespace viewer

@@ -5,6 +5,10 @@
 // update is ever found), the desktop side of the settings' context-menu switch, and the
 // file-type registration of "/Init" and "/Setup".
 
+namespace viewer {
+
 void InstallProgramServices();
 // Takes back what InstallProgramServices put in place.
 void RemoveProgramServices();
+
+} // namespace viewer

@@ -4,6 +4,8 @@
 
 #include "suitelists/ThumbCellServices.h"
 
+namespace viewer {
+
 using namespace suitelists;
 
 namespace {
@@ -42,3 +44,5 @@ void JoinThumbFavorites(const std::shared_ptr<PhotoRecords>& records)
     Joined() = records ? std::make_unique<ThumbFavoriteStore>(records) : nullptr;
     SetThumbFavoriteStore(Joined().get());
 }
+
+} // namespace viewer

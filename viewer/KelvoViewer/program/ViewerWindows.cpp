@@ -25,6 +25,8 @@
 #include "thumbs/strip/CTifThumbWnd.h"
 #include "slideshow/window/CSlideShowWnd.h"
 
+namespace viewer {
+
 using namespace content;
 
 std::unique_ptr<CViewerWndBase> CreateViewerWindowOfType(int type, CViewerView& view)
@@ -177,3 +179,5 @@ void InstallViewerFactories(ViewerWndFactory windows)
     else
         SetViewerWndFactory([](int type, CViewerView& view) { return CreateViewerWindowOfType(type, view); });
 }
+
+} // namespace viewer

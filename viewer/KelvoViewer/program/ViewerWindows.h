@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace viewer {
+
 class CViewerView;
 class CViewerWndBase;
 class IBrowserPanes;
@@ -25,3 +27,5 @@ void InstallBrowserPanes();
 // Installs the main frame factory and the viewer window factory: `windows` when given (tests
 // put their own windows in), else CreateViewerWindowOfType.
 void InstallViewerFactories(ViewerWndFactory windows = nullptr);
+
+} // namespace viewer

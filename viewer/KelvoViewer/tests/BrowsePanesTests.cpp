@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -434,3 +436,5 @@ TEST(BrowserPanesRefresh, WithoutPanesTheBasketRefreshMakesAndTouchesNothing)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 using namespace content;
 
 namespace {
@@ -374,3 +376,5 @@ TEST_F(BrowserPanesTest, WithoutPanesTheListFillsTheBrowserAboveTheToolWindow)
 }
 
 } // namespace
+
+} // namespace viewer

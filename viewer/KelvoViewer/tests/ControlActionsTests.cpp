@@ -34,6 +34,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace viewer {
+
 using namespace content;
 
 namespace {
@@ -259,3 +261,5 @@ TEST_F(ControlActionsTest, SaveAsTakesTheSelectionAndZoomOfTheImageView)
     EXPECT_EQ(original->GetWidth(), 100);
     EXPECT_EQ(original->GetHeight(), 60);
 }
+
+} // namespace viewer

@@ -23,6 +23,8 @@
 
 #include <cstdlib>
 
+namespace viewer {
+
 using namespace skin;
 
 namespace {
@@ -168,3 +170,5 @@ TEST_F(KelvoViewerImageViewTest, TheBarsButtonTitlesCanBeRead)
 }
 
 } // namespace
+
+} // namespace viewer

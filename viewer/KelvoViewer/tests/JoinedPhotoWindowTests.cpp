@@ -28,6 +28,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -272,3 +274,5 @@ TEST_F(JoinedPhotoWindowTest, TheHeaderLearnsTheListsFolderAndSelectedName)
     EXPECT_EQ(Slashed(selection.folder), win32::FromUtf8(folder.string()));
     EXPECT_EQ(selection.name, u"b 하늘.jpg");
 }
+
+} // namespace viewer

@@ -52,13 +52,16 @@
 #include <sys/wait.h>
 #include <thread>
 
+extern char** environ;
+
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
 
 using namespace suitelists;
 
-extern char** environ;
 
 namespace {
 
@@ -1427,3 +1430,5 @@ TEST(KelvoViewerLibraries, RareWorkIsNotLoadedAtStart)
 }
 
 } // namespace
+
+} // namespace viewer

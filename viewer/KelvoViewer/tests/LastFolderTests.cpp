@@ -18,6 +18,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 using namespace content;
 
 namespace {
@@ -101,3 +103,5 @@ TEST_F(LastFolderTest, ADeepFolderShownLastIsOpenedWhole)
 }
 
 } // namespace
+
+} // namespace viewer

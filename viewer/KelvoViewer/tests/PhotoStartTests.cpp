@@ -35,6 +35,8 @@
 
 #include <sys/stat.h>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace suitelists;
@@ -398,3 +400,5 @@ TEST_F(PhotoStartTest, APhotoLoadedBeforeTheFrameIsShownHasItsTitlePositionAndSt
     for (int p = 0; p < 3; ++p)
         EXPECT_TRUE(StripCellHolds(p, 0));
 }
+
+} // namespace viewer

@@ -34,6 +34,8 @@
 #include <fstream>
 #include <mutex>
 
+namespace viewer {
+
 using namespace content;
 
 using namespace suitelists;
@@ -420,3 +422,5 @@ TEST_F(DefaultViewerTest, NoQuestionOnADisplayNobodyLooksAt)
     EXPECT_FALSE(hooks.isDefaultViewer);
     EXPECT_FALSE(hooks.askDefaultViewer);
 }
+
+} // namespace viewer

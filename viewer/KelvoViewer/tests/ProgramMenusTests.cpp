@@ -49,6 +49,8 @@
 #include <utility>
 #include <vector>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace suitelists;
@@ -774,3 +776,5 @@ TEST_F(ProgramTreeMenuTest, ShowInTheFileManagerSelectsTheItemOrTheFolder)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -31,6 +31,8 @@
 #include <utility>
 #include <vector>
 
+namespace viewer {
+
 using namespace common;
 
 namespace fs = std::filesystem;
@@ -629,3 +631,5 @@ TEST_F(SlideShowViewerTest, WhileSavingNothingRestartsTheShowAndAPageOfTwoShowsO
 }
 
 } // namespace
+
+} // namespace viewer

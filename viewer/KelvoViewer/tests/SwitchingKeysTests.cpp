@@ -35,6 +35,8 @@
 #include <fstream>
 #include <string>
 
+namespace viewer {
+
 using namespace content;
 
 namespace {
@@ -361,3 +363,5 @@ TEST_F(ViewerKeysTest, DamagedPhotosShowWhatTheyHoldOrSaySo)
 }
 
 } // namespace
+
+} // namespace viewer

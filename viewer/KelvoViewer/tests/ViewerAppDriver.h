@@ -25,6 +25,8 @@
 #include <thread>
 #include <string>
 
+namespace viewer {
+
 namespace viewertest {
 
 class ViewerAppDriver {
@@ -212,3 +214,5 @@ private:
 };
 
 } // namespace viewertest
+
+} // namespace viewer

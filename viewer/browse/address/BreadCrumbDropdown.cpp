@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 using namespace skin;
 
 using namespace suitelists;
@@ -178,3 +180,5 @@ LRESULT BreadCrumbDropdown::OnSetCursor(UINT, WPARAM, LPARAM, BOOL&)
     ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
     return TRUE;
 }
+
+} // namespace viewer

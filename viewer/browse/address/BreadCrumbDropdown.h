@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 class BreadCrumbDropdown : public CWindowImpl<BreadCrumbDropdown> {
 public:
     DECLARE_WND_CLASS_EX(u"BreadCrumbDropdown", CS_DROPSHADOW, COLOR_WINDOW)
@@ -73,3 +75,5 @@ private:
     int m_top { 0 };
     skin::CSkinFont m_font;
 };
+
+} // namespace viewer

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 using namespace content;
 
 namespace breadcrumb {
@@ -175,3 +177,5 @@ std::u16string ValidateTypedPath(const std::u16string& typed, TypedPathFault* fa
 }
 
 } // namespace breadcrumb
+
+} // namespace viewer

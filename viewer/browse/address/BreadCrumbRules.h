@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 namespace breadcrumb {
 
 enum ItemKind : int { kChevron = 0, kPathItem = 1, kDropdownArrow = 2 };
@@ -70,3 +72,5 @@ enum class TypedPathFault { None, Missing, NotAFolder, NoAccess };
 std::u16string ValidateTypedPath(const std::u16string& typed, TypedPathFault* fault = nullptr);
 
 } // namespace breadcrumb
+
+} // namespace viewer

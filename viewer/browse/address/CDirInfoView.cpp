@@ -26,6 +26,8 @@
 #include "winuser.h"
 #include "winutf.h"
 
+namespace viewer {
+
 using namespace common;
 
 using namespace skin;
@@ -697,3 +699,5 @@ LRESULT CDirInfoView::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     ShowHistoryMenuAt(m_pressOnBack ? m_back.m_hWnd : m_next.m_hWnd);
     return 0;
 }
+
+} // namespace viewer

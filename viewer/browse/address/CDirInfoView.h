@@ -17,6 +17,8 @@
 
 namespace content { class CZPFolder; }
 namespace common { class IZPControlBase; }
+namespace viewer {
+
 class NavHistory;
 
 // A button of the header: the skin's image button that tells the header of presses and
@@ -189,3 +191,5 @@ private:
     bool m_menuShown { false };
     skin::CSkinFont m_font;
 };
+
+} // namespace viewer

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <optional>
 
+namespace viewer {
+
 using namespace skin;
 
 using namespace breadcrumb;
@@ -710,3 +712,5 @@ LRESULT VBreadCrumbBar::OnEditKillFocus(UINT, WPARAM wParam, LPARAM, BOOL& handl
     handled = FALSE;
     return 0;
 }
+
+} // namespace viewer

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 class IVBreadCrumbBarListener {
 public:
     virtual ~IVBreadCrumbBarListener() = default;
@@ -156,3 +158,5 @@ private:
     HBRUSH m_editBrush { nullptr };
     skin::CSkinFont m_font;
 };
+
+} // namespace viewer

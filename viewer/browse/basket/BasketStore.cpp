@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
+namespace viewer {
+
 namespace {
 
 std::mutex g_storeLock;
@@ -45,3 +47,5 @@ BasketRefreshPlan PlanBasketRefresh(const std::vector<std::u16string>& shown, co
     plan.added.assign(listed.begin(), listed.begin() + static_cast<long>(firstKept));
     return plan;
 }
+
+} // namespace viewer

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 class IBasketStore {
 public:
     virtual ~IBasketStore() = default;
@@ -29,3 +31,5 @@ struct BasketRefreshPlan {
 };
 BasketRefreshPlan PlanBasketRefresh(
     const std::vector<std::u16string>& shown, const std::vector<std::u16string>& listed);
+
+} // namespace viewer

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace skin;
@@ -431,3 +433,5 @@ LRESULT CBasketWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
         SelectObject(dc, old);
     return 0;
 }
+
+} // namespace viewer

@@ -20,6 +20,8 @@
 
 namespace common { class IZPControlBase; }
 
+namespace viewer {
+
 class CBasketWnd : public CWindowImpl<CBasketWnd> {
 public:
     DECLARE_WND_CLASS_EX(u"BasketWnd", CS_DBLCLKS, COLOR_WINDOW)
@@ -132,3 +134,5 @@ private:
     // Last: joined before anything it hands results to goes away.
     std::jthread m_loader;
 };
+
+} // namespace viewer

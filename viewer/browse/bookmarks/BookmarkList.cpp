@@ -3,6 +3,8 @@
 
 #include "winstring.h"
 
+namespace viewer {
+
 namespace {
 
 bool SameNoCase(const std::u16string& a, const std::u16string& b)
@@ -134,3 +136,5 @@ bool BookmarkList::Rename(int index, std::u16string text, const std::function<bo
         text += u" (2)";
     }
 }
+
+} // namespace viewer

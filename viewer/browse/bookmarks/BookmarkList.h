@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 struct BookmarkEntry {
     std::u16string name;
     std::u16string path;
@@ -51,3 +53,5 @@ private:
     std::vector<BookmarkEntry> m_items;
     std::vector<BookmarkEntry> m_keptAside;
 };
+
+} // namespace viewer

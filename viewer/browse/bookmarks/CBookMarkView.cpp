@@ -20,6 +20,8 @@
 #include <climits>
 #include <cstdlib>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace skin;
@@ -800,3 +802,5 @@ LRESULT CBookMarkView::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
         SelectObject(dc, old);
     return 0;
 }
+
+} // namespace viewer

@@ -13,6 +13,8 @@
 
 #include <functional>
 
+namespace viewer {
+
 class CBookMarkView : public CWindowImpl<CBookMarkView> {
 public:
     DECLARE_WND_CLASS_EX(u"BookMarkView", CS_DBLCLKS, COLOR_WINDOW)
@@ -155,3 +157,5 @@ private:
     HWND m_toolTip { nullptr };
     int m_toolCount { 0 };
 };
+
+} // namespace viewer

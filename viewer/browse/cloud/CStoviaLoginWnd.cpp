@@ -8,6 +8,8 @@
 #include "wingdi.h"
 #include "winuser.h"
 
+namespace viewer {
+
 using namespace skin;
 
 const std::array<CStoviaLoginWnd::Status, 3> CStoviaLoginWnd::kStatuses { {
@@ -159,3 +161,5 @@ LRESULT CStoviaLoginWnd::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     Invalidate();
     return 0;
 }
+
+} // namespace viewer

@@ -11,6 +11,8 @@
 #include <array>
 #include <string>
 
+namespace viewer {
+
 class CStoviaLoginWnd : public CWindowImpl<CStoviaLoginWnd> {
 public:
     DECLARE_WND_CLASS_EX(u"StoviaLoginWnd", 0, COLOR_WINDOW)
@@ -62,3 +64,5 @@ private:
     int m_textTop { 0 };
     skin::CSkinFont m_font;
 };
+
+} // namespace viewer

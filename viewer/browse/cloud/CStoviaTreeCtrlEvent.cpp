@@ -7,6 +7,8 @@
 #include "fileapi.h"
 #include "winutf.h"
 
+namespace viewer {
+
 using namespace content;
 
 bool CStoviaTreeCtrlEvent::Follows(const std::u16string& path) const
@@ -28,3 +30,5 @@ void CStoviaTreeCtrlEvent::OnCurrentFolderChanged(CZPFolder* folder, intptr_t va
     m_tree->SetValueToHandOn(reinterpret_cast<void*>(value));
     m_tree->SelectListedPath(path);
 }
+
+} // namespace viewer

@@ -6,6 +6,8 @@
 
 #include "browse/tree/CZPFolderTreeCtrlEvent.h"
 
+namespace viewer {
+
 class CStoviaTreeCtrlEvent : public CZPFolderTreeCtrlEvent {
 public:
     using CZPFolderTreeCtrlEvent::CZPFolderTreeCtrlEvent;
@@ -15,3 +17,5 @@ public:
 protected:
     bool Follows(const std::u16string& path) const override;
 };
+
+} // namespace viewer

@@ -11,6 +11,8 @@
 
 #include <filesystem>
 
+namespace viewer {
+
 using namespace skin;
 
 void CStoviaTreeWnd::ShowLoginPane(bool show)
@@ -145,3 +147,5 @@ LRESULT CStoviaTreeWnd::OnSize(UINT, WPARAM, LPARAM, BOOL&)
     Layout();
     return 0;
 }
+
+} // namespace viewer

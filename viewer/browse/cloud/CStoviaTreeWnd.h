@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace viewer {
+
 class CStoviaTreeWnd : public CWindowImpl<CStoviaTreeWnd> {
 public:
     DECLARE_WND_CLASS_EX(u"StoviaTreeWnd", 0, COLOR_WINDOW)
@@ -66,3 +68,5 @@ private:
     skin::CSkinScrollWnd m_scroll;
     std::unique_ptr<CStoviaTreeCtrlEvent> m_companion;
 };
+
+} // namespace viewer

@@ -1,5 +1,7 @@
 #include "browse/cloud/IStoviaPaneDrive.h"
 
+namespace viewer {
+
 namespace {
 
 std::unique_ptr<IStoviaPaneDrive>& Installed()
@@ -25,3 +27,5 @@ int CurrentStoviaState()
     IStoviaPaneDrive* drive = GetStoviaDrive();
     return drive ? drive->GetStoviaState() : IStoviaPaneDrive::kLoggedOut;
 }
+
+} // namespace viewer

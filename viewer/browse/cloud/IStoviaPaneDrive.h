@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 // One entry of a drive folder's listing, as the drive names it.
 struct StoviaRemoteEntry {
     std::u16string name;
@@ -38,3 +40,5 @@ IStoviaPaneDrive* GetStoviaDrive();
 void SetStoviaDrive(std::unique_ptr<IStoviaPaneDrive> drive);
 // The drive state as the panes read it: logged out without a client.
 int CurrentStoviaState();
+
+} // namespace viewer

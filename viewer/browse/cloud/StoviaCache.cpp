@@ -10,6 +10,8 @@
 
 namespace fs = std::filesystem;
 
+namespace viewer {
+
 namespace stovia {
 
 namespace {
@@ -104,3 +106,5 @@ SyncResult ApplyListing(
 }
 
 } // namespace stovia
+
+} // namespace viewer

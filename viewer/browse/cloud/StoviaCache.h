@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 namespace stovia {
 
 // A name the drive sent that may become one entry of a mirror folder: not empty, not "." or
@@ -38,3 +40,5 @@ SyncResult ApplyListing(
     const std::u16string& root, const std::u16string& folder, const std::vector<StoviaRemoteEntry>& entries);
 
 } // namespace stovia
+
+} // namespace viewer

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace viewer {
+
 namespace {
 
 bool SameNoCase(const std::u16string& a, const std::u16string& b)
@@ -250,3 +252,5 @@ int NavHistory::Clear()
     m_current.clear();
     return 1;
 }
+
+} // namespace viewer

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 class NavHistory {
 public:
     static constexpr size_t kMaxEntries = 10;
@@ -89,3 +91,5 @@ private:
     std::map<std::u16string, std::u16string> m_selectedNames;
     MenuTracker m_tracker;
 };
+
+} // namespace viewer

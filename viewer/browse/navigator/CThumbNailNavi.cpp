@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace skin;
@@ -446,3 +448,5 @@ LRESULT CThumbNailNavi::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
         Arrow(dc, rightArrow, false, m_rightArrow == kNormal ? RGB(160, 160, 160) : RGB(255, 255, 255));
     return 0;
 }
+
+} // namespace viewer

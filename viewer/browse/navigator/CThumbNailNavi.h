@@ -11,6 +11,8 @@
 
 #include <vector>
 
+namespace viewer {
+
 // What the strip needs of the page view it follows (the image display implements it).
 class INaviPageView {
 public:
@@ -115,3 +117,5 @@ private:
     int m_mouseState { 0 }; // 0 idle, 1 pressed on the strip, 2 pressed and moved, 4 dragging the grip
     POINT m_press {};
 };
+
+} // namespace viewer

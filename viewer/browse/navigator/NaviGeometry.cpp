@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 namespace navi {
 
 int ComputeScrollOffset(int p, int count, int viewWidth, int offset, bool keepPosition)
@@ -88,3 +90,5 @@ int LastVisible(int offset, int viewWidth, int count)
 }
 
 } // namespace navi
+
+} // namespace viewer

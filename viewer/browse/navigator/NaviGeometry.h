@@ -3,6 +3,8 @@
 // The navigator strip's scroll arithmetic: 40-pixel cells 44 pixels apart, a scroll offset in
 // pixels, and a slider whose thumb stands for the part in view.
 
+namespace viewer {
+
 namespace navi {
 
 constexpr int kPitch = 44;
@@ -43,3 +45,5 @@ int FirstVisible(int offset);
 int LastVisible(int offset, int viewWidth, int count);
 
 } // namespace navi
+
+} // namespace viewer

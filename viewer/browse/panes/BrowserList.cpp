@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+namespace viewer {
+
 using namespace content;
 
 namespace {
@@ -64,3 +66,5 @@ bool ReselectInBrowserList(CZPFolder* folder, const std::u16string& name)
     list->Refresh(0, 0);
     return true;
 }
+
+} // namespace viewer

@@ -9,6 +9,8 @@
 #include <string>
 
 namespace content { class CZPFolder; }
+namespace viewer {
+
 class IBaseList;
 
 // Answers the browser's current list, or null (no browser, or a browser without a list).
@@ -26,3 +28,5 @@ BrowserListSelection GetBrowserListSelection();
 // Selects and shows the item of that name of `folder` (the folder just made current, which the
 // list follows); false when the list or the item is missing.
 bool ReselectInBrowserList(content::CZPFolder* folder, const std::u16string& name);
+
+} // namespace viewer

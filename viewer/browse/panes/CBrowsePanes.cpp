@@ -18,6 +18,8 @@
 #include "fileapi.h"
 #include "winutf.h"
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -233,3 +235,5 @@ bool CBrowsePanes::RenameCurrentTreeItem()
     tree->BeginRename(tree->GetSelectedItem());
     return tree->IsRenaming();
 }
+
+} // namespace viewer

@@ -11,6 +11,8 @@
 namespace content { class ContentManager; }
 namespace common { class IZPControlBase; }
 
+namespace viewer {
+
 class CBrowsePanes : public IBrowsePanes {
 public:
     static constexpr int kListStyleLocal = 32935;
@@ -52,3 +54,5 @@ private:
     content::ContentManager* m_manager { nullptr };
     common::IZPControlBase* m_control { nullptr };
 };
+
+} // namespace viewer

@@ -12,6 +12,8 @@
 #include "winuser.h"
 #include "winutf.h"
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -137,3 +139,5 @@ LRESULT CBrowserPaneSet::Notifier::OnPathChosen(UINT, WPARAM, LPARAM, BOOL&)
     }
     return 0;
 }
+
+} // namespace viewer

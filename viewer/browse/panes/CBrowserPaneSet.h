@@ -17,6 +17,8 @@ namespace content { class CZPFolder; }
 namespace common { class CZPRegData; }
 namespace common { class IZPControlBase; }
 
+namespace viewer {
+
 class CBrowserPaneSet {
 public:
     // Any of the parts may be missing (then what needs it does nothing).
@@ -69,3 +71,5 @@ private:
     bool m_installed { false };
     bool m_connected { false };
 };
+
+} // namespace viewer

@@ -14,6 +14,8 @@
 #include "wingdi.h"
 #include "winuser.h"
 
+namespace viewer {
+
 using namespace common;
 
 using namespace skin;
@@ -360,3 +362,5 @@ LRESULT CMyPCWnd::OnOpenBookmark(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
     ControlBaseBroadcast(m_control, kSetViewStyle, CFolderTreeCtrl::kListStyleLocal);
     return 0;
 }
+
+} // namespace viewer

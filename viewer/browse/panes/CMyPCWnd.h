@@ -21,6 +21,8 @@
 namespace common { class CZPRegData; }
 namespace common { class IZPControlBase; }
 
+namespace viewer {
+
 class CMyPCWnd : public CWindowImpl<CMyPCWnd> {
 public:
     DECLARE_WND_CLASS_EX(u"MyPCWnd", 0, COLOR_WINDOW)
@@ -110,3 +112,5 @@ private:
     std::unique_ptr<CImage> m_arrowFolded;
     std::unique_ptr<CImage> m_arrowOpen;
 };
+
+} // namespace viewer

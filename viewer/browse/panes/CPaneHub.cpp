@@ -1,5 +1,7 @@
 #include "browse/panes/CPaneHub.h"
 
+namespace viewer {
+
 CPaneHub& CPaneHub::GetInstance()
 {
     static CPaneHub hub;
@@ -44,3 +46,5 @@ void CPaneHub::Reset()
     m_bookmarkList = nullptr;
     m_dirInfoView = nullptr;
 }
+
+} // namespace viewer

@@ -6,6 +6,8 @@
 
 #include <map>
 
+namespace viewer {
+
 class CBaseList;
 class CBaseListEvent;
 class CFolderTreeCtrl;
@@ -64,3 +66,5 @@ private:
     CFolderTreeCtrl* m_currentTree { nullptr };
     CDirInfoView* m_dirInfoView { nullptr };
 };
+
+} // namespace viewer

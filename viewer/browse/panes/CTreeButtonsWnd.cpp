@@ -6,6 +6,8 @@
 #include "wingdi.h"
 #include "winuser.h"
 
+namespace viewer {
+
 using namespace skin;
 
 namespace {
@@ -293,3 +295,5 @@ LRESULT CTreeButtonsWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
         SelectObject(dc, old);
     return 0;
 }
+
+} // namespace viewer

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 class CTreeButtonsWnd : public CWindowImpl<CTreeButtonsWnd> {
 public:
     DECLARE_WND_CLASS_EX(u"TreeButtonsWnd", CS_DBLCLKS, COLOR_WINDOW)
@@ -84,3 +86,5 @@ private:
     POINT m_pointer { -1, -1 };
     skin::CSkinFont m_font;
 };
+
+} // namespace viewer

@@ -4,6 +4,8 @@
 #include "userdropfiles.h"
 #include "winuserclip.h"
 
+namespace viewer {
+
 std::vector<std::u16string> DroppedPaths(IDataObject* data)
 {
     if (!data)
@@ -16,3 +18,5 @@ std::vector<std::u16string> DroppedPaths(IDataObject* data)
     ReleaseStgMedium(&medium);
     return paths;
 }
+
+} // namespace viewer

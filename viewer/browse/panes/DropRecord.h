@@ -6,6 +6,11 @@
 #include "objidl.h"
 #include "wintypes.h"
 
+#include <string>
+#include <vector>
+
+namespace viewer {
+
 constexpr UINT kMsgDragEnter = 1055;
 constexpr UINT kMsgDragOver = 1056;
 constexpr UINT kMsgDragLeave = 1057;
@@ -19,8 +24,7 @@ struct DropRecord {
     DWORD* effect { nullptr };
 };
 
-#include <string>
-#include <vector>
-
 // The file names a data object offers as CF_HDROP; empty when it offers none.
 std::vector<std::u16string> DroppedPaths(IDataObject* data);
+
+} // namespace viewer

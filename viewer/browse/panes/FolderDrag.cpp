@@ -10,6 +10,8 @@
 
 #include <cstddef>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace suitelists;
@@ -84,3 +86,5 @@ void PaneDropTarget::Revoke()
     m_window = nullptr;
     OleUninitialize();
 }
+
+} // namespace viewer

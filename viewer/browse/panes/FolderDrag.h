@@ -10,6 +10,8 @@
 
 namespace common { class CIDropTarget; }
 
+namespace viewer {
+
 // Runs the drag of one folder until the buttons are released or Escape is pressed. `image`
 // (may be null; white is transparent) is shown with the cursor at `offset` in it. Answers
 // the effect of the drop, DROPEFFECT_NONE when nothing took it or the drag could not start.
@@ -37,3 +39,5 @@ public:
 private:
     HWND m_window { nullptr };
 };
+
+} // namespace viewer

@@ -1,5 +1,7 @@
 #include "browse/panes/MyPCLayout.h"
 
+namespace viewer {
+
 MyPCLayoutResult LayoutMyPC(const MyPCLayoutInput& in)
 {
     MyPCLayoutResult out;
@@ -45,3 +47,5 @@ MyPCLayoutResult LayoutMyPC(const MyPCLayoutInput& in)
     }
     return out;
 }
+
+} // namespace viewer

@@ -4,6 +4,8 @@
 
 #include "wintypes.h"
 
+namespace viewer {
+
 struct MyPCLayoutInput {
     RECT client {};
     bool bookmarksFolded { false };
@@ -36,3 +38,5 @@ constexpr int kBasketHeight = 112;
 constexpr int kLoginPaneHeight = 130;
 
 MyPCLayoutResult LayoutMyPC(const MyPCLayoutInput& in);
+
+} // namespace viewer

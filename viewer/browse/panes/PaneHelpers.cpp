@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 using namespace skin;
 
 std::u16string PaneText(const char16_t* key, const char16_t* fallback)
@@ -188,3 +190,5 @@ bool IsSameOrUnder(const std::u16string& path, const std::u16string& folder)
         return false;
     return path.size() == folder.size() || IsPathSeparator(folder.back()) || IsPathSeparator(path[folder.size()]);
 }
+
+} // namespace viewer

@@ -11,6 +11,8 @@ namespace skin { class CSkinScrollWnd; }
 
 #include <string>
 
+namespace viewer {
+
 // The language text of a key, or `fallback` while the asset package has none.
 std::u16string PaneText(const char16_t* key, const char16_t* fallback);
 
@@ -54,3 +56,5 @@ std::u16string LastComponent(const std::u16string& path);
 std::u16string JoinPath(const std::u16string& folder, const std::u16string& name);
 // `path` is `folder` or lies under it, compared by whole components.
 bool IsSameOrUnder(const std::u16string& path, const std::u16string& folder);
+
+} // namespace viewer

@@ -15,6 +15,8 @@
 #include <future>
 #include <map>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -426,3 +428,5 @@ TEST_F(BasketTest, WithoutTheEditorDatabaseTheBasketIsEmpty)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
+namespace viewer {
+
 using browsetest::U16;
 
 namespace {
@@ -494,3 +496,5 @@ TEST_F(BookmarkViewTest, EachRowHasATooltipWithItsPath)
 }
 
 } // namespace
+
+} // namespace viewer

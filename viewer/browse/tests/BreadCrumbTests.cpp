@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace viewer {
+
 using namespace suitelists;
 
 using namespace breadcrumb;
@@ -739,3 +741,5 @@ TEST_F(BreadCrumbBarTest, NarrowBarShowsTheChevronsFolderFromThePackage)
 }
 
 } // namespace
+
+} // namespace viewer

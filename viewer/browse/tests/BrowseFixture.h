@@ -16,6 +16,8 @@
 #include <fstream>
 #include <memory>
 
+namespace viewer {
+
 namespace browsetest {
 
 inline LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -112,3 +114,5 @@ inline std::u16string U16(const std::filesystem::path& path)
 }
 
 } // namespace browsetest
+
+} // namespace viewer

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -807,3 +809,5 @@ TEST_F(DirInfoViewTest, APathMakesTheTreeItLiesInCurrent)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 namespace browsetest {
 
 class FileDropObject : public IDataObject {
@@ -48,3 +50,5 @@ private:
 };
 
 } // namespace browsetest
+
+} // namespace viewer

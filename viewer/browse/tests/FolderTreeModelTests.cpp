@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -178,3 +180,5 @@ TEST_F(FolderTreeModelTest, VisibleItemsAreTheUnfoldedOnesInOrder)
 }
 
 } // namespace
+
+} // namespace viewer

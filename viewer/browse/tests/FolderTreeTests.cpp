@@ -19,6 +19,8 @@
 #include <iterator>
 #include <string>
 
+using namespace viewer;
+
 using namespace content;
 
 namespace fs = std::filesystem;

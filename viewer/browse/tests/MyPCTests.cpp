@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -636,3 +638,5 @@ TEST_F(MyPCTest, SigningOutWhileTheDriveShowsReturnsToTheLocalFolders)
     hub.SetStoviaTree(nullptr);
     panes.History().Clear();
 }
+
+} // namespace viewer

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 namespace {
 
 using Paths = std::vector<std::u16string>;
@@ -237,3 +239,5 @@ TEST(NavHistory, ItemIdListsAndSelectedNames)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace viewer {
+
 namespace {
 
 TEST(NaviGeometry, CentringTable)
@@ -86,3 +88,5 @@ TEST(NaviGeometry, GripDragAndHitTest)
 }
 
 } // namespace
+
+} // namespace viewer

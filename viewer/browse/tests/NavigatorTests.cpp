@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace viewer {
+
 using namespace content;
 
 namespace fs = std::filesystem;
@@ -251,3 +253,5 @@ TEST_F(NavigatorTest, ClicksAreCountedForTheHostsWindowKind)
 }
 
 } // namespace
+
+} // namespace viewer

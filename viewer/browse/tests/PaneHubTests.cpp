@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace viewer {
+
 namespace {
 
 // Only the addresses matter: the registry never looks inside what it holds.
@@ -98,3 +100,5 @@ TEST(PaneHub, CurrentCompanionFollowsTheCurrentTree)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -8,6 +8,8 @@
 
 namespace fs = std::filesystem;
 
+namespace viewer {
+
 namespace {
 
 std::u16string U16(const fs::path& p)
@@ -111,3 +113,5 @@ TEST_F(StoviaCacheTest, ListingCreatesAndRemovesOnlyInside)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -17,6 +17,8 @@
 
 #include <map>
 
+namespace viewer {
+
 using namespace content;
 
 namespace fs = std::filesystem;
@@ -627,3 +629,5 @@ TEST_F(StoviaPaneTest, InvitationClicksAreCountedByState)
 }
 
 } // namespace
+
+} // namespace viewer

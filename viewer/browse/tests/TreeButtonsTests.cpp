@@ -11,6 +11,8 @@
 
 #include <utility>
 
+namespace viewer {
+
 namespace {
 
 std::vector<WPARAM> g_scrolls;
@@ -250,3 +252,5 @@ TEST_F(TreeButtonsClickTest, ThePointerLeavingKeepsTheSelectedEntryLit)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace viewer {
+
 using namespace skin;
 
 using namespace content;
@@ -361,3 +363,5 @@ TEST_F(TreeFrameTest, AClosedFrameGivesItsFolderListenerBack)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -4,6 +4,8 @@
 #include "content/folders/CSupportFileFormat.h"
 #include "fileapi.h"
 
+namespace viewer {
+
 using namespace content;
 
 namespace {
@@ -37,3 +39,5 @@ std::u16string FindArchiveInPath(const std::u16string& path)
     }
     return {};
 }
+
+} // namespace viewer

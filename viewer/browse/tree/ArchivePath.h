@@ -5,6 +5,10 @@
 
 #include <string>
 
+namespace viewer {
+
 // The part of `path` up to and including the first component that is an archive file, or
 // empty when no component is one.
 std::u16string FindArchiveInPath(const std::u16string& path);
+
+} // namespace viewer

@@ -34,6 +34,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace skin;
@@ -1321,3 +1323,5 @@ int CFolderTreeCtrl::DropFiles(const std::vector<std::u16string>& paths, DWORD e
     operation.AddTarget(m_dropItem->path);
     return operation.Execute();
 }
+
+} // namespace viewer

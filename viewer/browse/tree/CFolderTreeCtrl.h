@@ -19,6 +19,8 @@
 #include <vector>
 
 namespace common { class IZPControlBase; }
+namespace viewer {
+
 class NavHistory;
 
 // The tree view messages the tree answers: its frame sets the row height through them.
@@ -338,3 +340,5 @@ private:
     HFONT m_givenFont { nullptr };
     int m_rowHeight { kRowHeight };
 };
+
+} // namespace viewer

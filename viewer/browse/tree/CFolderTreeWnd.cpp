@@ -7,6 +7,8 @@
 #include "SkinPaint.h"
 #include "winuser.h"
 
+namespace viewer {
+
 using namespace skin;
 
 CFolderTreeWnd::~CFolderTreeWnd() = default;
@@ -91,3 +93,5 @@ LRESULT CFolderTreeWnd::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     handled = FALSE;
     return 0;
 }
+
+} // namespace viewer

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace viewer {
+
 class CFolderTreeWnd : public CWindowImpl<CFolderTreeWnd> {
 public:
     DECLARE_WND_CLASS_EX(u"FolderTreeWnd", 0, COLOR_WINDOW)
@@ -56,3 +58,5 @@ private:
     skin::CSkinFont m_uiFont;
     Ask m_ask;
 };
+
+} // namespace viewer

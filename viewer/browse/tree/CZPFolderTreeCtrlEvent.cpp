@@ -10,6 +10,8 @@
 
 #include <utility>
 
+namespace viewer {
+
 using namespace content;
 
 void CZPFolderTreeCtrlEvent::Hook(ContentManager& manager)
@@ -94,3 +96,5 @@ void CZPFolderTreeCtrlEvent::OnMoveParent()
 {
     m_tree->MoveToParent();
 }
+
+} // namespace viewer

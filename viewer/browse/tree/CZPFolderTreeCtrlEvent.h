@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+namespace viewer {
+
 class CFolderTreeCtrl;
 
 class CZPFolderTreeCtrlEvent {
@@ -44,3 +46,5 @@ private:
     // The last folder opened was an archive's, which the tree does not show.
     bool m_inArchive { false };
 };
+
+} // namespace viewer

@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-struct FolderTreeItem;
-
 namespace viewer {
+
+struct FolderTreeItem;
 
 class FolderRenameEdit : public CMessageMap {
 public:

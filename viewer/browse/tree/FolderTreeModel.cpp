@@ -450,11 +450,11 @@ FolderTreeModel::RenameOutcome FolderTreeModel::Rename(FolderTreeItem* item, con
     return RenameOutcome::Renamed;
 }
 
-} // namespace viewer
-
 bool FolderTreeItem::HasChildren() const
 {
     if (childrenKnown == Known::kUnknown)
         childrenKnown = breadcrumb::HasVisibleSubfolder(path) ? Known::kYes : Known::kNo;
     return childrenKnown == Known::kYes;
 }
+
+} // namespace viewer

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 struct FolderTreeItemData {
     std::vector<BYTE> absolute; // item-id list from the desktop
     std::vector<BYTE> relative; // the last id
@@ -41,8 +43,6 @@ private:
     enum class Known : unsigned char { kUnknown, kNo, kYes };
     mutable Known childrenKnown { Known::kNo };
 };
-
-namespace viewer {
 
 class FolderTreeModel {
 public:

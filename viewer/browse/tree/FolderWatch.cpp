@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+namespace viewer {
+
 namespace {
 
 constexpr uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
@@ -86,3 +88,5 @@ std::vector<FolderWatch::Change> FolderWatch::Read(int timeoutMs)
     }
     return changes;
 }
+
+} // namespace viewer

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 class FolderWatch {
 public:
     struct Change {
@@ -31,3 +33,5 @@ private:
     int m_fd { -1 };
     std::map<int, std::u16string> m_folders;
 };
+
+} // namespace viewer

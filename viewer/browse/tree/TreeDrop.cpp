@@ -5,6 +5,8 @@
 #include "oleidl.h"
 #include "winuser.h"
 
+namespace viewer {
+
 DWORD TreeDropEffect(const std::u16string& targetPath, const std::u16string& draggedPath, DWORD keyState,
     bool sameVolume, bool draggedFromCloud)
 {
@@ -18,3 +20,5 @@ DWORD TreeDropEffect(const std::u16string& targetPath, const std::u16string& dra
         return (keyState & MK_CONTROL) ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
     return (keyState & MK_SHIFT) ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
 }
+
+} // namespace viewer

@@ -8,6 +8,10 @@
 
 #include <string>
 
+namespace viewer {
+
 // `sameVolume`: the dragged item and the target lie on one file system.
 DWORD TreeDropEffect(const std::u16string& target, const std::u16string& dragged, DWORD keyState, bool sameVolume,
     bool draggedFromCloud);
+
+} // namespace viewer

@@ -4,6 +4,8 @@
 #include <locale.h>
 #include <wctype.h>
 
+namespace viewer {
+
 namespace {
 
 std::u16string Trim(std::u16string text)
@@ -111,3 +113,5 @@ std::u16string UrlEncodeQueryValue(const std::u16string& text, bool spaceAsPlus)
     }
     return out;
 }
+
+} // namespace viewer

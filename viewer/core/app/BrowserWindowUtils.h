@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace viewer {
+
 // The popup window features a page asks for ("width=400,height=300,status=yes").
 struct PopupFeatures {
     int width { -1 }; // outer size with the frame, -1 when not given
@@ -31,3 +33,5 @@ inline int IsLaunchedBrowserAlive()
 {
     return 0;
 }
+
+} // namespace viewer

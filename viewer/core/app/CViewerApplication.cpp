@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace viewer {
+
 using namespace common;
 
 const CRTTI CViewerApplication::s_class { "CViewerApplication", &CZPApplicationBase::s_class };
@@ -95,3 +97,5 @@ IZPControlBase* CViewerApplication::CreateControl()
 {
     return new CViewerControl();
 }
+
+} // namespace viewer

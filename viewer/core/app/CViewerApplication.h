@@ -5,6 +5,8 @@
 
 #include "core/app/MvcBases.h"
 
+namespace viewer {
+
 class CViewerControl;
 class CViewerModel;
 class CViewerView;
@@ -41,3 +43,5 @@ private:
 // The viewer control of the application when there is one (the senders' rule: nothing is
 // sent without a control).
 CViewerControl* GetAppViewerControl();
+
+} // namespace viewer

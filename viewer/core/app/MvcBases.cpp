@@ -4,11 +4,11 @@
 
 #include <cstring>
 
+namespace viewer {
+
 using namespace common;
 
-const CRTTI IZPModelBase::s_class { "IZPModelBase", nullptr };
 const CRTTI CZPModelBase::s_class { "CZPModelBase", &IZPModelBase::s_class };
-const CRTTI IZPViewBase::s_class { "IZPViewBase", nullptr };
 const CRTTI CZPViewBase::s_class { "CZPViewBase", &IZPViewBase::s_class };
 const CRTTI IZPApplicationBase::s_class { "IZPApplicationBase", nullptr };
 const CRTTI CZPApplicationBase::s_class { "CZPApplicationBase", &IZPApplicationBase::s_class };
@@ -62,3 +62,5 @@ int CZPApplicationBase::Terminate()
     m_control = nullptr;
     return 1;
 }
+
+} // namespace viewer

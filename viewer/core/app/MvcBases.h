@@ -4,42 +4,23 @@
 // them. The control's bases (IZPControlBase, CZPControlBase) are shared with the editor.
 
 #include "common/controls/CRTTI.h"
+#include "common/controls/ModelViewBase.h"
 
 namespace common { class IZPControlBase; }
+
+namespace viewer {
 
 // True when `record` names exactly the class of `expected`: only the object's own class
 // counts, so a class derived from the expected one fails the test.
 bool IsSameClass(const common::CRTTI* record, const common::CRTTI& expected);
 
-class IZPViewBase;
-class IZPModelBase;
-
-class IZPModelBase {
-public:
-    static const common::CRTTI s_class;
-    virtual const common::CRTTI* GetClass() const { return &s_class; }
-    virtual ~IZPModelBase() = default;
-    virtual int Init() = 0;
-    virtual int Exit() = 0;
-};
+using common::IZPModelBase;
+using common::IZPViewBase;
 
 class CZPModelBase : public IZPModelBase {
 public:
     static const common::CRTTI s_class;
     const common::CRTTI* GetClass() const override { return &s_class; }
-};
-
-class IZPViewBase {
-public:
-    static const common::CRTTI s_class;
-    virtual const common::CRTTI* GetClass() const { return &s_class; }
-    virtual ~IZPViewBase() = default;
-    virtual int Init() = 0;
-    virtual int Exit() = 0;
-    virtual void SetModel(IZPModelBase* model) = 0;
-    virtual IZPModelBase* GetModel() const = 0;
-    virtual void SetControl(common::IZPControlBase* control) = 0;
-    virtual common::IZPControlBase* GetControl() const = 0;
 };
 
 // Knows the model and the control; owns neither.
@@ -97,3 +78,5 @@ private:
     IZPModelBase* m_model { nullptr };
     common::IZPControlBase* m_control { nullptr };
 };
+
+} // namespace viewer

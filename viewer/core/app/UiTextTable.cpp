@@ -2,6 +2,8 @@
 
 #include <memory>
 
+namespace viewer {
+
 namespace {
 
 std::unique_ptr<UiTextTable>& Instance()
@@ -50,3 +52,5 @@ std::u16string UiTextTable::GetText(std::u16string_view id) const
         text.replace(at, kEscapedBreak.size(), u"\r\n");
     return text;
 }
+
+} // namespace viewer

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace viewer {
+
 class UiTextTable {
 public:
     // The language table's lookup: the text of an id, empty when the table lacks it. Installed
@@ -25,3 +27,5 @@ public:
 };
 
 void DestroyUiTextTable();
+
+} // namespace viewer

@@ -13,6 +13,8 @@
 
 #include <string>
 
+namespace viewer {
+
 // Creates the folder and every missing parent.
 inline void CreateDirectoryTree(LPCWSTR path)
 {
@@ -78,3 +80,5 @@ inline float EaseLinearAway(float time, float start, float end, float duration)
 {
     return EaseLinear(time, start, end, duration);
 }
+
+} // namespace viewer

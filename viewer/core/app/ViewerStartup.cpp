@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 using namespace content;
 
 namespace {
@@ -236,3 +238,5 @@ CAppModule& GetViewerModule()
     static CAppModule module;
     return module;
 }
+
+} // namespace viewer

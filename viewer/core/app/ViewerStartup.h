@@ -10,6 +10,8 @@
 
 class CAppModule;
 
+namespace viewer {
+
 // Loads the per-extension format settings from the "Format" key of the product settings
 // into the supported-format table, writing the defaults that are missing.
 void LoadFormatSettings();
@@ -66,3 +68,5 @@ const std::u16string& GetViewerArguments();
 // The program's application module: the message loop of each thread, where the main frame
 // adds its message filter and idle handler.
 CAppModule& GetViewerModule();
+
+} // namespace viewer

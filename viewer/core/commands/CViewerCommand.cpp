@@ -3,6 +3,8 @@
 #include "core/control/CViewerControl.h"
 #include "common/controls/CommandArgs.h"
 
+namespace viewer {
+
 using namespace common;
 
 BOOL CViewerCommand::Do()
@@ -49,3 +51,5 @@ BOOL CViewerOnewayCommand::DoExecute()
         m_info.run(*m_control, m_args);
     return TRUE;
 }
+
+} // namespace viewer

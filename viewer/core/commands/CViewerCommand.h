@@ -7,6 +7,8 @@
 #include "common/controls/CVCommand.h"
 #include "core/commands/ViewerCommandTable.h"
 
+namespace viewer {
+
 class CViewerControl;
 
 class CViewerCommand : public common::CVCommand {
@@ -53,3 +55,5 @@ private:
     const ViewerCommandInfo& m_info;
     ViewerCommandArgs m_args;
 };
+
+} // namespace viewer

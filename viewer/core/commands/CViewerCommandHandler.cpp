@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace viewer {
+
 using namespace common;
 
 BOOL CViewerCommandHandler::Handle(int commandId, const CommandArgs& args)
@@ -17,3 +19,5 @@ BOOL CViewerCommandHandler::Handle(int commandId, const CommandArgs& args)
         return FALSE;
     return command->Do();
 }
+
+} // namespace viewer

@@ -5,6 +5,8 @@
 
 #include "common/controls/ICommandHandler.h"
 
+namespace viewer {
+
 class CViewerControl;
 
 class CViewerCommandHandler : public common::ICommandHandler {
@@ -21,3 +23,5 @@ public:
 private:
     CViewerControl* m_control;
 };
+
+} // namespace viewer

@@ -3,6 +3,8 @@
 // The viewer's command ids: every window, menu, key handler and list asks the control for an
 // action by one of these (see ViewerCommandTable.h for what each one does).
 
+namespace viewer {
+
 enum ViewerCommandId : int {
     kAppLogin = 1,
     kAppLogout = 2,
@@ -100,3 +102,5 @@ enum ViewerCommandId : int {
 
 constexpr int kFirstViewerCommand = kAppLogin;
 constexpr int kLastViewerCommand = kAddBasket;
+
+} // namespace viewer

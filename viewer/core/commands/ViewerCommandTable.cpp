@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 namespace {
 
 using enum ArgKind;
@@ -390,3 +392,5 @@ const ViewerCommandInfo* FindViewerCommand(int id)
         = std::find_if(table.begin(), table.end(), [id](const ViewerCommandInfo& info) { return info.id == id; });
     return row == table.end() ? nullptr : &*row;
 }
+
+} // namespace viewer

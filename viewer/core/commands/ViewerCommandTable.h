@@ -11,6 +11,8 @@
 #include <span>
 #include <string>
 
+namespace viewer {
+
 class CViewerControl;
 
 // How an argument word is read from the sender's list.
@@ -44,3 +46,5 @@ struct ViewerCommandInfo {
 std::span<const ViewerCommandInfo> ViewerCommandTable();
 // The row of the id, or null.
 const ViewerCommandInfo* FindViewerCommand(int id);
+
+} // namespace viewer

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace viewer {
+
 namespace {
 
 constexpr int kGradientBands = 100;
@@ -447,3 +449,5 @@ LRESULT CLabel::OnLButtonDown(UINT, WPARAM, LPARAM, BOOL&)
     }
     return 0;
 }
+
+} // namespace viewer

@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace viewer {
+
 constexpr UINT kLabelClickNotify = 0x8200;
 
 class CLabel : public CWindowImpl<CLabel> {
@@ -108,3 +110,5 @@ private:
     COLORREF m_gradientStart { 0 };
     std::u16string m_linkTarget;
 };
+
+} // namespace viewer

@@ -13,11 +13,18 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 class CViewerModel;
 class CViewerView;
 class CViewerWndBase;
+
+} // namespace viewer
+
 namespace content { class CZPFolder; }
 namespace common { class CZPRegData; }
+namespace viewer {
+
 class IBaseList;
 class IBrowserWnd;
 class IImageViewContent;
@@ -252,3 +259,5 @@ private:
 
     CViewerCommandHandler m_handler { this };
 };
+
+} // namespace viewer

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+namespace viewer {
+
 namespace {
 
 std::u16string& StartFolder()
@@ -62,3 +64,5 @@ const std::u16string& GetStartFolder()
 {
     return StartFolder();
 }
+
+} // namespace viewer

@@ -7,6 +7,8 @@
 #include "core/view/IImageViewContent.h"
 #include "winuser.h"
 
+namespace viewer {
+
 using namespace common;
 
 const CRTTI CViewerControl::s_class { "CViewerControl", &CZPControlBase::s_class };
@@ -116,3 +118,5 @@ void CViewerControl::LeaveThumbMaximize()
     LockWindowUpdate(nullptr);
     RedrawWindow(frame, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
 }
+
+} // namespace viewer

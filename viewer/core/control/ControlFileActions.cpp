@@ -33,6 +33,8 @@
 #include <algorithm>
 #include <set>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -600,3 +602,5 @@ void CViewerControl::RefreshView()
     if (IBrowsePanes* panes = GetBrowsePanes())
         panes->RefreshCurrentTree();
 }
+
+} // namespace viewer

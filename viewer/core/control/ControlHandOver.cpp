@@ -24,6 +24,8 @@
 #include <array>
 #include <atomic>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -392,3 +394,5 @@ void CViewerControl::OpenEditor(int collect, int useShown, int collage)
         SetForegroundWindow(editor);
     SendMessageW(editor, collage == 1 ? kCollageHandOver : kEditingHandOver, 0, 0);
 }
+
+} // namespace viewer

@@ -19,6 +19,8 @@
 #include <array>
 #include <memory>
 
+namespace viewer {
+
 using namespace content;
 
 namespace {
@@ -671,3 +673,5 @@ void CViewerControl::SlideClose()
     }
     view->PopBackType();
 }
+
+} // namespace viewer

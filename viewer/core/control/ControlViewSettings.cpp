@@ -17,6 +17,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 using namespace common;
 
 void CViewerControl::NextImage()
@@ -447,3 +449,5 @@ void CViewerControl::PopupMenuListView(HWND list, int x, int y)
     if (IViewerMenus* menus = GetViewerMenus(); menus && list)
         menus->PopupListMenu(list, x, y);
 }
+
+} // namespace viewer

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 POINT ClampPointToMonitor(POINT point)
 {
     if (MonitorFromPoint(point, MONITOR_DEFAULTTONULL))
@@ -14,3 +16,5 @@ POINT ClampPointToMonitor(POINT point)
         point.x = std::clamp<LONG>(point.x, info.rcWork.left, info.rcWork.right - 1);
     return point;
 }
+
+} // namespace viewer

@@ -5,4 +5,8 @@
 
 #include "wintypes.h"
 
+namespace viewer {
+
 POINT ClampPointToMonitor(POINT point);
+
+} // namespace viewer

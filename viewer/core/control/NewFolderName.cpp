@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace viewer {
+
 namespace {
 
 std::u16string Number(int n)
@@ -29,3 +31,5 @@ std::u16string NextNewFolderPath(const std::u16string& parent, const std::u16str
     }
     return {};
 }
+
+} // namespace viewer

@@ -2,6 +2,8 @@
 
 #include "content/folders/CSupportFileFormat.h"
 
+namespace viewer {
+
 using namespace content;
 
 namespace {
@@ -28,3 +30,5 @@ void SetPhotoRecordStore(std::shared_ptr<IPhotoRecordStore> store)
 {
     Installed() = std::move(store);
 }
+
+} // namespace viewer

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace viewer {
+
 class IPhotoRecordStore {
 public:
     virtual ~IPhotoRecordStore() = default;
@@ -41,3 +43,5 @@ bool IsEditablePhotoPath(const std::u16string& path);
 IPhotoRecordStore* GetPhotoRecordStore();
 // Null uninstalls.
 void SetPhotoRecordStore(std::shared_ptr<IPhotoRecordStore> store);
+
+} // namespace viewer

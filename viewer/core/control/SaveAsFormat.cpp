@@ -8,6 +8,8 @@
 #include <cmath>
 #include <string_view>
 
+namespace viewer {
+
 using namespace content;
 
 namespace {
@@ -105,3 +107,5 @@ std::shared_ptr<CZPLeadBitmap> LoadSaveArea(const std::u16string& path, const Sa
         return nullptr;
     return bitmap;
 }
+
+} // namespace viewer

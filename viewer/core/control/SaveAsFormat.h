@@ -9,6 +9,8 @@
 
 namespace content { class CZPLeadBitmap; }
 
+namespace viewer {
+
 // Format codes of the imaging library.
 constexpr int kFormatPcx = 1;
 constexpr int kFormatGif = 2;
@@ -43,3 +45,5 @@ bool ResolveSaveArea(const SaveAsArea& area, int width, int height, RECT* part, 
 // The photo file's pixels of the area (orientation applied), ready to be written; null when
 // the file cannot be read or the area is not on it.
 std::shared_ptr<content::CZPLeadBitmap> LoadSaveArea(const std::u16string& path, const SaveAsArea& area);
+
+} // namespace viewer

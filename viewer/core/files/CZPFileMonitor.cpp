@@ -14,6 +14,8 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -296,3 +298,5 @@ void CZPFileMonitor::CheckMounts()
             Post(removable ? SHCNE_MEDIAREMOVED : SHCNE_DRIVEREMOVED, root);
     }
 }
+
+} // namespace viewer

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+namespace viewer {
+
 // Shell event codes, as the windows receive them in lParam.
 constexpr LPARAM SHCNE_RENAMEITEM = 0x1;
 constexpr LPARAM SHCNE_CREATE = 0x2;
@@ -79,3 +81,5 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop { false };
 };
+
+} // namespace viewer

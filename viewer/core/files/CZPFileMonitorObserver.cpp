@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 CZPFileMonitorObserver& CZPFileMonitorObserver::Instance()
 {
     static CZPFileMonitorObserver instance;
@@ -41,3 +43,5 @@ void CZPFileMonitorObserver::Raise(FileEvent event, const std::u16string& first,
     for (const Handler& handler : handlers)
         handler(first, second);
 }
+
+} // namespace viewer

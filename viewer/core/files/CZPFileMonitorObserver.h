@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 enum class FileEvent : int {
     FileRename,
     FileCreate,
@@ -47,3 +49,5 @@ private:
     std::vector<Entry> m_entries; // newest first
     Cookie m_next { 1 };
 };
+
+} // namespace viewer

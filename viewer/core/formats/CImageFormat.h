@@ -7,6 +7,8 @@
 #include <array>
 #include <string>
 
+namespace viewer {
+
 struct ImageFormatRow {
     const char* className;
     const char16_t* extension;
@@ -64,3 +66,5 @@ private:
     const ImageFormatRow& m_row;
     int m_enabled { 0 };
 };
+
+} // namespace viewer

@@ -10,6 +10,8 @@
 
 #include <set>
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -229,3 +231,5 @@ void CImageFormatList::DeleteValueVerified(HKEY root, const std::u16string& subK
     if (registry.ReadString(subKey.c_str(), name.c_str(), stored) && !stored.empty())
         registry.Delete(subKey.c_str(), name.c_str());
 }
+
+} // namespace viewer

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 class IDesktopAssociations;
 
 class CImageFormatList {
@@ -60,3 +62,5 @@ private:
     std::vector<std::unique_ptr<CImageFormat>> m_formats;
     IDesktopAssociations* m_desktop;
 };
+
+} // namespace viewer

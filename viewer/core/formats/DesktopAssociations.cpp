@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+namespace viewer {
+
 using namespace common;
 
 namespace fs = std::filesystem;
@@ -148,3 +150,5 @@ void InstallDesktopIntegration()
 {
     CZPRegData::SetShellContextMirror([](int on) { SetFileManagerAction(on); });
 }
+
+} // namespace viewer

@@ -11,6 +11,8 @@
 #include <set>
 #include <string>
 
+namespace viewer {
+
 class IDesktopAssociations {
 public:
     virtual ~IDesktopAssociations() = default;
@@ -42,3 +44,5 @@ bool SetFileManagerAction(int on);
 
 // Makes the settings store's context-menu switch install or remove the action above.
 void InstallDesktopIntegration();
+
+} // namespace viewer

@@ -32,6 +32,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace skin;
@@ -1236,3 +1238,5 @@ bool CMainFrame::TranslateViewerKey(const MSG& message)
         return false;
     return panes->CurrentTreeToParent();
 }
+
+} // namespace viewer

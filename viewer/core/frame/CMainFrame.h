@@ -18,11 +18,18 @@
 #include <memory>
 #include <string>
 
+namespace viewer {
+
 class CViewerView;
+
+} // namespace viewer
+
 namespace common { class CZPRegData; }
 namespace ATL {
 class CImage;
 }
+
+namespace viewer {
 
 // Messages the frame takes besides the login messages.
 constexpr UINT WM_FRAME_LIST_VIEW = 7826;
@@ -228,3 +235,4 @@ private:
     bool m_inLoop { false };
 };
 
+} // namespace viewer

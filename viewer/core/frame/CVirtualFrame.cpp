@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 namespace {
 
 constexpr UINT kToolTipInitialDelay = 100;
@@ -333,3 +335,5 @@ void CVirtualFrame::ToolTipUpdateText(int id, LPCWSTR text)
     tool.lpszText = const_cast<LPWSTR>(text);
     SendMessageW(m_toolTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
+
+} // namespace viewer

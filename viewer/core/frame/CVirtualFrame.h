@@ -10,6 +10,8 @@
 
 #include <list>
 
+namespace viewer {
+
 class IVirtualBaseLayer;
 
 class CVirtualFrame {
@@ -72,3 +74,5 @@ private:
     HWND m_toolTip { nullptr };
     DibSurface m_surface;
 };
+
+} // namespace viewer

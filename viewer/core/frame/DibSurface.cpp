@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace viewer {
+
 bool DibSurface::Create(HDC reference, int width, int height, int bitsPerPixel)
 {
     Release();
@@ -59,3 +61,5 @@ bool DibSurface::BlitTo(HDC target, int x, int y, int width, int height) const
 {
     return m_dc && target && BitBlt(target, x, y, width, height, m_dc, 0, 0, SRCCOPY);
 }
+
+} // namespace viewer

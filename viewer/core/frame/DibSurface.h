@@ -9,6 +9,8 @@
 
 #include <cstddef>
 
+namespace viewer {
+
 class DibSurface {
 public:
     DibSurface() = default;
@@ -48,3 +50,5 @@ private:
     int m_height { 0 };
     int m_bitsPerPixel { 0 };
 };
+
+} // namespace viewer

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <sys/stat.h>
 
+namespace viewer {
+
 using namespace content;
 
 namespace {
@@ -130,3 +132,5 @@ int MainMenuClickEntry(int commandId)
     }
     return -1;
 }
+
+} // namespace viewer

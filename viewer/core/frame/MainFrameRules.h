@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 constexpr int kCaptionHeight = 26;
 constexpr int kFrameBorder = 5;
 constexpr int kBottomRightCorner = 15;
@@ -46,3 +48,5 @@ StartCommand StartCommandFor(const std::u16string& arguments, const std::u16stri
 
 // The click-statistics entry of a main-menu command (window kind 0), -1 for none.
 int MainMenuClickEntry(int commandId);
+
+} // namespace viewer

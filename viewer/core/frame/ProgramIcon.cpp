@@ -5,6 +5,8 @@
 #include "winuser.h"
 #include "xamlui/ZipManager.h"
 
+namespace viewer {
+
 namespace {
 
 constexpr const char16_t* kProgramIcon = u"/Assets/Images/Main/Icon/app_kelvoviewer.png";
@@ -23,3 +25,5 @@ HICON MakeProgramIcon()
     DeleteObject(mask);
     return icon;
 }
+
+} // namespace viewer

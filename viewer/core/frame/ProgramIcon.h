@@ -4,5 +4,9 @@
 
 #include "wintypes.h"
 
+namespace viewer {
+
 // A new icon (the caller destroys it), or null without the picture.
 HICON MakeProgramIcon();
+
+} // namespace viewer

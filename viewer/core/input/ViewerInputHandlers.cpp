@@ -11,6 +11,8 @@
 #include "suitelists/CShellFileOp.h"
 #include "suitelists/ThumbCellServices.h"
 
+namespace viewer {
+
 using namespace common;
 
 using namespace suitelists;
@@ -327,3 +329,5 @@ int CThumbInputHandler::OnMouseWheel(int, int delta, int, int)
         browser->ShrinkThumbnails();
     return 1;
 }
+
+} // namespace viewer

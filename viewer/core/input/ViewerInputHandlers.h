@@ -10,6 +10,8 @@
 
 #include <functional>
 
+namespace viewer {
+
 class CViewerView;
 class IImageViewContent;
 
@@ -82,3 +84,5 @@ public:
 private:
     CViewerView* m_view;
 };
+
+} // namespace viewer

@@ -1,5 +1,7 @@
 #include "core/input/ViewerKeyTables.h"
 
+namespace viewer {
+
 namespace {
 
 constexpr int VK_BACK = 0x08, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_MENU = 0x12, VK_ESCAPE = 0x1B,
@@ -189,3 +191,5 @@ const KeyRow* FindKeyRow(std::span<const KeyRow> table, int key, bool ctrl, bool
     }
     return nullptr;
 }
+
+} // namespace viewer

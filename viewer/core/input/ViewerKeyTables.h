@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <span>
 
+namespace viewer {
+
 enum class KeyMod : uint8_t { Bare, Ctrl, Alt, Shift, ShiftOrCtrl, NoAlt, Any };
 
 enum class KeySpecial : uint8_t {
@@ -49,3 +51,5 @@ std::span<const KeyRow> SlideShowKeys();
 
 // The first row for the key whose modifier condition holds, or null.
 const KeyRow* FindKeyRow(std::span<const KeyRow> table, int key, bool ctrl, bool alt, bool shift);
+
+} // namespace viewer

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 void SetDirty(IVirtualBaseLayer* layer, int value, int propagate)
 {
     if (!layer)
@@ -101,3 +103,5 @@ void CVirtualBaseLayer::SetHostWindow(HWND window)
         OnHostWindowLost();
     m_host = window;
 }
+
+} // namespace viewer

@@ -7,6 +7,8 @@
 #include "core/frame/DibSurface.h"
 #include "wintypes.h"
 
+namespace viewer {
+
 class IDrawDecoration {
 public:
     virtual ~IDrawDecoration() = default;
@@ -136,3 +138,5 @@ protected:
     int m_opacity { kDefaultOpacity };
     int m_invalidated { 0 };
 };
+
+} // namespace viewer

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 int ScrollPosition(const ScrollAxis& axis, int delta, int clientSize)
 {
     return std::max(axis.min, std::min(axis.pos + delta, axis.max - clientSize));
@@ -92,3 +94,5 @@ int ToolForPhoto(int scaledWidth, int scaledHeight, int clientWidth, int clientH
         return 3;
     return selectMode ? 2 : 1;
 }
+
+} // namespace viewer

@@ -5,6 +5,8 @@
 
 #include "wintypes.h"
 
+namespace viewer {
+
 // One axis: minimum (0), maximum (the scaled photo size), page (the visible size) and
 // position (the first visible pixel of the scaled photo).
 struct ScrollAxis {
@@ -39,3 +41,5 @@ void KeepFocus(ScrollAxis& horz, ScrollAxis& vert, int previousMaxH, int previou
 // The tool a photo gets: 3 (pan) when it is larger than the view in either direction,
 // else 2 (select) in select mode, else 1 (normal).
 int ToolForPhoto(int scaledWidth, int scaledHeight, int clientWidth, int clientHeight, bool selectMode);
+
+} // namespace viewer

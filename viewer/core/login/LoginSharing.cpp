@@ -10,6 +10,8 @@
 
 #include <vector>
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -232,3 +234,5 @@ LRESULT LoginShareHandlers::OnAutoLogin(CZPRegData& settings)
     settings.Save(0);
     return 0;
 }
+
+} // namespace viewer

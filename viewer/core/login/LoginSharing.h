@@ -18,6 +18,8 @@
 
 namespace common { class CZPRegData; }
 
+namespace viewer {
+
 constexpr UINT WM_VIEWER_REFRESH = 37768;
 constexpr UINT WM_LOGIN_STATE = 37769;
 constexpr UINT WM_LOGOUT_REQUEST = 37770;
@@ -129,3 +131,5 @@ private:
     UserTextSink m_showUser;
     std::u16string m_accepted;
 };
+
+} // namespace viewer

@@ -6,6 +6,8 @@
 #include "winreg.h"
 #include "winuserdlg.h"
 
+namespace viewer {
+
 namespace {
 
 constexpr char16_t kAlbumPageValue[] = u"StoviaAlbumPage";
@@ -179,3 +181,5 @@ LRESULT CDlgNotUseStovia::OnClose(WORD, WORD, HWND, BOOL&)
     EndDialog(IDCANCEL);
     return 0;
 }
+
+} // namespace viewer

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+namespace viewer {
+
 constexpr WORD kDlgNotiStovia = 281;
 constexpr WORD kDlgNotUseStovia = 283;
 constexpr WORD kNotUseAccountLabel = 334;
@@ -80,3 +82,5 @@ private:
     std::u16string m_account;
     CLabel m_label;
 };
+
+} // namespace viewer

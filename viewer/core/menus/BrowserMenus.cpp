@@ -10,6 +10,8 @@
 
 #include <initializer_list>
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -340,3 +342,5 @@ CBaseAccelerator* CExplorerMenuSet::GetAccelerator() const
 {
     return m_mode == 1 ? nullptr : m_accelerator;
 }
+
+} // namespace viewer

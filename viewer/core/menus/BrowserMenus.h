@@ -6,6 +6,8 @@
 #include "core/menus/CBaseMenu.h"
 #include "core/menus/ViewerAccelerators.h"
 
+namespace viewer {
+
 class CMainMenu : public CBaseGlimmoraMenu {
 public:
     using CBaseGlimmoraMenu::CBaseGlimmoraMenu;
@@ -86,3 +88,5 @@ private:
     int m_mode { 0 };
     CBaseAccelerator* m_accelerator { nullptr };
 };
+
+} // namespace viewer

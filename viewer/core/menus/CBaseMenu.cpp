@@ -6,6 +6,8 @@
 #include "libloaderapi.h"
 #include "winuser.h"
 
+namespace viewer {
+
 void CBaseMenu::UpdateDisabledIds()
 {
     m_disabledIds.clear();
@@ -62,3 +64,5 @@ void CBaseGlimmoraMenu::TrackResource(
     }
     DestroyMenu(bar);
 }
+
+} // namespace viewer

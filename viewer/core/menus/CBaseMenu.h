@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+namespace viewer {
+
 class IViewerMenuHost;
 
 class CBaseMenu {
@@ -55,3 +57,5 @@ protected:
     // missing resource or popup shows nothing.
     void TrackResource(int resourceId, int popup, HWND owner, int x, int y, const std::function<void(HMENU)>& prepare);
 };
+
+} // namespace viewer

@@ -8,6 +8,8 @@
 #include "libloaderapi.h"
 #include "winuser.h"
 
+namespace viewer {
+
 using namespace common;
 
 using namespace MenuId;
@@ -99,3 +101,5 @@ void CViewTypeMenu::DispatchCommand(int id)
     default: return;
     }
 }
+
+} // namespace viewer

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace viewer {
+
 class CSortTypeMenu : public CBaseGlimmoraMenu {
 public:
     CSortTypeMenu(IViewerMenuHost* host, int currentId)
@@ -72,3 +74,5 @@ public:
     // The view-style items switch the list's style.
     void DispatchCommand(int id) override;
 };
+
+} // namespace viewer

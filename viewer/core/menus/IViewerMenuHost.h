@@ -12,6 +12,8 @@
 
 #include <vector>
 
+namespace viewer {
+
 class IViewerMenuHost {
 public:
     virtual ~IViewerMenuHost() = default;
@@ -45,3 +47,5 @@ public:
     // never run, whatever the other rules say.
     virtual std::vector<int> UnavailableIds() { return {}; }
 };
+
+} // namespace viewer

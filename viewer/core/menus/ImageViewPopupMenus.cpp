@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -344,3 +346,5 @@ void CImageViewPopupMenuSet::DispatchCommand(int id)
     if (CBaseImageViewPopupMenu* menu = GetCurrentMenu())
         menu->DispatchCommand(id);
 }
+
+} // namespace viewer

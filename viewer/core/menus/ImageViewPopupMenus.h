@@ -13,6 +13,8 @@
 
 namespace common { class CZPRegData; }
 
+namespace viewer {
+
 // What the photo menus ask of the viewer; the program implements it over its windows.
 class IPhotoMenuHost {
 public:
@@ -124,3 +126,5 @@ private:
     CImageViewPopupMenu m_imageView;
     CSlideViewPopupMenu m_slideShow;
 };
+
+} // namespace viewer

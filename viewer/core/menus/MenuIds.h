@@ -2,6 +2,8 @@
 
 // Menu command ids: one id names one action in every menu, key table and toolbar.
 
+namespace viewer {
+
 namespace MenuId {
 constexpr int NewFolder = 32775;
 constexpr int ImageView = 32776;
@@ -103,3 +105,5 @@ constexpr int ZoomType = 210;
 constexpr int ViewSort = 264;
 constexpr int SaveCopyMode = 265;
 } // namespace MenuResource
+
+} // namespace viewer

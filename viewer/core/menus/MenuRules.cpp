@@ -6,6 +6,8 @@
 #include <array>
 #include <initializer_list>
 
+namespace viewer {
+
 namespace {
 
 using namespace MenuId;
@@ -208,3 +210,5 @@ int NextSortAscending(bool hasFolder, int currentKind, int currentAscending, int
         return 1;
     return kind == currentKind ? !currentAscending : currentAscending;
 }
+
+} // namespace viewer

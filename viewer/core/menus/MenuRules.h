@@ -8,6 +8,8 @@
 
 #include "core/model/SelectionClass.h"
 
+namespace viewer {
+
 // What the thumbnail-list menus test besides the class.
 struct ListMenuState {
     int viewStyle { 0 };
@@ -77,3 +79,5 @@ int CloudSortKindOfMenuId(int id);
 int NextSortAscending(bool hasFolder, int currentKind, int currentAscending, int kind);
 
 bool Contains(const std::vector<int>& ids, int id);
+
+} // namespace viewer

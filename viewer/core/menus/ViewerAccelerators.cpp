@@ -7,6 +7,8 @@
 #include "core/commands/ViewerCommandIds.h"
 #include "winuser.h"
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -176,3 +178,5 @@ void SetOwnerMember(CBaseAccelerator& accelerator, CBaseMenu* menu)
 {
     accelerator.SetTarget(menu);
 }
+
+} // namespace viewer

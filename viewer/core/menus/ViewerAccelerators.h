@@ -8,6 +8,8 @@
 
 #include <span>
 
+namespace viewer {
+
 class CBaseMenu;
 class CBaseGlimmoraMenu;
 class IViewerMenuHost;
@@ -70,3 +72,5 @@ protected:
 };
 
 void SetOwnerMember(CBaseAccelerator& accelerator, CBaseMenu* menu);
+
+} // namespace viewer

@@ -6,6 +6,8 @@
 
 // The rows of each menu resource, in resource order: popups by position, separators counted.
 
+namespace viewer {
+
 namespace {
 
 constexpr user::MenuEntry kProgramMenu[] = {
@@ -241,3 +243,5 @@ void RegisterViewerMenus()
     for (const auto& menu : kViewerMenus)
         user::RegisterMenuResource(MAKEINTRESOURCEW(menu.id), menu.rows);
 }
+
+} // namespace viewer

@@ -7,5 +7,9 @@
 
 #include <span>
 
+namespace viewer {
+
 std::span<const user::MenuEntry> ViewerMenuRows(int resourceId);
 void RegisterViewerMenus();
+
+} // namespace viewer

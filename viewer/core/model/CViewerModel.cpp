@@ -7,6 +7,8 @@
 #include "winuser.h"
 #include "winuserdlg.h"
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -98,3 +100,5 @@ int CViewerModel::Exit()
     m_cacheManager.StopThread();
     return 1;
 }
+
+} // namespace viewer

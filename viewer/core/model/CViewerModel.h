@@ -13,6 +13,8 @@
 
 #include <utility>
 
+namespace viewer {
+
 class CViewerModel;
 class IMenuStatus;
 
@@ -80,3 +82,5 @@ private:
     CZPFileMonitor m_fileMonitor;
     bool m_noCacheNotice { false };
 };
+
+} // namespace viewer

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -113,3 +115,5 @@ void CZPRegDataChangeFormatDlg::Save(int notify)
     if (notify == 1)
         OnRegDataChanged.Raise(kRegEventSaved);
 }
+
+} // namespace viewer

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 class CZPRegDataChangeFormatDlg : public common::CZPRegDataBase {
 public:
     static constexpr int kDefaultFormat = 10; // JPEG
@@ -93,3 +95,5 @@ class CZPRegDataChangeSizeDlg : public CZPRegDataChangeFormatDlg {
 public:
     CZPRegDataChangeSizeDlg();
 };
+
+} // namespace viewer

@@ -5,8 +5,12 @@
 
 #include "wintypes.h"
 
+namespace viewer {
+
 class IMenuStatus {
 public:
     virtual ~IMenuStatus() = default;
     virtual UINT GetMenuItemState(int id) = 0;
 };
+
+} // namespace viewer

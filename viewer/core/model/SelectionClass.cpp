@@ -1,5 +1,7 @@
 #include "core/model/SelectionClass.h"
 
+namespace viewer {
+
 SelectionCounts CountSelection(const std::vector<int>& kinds)
 {
     SelectionCounts counts;
@@ -34,3 +36,5 @@ int ClassifySelection(const SelectionCounts& c)
         return SelectionClass::ArchivePhotos;
     return SelectionClass::Nothing;
 }
+
+} // namespace viewer

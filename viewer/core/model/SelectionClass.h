@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace viewer {
+
 // Content kinds counted.
 namespace MenuContentKind {
 constexpr int Folder = 0;
@@ -36,3 +38,5 @@ constexpr int NoList = 8;
 SelectionCounts CountSelection(const std::vector<int>& kinds);
 // 0 to 7 from the counts; the caller answers 8 without a list.
 int ClassifySelection(const SelectionCounts& counts);
+
+} // namespace viewer

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -92,3 +94,5 @@ int CVeloraWebLauncher_OpenPage(LPCWSTR url, LPCWSTR features, LPCWSTR fields, L
     CVeloraWebLauncher launcher(url, features, fields, cookie, utf8);
     return launcher.Open();
 }
+
+} // namespace viewer

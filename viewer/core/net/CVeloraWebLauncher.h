@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace viewer {
+
 class CVeloraWebLauncher {
 public:
     CVeloraWebLauncher() = default;
@@ -36,3 +38,5 @@ private:
 
 // One-shot open; the callers pass null texts and 0.
 int CVeloraWebLauncher_OpenPage(LPCWSTR url, LPCWSTR features, LPCWSTR fields, LPCWSTR cookie, int utf8);
+
+} // namespace viewer

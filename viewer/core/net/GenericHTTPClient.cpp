@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -324,3 +326,5 @@ void GenericHTTPClient::CloseHandles()
         *handle = nullptr;
     }
 }
+
+} // namespace viewer

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 class GenericHTTPClient {
 public:
     enum RequestKind { RequestGet = 1, RequestPostForm = 2, RequestPostMultipart = 3 };
@@ -77,3 +79,5 @@ private:
     DWORD m_lastError { 0 };
     DWORD m_received { 0 };
 };
+
+} // namespace viewer

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -120,3 +122,5 @@ void CALLBACK CQueueTimer::OnQueueTimer(PVOID parameter, BOOLEAN)
     --self->m_callbacksRunning;
     self->m_callbacksDone.notify_all();
 }
+
+} // namespace viewer

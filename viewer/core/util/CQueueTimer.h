@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+namespace viewer {
+
 class IZPTimerHandler {
 public:
     virtual ~IZPTimerHandler() = default;
@@ -60,3 +62,5 @@ private:
     int m_callbacksRunning { 0 };
     std::condition_variable m_callbacksDone;
 };
+
+} // namespace viewer

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -138,3 +140,5 @@ void CZPRecentList::Save()
         RegDeleteValueW(key, name.c_str());
     RegCloseKey(key);
 }
+
+} // namespace viewer

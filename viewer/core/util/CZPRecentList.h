@@ -9,6 +9,8 @@
 #include <list>
 #include <string>
 
+namespace viewer {
+
 class CZPRecentList {
 public:
     // Longest entry kept (a value is read with a 1024-byte buffer).
@@ -40,3 +42,5 @@ private:
     std::u16string m_subKey;
     std::u16string m_baseName;
 };
+
+} // namespace viewer

@@ -2,6 +2,8 @@
 
 #include "winuser.h"
 
+namespace viewer {
+
 namespace {
 
 MONITORINFO Query(HMONITOR monitor)
@@ -45,3 +47,5 @@ void GetVirtualScreenRect(RECT& rect)
     rect.right = rect.left + GetSystemMetrics(SM_CXVIRTUALSCREEN);
     rect.bottom = rect.top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
 }
+
+} // namespace viewer

@@ -5,6 +5,8 @@
 
 #include "wintypes.h"
 
+namespace viewer {
+
 class MonitorInfo {
 public:
     static MonitorInfo FromWindow(HWND window);
@@ -19,3 +21,5 @@ private:
 };
 
 void GetVirtualScreenRect(RECT& rect);
+
+} // namespace viewer

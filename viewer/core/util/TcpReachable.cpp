@@ -11,6 +11,8 @@
 
 #include <chrono>
 
+namespace viewer {
+
 namespace {
 
 class Socket {
@@ -89,3 +91,5 @@ std::future<int> TcpReachableAsync(const std::string& host, int port, int timeou
 {
     return std::async(std::launch::async, [host, port, timeoutMs] { return TcpReachable(host, port, timeoutMs); });
 }
+
+} // namespace viewer

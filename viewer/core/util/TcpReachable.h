@@ -7,7 +7,11 @@
 #include <future>
 #include <string>
 
+namespace viewer {
+
 // 1 when a connection was made within `timeoutMs`, else 0 (unknown host, refusal, time-out).
 int TcpReachable(const std::string& host, int port, int timeoutMs);
 
 std::future<int> TcpReachableAsync(const std::string& host, int port, int timeoutMs);
+
+} // namespace viewer

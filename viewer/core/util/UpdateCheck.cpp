@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 namespace {
 
 constexpr int kCheckFailed = 2001;
@@ -37,3 +39,5 @@ int ThrottledUpdateCheck::StartUpgrade(int mode)
 {
     return m_service ? m_service->StartUpgrade(mode) : kStartFailed;
 }
+
+} // namespace viewer

@@ -9,6 +9,8 @@
 #include <ctime>
 #include <memory>
 
+namespace viewer {
+
 // The throttle before the update service: due only when account::CUpdateCheck::UpdateCheckDue
 // (one check every six hours) says so; the
 // question and the upgrade go to the service.
@@ -22,3 +24,5 @@ public:
 private:
     std::unique_ptr<IUpdateCheck> m_service;
 };
+
+} // namespace viewer

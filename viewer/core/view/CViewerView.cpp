@@ -6,6 +6,8 @@
 #include "core/app/UiTextTable.h"
 #include "winuser.h"
 
+namespace viewer {
+
 using namespace common;
 
 const CRTTI CViewerView::s_class { "CViewerView", &CZPViewBase::s_class };
@@ -156,3 +158,5 @@ void CViewerView::ResetBackStack()
     m_backStack.clear();
     m_backStack.push_back(kWndNone);
 }
+
+} // namespace viewer

@@ -13,6 +13,8 @@
 #include <map>
 #include <memory>
 
+namespace viewer {
+
 class CViewerControl;
 class CViewerModel;
 class CViewerWndBase;
@@ -66,3 +68,5 @@ private:
     int m_currentType { kWndNone };
     IViewChangeEvent* m_listener { nullptr };
 };
+
+} // namespace viewer

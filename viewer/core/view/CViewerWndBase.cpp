@@ -3,6 +3,8 @@
 #include "core/view/CViewerView.h"
 #include "winusermenu.h"
 
+namespace viewer {
+
 CViewerWndBase::~CViewerWndBase()
 {
     if (m_menu)
@@ -19,3 +21,5 @@ LRESULT CViewerWndBase::OnSetFocus(UINT, WPARAM, LPARAM, BOOL& handled)
         ::SetFocus(fallback);
     return 0;
 }
+
+} // namespace viewer

@@ -6,6 +6,8 @@
 
 #include "atlwin.h"
 
+namespace viewer {
+
 class CViewerView;
 class IImageViewContent;
 class IBrowserWnd;
@@ -73,3 +75,5 @@ private:
     CViewerView* m_view;
     int m_type;
 };
+
+} // namespace viewer

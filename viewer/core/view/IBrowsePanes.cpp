@@ -1,5 +1,7 @@
 #include "core/view/IBrowsePanes.h"
 
+namespace viewer {
+
 namespace {
 
 IBrowsePanes* g_panes = nullptr;
@@ -15,3 +17,5 @@ void SetBrowsePanes(IBrowsePanes* panes)
 {
     g_panes = panes;
 }
+
+} // namespace viewer

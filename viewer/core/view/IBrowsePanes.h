@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace viewer {
+
 class IBrowsePanes {
 public:
     virtual ~IBrowsePanes() = default;
@@ -56,3 +58,5 @@ public:
 IBrowsePanes* GetBrowsePanes();
 // Not owned; null uninstalls.
 void SetBrowsePanes(IBrowsePanes* panes);
+
+} // namespace viewer

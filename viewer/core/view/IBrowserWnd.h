@@ -12,6 +12,8 @@
 namespace content { class CZPFolder; }
 namespace content { class IZPContentBase; }
 
+namespace viewer {
+
 // The list object of the browser.
 class IBaseList {
 public:
@@ -102,3 +104,5 @@ public:
     // The edit set changed in another suite program: the photo basket reads it again.
     virtual void RefreshBasket() { }
 };
+
+} // namespace viewer

@@ -10,6 +10,8 @@
 namespace content { class CZPFolder; }
 namespace content { class IZPContentBase; }
 
+namespace viewer {
+
 // A page layer's view state, carried between the image view and full screen: its fit kind and
 // zoom, and its two scroll records (minimum, maximum, page, position), horizontal first.
 struct LayerViewState {
@@ -76,3 +78,5 @@ public:
     // The selected layer's selection becomes the whole photo (all) or none; false without tools.
     virtual bool SelectWholePhoto(int /*all*/) { return false; }
 };
+
+} // namespace viewer

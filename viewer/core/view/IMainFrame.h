@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace viewer {
+
 class CViewerView;
 class CViewerWndBase;
 
@@ -46,3 +48,5 @@ void SetMainFrameFactory(MainFrameFactory factory);
 // Makes the object (not the window) of a viewer window type; null for a type without one.
 using ViewerWndFactory = std::function<std::unique_ptr<CViewerWndBase>(int type, CViewerView& view)>;
 void SetViewerWndFactory(ViewerWndFactory factory);
+
+} // namespace viewer

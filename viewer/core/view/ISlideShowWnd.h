@@ -2,6 +2,8 @@
 
 // What the control asks of the slideshow window (viewer window type 2): hold or run the show.
 
+namespace viewer {
+
 class ISlideShowWnd {
 public:
     virtual ~ISlideShowWnd() = default;
@@ -11,3 +13,5 @@ public:
     // The running show takes the bar's interval as its frames per photo.
     virtual void ApplyInterval() = 0;
 };
+
+} // namespace viewer

@@ -1,5 +1,7 @@
 #include "core/view/IViewerMenus.h"
 
+namespace viewer {
+
 namespace {
 
 IViewerMenus* g_menus = nullptr;
@@ -15,3 +17,5 @@ void SetViewerMenus(IViewerMenus* menus)
 {
     g_menus = menus;
 }
+
+} // namespace viewer

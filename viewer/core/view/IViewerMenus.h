@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace viewer {
+
 class IViewerMenus {
 public:
     virtual ~IViewerMenus() = default;
@@ -40,3 +42,5 @@ public:
 IViewerMenus* GetViewerMenus();
 // Not owned; null uninstalls.
 void SetViewerMenus(IViewerMenus* menus);
+
+} // namespace viewer

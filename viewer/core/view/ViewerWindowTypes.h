@@ -1,5 +1,7 @@
 #pragma once
 
+namespace viewer {
+
 // The viewer windows, by type. Exactly one is in front at a time.
 enum ViewerWndType : int {
     kWndNone = -1, // no window yet; also the bottom of the back stack
@@ -8,3 +10,5 @@ enum ViewerWndType : int {
     kWndSlideShow = 2,
     kWndFullScreen = 3,
 };
+
+} // namespace viewer

@@ -14,6 +14,8 @@
 #include "core/view/IBrowserWnd.h"
 #include "core/view/IImageViewContent.h"
 
+namespace viewer {
+
 using namespace content;
 
 namespace {
@@ -135,3 +137,5 @@ void InstallViewerBatchChange()
     CViewerControl::SetDialogHandler(
         Command::ChangeAllSize, [](CViewerView& view) { RunViewerBatchChange(view, CDlgChangeAll::kSize); });
 }
+
+} // namespace viewer

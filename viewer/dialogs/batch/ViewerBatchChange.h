@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace viewer {
+
 class CViewerView;
 
 using ContentList = std::vector<content::ContentRefPtr<content::IZPContentBase>>;
@@ -30,3 +32,5 @@ int RunViewerBatchChange(CViewerView& view, int startTask = -1);
 // Makes the viewer's change-all, change-format and change-size commands run
 // RunViewerBatchChange.
 void InstallViewerBatchChange();
+
+} // namespace viewer

@@ -2,6 +2,8 @@
 
 #include "core/model/CZPRegDataChangeFormatDlg.h"
 
+namespace viewer {
+
 bool ViewerChangeFormatStore::IsLoaded()
 {
     return m_store.IsLoaded() != 0;
@@ -66,3 +68,5 @@ void ViewerChangeFormatStore::SetSizeChoices(const ChangeSizeChoices& choices)
     m_store.SetResizeHeight(choices.height);
     m_store.SetResizePercent(choices.percent);
 }
+
+} // namespace viewer

@@ -4,6 +4,8 @@
 
 #include "suite/batch/IChangeFormatStore.h"
 
+namespace viewer {
+
 class CZPRegDataChangeFormatDlg;
 
 class ViewerChangeFormatStore : public IChangeFormatStore {
@@ -23,3 +25,5 @@ public:
 private:
     CZPRegDataChangeFormatDlg& m_store;
 };
+
+} // namespace viewer

@@ -22,6 +22,8 @@
 #include "shellfileop.h"
 #include "winuser.h"
 
+namespace viewer {
+
 using namespace content;
 
 using namespace suitelists;
@@ -226,3 +228,5 @@ void InstallViewerFileDialogs()
     CViewerControl::SetDialogHandler(CViewerControl::DialogCommand::Rename, RunViewerRename);
     CViewerControl::SetSaveAsHandler(RunViewerSaveAs);
 }
+
+} // namespace viewer

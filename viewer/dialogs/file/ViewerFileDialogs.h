@@ -10,10 +10,22 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 class CViewerView;
+
+} // namespace viewer
+
 namespace content { class CZPFolder; }
+namespace viewer {
+
 class CZPRegDataChangeFormatDlg;
+
+} // namespace viewer
+
 namespace content { class IZPContentBase; }
+
+namespace viewer {
 
 // Asks for a new name of `photo` (a file listed in `folder`) and renames the file and its
 // entry: true when the file now has the new name. A cancelled dialog, an unchanged name or a
@@ -37,3 +49,5 @@ void RunViewerSaveAs(CViewerView& view, const SaveAsArea& area);
 
 // Makes the viewer's rename and save-as commands run the functions above.
 void InstallViewerFileDialogs();
+
+} // namespace viewer

@@ -7,6 +7,8 @@
 #include "xamlui/SkinToggleEx.h"
 #include "xamlui/TextElements.h"
 
+namespace viewer {
+
 namespace {
 
 struct TypeRow {
@@ -152,3 +154,5 @@ void CDlgEnvFiles::OnAllCancel(XamlUi::FrameworkElement*, XamlUi::EventArgs*)
     UncheckAll();
     m_dialog->SetDefaultViewerBox(false);
 }
+
+} // namespace viewer

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace viewer {
+
 class CDlgEnv;
 
 class CDlgEnvFiles {
@@ -46,3 +48,5 @@ private:
     PageDocument m_page;
     bool m_hasValues { false };
 };
+
+} // namespace viewer

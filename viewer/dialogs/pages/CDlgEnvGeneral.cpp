@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -263,3 +265,5 @@ void CDlgEnvGeneral::OnFileSearch(XamlUi::FrameworkElement*, XamlUi::EventArgs*)
         m_tbBackMusicFileName->SetText(dialog.m_szFileName);
     m_dialog->SetApplyEnabled(true);
 }
+
+} // namespace viewer

@@ -9,12 +9,19 @@
 
 #include <vector>
 
+namespace viewer {
+
 class CDlgEnv;
+
+} // namespace viewer
+
 namespace common { class CZPRegData; }
 namespace XamlUi {
 class ComboBox;
 class TextBox;
 } // namespace XamlUi
+
+namespace viewer {
 
 class CDlgEnvGeneral {
 public:
@@ -62,3 +69,5 @@ private:
     XamlUiEx::RadioButtonEx* m_rbMyPcMusic { nullptr };
     XamlUi::TextBox* m_tbBackMusicFileName { nullptr };
 };
+
+} // namespace viewer

@@ -17,6 +17,8 @@
 #include "wingdi.h"
 #include "winuser.h"
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -172,3 +174,5 @@ void CDlgEnvLogin::OnHelp(XamlUi::FrameworkElement*, XamlUi::EventArgs*)
 {
     OpenInInternetExplorer(kHelpUrl, SW_SHOWNORMAL);
 }
+
+} // namespace viewer

@@ -8,11 +8,18 @@
 
 #include <string>
 
+namespace viewer {
+
 class CDlgEnv;
+
+} // namespace viewer
+
 namespace common { class CZPRegData; }
 namespace XamlUi {
 class TextBox;
 }
+
+namespace viewer {
 
 // OptLoginInfo bits.
 inline constexpr int kLoginKeepsId = 1;
@@ -55,3 +62,5 @@ private:
     XamlUiEx::CheckBoxEx* m_cbAutoLogin { nullptr };
     XamlUiEx::CheckBoxEx* m_cbKeepOtp { nullptr };
 };
+
+} // namespace viewer

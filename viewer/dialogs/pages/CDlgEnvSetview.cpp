@@ -12,6 +12,8 @@
 
 #include "xamlui/SkinToggleEx.h"
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -224,3 +226,5 @@ void CDlgEnvSetview::OnReviseAndClear(XamlUi::FrameworkElement*, XamlUi::EventAr
     SendSettingsClick(SettingsClick::CorrectionAndSharpen);
     ChooseCorrection(2);
 }
+
+} // namespace viewer

@@ -6,8 +6,15 @@
 
 #include "dialogs/pages/PageDocument.h"
 
+namespace viewer {
+
 class CDlgEnv;
+
+} // namespace viewer
+
 namespace common { class CZPRegData; }
+
+namespace viewer {
 
 class CDlgEnvSetview {
 public:
@@ -56,3 +63,5 @@ private:
     XamlUiEx::RadioButtonEx* m_rbReviseOnly { nullptr };
     XamlUiEx::RadioButtonEx* m_rbReviseAndClear { nullptr };
 };
+
+} // namespace viewer

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace viewer {
+
 bool PageDocument::Build(HWND area, const std::u16string& name)
 {
     m_loader->SetParent(area);
@@ -63,3 +65,5 @@ void EnablePage(PageDocument& page, int enabled)
     if (auto* root = page.Root())
         EnableTree(root, enabled);
 }
+
+} // namespace viewer

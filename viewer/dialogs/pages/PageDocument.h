@@ -20,6 +20,8 @@ class CheckBoxEx;
 class RadioButtonEx;
 } // namespace XamlUiEx
 
+namespace viewer {
+
 class PageDocument {
 public:
     // Builds "Xamls/<name>" into the area window; false when the document is missing.
@@ -48,3 +50,5 @@ void ToggleBox(XamlUiEx::CheckBoxEx* box);
 void CheckRadio(XamlUiEx::RadioButtonEx* radio, int checked);
 // Enables or disables every element of the page.
 void EnablePage(PageDocument& page, int enabled);
+
+} // namespace viewer

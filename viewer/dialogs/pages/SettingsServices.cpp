@@ -4,6 +4,8 @@
 
 #include "core/input/ViewerInputHandlers.h"
 
+namespace viewer {
+
 namespace {
 
 constexpr int kSettingsClickKind = 9;
@@ -62,3 +64,5 @@ void SendSettingsClick(SettingsClick entry)
 {
     SendClickCode(kSettingsClickKind, static_cast<int>(entry));
 }
+
+} // namespace viewer

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace viewer {
+
 // The image types the viewer can be the default program of, by index (the order of the File
 // types page), with one wish flag each.
 class IFileTypeList {
@@ -63,3 +65,5 @@ enum class SettingsClick : int {
     MinimapKeys = 17,
 };
 void SendSettingsClick(SettingsClick entry);
+
+} // namespace viewer

@@ -10,6 +10,8 @@
 #include "suite/print/CDlgPrint.h"
 #include "suite/texts/DialogTexts.h"
 
+namespace viewer {
+
 using namespace content;
 
 namespace {
@@ -99,3 +101,5 @@ void InstallViewerPhotoPrint()
         CCmdPhotoPrint::Do(frontType, list, shownPath, ::GetActiveWindow());
     });
 }
+
+} // namespace viewer

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 class IBaseList;
 
 struct PrintCandidate {
@@ -31,3 +33,5 @@ public:
 
 // Makes the viewer's print command, texts and progress window those of the editor's dialogs.
 void InstallViewerPhotoPrint();
+
+} // namespace viewer

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 namespace {
 
 using Log = std::vector<std::string>;
@@ -273,3 +275,5 @@ TEST_F(AcceleratorTest, F11IsFullScreenAsAltEnter)
 }
 
 } // namespace
+
+} // namespace viewer

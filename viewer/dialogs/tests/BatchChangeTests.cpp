@@ -23,6 +23,8 @@
 
 #include <functional>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -504,3 +506,5 @@ TEST_F(ViewerBatchChange, TheWindowInFrontDecidesWhatARunTakes)
     }
     EXPECT_TRUE(steps.empty());
 }
+
+} // namespace viewer

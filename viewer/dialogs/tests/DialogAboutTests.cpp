@@ -7,6 +7,8 @@
 
 #include "xamlui/ZipManager.h"
 
+namespace viewer {
+
 using namespace dialogtest;
 
 namespace {
@@ -201,3 +203,5 @@ TEST_F(About, UpdateNowClosesTheViewerOnlyWhenTheUpgraderStarted)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+namespace viewer {
+
 namespace dialogtest {
 
 using glimmora::test::BinFolder;
@@ -42,3 +44,5 @@ inline std::u16string SelectedText(HWND combo)
 }
 
 } // namespace dialogtest
+
+} // namespace viewer

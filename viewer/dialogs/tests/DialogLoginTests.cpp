@@ -20,6 +20,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace dialogtest;
@@ -272,3 +274,5 @@ TEST_F(LegacyLogin, AutomaticLoginIsTriedAsSoonAsTheDialogOpens)
     EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
     EXPECT_EQ(asked, std::vector<std::u16string> { Text(u"NETWORK_CONNECTION_FAIL") });
 }
+
+} // namespace viewer

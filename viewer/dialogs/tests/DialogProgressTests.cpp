@@ -5,6 +5,8 @@
 
 #include "commctrl.h"
 
+namespace viewer {
+
 using namespace dialogtest;
 using glimmora::test::WindowText;
 
@@ -66,3 +68,5 @@ TEST_F(ProgressDialogs, SendingWindowShowsTheMessageSetBeforeItWasMade)
     EXPECT_TRUE(sending.IsCancelled());
     sending.DestroyWindow();
 }
+
+} // namespace viewer

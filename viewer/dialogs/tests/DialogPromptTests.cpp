@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <array>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace dialogtest;
@@ -258,3 +260,5 @@ TEST_F(Prompts, WallpaperTakesThePhotoOfTheWindowInFront)
         viewer.factories.windows[c.window]->content.current = nullptr;
     }
 }
+
+} // namespace viewer

@@ -8,6 +8,8 @@
 
 #include "xamlui/ZipManager.h"
 
+namespace viewer {
+
 using namespace dialogtest;
 using glimmora::test::WindowText;
 
@@ -138,3 +140,5 @@ TEST_F(ResourceDialogs, ConversionConfirmationFillsTheLimitAndTakesTheBoxAsLastC
         EXPECT_EQ(dialog.m_alwaysConvert, c.always);
     }
 }
+
+} // namespace viewer

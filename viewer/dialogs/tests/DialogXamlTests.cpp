@@ -7,6 +7,8 @@
 #include "xamlui/ButtonEx.h"
 #include "xamlui/TextElements.h"
 
+namespace viewer {
+
 using namespace dialogtest;
 
 namespace {
@@ -345,3 +347,5 @@ TEST_F(XamlDialogs, RenameDialogReturnsTheTrimmedNameOrStaysOpenOnABadOne)
         steps.clear();
     }
 }
+
+} // namespace viewer

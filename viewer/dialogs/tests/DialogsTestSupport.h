@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace viewer {
+
 // A fresh registry database and temporary XDG folders for every test.
 class DialogsRegistryTest : public glimmora::test::TempEnvTest {
 protected:
@@ -17,3 +19,5 @@ protected:
     static std::u16string Wide(const std::string& text) { return win32::FromUtf8(text); }
     static std::string Narrow(const std::u16string& text) { return win32::ToUtf8(text); }
 };
+
+} // namespace viewer

@@ -25,6 +25,8 @@
 
 #include <fstream>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -447,3 +449,5 @@ TEST_F(ViewerFileDialogs, SaveAsKeepsTheFormatOnOkOnly)
     EXPECT_EQ(stored(u"BitsPerPixel"), 8u);
     EXPECT_EQ(stored(u"Quality"), 55u);
 }
+
+} // namespace viewer

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -289,3 +291,5 @@ TEST_F(DesktopMirrorTest, TheContextMenuSwitchInstallsTheFileManagerAction)
 }
 
 } // namespace
+
+} // namespace viewer

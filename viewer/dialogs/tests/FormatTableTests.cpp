@@ -4,6 +4,8 @@
 #include "common/registry/CRegistry.h"
 #include "content/folders/CSupportFileFormat.h"
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -41,3 +43,5 @@ TEST_F(FormatTableTest, StartUpLoadsTheUsersFormatKey)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 namespace {
 
 using namespace MenuId;
@@ -210,3 +212,5 @@ TEST(HeaderMenus, TheViewTypeMenuSwitchesStylesAndMarksItsGroup)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -231,3 +233,5 @@ TEST_F(HttpClientTest, HttpsGoesOverCheckedTls)
 }
 
 } // namespace
+
+} // namespace viewer

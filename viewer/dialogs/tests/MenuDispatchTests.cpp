@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -552,3 +554,5 @@ TEST_F(PhotoMenuTest, PreparedPhotoMenusShowTheWindowsState)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 namespace {
 
 using namespace MenuId;
@@ -226,3 +228,5 @@ TEST(MenuResources, PopupsLoadWithTheirItemsInResourceOrder)
 }
 
 } // namespace
+
+} // namespace viewer

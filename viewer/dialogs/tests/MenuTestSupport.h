@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 // What a menu asked the viewer to do, in order: "raise 34", "raise 45 1", "click 10 6", ...
 class RecordingMenuHost : public IViewerMenuHost {
 public:
@@ -133,3 +135,5 @@ public:
     Zoom zoom;
     std::vector<std::string> log;
 };
+
+} // namespace viewer

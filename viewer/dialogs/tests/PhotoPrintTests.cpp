@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+namespace viewer {
+
 using namespace content;
 
 namespace fs = std::filesystem;
@@ -125,3 +127,5 @@ TEST_F(ViewerPhotoPrintDialog, ThreePhotosOpenThreePagesAndPrintToAPdfWithTheSen
 }
 
 } // namespace
+
+} // namespace viewer

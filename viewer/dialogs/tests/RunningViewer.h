@@ -8,6 +8,8 @@
 #include "secret/MemorySecretStore.h"
 #include "secretstore.h"
 
+namespace viewer {
+
 namespace dialogtest {
 
 struct RunningViewer {
@@ -30,3 +32,5 @@ struct RunningViewer {
 };
 
 } // namespace dialogtest
+
+} // namespace viewer

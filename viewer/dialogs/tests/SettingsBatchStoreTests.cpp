@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -188,3 +190,5 @@ TEST_F(BatchStoreTest, TheModelHandsOutEachStoreByKind)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -20,6 +20,8 @@
 #include <array>
 #include <map>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace dialogtest;
@@ -1030,3 +1032,5 @@ TEST_F(SettingsDialog, StoredCorrectionAndClearingIsShownByItsButtonAlone)
     EXPECT_EQ(dialog.DoModal(owner), IDOK);
     EXPECT_EQ(Stored()->GetImgProcessingAtPlusMinus(), 2);
 }
+
+} // namespace viewer

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+namespace viewer {
+
 namespace {
 
 // A listener whose first call waits until the test lets it go.
@@ -170,3 +172,5 @@ TEST(TimerQueueDestroy, TheDestructorWaitsForACallbackThatStoppedItsTimer)
     owner.join();
     EXPECT_TRUE(destroyed.load());
 }
+
+} // namespace viewer

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -176,3 +178,5 @@ TEST_F(RecentListTest, AMissingKeyIsMadeByTheFirstSave)
 }
 
 } // namespace
+
+} // namespace viewer

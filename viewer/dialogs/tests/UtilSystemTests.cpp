@@ -13,6 +13,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -196,3 +198,5 @@ TEST_F(UpdateThrottleTest, NoProductKeyIsMadeAndNoUpdateIsFoundWithoutTheService
 }
 
 } // namespace
+
+} // namespace viewer

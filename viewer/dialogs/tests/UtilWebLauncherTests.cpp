@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -88,3 +90,5 @@ TEST_F(WebLauncherTest, PagesOpenInTheBrowserWithoutTheLogin)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -13,6 +13,8 @@
 #include "winuserdlg.h"
 #include "winutf.h"
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -246,3 +248,5 @@ void CDlgAbout::OnUpdateNow(UINT, int, HWND)
     if (HWND owner = GetWindow(GW_OWNER))
         ::SendMessageW(owner, WM_CLOSE, 0, 0);
 }
+
+} // namespace viewer

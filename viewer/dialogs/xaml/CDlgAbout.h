@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+namespace viewer {
+
 inline constexpr WORD kAboutTemplate = 100;
 inline constexpr int kUpdateNowButton = 1038;
 inline constexpr int kAboutPicture = 5000;
@@ -72,3 +74,5 @@ private:
     std::u16string m_remoteVersion;
     skin::CStaticImage m_picture;
 };
+
+} // namespace viewer

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace viewer {
+
 void RegisterConfirmConvertTemplate()
 {
     static const bool registered = [] {
@@ -63,3 +65,5 @@ void CDlgConfirmConvertImage::OnAlways(UINT, int, HWND)
 {
     m_alwaysConvert = IsDlgButtonChecked(m_hWnd, kAlwaysConvertBox) == BST_CHECKED ? 1 : 0;
 }
+
+} // namespace viewer

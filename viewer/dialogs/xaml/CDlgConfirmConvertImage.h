@@ -7,6 +7,8 @@
 #include "atldialog.h"
 #include "atlwin.h"
 
+namespace viewer {
+
 inline constexpr WORD kConfirmConvertTemplate = 102;
 inline constexpr int kConfirmText = 321;
 inline constexpr int kConfirmLimitText = 322;
@@ -41,3 +43,5 @@ private:
 
     int m_serviceKind;
 };
+
+} // namespace viewer

@@ -12,6 +12,8 @@
 #include "core/view/IBrowserWnd.h"
 #include "core/view/IImageViewContent.h"
 
+namespace viewer {
+
 using namespace content;
 
 using namespace suitelists;
@@ -75,3 +77,5 @@ bool InstallViewerWallpaperHooks()
     CDlgCreateWPaper::SetFailureReporter([](HWND dialog) { ShowDialogMessage(dialog, kWallpaperFailed); });
     return true;
 }
+
+} // namespace viewer

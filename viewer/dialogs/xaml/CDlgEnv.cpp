@@ -12,6 +12,8 @@
 
 #include <iterator>
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -238,3 +240,5 @@ void CDlgEnv::OnCancelCommand(UINT, int, HWND)
 {
     EndDialog(IDCANCEL);
 }
+
+} // namespace viewer

@@ -21,6 +21,8 @@ class ButtonEx;
 class RadioButtonEx;
 } // namespace XamlUiEx
 
+namespace viewer {
+
 class CDlgEnv : public CXamlBaseDlg {
 public:
     enum Page : int {
@@ -100,3 +102,5 @@ private:
     XamlUiEx::ButtonEx* m_btnCancel { nullptr };
     XamlUiEx::ButtonEx* m_btnOk { nullptr };
 };
+
+} // namespace viewer

@@ -24,6 +24,8 @@
 
 #include <mutex>
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -372,3 +374,5 @@ void CDlgLogin::OnLink(UINT, int id, HWND)
 {
     OpenInInternetExplorer(id == kLoginFindLink ? kFindPage : kJoinPage, SW_SHOWNORMAL);
 }
+
+} // namespace viewer

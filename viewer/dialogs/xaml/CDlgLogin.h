@@ -14,6 +14,8 @@
 #include <string_view>
 
 namespace common { class CZPRegData; }
+namespace viewer {
+
 class CZPRecentList;
 
 inline constexpr WORD kLoginTemplate = 101;
@@ -97,3 +99,5 @@ private:
     // Kept for kPutIdBoxMessage, which carries a pointer to it.
     std::u16string m_restore;
 };
+
+} // namespace viewer

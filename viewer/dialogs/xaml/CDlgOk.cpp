@@ -3,6 +3,8 @@
 #include "xamlui/ButtonEx.h"
 #include "xamlui/TextElements.h"
 
+namespace viewer {
+
 CDlgOk::CDlgOk(std::u16string message)
     : m_message(std::move(message))
 {
@@ -33,3 +35,5 @@ void CDlgOk::OnClose(XamlUi::FrameworkElement*, XamlUi::EventArgs*)
 {
     EndDialog(IDCANCEL);
 }
+
+} // namespace viewer

@@ -12,6 +12,8 @@ namespace XamlUiEx {
 class ButtonEx;
 }
 
+namespace viewer {
+
 class CDlgOk : public CXamlBaseDlg {
 public:
     explicit CDlgOk(std::u16string message);
@@ -31,3 +33,5 @@ private:
     XamlUi::TextBlock* m_tbTitle { nullptr };
     XamlUiEx::ButtonEx* m_btnConfirm { nullptr };
 };
+
+} // namespace viewer

@@ -4,6 +4,8 @@
 #include "winuser.h"
 #include "winuserdlg.h"
 
+namespace viewer {
+
 void RegisterSendingTemplate()
 {
     static const bool registered = [] {
@@ -55,3 +57,5 @@ void CDlgSendingBlog::OnCancel(UINT, int, HWND)
     m_cancelled = true;
     ::EndDialog(m_hWnd, IDCANCEL);
 }
+
+} // namespace viewer

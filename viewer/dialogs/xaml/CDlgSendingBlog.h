@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace viewer {
+
 // Removes and dispatches every pending message of the thread.
 void PumpDialogMessages();
 
@@ -44,3 +46,5 @@ private:
     std::u16string m_message;
     bool m_cancelled { false };
 };
+
+} // namespace viewer

@@ -6,6 +6,8 @@
 #include "winuser.h"
 #include "winuserdlg.h"
 
+namespace viewer {
+
 void RegisterDefaultViewerTemplate()
 {
     static const bool registered = [] {
@@ -66,3 +68,5 @@ void CDlgSetDefaultViewer::OnNo(UINT, int, HWND)
     TakeCheckBox();
     EndDialog(IDCANCEL);
 }
+
+} // namespace viewer

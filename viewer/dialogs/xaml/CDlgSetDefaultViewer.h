@@ -8,6 +8,8 @@
 #include "atldialog.h"
 #include "atlwin.h"
 
+namespace viewer {
+
 inline constexpr WORD kDefaultViewerTemplate = 104;
 inline constexpr int kDontAskAgainBox = 340;
 
@@ -38,3 +40,5 @@ private:
     int m_dontAskAgain { 0 };
     bool m_applied { true };
 };
+
+} // namespace viewer

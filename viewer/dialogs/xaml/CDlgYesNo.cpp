@@ -3,6 +3,8 @@
 #include "xamlui/ButtonEx.h"
 #include "xamlui/TextElements.h"
 
+namespace viewer {
+
 CDlgYesNo::CDlgYesNo(std::u16string message)
     : m_message(std::move(message))
 {
@@ -41,3 +43,5 @@ void CDlgYesNo::OnNo(XamlUi::FrameworkElement*, XamlUi::EventArgs*)
 {
     EndDialog(IDCANCEL);
 }
+
+} // namespace viewer

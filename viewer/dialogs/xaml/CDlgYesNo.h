@@ -12,6 +12,8 @@ namespace XamlUiEx {
 class ButtonEx;
 }
 
+namespace viewer {
+
 class CDlgYesNo : public CXamlBaseDlg {
 public:
     explicit CDlgYesNo(std::u16string message);
@@ -33,3 +35,5 @@ private:
     XamlUiEx::ButtonEx* m_btnConfirm { nullptr };
     XamlUiEx::ButtonEx* m_btnLargeCancel { nullptr };
 };
+
+} // namespace viewer

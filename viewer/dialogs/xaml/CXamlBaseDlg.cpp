@@ -5,6 +5,8 @@
 #include "winuser.h"
 #include "winuserdlg.h"
 
+namespace viewer {
+
 void RegisterXamlDialogTemplate()
 {
     static const bool registered = [] {
@@ -148,3 +150,5 @@ void CXamlBaseDlg::PlaceAndHookDrag()
     m_bgMain->MouseLeftButtonUp.Add(this, &CXamlBaseDlg::OnDragMouseUp);
     m_bgMain->MouseMove.Add(this, &CXamlBaseDlg::OnDragMouseMove);
 }
+
+} // namespace viewer

@@ -20,6 +20,8 @@ class FrameworkElement;
 class EventArgs;
 } // namespace XamlUi
 
+namespace viewer {
+
 // The dialog template of every markup dialog: an empty 10 x 10 popup.
 inline constexpr WORD kXamlDialogTemplate = 262;
 // Where a markup dialog lands relative to the centre it was given.
@@ -83,3 +85,5 @@ private:
     POINT m_ptDragCursor {};
     int m_bDragging { 0 };
 };
+
+} // namespace viewer

@@ -3,6 +3,8 @@
 #include "winuser.h"
 #include "winuserdlg.h"
 
+namespace viewer {
+
 void RegisterLossTemplate()
 {
     static const bool registered = [] {
@@ -47,3 +49,5 @@ void CZPDlgLoss::OnButton(UINT, int id, HWND)
 {
     EndDialog(id);
 }
+
+} // namespace viewer

@@ -8,6 +8,8 @@
 #include "atldialog.h"
 #include "atlwin.h"
 
+namespace viewer {
+
 inline constexpr WORD kLossTemplate = 106;
 inline constexpr int kLossCheckBox = 341;
 
@@ -35,3 +37,5 @@ private:
     int m_check { 0 };
     HWND m_checkBox { nullptr };
 };
+
+} // namespace viewer

@@ -7,6 +7,8 @@
 #include "winuser.h"
 #include "winuserdlg.h"
 
+namespace viewer {
+
 namespace {
 
 std::u16string Text(std::u16string_view key)
@@ -86,3 +88,5 @@ void CZPZipPasswordDlg::OnTyped(UINT, int, HWND)
 {
     SetDlgItemTextW(m_hWnd, kZipMessageLine, m_prompt.c_str());
 }
+
+} // namespace viewer

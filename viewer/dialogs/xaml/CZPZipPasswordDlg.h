@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace viewer {
+
 inline constexpr WORD kZipPasswordTemplate = 266;
 inline constexpr int kZipPasswordEdit = 1044;
 inline constexpr int kZipShowBox = 1046;
@@ -48,3 +50,5 @@ private:
     std::u16string m_prompt;
     std::u16string m_wrongText;
 };
+
+} // namespace viewer

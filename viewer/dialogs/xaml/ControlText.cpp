@@ -2,6 +2,8 @@
 
 #include "winuser.h"
 
+namespace viewer {
+
 std::u16string ControlText(HWND control)
 {
     if (!control)
@@ -10,3 +12,5 @@ std::u16string ControlText(HWND control)
     text.resize(static_cast<size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
     return text;
 }
+
+} // namespace viewer

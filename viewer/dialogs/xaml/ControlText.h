@@ -6,4 +6,8 @@
 
 #include <string>
 
+namespace viewer {
+
 std::u16string ControlText(HWND control);
+
+} // namespace viewer

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace viewer {
+
 namespace {
 
 DialogMessageSink& Sink()
@@ -48,3 +50,5 @@ void ShowDialogMessage(HWND owner, std::u16string_view message)
     CDlgOk box { std::u16string(message) };
     box.DoModal(owner);
 }
+
+} // namespace viewer

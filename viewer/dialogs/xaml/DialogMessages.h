@@ -7,6 +7,8 @@
 #include <functional>
 #include <string_view>
 
+namespace viewer {
+
 inline constexpr char16_t kDefaultViewerFailed[]
     = u"기본 뷰어로 설정하지 못했습니다.\n설정 창의 파일 형식에서 다시 시도해 주세요.";
 inline constexpr char16_t kWallpaperFailed[] = u"바탕 화면으로 설정하지 못했습니다.";
@@ -24,3 +26,5 @@ int AskDialogQuestion(HWND owner, std::u16string_view text, std::u16string_view 
 using DialogQuestionSink
     = std::function<int(HWND owner, std::u16string_view text, std::u16string_view caption, UINT flags)>;
 void SetDialogQuestionSink(DialogQuestionSink sink);
+
+} // namespace viewer

@@ -6,6 +6,8 @@
 #include "dialogs/file/ViewerFileDialogs.h"
 #include "winuser.h"
 
+namespace viewer {
+
 void InstallViewerDialogCommands()
 {
     InstallViewerWallpaperHooks();
@@ -19,3 +21,5 @@ void InstallViewerDialogCommands()
         dialog.DoModal(::GetActiveWindow());
     });
 }
+
+} // namespace viewer

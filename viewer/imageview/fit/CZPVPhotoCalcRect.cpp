@@ -2,6 +2,8 @@
 
 #include "wingdi.h"
 
+namespace viewer {
+
 namespace {
 
 int Half(int value)
@@ -249,3 +251,5 @@ std::unique_ptr<CZPVPhotoCalcRect> CreatePhotoCalcRect(int kind, const RECT& rec
     default: return nullptr;
     }
 }
+
+} // namespace viewer

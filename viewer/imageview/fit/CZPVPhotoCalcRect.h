@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace viewer {
+
 namespace fitkind {
 constexpr int kAutoFitIfBig = -1;
 constexpr int kAutoFit = -2;
@@ -62,3 +64,5 @@ protected:
 
 // The rule of the kind seeded with the shown rectangle; null for a kind without a rule.
 std::unique_ptr<CZPVPhotoCalcRect> CreatePhotoCalcRect(int kind, const RECT& rect);
+
+} // namespace viewer

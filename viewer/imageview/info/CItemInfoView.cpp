@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace skin;
@@ -763,3 +765,5 @@ void CItemInfoViewEvent::OnFolderChanged(CZPFolder* folder)
     }
     v.Refresh();
 }
+
+} // namespace viewer

@@ -17,6 +17,8 @@
 
 namespace content { class ContentManager; }
 namespace content { class CZPFolder; }
+namespace viewer {
+
 class CItemInfoView;
 
 // The photo a page view shows, as the image views hand it over when their shown layer changes.
@@ -192,3 +194,5 @@ private:
     int m_noDetails { 0 };
     int m_cloudFile { 0 };
 };
+
+} // namespace viewer

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+namespace viewer {
+
 using namespace common;
 
 namespace infoview {
@@ -283,3 +285,5 @@ std::u16string ExifTextByTag(uint32_t tag)
 }
 
 } // namespace infoview
+
+} // namespace viewer

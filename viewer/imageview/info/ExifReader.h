@@ -15,6 +15,8 @@ namespace Gdiplus {
 class Image;
 }
 
+namespace viewer {
+
 // The common library has an EXIF tag store of that name for the editor; this one is the view's.
 namespace infoview {
 
@@ -87,3 +89,5 @@ std::u16string ExifTextByTag(uint32_t tag);
 std::u16string FlashText(uint32_t flash);
 
 } // namespace infoview
+
+} // namespace viewer

@@ -6,6 +6,8 @@
 
 #include <iterator>
 
+namespace viewer {
+
 namespace {
 constexpr char16_t kNoticeImage[] = u"/Assets/Images/Main/Background/bg_full_notice_01.png";
 constexpr char16_t kNoticeFont[] = u"돋움";
@@ -114,3 +116,5 @@ void CFullScreenAlertLayer::OnDraw(HDC dc)
     Gdiplus::Graphics graphics(dc);
     graphics.DrawImage(picture, Gdiplus::Rect(left, top, w, h), 0, 0, w, h, Gdiplus::UnitPixel, &attributes);
 }
+
+} // namespace viewer

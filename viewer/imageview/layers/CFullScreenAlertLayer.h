@@ -13,6 +13,8 @@ class Bitmap;
 class Image;
 } // namespace Gdiplus
 
+namespace viewer {
+
 class CFullScreenAlertLayer : public CVirtualBaseLayer {
 public:
     // The two lines written on the notice's plate.
@@ -56,3 +58,5 @@ private:
     bool m_fading { false };
     RECT m_notice {};
 };
+
+} // namespace viewer

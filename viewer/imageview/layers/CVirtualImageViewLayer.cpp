@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <string>
 
+namespace viewer {
+
 using namespace content;
 
 namespace {
@@ -300,3 +302,5 @@ void CVirtualImageViewLayer::DrawOverlay(HDC dc)
     if (CZPVPageView* page = GetPageView())
         page->PlaceSelectToolbar(finished, view);
 }
+
+} // namespace viewer

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace viewer {
+
 class CZPVToolManager;
 
 class CVirtualImageViewLayer : public CVirtualViewLayer {
@@ -50,3 +52,5 @@ private:
     std::unique_ptr<CZPVToolManager> m_tools;
     int m_contentSet { 0 };
 };
+
+} // namespace viewer

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <string>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -453,3 +455,5 @@ void CVirtualViewLayer::OnDraw(HDC dc)
     DrawOverlay(dc);
     m_fullRedraw = 0;
 }
+
+} // namespace viewer

@@ -11,10 +11,17 @@
 #include <memory>
 #include <string>
 
+namespace viewer {
+
 class CZPVImageObj;
 class CZPVPageView;
 class CZPVPhotoCalcRect;
+
+} // namespace viewer
+
 namespace content { class IZPContentBase; }
+
+namespace viewer {
 
 class CVirtualViewLayer : public CVirtualBaseLayer {
 public:
@@ -107,3 +114,5 @@ private:
     void OnCloudProgress(int index, const std::u16string& path, int state, int64_t total, int64_t done);
     std::u16string m_cloudFullSize;
 };
+
+} // namespace viewer

@@ -1,5 +1,7 @@
 #include "imageview/layers/CloudPhotoSource.h"
 
+namespace viewer {
+
 namespace {
 
 CloudPhotoSource& Source()
@@ -19,3 +21,5 @@ const CloudPhotoSource& GetCloudPhotoSource()
 {
     return Source();
 }
+
+} // namespace viewer

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+namespace viewer {
+
 struct CloudPhotoSource {
     using Progress = std::function<void(int state, int64_t total, int64_t done)>;
     // The full-size file of a mirror thumbnail; "" for any other path.
@@ -22,3 +24,5 @@ struct CloudPhotoSource {
 
 void SetCloudPhotoSource(CloudPhotoSource source);
 const CloudPhotoSource& GetCloudPhotoSource();
+
+} // namespace viewer

@@ -8,6 +8,8 @@
 #include "core/control/CViewerControl.h"
 #include "core/model/CViewerModel.h"
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -188,3 +190,5 @@ void CZPFileChangeImageEvent::OnDirUpdated(const std::u16string& path)
     if (folder->GetCount() == 0)
         BackToList();
 }
+
+} // namespace viewer

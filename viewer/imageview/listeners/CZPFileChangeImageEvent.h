@@ -9,8 +9,15 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 class CViewerControl;
+
+} // namespace viewer
+
 namespace content { class CZPFolder; }
+
+namespace viewer {
 
 class CZPFileChangeImageEvent {
 public:
@@ -47,3 +54,5 @@ private:
     CViewerControl* m_control;
     std::vector<CZPFileMonitorObserver::Cookie> m_cookies;
 };
+
+} // namespace viewer

@@ -10,6 +10,8 @@
 #include "imageview/page/CZPVPageView.h"
 #include "suitelists/ContentPath.h"
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -85,3 +87,5 @@ void CZPVPageViewEvent::OnContentRenamed(CZPFolder* folder, IZPContentBase* cont
         }
     }
 }
+
+} // namespace viewer

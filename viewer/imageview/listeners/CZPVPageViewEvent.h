@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace viewer {
+
 class CZPVPageView;
 
 class CZPVPageViewEvent {
@@ -28,3 +30,5 @@ private:
     CZPVPageView* m_page;
     std::vector<content::CZPContentObserver::Cookie> m_cookies;
 };
+
+} // namespace viewer

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -361,3 +363,5 @@ void CZPBitmapMiniMap::Draw(IDrawDecoration*, HDC dc, int left, int top, int rig
     }
     overlay::PixelCopy(target, left, top, { m_composed.Pixels(), w, h, w }, 0, 0, w, h);
 }
+
+} // namespace viewer

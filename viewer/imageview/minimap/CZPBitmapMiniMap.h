@@ -12,6 +12,8 @@
 #include <string>
 
 namespace common { class CZPRegData; }
+namespace viewer {
+
 class IMiniMapPage;
 
 class CZPBitmapMiniMap : public CZPBitmapWindow {
@@ -73,3 +75,5 @@ private:
     int m_geometryChanged { 1 };
     common::CZPRegData* m_settings { nullptr };
 };
+
+} // namespace viewer

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 CZPBitmapSliderBar::CZPBitmapSliderBar(IVirtualBaseLayer* owner, int thumbWidth, int thumbHeight)
     : CZPBitmapWindow(owner)
     , m_thumbWidth(thumbWidth)
@@ -216,3 +218,5 @@ int CZPBitmapSliderBar::OnMouseLeave()
     RedrawNow();
     return 1;
 }
+
+} // namespace viewer

@@ -6,6 +6,8 @@
 
 #include "imageview/overlay/CZPBitmapWindow.h"
 
+namespace viewer {
+
 class CZPBitmapSliderBar : public CZPBitmapWindow {
 public:
     enum VisualState { kNormal = 0, kHover = 1, kDragging = 2, kDisabled = 3 };
@@ -58,3 +60,5 @@ private:
     int m_thumbWidth;
     int m_thumbHeight;
 };
+
+} // namespace viewer

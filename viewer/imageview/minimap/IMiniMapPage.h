@@ -5,6 +5,8 @@
 #include "imageview/minimap/MiniMapGeometry.h"
 #include "wintypes.h"
 
+namespace viewer {
+
 class IMiniMapPage {
 public:
     virtual ~IMiniMapPage() = default;
@@ -22,3 +24,5 @@ public:
     // Tells the page image object that a drag runs (it may draw faster meanwhile) or ended.
     virtual void SetDragRunning(bool running) = 0;
 };
+
+} // namespace viewer

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 RECT MiniMapInnerRect(int width, int height)
 {
     return { 7, 20, width - 7, height - 20 };
@@ -90,3 +92,5 @@ POINT SnapMiniMapPosition(int x, int y, int width, int height, int hostWidth, in
         y = 0;
     return { x, y };
 }
+
+} // namespace viewer

@@ -6,6 +6,8 @@
 #include "winuser.h"
 #include "wintypes.h"
 
+namespace viewer {
+
 struct ScrollRange {
     int minimum { 0 };
     int maximum { 0 };
@@ -38,3 +40,5 @@ POINT ScrollPositionsFor(const MiniMapGeometry& geometry, const ScrollRange& h, 
 // Where a minimap dragged to (x, y) lands in a W × H host: within `snap` pixels of an edge it
 // sticks to that edge, and it never leaves the host.
 POINT SnapMiniMapPosition(int x, int y, int width, int height, int hostWidth, int hostHeight, int snap);
+
+} // namespace viewer

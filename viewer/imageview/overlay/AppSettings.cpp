@@ -3,6 +3,8 @@
 #include "core/app/CViewerApplication.h"
 #include "core/model/CViewerModel.h"
 
+namespace viewer {
+
 using namespace common;
 
 CZPRegData* AppSettings()
@@ -10,3 +12,5 @@ CZPRegData* AppSettings()
     CViewerModel* model = CViewerApplication::GetInstance()->GetViewerModel();
     return model ? &model->GetSettings() : nullptr;
 }
+
+} // namespace viewer

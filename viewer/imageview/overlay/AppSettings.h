@@ -4,4 +4,8 @@
 
 namespace common { class CZPRegData; }
 
+namespace viewer {
+
 common::CZPRegData* AppSettings();
+
+} // namespace viewer

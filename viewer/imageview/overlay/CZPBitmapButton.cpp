@@ -3,6 +3,8 @@
 #include "core/frame/CVirtualFrame.h"
 #include "winuser.h"
 
+namespace viewer {
+
 CZPBitmapButton::CZPBitmapButton(IVirtualBaseLayer* owner, int notifyReleasedOutside)
     : CZPBitmapWindow(owner)
     , m_notifyReleasedOutside(notifyReleasedOutside)
@@ -78,3 +80,5 @@ void CZPBitmapButton::SetEnabled(int value)
         ShowState(kNormal);
     }
 }
+
+} // namespace viewer

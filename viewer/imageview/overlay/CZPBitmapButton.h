@@ -5,6 +5,8 @@
 
 #include "imageview/overlay/CZPBitmapWindow.h"
 
+namespace viewer {
+
 class CZPBitmapButton : public CZPBitmapWindow {
 public:
     enum VisualState { kNormal = 0, kHover = 1, kPressed = 2, kDisabled = 3 };
@@ -29,3 +31,5 @@ private:
     int m_notifyReleasedOutside { 0 };
     POINT m_pressPoint {};
 };
+
+} // namespace viewer

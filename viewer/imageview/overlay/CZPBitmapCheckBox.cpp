@@ -3,6 +3,8 @@
 #include "core/frame/CVirtualFrame.h"
 #include "winuser.h"
 
+namespace viewer {
+
 namespace {
 constexpr int kHover = 1;
 constexpr int kPressed = 2;
@@ -91,3 +93,5 @@ int CZPBitmapCheckBox::OnMouseLeave()
     ShowState(Base());
     return 1;
 }
+
+} // namespace viewer

@@ -5,6 +5,8 @@
 
 #include "imageview/overlay/CZPBitmapWindow.h"
 
+namespace viewer {
+
 class CZPBitmapCheckBox : public CZPBitmapWindow {
 public:
     explicit CZPBitmapCheckBox(IVirtualBaseLayer* owner = nullptr);
@@ -32,3 +34,5 @@ private:
     int m_visual { 0 };
     int m_alternative { -1 };
 };
+
+} // namespace viewer

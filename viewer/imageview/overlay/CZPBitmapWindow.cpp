@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace viewer {
+
 overlay::PixelBuffer PixelsOfDC(HDC dc)
 {
     if (!dc)
@@ -421,3 +423,5 @@ int CZPBitmapWindow::OnSize(int width, int height)
     }
     return 0;
 }
+
+} // namespace viewer

@@ -12,10 +12,17 @@
 #include <memory>
 #include <vector>
 
+namespace viewer {
+
 class CVirtualFrame;
+
+} // namespace viewer
+
 namespace ATL {
 class CImage;
 }
+
+namespace viewer {
 
 // Notifications of the overlay controls: wParam the control id.
 constexpr UINT kNotifyButtonPressed = 34767; // lParam: the press point, MAKELPARAM(x, y) in client coordinates
@@ -142,3 +149,5 @@ protected:
 
 // The pixels of the bitmap selected into a DC (a DIB section), empty when it has none.
 overlay::PixelBuffer PixelsOfDC(HDC dc);
+
+} // namespace viewer

@@ -7,6 +7,8 @@
 #include "winuser.h"
 #include "xamlui/ZipManager.h"
 
+namespace viewer {
+
 namespace {
 
 constexpr char16_t kSaveImage[] = u"/Assets/Images/Main/Toolbar/btn_body_save_01.png";
@@ -130,3 +132,5 @@ void CZPSelectToolbar::Move(int x, int y, int width, int height, int redraw)
         m_frame->ToolTipSetRect(button->GetId(), r);
     }
 }
+
+} // namespace viewer

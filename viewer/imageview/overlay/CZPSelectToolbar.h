@@ -5,6 +5,8 @@
 
 #include "imageview/overlay/CZPBitmapWindow.h"
 
+namespace viewer {
+
 class CZPBitmapButton;
 
 class CZPSelectToolbar : public CZPBitmapWindow {
@@ -32,3 +34,5 @@ private:
     CZPBitmapButton* m_save { nullptr };
     CZPBitmapButton* m_copy { nullptr };
 };
+
+} // namespace viewer

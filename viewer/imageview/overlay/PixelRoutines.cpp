@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 namespace overlay {
 
 namespace {
@@ -123,3 +125,5 @@ void PixelTint(PixelBuffer target, int dx, int dy, int w, int h, COLORREF colour
 }
 
 } // namespace overlay
+
+} // namespace viewer

@@ -5,6 +5,8 @@
 
 #include "wintypes.h"
 
+namespace viewer {
+
 namespace overlay {
 
 // Full opacity of an overlay control.
@@ -43,3 +45,5 @@ void PixelTint(PixelBuffer target, int dx, int dy, int w, int h, COLORREF colour
 DWORD BlendPixel(DWORD d, DWORD s, int k);
 
 } // namespace overlay
+
+} // namespace viewer

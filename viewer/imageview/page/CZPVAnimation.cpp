@@ -3,6 +3,8 @@
 #include "ltdis.h"
 #include "ltplay.h"
 
+namespace viewer {
+
 namespace {
 CZPVAnimation::Clock s_clock { nullptr };
 void* s_clockUser { nullptr };
@@ -87,3 +89,5 @@ void CZPVAnimation::Draw(HDC dc, const RECT& dest, const RECT* clip) const
     if (LtIsAllocated(&m_canvas))
         LtPaintBitmap(dc, &m_canvas, nullptr, nullptr, &dest, clip, SRCCOPY);
 }
+
+} // namespace viewer

@@ -14,6 +14,8 @@
 
 struct LTPLAYBACK;
 
+namespace viewer {
+
 class CZPVAnimation {
 public:
     // The smallest gap between two frames shown.
@@ -47,3 +49,5 @@ private:
     LTPLAYBACK* m_playback { nullptr };
     bool m_ended { false };
 };
+
+} // namespace viewer

@@ -9,6 +9,8 @@
 #include "imageview/minimap/CZPBitmapMiniMap.h"
 #include "winuser.h"
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -121,3 +123,5 @@ void CZPVFullScreenImagePageView::OnLayerDoubleClick()
     if (CViewerControl* control = GetAppViewerControl())
         ControlBaseBroadcast(control, kCloseFullScreenShowListView);
 }
+
+} // namespace viewer

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+namespace viewer {
+
 class CFullScreenAlertLayer;
 
 class CZPVFullScreenImagePageView : public CZPVImagePageView {
@@ -47,3 +49,5 @@ private:
     int m_fadeStarted { 0 };
     DockedMinimapSource m_dockedMinimap;
 };
+
+} // namespace viewer

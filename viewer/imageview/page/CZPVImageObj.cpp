@@ -19,6 +19,8 @@
 #include <functional>
 #include <utility>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -378,3 +380,5 @@ bool CZPVImageObj::IsReadOnly() const
     const std::filesystem::path file(m_path);
     return ::access(file.c_str(), W_OK) != 0;
 }
+
+} // namespace viewer

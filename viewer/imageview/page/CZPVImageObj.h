@@ -18,9 +18,16 @@
 #include <string>
 
 namespace content { class CLTImageProcessor; }
+namespace viewer {
+
 class CVirtualViewLayer;
+
+} // namespace viewer
+
 namespace suitelists { class CZPCacheManager; }
 namespace content { class IZPContentBase; }
+
+namespace viewer {
 
 class CZPVImageObj {
 public:
@@ -162,3 +169,5 @@ private:
     HWND m_animationHost { nullptr };
     UINT_PTR m_animationTimer { 0 };
 };
+
+} // namespace viewer

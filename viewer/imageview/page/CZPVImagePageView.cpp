@@ -30,6 +30,8 @@
 #include "winuser.h"
 #include "xamlui/ZipManager.h"
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -751,3 +753,5 @@ void CZPVImagePageView::ShowSelectMenu(int id)
     }
     DestroyMenu(resource);
 }
+
+} // namespace viewer

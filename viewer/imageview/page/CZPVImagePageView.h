@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+namespace viewer {
+
 class CZPBitmapMiniMap;
 class CZPSelectToolbar;
 class CZPVPageImageViewDropTarget;
@@ -124,3 +126,5 @@ protected:
     PasswordPrompt m_passwordPrompt;
     CZPVPageImageViewDropTarget* m_dropTarget { nullptr };
 };
+
+} // namespace viewer

@@ -5,6 +5,8 @@
 #include "ole2.h"
 #include "shellapi.h"
 
+namespace viewer {
+
 using namespace content;
 
 namespace {
@@ -125,3 +127,5 @@ HRESULT CZPVPageImageViewDropTarget::Drop(IDataObject* data, DWORD, POINTL, DWOR
         *effect = opened ? DROPEFFECT_LINK : DROPEFFECT_NONE;
     return read && opened ? S_OK : E_INVALIDARG;
 }
+
+} // namespace viewer

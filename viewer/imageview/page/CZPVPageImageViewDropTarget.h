@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 class CZPVImagePageView;
 
 class CZPVPageImageViewDropTarget final : public IDropTarget {
@@ -40,3 +42,5 @@ private:
     bool m_accepted { false };
     ULONG m_refs { 1 };
 };
+
+} // namespace viewer

@@ -28,6 +28,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -1048,3 +1050,5 @@ void CZPVPageView::SetBackgroundColour(COLORREF colour, int repaint)
     if (m_second)
         m_second->SetBackgroundColour(colour, repaint && m_mode == 1);
 }
+
+} // namespace viewer

@@ -17,12 +17,19 @@
 #include <list>
 #include <memory>
 
+namespace viewer {
+
 class CViewerView;
 class CVirtualViewLayer;
+
+} // namespace viewer
+
 namespace suitelists { class CZPCacheManager; }
 namespace content { class CZPFolder; }
 namespace common { class CZPRegData; }
 namespace content { class ContentManager; }
+namespace viewer {
+
 class CZPVPageViewEvent;
 class IViewerInputHandler;
 
@@ -58,9 +65,13 @@ private:
     int m_last { 0 };
 };
 
+} // namespace viewer
+
 namespace Gdiplus {
 class Image;
 }
+
+namespace viewer {
 
 class CZPVPageView : public CWindowImpl<CZPVPageView, CWindow,
                          CWinTraits<WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0>>,
@@ -246,3 +257,5 @@ private:
     // caption, empty track left, middle, right, filled track left, middle, right.
     std::array<Gdiplus::Image*, 10> m_progressImages {};
 };
+
+} // namespace viewer

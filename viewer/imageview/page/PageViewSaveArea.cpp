@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 RECT CZPVPageView::GetPhotoSelection()
 {
     // Only image layers carry the select tool (the full screen has none).
@@ -23,3 +25,5 @@ double CZPVPageView::GetShownScale()
         return 0;
     return std::max(layer->GetScale(), 0.0);
 }
+
+} // namespace viewer

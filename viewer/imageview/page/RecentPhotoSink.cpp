@@ -1,5 +1,7 @@
 #include "imageview/page/RecentPhotoSink.h"
 
+namespace viewer {
+
 namespace {
 
 RecentPhotoSink& Sink()
@@ -19,3 +21,5 @@ const RecentPhotoSink& GetRecentPhotoSink()
 {
     return Sink();
 }
+
+} // namespace viewer

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+namespace viewer {
+
 struct RecentPhotoSink {
     // Queues a path in the recent list.
     std::function<void(const std::u16string& path)> enqueue;
@@ -15,3 +17,5 @@ struct RecentPhotoSink {
 
 void SetRecentPhotoSink(RecentPhotoSink sink);
 const RecentPhotoSink& GetRecentPhotoSink();
+
+} // namespace viewer

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 namespace zoomsteps {
 
 int ClampPercent(int percent)
@@ -41,3 +43,5 @@ int SliderPosToZoom(int position)
 }
 
 } // namespace zoomsteps
+
+} // namespace viewer

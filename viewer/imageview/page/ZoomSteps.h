@@ -3,6 +3,8 @@
 // The image page's zoom percentage: steps between 10 % and 400 %, and the mapping between a
 // percentage and the zoom slider's position (0 to 100; 100 % sits at 49 and 50).
 
+namespace viewer {
+
 namespace zoomsteps {
 constexpr int kMinPercent = 10;
 constexpr int kMaxPercent = 400;
@@ -15,3 +17,5 @@ int StepOut(int percent, int step = kStep);
 int ZoomToSliderPos(int percent);
 int SliderPosToZoom(int position);
 } // namespace zoomsteps
+
+} // namespace viewer

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace viewer {
+
 using namespace bitmap_test;
 
 namespace {
@@ -80,3 +82,5 @@ TEST_F(AnimationTest, AStillPictureIsNoAnimation)
 }
 
 } // namespace
+
+} // namespace viewer

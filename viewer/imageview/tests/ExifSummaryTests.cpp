@@ -11,6 +11,8 @@
 #include <map>
 #include <regex>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace imageviewtest;
@@ -335,3 +337,5 @@ TEST_F(ExifSummaryTest, WithoutDateTagsTheFileTimeIsTheDateOnlyWhenAsked)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace viewer {
+
 namespace {
 
 constexpr RECT kArea { 0, 0, 400, 300 };
@@ -186,3 +188,5 @@ TEST(ZoomSteps, StepsStopAtTheLimits)
 }
 
 } // namespace
+
+} // namespace viewer

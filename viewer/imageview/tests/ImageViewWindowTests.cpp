@@ -63,6 +63,8 @@
 #include <vector>
 #include <unistd.h>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -2660,3 +2662,5 @@ TEST_F(ImageViewWindowTest, TheToolAndSelectionCommandsReachTheShownPhotosTools)
     ControlBaseBroadcast(control, kSelectNone);
     EXPECT_FALSE(tools.HasSelection());
 }
+
+} // namespace viewer

@@ -18,6 +18,8 @@
 #include <ctime>
 #include <sys/time.h>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -493,3 +495,5 @@ TEST_F(InfoView, APhotoNotDecodedYetShowsTheSizeItsContentRecorded)
 }
 
 } // namespace
+
+} // namespace viewer

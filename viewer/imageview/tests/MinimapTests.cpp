@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace imageviewtest;
@@ -369,3 +371,5 @@ TEST_F(MinimapOnPage, SliderFollowsTheDragAndTellsMovesAndTheRelease)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 namespace imageviewtest {
 
 // A picture for the package: `frames` states side by side, each `w` × `h`, state k filled
@@ -194,3 +196,5 @@ private:
 };
 
 } // namespace imageviewtest
+
+} // namespace viewer

@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+namespace viewer {
+
 using namespace imageviewtest;
 using namespace overlay;
 
@@ -426,3 +428,5 @@ TEST_F(OverlayControls, SelectToolbarBuildsItsButtonsAndPassesTheirClicksToThePa
 }
 
 } // namespace
+
+} // namespace viewer

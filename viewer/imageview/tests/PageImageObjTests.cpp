@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <memory>
 
+namespace viewer {
+
 using namespace content;
 
 namespace {
@@ -280,3 +282,5 @@ TEST_F(PageImageObj, PanningResizingAndAZoomHoldAnAnimationForTheirTime)
     EXPECT_EQ(image.IsZoomLayout(), 0);
     EXPECT_EQ(image.IsSecondLayout(), 0);
 }
+
+} // namespace viewer

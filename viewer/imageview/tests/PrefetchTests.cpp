@@ -18,6 +18,8 @@
 #include <tuple>
 #include <vector>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -233,3 +235,5 @@ TEST_F(PrefetchTest, StepsNeedAPhotoAndAPairNeedsTwo)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace viewer {
+
 namespace {
 
 bool Same(const RECT& a, const RECT& b)
@@ -524,3 +526,5 @@ TEST(FullScreenBar, SlidesInAndOutInBoundedSteps)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -7,6 +7,8 @@
 #include "imageview/toolwnd/ToolWndLayout.h"
 #include "winusermenu.h"
 
+namespace viewer {
+
 using namespace common;
 
 using namespace imageviewtest;
@@ -414,3 +416,5 @@ TEST_F(ToolWndWindow, TheFullScreenBarShowsItsBalloonOnlyWhileAllowed)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -11,6 +11,8 @@
 #include "imageview/toolbars/ToolbarLayout.h"
 #include "winusermenu.h"
 
+namespace viewer {
+
 using namespace common;
 
 using namespace imageviewtest;
@@ -583,3 +585,5 @@ TEST_F(ToolbarWindow, TheFullScreenBarsFirstButtonIsTitledByTheWindowInFront)
 }
 
 } // namespace
+
+} // namespace viewer

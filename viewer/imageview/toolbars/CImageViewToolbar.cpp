@@ -12,6 +12,8 @@
 #include "menu/CSkinMenu.h"
 #include "xamlui/ZipManager.h"
 
+namespace viewer {
+
 using namespace common;
 
 using namespace skin;
@@ -417,3 +419,5 @@ LRESULT CViewToolbar::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     handled = FALSE;
     return 0;
 }
+
+} // namespace viewer

@@ -14,8 +14,15 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 class CFolderTreeCtrl;
+
+} // namespace viewer
+
 namespace common { class CZPRegData; }
+namespace viewer {
+
 class IImageViewContent;
 class IThumbStrip;
 
@@ -136,3 +143,5 @@ public:
     {
     }
 };
+
+} // namespace viewer

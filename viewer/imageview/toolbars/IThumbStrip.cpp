@@ -1,5 +1,7 @@
 #include "imageview/toolbars/IThumbStrip.h"
 
+namespace viewer {
+
 namespace {
 
 ThumbStripFactory& Factory()
@@ -35,3 +37,5 @@ CFolderTreeCtrl* CurrentFolderTree()
 {
     return TreeSource() ? TreeSource()() : nullptr;
 }
+
+} // namespace viewer

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+namespace viewer {
+
 class CFolderTreeCtrl;
 class IImageViewContent;
 
@@ -43,3 +45,5 @@ std::unique_ptr<IThumbStrip> MakeThumbStrip();
 using CurrentTreeSource = std::function<CFolderTreeCtrl*()>;
 void SetCurrentTreeSource(CurrentTreeSource source);
 CFolderTreeCtrl* CurrentFolderTree();
+
+} // namespace viewer

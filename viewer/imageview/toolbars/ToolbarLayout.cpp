@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 using namespace toolbar;
 
 ToolbarLayout ComputeToolbarLayout(const ToolbarLayoutInput& in)
@@ -46,3 +48,5 @@ ToolbarLayout ComputeToolbarLayout(const ToolbarLayoutInput& in)
         out.chevronAt = { in.width - in.chevronWidth - kChevronMargin, kChevronTop };
     return out;
 }
+
+} // namespace viewer

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace viewer {
+
 struct ToolbarLayoutInput {
     int width { 0 };
     int height { 0 };
@@ -41,3 +43,5 @@ constexpr int kChevronMargin = 2;
 } // namespace toolbar
 
 ToolbarLayout ComputeToolbarLayout(const ToolbarLayoutInput& in);
+
+} // namespace viewer

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <array>
 
+namespace viewer {
+
 namespace {
 
 struct Handle {
@@ -470,3 +472,5 @@ int CZPVPanningTool::OnLButtonUp(CVirtualImageViewLayer* layer, UINT, POINT)
     layer->Repaint();
     return 1;
 }
+
+} // namespace viewer

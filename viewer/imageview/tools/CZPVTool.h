@@ -6,6 +6,8 @@
 
 #include "wintypes.h"
 
+namespace viewer {
+
 class CVirtualImageViewLayer;
 class CZPVToolManager;
 
@@ -154,3 +156,5 @@ public:
 private:
     POINT m_viewAnchor { -1, -1 };
 };
+
+} // namespace viewer

@@ -3,6 +3,8 @@
 #include "imageview/layers/CVirtualImageViewLayer.h"
 #include "imageview/page/CZPVImageObj.h"
 
+namespace viewer {
+
 void CZPVToolManager::CreateTools()
 {
     m_normal = std::make_unique<CZPVNormalTool>(this, kNormal);
@@ -60,3 +62,5 @@ void CZPVToolManager::SelectNone(CVirtualImageViewLayer* layer)
     if (layer)
         layer->MarkDirty();
 }
+
+} // namespace viewer

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace viewer {
+
 class CZPVToolManager {
 public:
     static constexpr int kNormal = 1;
@@ -34,3 +36,5 @@ private:
     CZPVTool* m_current { nullptr };
     RECT m_selection {};
 };
+
+} // namespace viewer

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace viewer {
+
 namespace toolcursor {
 namespace {
 
@@ -110,3 +112,5 @@ HCURSOR ClosedHand()
 }
 
 } // namespace toolcursor
+
+} // namespace viewer

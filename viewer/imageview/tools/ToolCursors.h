@@ -6,6 +6,8 @@
 
 #include "wintypes.h"
 
+namespace viewer {
+
 namespace toolcursor {
 
 HCURSOR Zoom();
@@ -13,3 +15,5 @@ HCURSOR OpenHand();
 HCURSOR ClosedHand();
 
 } // namespace toolcursor
+
+} // namespace viewer

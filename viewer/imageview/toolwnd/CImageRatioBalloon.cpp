@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -287,3 +289,5 @@ LRESULT CImageRatioBalloon::OnCtlColorEdit(UINT, WPARAM wParam, LPARAM lParam, B
     }
     return m_edit.SendMessage(OCM_CTLCOLOREDIT, wParam, lParam);
 }
+
+} // namespace viewer

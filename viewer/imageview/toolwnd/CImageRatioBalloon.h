@@ -14,6 +14,8 @@
 
 namespace common { class CZPRegData; }
 
+namespace viewer {
+
 // A typed percentage: wParam the percentage, lParam the balloon window.
 constexpr UINT kMsgRatioTyped = 5025;
 // The popup-menu command that locks the ratio at the current one.
@@ -88,3 +90,5 @@ private:
     RECT m_checkRect {};
     HWND m_target { nullptr };
 };
+
+} // namespace viewer

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace skin;
@@ -392,3 +394,5 @@ LRESULT CViewToolWnd::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL&)
     }
     return 0;
 }
+
+} // namespace viewer

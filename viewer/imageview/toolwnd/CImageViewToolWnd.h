@@ -19,6 +19,8 @@
 
 namespace common { class CZPRegData; }
 
+namespace viewer {
+
 // Both builds; CImageViewToolWnd and CFullScreenImageViewToolWnd choose theirs.
 class CViewToolWnd : public CWindowImpl<CViewToolWnd> {
 public:
@@ -132,3 +134,5 @@ public:
     // The full-screen bar shows one photo however the window compares.
     void SetDualViewFlag(int) { }
 };
+
+} // namespace viewer

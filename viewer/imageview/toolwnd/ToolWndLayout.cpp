@@ -1,5 +1,7 @@
 #include "imageview/toolwnd/ToolWndLayout.h"
 
+namespace viewer {
+
 using namespace toolwnd;
 
 namespace {
@@ -84,3 +86,5 @@ int BalloonArrowX(int position, const RECT& slider, int arrowWidth)
         x += 3;
     return x;
 }
+
+} // namespace viewer

@@ -9,6 +9,8 @@
 
 #include <map>
 
+namespace viewer {
+
 namespace toolwnd {
 constexpr int kOriginal = 363;
 constexpr int kFit = 364;
@@ -48,3 +50,5 @@ ToolWndLayout ComputeToolWndLayout(const ToolWndLayoutInput& in);
 
 // The left edge of the balloon's arrow over a slider position (0–100).
 int BalloonArrowX(int position, const RECT& slider, int arrowWidth);
+
+} // namespace viewer

@@ -26,6 +26,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -540,3 +542,5 @@ HWND CFullScreenImageViewWnd::DefaultFocus() const
 {
     return m_page ? m_page->m_hWnd : nullptr;
 }
+
+} // namespace viewer

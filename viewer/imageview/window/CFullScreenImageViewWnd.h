@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+namespace viewer {
+
 class CFullScreenImageViewToolWnd;
 class CFullScreenInputHandler;
 class CFullScreenToolbar;
@@ -21,7 +23,12 @@ class CItemInfoView;
 class CVirtualViewLayer;
 class CZPVFullScreenImagePageView;
 class CZPFileChangeImageEvent;
+
+} // namespace viewer
+
 namespace common { class CZPRegData; }
+
+namespace viewer {
 
 class CFullScreenImageViewWnd : public CViewerWndBase, public IPageView, public IMenuStatus {
 public:
@@ -147,3 +154,5 @@ private:
     int m_sliderDragging { 0 };
     photowindow::Hooks m_hooks;
 };
+
+} // namespace viewer

@@ -31,6 +31,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -643,3 +645,5 @@ HWND CImageViewWnd::DefaultFocus() const
 {
     return m_page ? m_page->m_hWnd : nullptr;
 }
+
+} // namespace viewer

@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+namespace viewer {
+
 class CImageViewToolbar;
 class CImageViewToolWnd;
 class CItemInfoView;
@@ -23,9 +25,14 @@ class CVirtualViewLayer;
 class CPhotoInputHandler;
 class CZPVImagePageView;
 class CZPFileChangeImageEvent;
+
+} // namespace viewer
+
 namespace common { class CZPRegData; }
 namespace suitelists { class CZPCacheManager; }
 namespace content { class CZPFolder; }
+
+namespace viewer {
 
 class CImageViewWnd : public CViewerWndBase, public IPageView, public IMenuStatus {
 public:
@@ -195,3 +202,5 @@ private:
     bool m_infoShown { false };
     bool m_registered { false };
 };
+
+} // namespace viewer

@@ -5,8 +5,12 @@
 
 namespace content { class IZPContentBase; }
 
+namespace viewer {
+
 class IPageView {
 public:
     virtual ~IPageView() = default;
     virtual void OnPageShown(int pageCount, const char16_t* path, content::IZPContentBase* content) = 0;
 };
+
+} // namespace viewer

@@ -10,6 +10,8 @@
 namespace suitelists { class CZPCacheManager; }
 namespace content { class CZPFolder; }
 
+namespace viewer {
+
 class ITiffPageStrip {
 public:
     virtual ~ITiffPageStrip() = default;
@@ -21,3 +23,5 @@ public:
     // Moves the shown strip (its bar was dragged, or the window resized).
     virtual void Place(const RECT& rect) = 0;
 };
+
+} // namespace viewer

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace viewer {
+
 namespace imageviewlayout {
 
 namespace {
@@ -183,3 +185,5 @@ RECT ToolbarRect(int width, int height, int shown)
 }
 
 } // namespace fullscreenbar
+
+} // namespace viewer

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace viewer {
+
 namespace imageviewlayout {
 constexpr int kFrameTop = 26; // the main frame's top bar above the image view
 constexpr int kToolbarHeight = 61;
@@ -71,3 +73,5 @@ RECT StripRect(int width, int height, int shown);
 RECT ToolWndRect(int width, int height, int shown);
 RECT ToolbarRect(int width, int height, int shown);
 } // namespace fullscreenbar
+
+} // namespace viewer

@@ -13,6 +13,8 @@
 #include "core/view/CViewerWndBase.h"
 #include "winuser.h"
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -157,3 +159,5 @@ void PopupPhotoMenu(HWND owner, int x, int y)
     if (IsWindow(owner) && IsWindowVisible(owner))
         SetFocus(owner);
 }
+
+} // namespace viewer

@@ -6,6 +6,8 @@
 
 #include "core/menus/ImageViewPopupMenus.h"
 
+namespace viewer {
+
 // The host the photo windows use; the program may install its own (null restores this one).
 IPhotoMenuHost* GetPhotoMenuHost();
 void SetPhotoMenuHost(IPhotoMenuHost* host);
@@ -18,3 +20,5 @@ void PopupPhotoMenu(HWND owner, int x, int y);
 
 // Runs a popup-menu command (32774 to 33000) through a set of the photo menus.
 void DispatchPhotoMenuCommand(int id);
+
+} // namespace viewer

@@ -21,6 +21,8 @@
 
 #include <iterator>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -449,3 +451,5 @@ void ReleaseStrip(ITiffPageStrip& strip, HWND host, HWND parking)
 }
 
 } // namespace photowindow
+
+} // namespace viewer

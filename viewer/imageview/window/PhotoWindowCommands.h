@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+namespace viewer {
+
 class CItemInfoView;
 class IMenuStatus;
 class CViewToolbar;
@@ -19,8 +21,13 @@ class CViewToolWnd;
 class CZPVImageObj;
 class CVirtualViewLayer;
 class CVirtualImageViewLayer;
+
+} // namespace viewer
+
 namespace content { class CZPFolder; }
 namespace common { class CZPRegData; }
+namespace viewer {
+
 class CZPVImagePageView;
 class CZPVPageView;
 class ITiffPageStrip;
@@ -119,3 +126,5 @@ private:
 };
 
 } // namespace photowindow
+
+} // namespace viewer

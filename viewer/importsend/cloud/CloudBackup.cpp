@@ -7,6 +7,8 @@
 
 #include "winutf.h"
 
+namespace viewer {
+
 using namespace cloud;
 
 namespace importsend {
@@ -36,3 +38,5 @@ void RemoveCloudBackup()
 }
 
 } // namespace importsend
+
+} // namespace viewer

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace viewer {
+
 namespace importsend {
 
 // Installs both into the import (SetBackupDriveFactory, SetAlbumPageOpener); Remove takes them
@@ -17,3 +19,5 @@ void RemoveCloudBackup();
 std::u16string AlbumPageAddress(const std::u16string& folder);
 
 } // namespace importsend
+
+} // namespace viewer

@@ -2,6 +2,8 @@
 
 #include "online/Online.h"
 
+namespace viewer {
+
 namespace importsend {
 
 namespace {
@@ -56,3 +58,5 @@ std::unique_ptr<IBackupDrive> MakeSessionBackupDrive()
 }
 
 } // namespace importsend
+
+} // namespace viewer

@@ -2,6 +2,8 @@
 
 #include "winuserdlg.h"
 
+namespace viewer {
+
 namespace importsend {
 
 namespace {
@@ -76,3 +78,5 @@ void CImportExistFileDlg::OnNo(UINT, int, HWND)
 }
 
 } // namespace importsend
+
+} // namespace viewer

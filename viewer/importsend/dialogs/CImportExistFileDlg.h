@@ -12,6 +12,8 @@
 
 #include <string>
 
+namespace viewer {
+
 namespace importsend {
 
 class CImportExistFileDlg : public CDialogImpl<CImportExistFileDlg> {
@@ -52,3 +54,5 @@ private:
 };
 
 } // namespace importsend
+
+} // namespace viewer

@@ -15,6 +15,8 @@
 #include "shlwapi.h"
 #include "winuserdlg.h"
 
+namespace viewer {
+
 using namespace common;
 
 namespace importsend {
@@ -295,3 +297,5 @@ int CImportMainDlg::RunBackupImport()
 }
 
 } // namespace importsend
+
+} // namespace viewer

@@ -13,6 +13,8 @@
 
 #include <string>
 
+namespace viewer {
+
 namespace importsend {
 
 class CImportEngine;
@@ -82,3 +84,5 @@ private:
 };
 
 } // namespace importsend
+
+} // namespace viewer

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string>
 
+namespace viewer {
+
 namespace importsend {
 
 std::u16string ImportText(std::u16string_view key)
@@ -119,3 +121,5 @@ void SetProgramIcons(HWND dialog)
 }
 
 } // namespace importsend
+
+} // namespace viewer

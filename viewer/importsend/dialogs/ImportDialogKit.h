@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace viewer {
+
 namespace importsend {
 
 // Template ids of the import dialogs.
@@ -54,3 +56,5 @@ void CentreOverOwner(HWND dialog);
 void SetProgramIcons(HWND dialog);
 
 } // namespace importsend
+
+} // namespace viewer

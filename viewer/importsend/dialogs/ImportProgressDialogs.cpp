@@ -7,6 +7,8 @@
 #include "shlwapi.h"
 #include "winuserdlg.h"
 
+namespace viewer {
+
 namespace importsend {
 
 namespace {
@@ -259,3 +261,5 @@ void CImportProgressBackupDlg::OnCancel(UINT, int, HWND)
 }
 
 } // namespace importsend
+
+} // namespace viewer

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <string>
 
+namespace viewer {
+
 namespace importsend {
 
 class CImportEngine;
@@ -134,3 +136,5 @@ private:
 };
 
 } // namespace importsend
+
+} // namespace viewer

@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+namespace viewer {
+
 namespace importsend {
 
 namespace {
@@ -306,3 +308,5 @@ INT_PTR CCopyCompleteDlg::DoModal(HWND owner, LPARAM init)
 }
 
 } // namespace importsend
+
+} // namespace viewer

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 namespace importsend {
 
 class CImportEngine;
@@ -161,3 +163,5 @@ private:
 };
 
 } // namespace importsend
+
+} // namespace viewer

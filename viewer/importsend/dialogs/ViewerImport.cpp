@@ -11,6 +11,8 @@
 #include "importsend/engine/CImportEngine.h"
 #include "importsend/engine/ImportFolders.h"
 
+namespace viewer {
+
 using namespace content;
 
 namespace importsend {
@@ -58,3 +60,5 @@ void RemoveImportCommand()
 }
 
 } // namespace importsend
+
+} // namespace viewer

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace viewer {
+
 namespace importsend {
 
 // Shows the import dialog for `source` over `owner`; 1 when the user wants to see the imported
@@ -18,3 +20,5 @@ void InstallImportCommand();
 void RemoveImportCommand();
 
 } // namespace importsend
+
+} // namespace viewer

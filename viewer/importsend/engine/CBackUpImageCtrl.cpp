@@ -10,6 +10,8 @@
 
 #include <chrono>
 
+namespace viewer {
+
 using namespace common;
 
 namespace importsend {
@@ -264,3 +266,5 @@ void CBackUpImageCtrl::Finish()
 }
 
 } // namespace importsend
+
+} // namespace viewer

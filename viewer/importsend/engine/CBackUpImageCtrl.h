@@ -18,6 +18,8 @@
 #include <string>
 #include <thread>
 
+namespace viewer {
+
 namespace importsend {
 
 class CImportEngine;
@@ -88,3 +90,5 @@ private:
 };
 
 } // namespace importsend
+
+} // namespace viewer

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -437,3 +439,5 @@ std::vector<BackupQueueItem> CImportEngine::QueuedItems() const
 }
 
 } // namespace importsend
+
+} // namespace viewer

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 namespace importsend {
 
 // Copies one photo and tells the copy listener.
@@ -133,3 +135,5 @@ private:
 };
 
 } // namespace importsend
+
+} // namespace viewer

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace viewer {
+
 namespace importsend {
 
 enum class BackupUpload {
@@ -49,3 +51,5 @@ void SetAlbumPageOpener(AlbumPageOpener opener);
 const AlbumPageOpener& GetAlbumPageOpener();
 
 } // namespace importsend
+
+} // namespace viewer

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace viewer {
+
 namespace importsend {
 
 namespace {
@@ -62,3 +64,5 @@ std::optional<std::u16string> ExifDateToFolderName(const std::u16string& text)
 }
 
 } // namespace importsend
+
+} // namespace viewer

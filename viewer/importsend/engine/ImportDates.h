@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace viewer {
+
 namespace importsend {
 
 // The local date of `now` as "YYYY-MM-DD" (the TZ setting applies).
@@ -18,3 +20,5 @@ std::u16string TodayText(std::time_t now);
 std::optional<std::u16string> ExifDateToFolderName(const std::u16string& text);
 
 } // namespace importsend
+
+} // namespace viewer

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace viewer {
+
 namespace importsend {
 
 namespace {
@@ -53,3 +55,5 @@ FolderRelation RelateFolders(const std::u16string& source, const std::u16string&
 }
 
 } // namespace importsend
+
+} // namespace viewer

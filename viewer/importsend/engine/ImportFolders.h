@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace viewer {
+
 namespace importsend {
 
 enum class FolderRelation {
@@ -20,3 +22,5 @@ FolderRelation RelateFolders(const std::u16string& source, const std::u16string&
 std::u16string NativeSeparators(std::u16string path);
 
 } // namespace importsend
+
+} // namespace viewer

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace viewer {
+
 namespace importsend {
 
 // Result codes of a photo in the copy and backup results (0, done, is never stored).
@@ -52,3 +54,5 @@ public:
 };
 
 } // namespace importsend
+
+} // namespace viewer

@@ -25,6 +25,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -522,3 +524,5 @@ int CBlogExport::Export(HWND owner, PathList& paths)
 }
 
 } // namespace importsend
+
+} // namespace viewer

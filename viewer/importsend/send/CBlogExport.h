@@ -17,6 +17,8 @@
 
 namespace common { class CZPRegData; }
 
+namespace viewer {
+
 namespace importsend {
 
 // One blog service: its addresses, limits and messages.
@@ -137,3 +139,5 @@ private:
 };
 
 } // namespace importsend
+
+} // namespace viewer

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <unistd.h>
 
+namespace viewer {
+
 using namespace common;
 
 namespace importsend {
@@ -78,3 +80,5 @@ int CMAPIExport::Export(HWND owner, PathList& paths)
 }
 
 } // namespace importsend
+
+} // namespace viewer

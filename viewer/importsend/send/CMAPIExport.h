@@ -7,6 +7,8 @@
 
 #include "importsend/send/IExporterBase.h"
 
+namespace viewer {
+
 namespace importsend {
 
 class CMAPIExport : public IExporterBase {
@@ -23,3 +25,5 @@ public:
 };
 
 } // namespace importsend
+
+} // namespace viewer

@@ -5,6 +5,8 @@
 #include "importsend/dialogs/ImportDialogKit.h"
 #include "importsend/send/CBlogExport.h"
 
+namespace viewer {
+
 using namespace common;
 
 namespace importsend {
@@ -48,3 +50,5 @@ int OpenWebMailCompose(const std::u16string&, const std::string&)
 }
 
 } // namespace importsend
+
+} // namespace viewer

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace viewer {
+
 namespace importsend {
 
 class CVeloraMailExport : public IExporterBase {
@@ -29,3 +31,5 @@ public:
 int OpenWebMailCompose(const std::u16string& url, const std::string& body);
 
 } // namespace importsend
+
+} // namespace viewer

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 namespace importsend {
 
 using PathList = std::vector<std::u16string>;
@@ -27,3 +29,5 @@ public:
 int SendPhotos(IExporterBase& exporter, HWND owner, PathList& paths);
 
 } // namespace importsend
+
+} // namespace viewer

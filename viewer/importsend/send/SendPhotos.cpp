@@ -4,6 +4,8 @@
 #include "dialogs/xaml/DialogMessages.h"
 #include "importsend/dialogs/ImportDialogKit.h"
 
+namespace viewer {
+
 namespace importsend {
 
 int SendPhotos(IExporterBase& exporter, HWND owner, PathList& paths)
@@ -23,3 +25,5 @@ int SendPhotos(IExporterBase& exporter, HWND owner, PathList& paths)
 }
 
 } // namespace importsend
+
+} // namespace viewer

@@ -20,6 +20,8 @@
 
 #include "shlwapi.h"
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -143,3 +145,5 @@ void RemoveSendCommands()
 }
 
 } // namespace importsend
+
+} // namespace viewer

@@ -7,6 +7,8 @@
 
 #include "importsend/send/IExporterBase.h"
 
+namespace viewer {
+
 class CViewerView;
 class IBaseList;
 
@@ -24,3 +26,5 @@ void InstallSendCommands();
 void RemoveSendCommands();
 
 } // namespace importsend
+
+} // namespace viewer

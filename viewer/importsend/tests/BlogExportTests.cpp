@@ -18,6 +18,8 @@
 #include <fstream>
 #include <mutex>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -585,3 +587,5 @@ TEST_F(BlogExportTest, ATurnedPhotoGoesUpright)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 
+using namespace viewer;
 using namespace importsend;
 using namespace importtest;
 

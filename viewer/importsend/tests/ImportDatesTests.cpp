@@ -9,6 +9,8 @@
 #include <ctime>
 #include <filesystem>
 
+namespace viewer {
+
 using namespace importsend;
 namespace fs = std::filesystem;
 
@@ -107,3 +109,5 @@ TEST_F(ImportFolders, SourceAndTargetAreComparedAsTheDiskSeesThem)
     std::u16string backslashed = card.u16string() + u"\\DCIM";
     EXPECT_EQ(RelateFolders(card.u16string(), backslashed), FolderRelation::Nested);
 }
+
+} // namespace viewer

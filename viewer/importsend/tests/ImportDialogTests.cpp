@@ -13,6 +13,8 @@
 #include "richedit.h"
 #include "winmem.h"
 
+namespace viewer {
+
 using namespace common;
 
 using namespace importsend;
@@ -530,3 +532,5 @@ TEST_F(ExistFileQuestionTest, EachFormAsksAndKeepsItsAnswers)
 }
 
 } // namespace
+
+} // namespace viewer

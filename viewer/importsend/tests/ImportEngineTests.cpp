@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 using namespace importsend;
 using namespace importtest;
 
@@ -287,3 +289,5 @@ TEST_F(ImportEngineTest, NothingToDoWithoutFilesOrTarget)
 }
 
 } // namespace
+
+} // namespace viewer

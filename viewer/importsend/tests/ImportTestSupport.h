@@ -17,6 +17,8 @@
 #include <map>
 #include <string>
 
+namespace viewer {
+
 namespace importtest {
 
 namespace fs = std::filesystem;
@@ -92,3 +94,5 @@ inline std::u16string U16(const fs::path& p)
 }
 
 } // namespace importtest
+
+} // namespace viewer

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+using namespace viewer;
 using namespace content;
 
 using namespace importsend;

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 using namespace common;
 
 namespace slideshow {
@@ -152,3 +154,5 @@ void CSlideShowNotifyWnd::Draw(IDrawDecoration*, HDC dc, int left, int top, int 
 }
 
 } // namespace slideshow
+
+} // namespace viewer

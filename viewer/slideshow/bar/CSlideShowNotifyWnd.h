@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace viewer {
+
 class CVirtualFrame;
 
 namespace slideshow {
@@ -57,3 +59,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

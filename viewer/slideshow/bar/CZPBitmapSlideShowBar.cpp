@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 using namespace common;
 
 namespace slideshow {
@@ -482,3 +484,5 @@ void CZPBitmapSlideShowBarWnd::PaintOver(HDC dc)
 }
 
 } // namespace slideshow
+
+} // namespace viewer

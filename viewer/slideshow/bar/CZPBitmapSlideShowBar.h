@@ -10,8 +10,15 @@
 
 #include <array>
 
+namespace viewer {
+
 class CVirtualFrame;
+
+} // namespace viewer
+
 namespace common { class CZPRegData; }
+namespace viewer {
+
 class CZPBitmapButton;
 class CZPBitmapCheckBox;
 
@@ -148,3 +155,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -10,6 +10,8 @@
 #include "winutf.h"
 #include "xamlui/ZipManager.h"
 
+namespace viewer {
+
 namespace slideshow {
 
 namespace {
@@ -225,3 +227,5 @@ void CDlgOwnerDrawProgress::Paint(HDC dc, const RECT& client)
 }
 
 } // namespace slideshow
+
+} // namespace viewer

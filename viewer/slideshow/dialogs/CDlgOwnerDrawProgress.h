@@ -11,6 +11,8 @@
 #include "buttons/CImageButton.h"
 #include "SkinFont.h"
 
+namespace viewer {
+
 namespace slideshow {
 
 class IZPEProgress;
@@ -81,3 +83,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

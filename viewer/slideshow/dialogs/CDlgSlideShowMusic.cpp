@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <filesystem>
 
+namespace viewer {
+
 namespace slideshow {
 
 namespace {
@@ -264,3 +266,5 @@ void CDlgSlideShowMusic::PaintContent(HDC dc, const RECT& client)
 }
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 namespace slideshow {
 
 class CDlgSlideShowMusic : public CDialogImpl<CDlgSlideShowMusic> {
@@ -100,3 +102,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -18,6 +18,8 @@
 #include <ctime>
 #include <mutex>
 
+namespace viewer {
+
 using namespace skin;
 
 namespace slideshow {
@@ -311,3 +313,5 @@ void CDlgSlideShowSave::PaintContent(HDC dc, const RECT& client)
 }
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+namespace viewer {
+
 namespace slideshow {
 
 struct SlideSaveRequest {
@@ -94,3 +96,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

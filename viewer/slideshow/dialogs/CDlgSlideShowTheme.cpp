@@ -22,6 +22,8 @@
 #include <cstring>
 #include <filesystem>
 
+namespace viewer {
+
 namespace slideshow {
 
 namespace {
@@ -475,3 +477,5 @@ void CDlgSlideShowTheme::OnPaint(HDC)
 }
 
 } // namespace slideshow
+
+} // namespace viewer

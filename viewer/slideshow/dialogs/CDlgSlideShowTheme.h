@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+namespace viewer {
+
 namespace slideshow {
 
 class IZPESlideTheme;
@@ -176,3 +178,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -10,6 +10,8 @@
 #include "winuser.h"
 #include "xamlui/ZipManager.h"
 
+namespace viewer {
+
 using namespace common;
 
 using namespace skin;
@@ -91,3 +93,5 @@ int ScreenFontHeight(int points)
 }
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -7,6 +7,8 @@
 
 namespace skin { class CImageButton; }
 
+namespace viewer {
+
 namespace slideshow {
 
 constexpr COLORREF kDialogBackground = 0x00F9F8F7; // RGB(247, 248, 249)
@@ -35,3 +37,5 @@ void PaintDialogFrame(HDC dc, const RECT& client);
 int ScreenFontHeight(int points);
 
 } // namespace slideshow
+
+} // namespace viewer

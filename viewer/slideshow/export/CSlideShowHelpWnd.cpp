@@ -14,6 +14,8 @@
 #include <cstring>
 #include <memory>
 
+namespace viewer {
+
 namespace slideshow {
 
 CSlideShowHelpWnd& CSlideShowHelpWnd::GetInstance(HWND owner)
@@ -180,3 +182,5 @@ void CSlideShowHelpWnd::Run()
 }
 
 } // namespace slideshow
+
+} // namespace viewer

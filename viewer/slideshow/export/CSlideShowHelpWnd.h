@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+namespace viewer {
+
 namespace slideshow {
 
 class IZPEPhotoResouce;
@@ -69,3 +71,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

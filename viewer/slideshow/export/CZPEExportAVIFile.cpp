@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+namespace viewer {
+
 namespace slideshow {
 
 namespace {
@@ -150,3 +152,5 @@ int CZPEExportAVIFile::End()
 }
 
 } // namespace slideshow
+
+} // namespace viewer

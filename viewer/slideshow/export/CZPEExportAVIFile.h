@@ -12,6 +12,8 @@ namespace media {
 class VideoFileWriter;
 }
 
+namespace viewer {
+
 namespace slideshow {
 
 class CZPEExportAVIFile final : public IZPEExport {
@@ -49,3 +51,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -28,6 +28,8 @@ using namespace common;
 // player links, which the programs that bundle it link in; absent (null) elsewhere.
 extern "C" const char* GlimmoraPlayerSha256() __attribute__((weak));
 
+namespace viewer {
+
 namespace slideshow {
 
 namespace {
@@ -373,3 +375,5 @@ void CZPEExportExeFile::Run()
 }
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+namespace viewer {
+
 namespace slideshow {
 
 struct ExeItem {
@@ -75,3 +77,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 namespace slideshow {
 
 CZPEExportFactoryBase::~CZPEExportFactoryBase() = default;
@@ -37,3 +39,5 @@ void ReplaceExportExtension(std::u16string& path, std::u16string_view extension)
 }
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -8,6 +8,8 @@
 
 #include "winstring.h"
 
+namespace viewer {
+
 namespace slideshow {
 
 namespace {
@@ -91,3 +93,5 @@ int CZPEExportRegistry::FindExporter(std::u16string_view name) const
 }
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 namespace slideshow {
 
 class IZPEExport;
@@ -37,3 +39,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

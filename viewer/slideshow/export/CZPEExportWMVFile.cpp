@@ -6,6 +6,8 @@
 #include "fileapi.h"
 #include "media/VideoFileWriter.h"
 
+namespace viewer {
+
 namespace slideshow {
 
 namespace {
@@ -268,3 +270,5 @@ int CZPEExportWMVFile::End()
 }
 
 } // namespace slideshow
+
+} // namespace viewer

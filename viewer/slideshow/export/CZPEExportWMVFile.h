@@ -13,6 +13,8 @@ namespace media {
 class VideoFileWriter;
 }
 
+namespace viewer {
+
 namespace slideshow {
 
 class CWMVBufferEncode {
@@ -94,3 +96,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

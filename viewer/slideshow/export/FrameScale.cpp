@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+namespace viewer {
+
 namespace slideshow {
 
 int ScaleSourceIndex(int dstIndex, int srcCount, int dstCount)
@@ -36,3 +38,5 @@ void ScaleFrame(const uint8_t* src, int srcWidth, int srcHeight, uint8_t* dst, i
 }
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace viewer {
+
 namespace slideshow {
 
 void ScaleFrame(const uint8_t* src, int srcWidth, int srcHeight, uint8_t* dst, int dstWidth, int dstHeight);
@@ -13,3 +15,5 @@ void ScaleFrame(const uint8_t* src, int srcWidth, int srcHeight, uint8_t* dst, i
 int ScaleSourceIndex(int dstIndex, int srcCount, int dstCount);
 
 } // namespace slideshow
+
+} // namespace viewer

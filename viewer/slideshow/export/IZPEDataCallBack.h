@@ -2,6 +2,8 @@
 
 // What receives a show's rendered data: video frames and seconds of music.
 
+namespace viewer {
+
 namespace slideshow {
 
 class IZPEDataCallBack {
@@ -17,3 +19,5 @@ public:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

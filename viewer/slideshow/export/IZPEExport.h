@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 namespace slideshow {
 
 class IZPEPhotoResouce;
@@ -93,3 +95,5 @@ public:
 void ReplaceExportExtension(std::u16string& path, std::u16string_view extension);
 
 } // namespace slideshow
+
+} // namespace viewer

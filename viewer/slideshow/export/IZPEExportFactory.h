@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+namespace viewer {
+
 namespace slideshow {
 
 class IZPEExport;
@@ -35,3 +37,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -4,6 +4,8 @@
 
 #include "wintypes.h"
 
+namespace viewer {
+
 namespace slideshow {
 
 // Sent to the notify window, wParam and lParam 0.
@@ -22,3 +24,5 @@ public:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

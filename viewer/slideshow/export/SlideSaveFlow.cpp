@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <unistd.h>
 
+namespace viewer {
+
 namespace slideshow {
 
 namespace {
@@ -217,3 +219,5 @@ SaveOutcome SlideSaveFlow::Run()
 }
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+namespace viewer {
+
 namespace slideshow {
 
 struct SlideSaveRequest;
@@ -75,3 +77,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -7,6 +7,8 @@
 #include "winstring.h"
 #include "winutf.h"
 
+namespace viewer {
+
 namespace slideshow {
 
 MusicFile::MusicFile(const std::u16string& path)
@@ -56,3 +58,5 @@ std::unique_ptr<CMediaItem> CMediaItemFactory::Create(const std::u16string& path
 }
 
 } // namespace slideshow
+
+} // namespace viewer

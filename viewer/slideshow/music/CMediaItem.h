@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace viewer {
+
 namespace slideshow {
 
 class CMediaItem {
@@ -52,3 +54,5 @@ public:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -2,6 +2,8 @@
 
 #include <lame/lame.h>
 
+namespace viewer {
+
 namespace slideshow {
 namespace {
 
@@ -175,3 +177,5 @@ int CMp3FileItem::Rewind(void** data, int* length)
 }
 
 } // namespace slideshow
+
+} // namespace viewer

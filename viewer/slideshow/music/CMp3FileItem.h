@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace viewer {
+
 namespace slideshow {
 
 class CMp3FileItem : public CMediaItem {
@@ -57,3 +59,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace viewer {
+
 namespace slideshow {
 namespace {
 
@@ -114,3 +116,5 @@ int CWaveFileItem::Rewind(void** data, int* length)
 }
 
 } // namespace slideshow
+
+} // namespace viewer

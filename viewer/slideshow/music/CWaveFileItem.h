@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace viewer {
+
 namespace slideshow {
 
 class CWaveFileItem : public CMediaItem {
@@ -38,3 +40,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace viewer {
+
 namespace slideshow {
 
 CWaveOutPlayer::CWaveOutPlayer() = default;
@@ -173,3 +175,5 @@ void CWaveOutPlayer::Run()
 }
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -17,6 +17,8 @@ namespace media {
 class AudioSink;
 }
 
+namespace viewer {
+
 namespace slideshow {
 
 class CWaveOutPlayer;
@@ -85,3 +87,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -30,6 +30,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -711,3 +713,5 @@ LRESULT CSlidePageView::OnPaintFrame(UINT, WPARAM, LPARAM, BOOL& handled)
 }
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+namespace viewer {
+
 namespace slideshow {
 
 class CSlidePageView : public CZPVPageView {
@@ -163,3 +165,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -5,6 +5,8 @@
 #include "imageview/window/PhotoMenuHost.h"
 #include "winuser.h"
 
+namespace viewer {
+
 namespace slideshow {
 
 int CVirtualSlideShowViewLayer::OnRButtonUp(UINT, int x, int y)
@@ -30,3 +32,5 @@ void CVirtualSlideShowViewLayer::OnDraw(HDC dc)
 }
 
 } // namespace slideshow
+
+} // namespace viewer

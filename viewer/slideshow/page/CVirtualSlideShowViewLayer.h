@@ -6,6 +6,8 @@
 
 #include "imageview/layers/CVirtualViewLayer.h"
 
+namespace viewer {
+
 namespace slideshow {
 
 class CVirtualSlideShowViewLayer : public CVirtualViewLayer {
@@ -19,3 +21,5 @@ public:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

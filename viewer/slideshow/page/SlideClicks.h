@@ -5,6 +5,8 @@
 
 #include "core/input/ViewerInputHandlers.h"
 
+namespace viewer {
+
 namespace slideshow {
 
 inline constexpr int kSlideClickKind = 8;
@@ -28,3 +30,5 @@ inline void SendSlideClick(SlideClick entry)
 }
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstring>
 
+namespace viewer {
+
 namespace slideshow {
 
 int SlideShowRunner::ThemeIdForIndex(int index)
@@ -240,3 +242,5 @@ void SlideShowRunner::Run(StartInfo info)
 }
 
 } // namespace slideshow
+
+} // namespace viewer

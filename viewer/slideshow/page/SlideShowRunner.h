@@ -22,6 +22,8 @@ namespace gl {
 class OffscreenContext;
 }
 
+namespace viewer {
+
 namespace slideshow {
 
 class SlideShowRunner {
@@ -123,3 +125,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

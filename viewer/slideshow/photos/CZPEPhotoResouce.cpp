@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace viewer {
+
 namespace slideshow {
 namespace {
 
@@ -329,3 +331,5 @@ PhotoItem* CZPEPhotoResouce::LoadMovedPhoto(int delta)
 }
 
 } // namespace slideshow
+
+} // namespace viewer

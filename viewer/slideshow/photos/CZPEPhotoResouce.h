@@ -9,6 +9,8 @@
 #include <map>
 #include <utility>
 
+namespace viewer {
+
 namespace slideshow {
 
 class CZPEPhotoResouce : public IZPEPhotoResouce {
@@ -62,3 +64,5 @@ protected:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

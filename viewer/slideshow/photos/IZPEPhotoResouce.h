@@ -13,6 +13,8 @@ namespace ATL {
 class CImage;
 }
 
+namespace viewer {
+
 namespace slideshow {
 
 // What every photo and artwork call returns. A resource holds one item and each call
@@ -65,3 +67,5 @@ public:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

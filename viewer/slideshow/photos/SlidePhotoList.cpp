@@ -5,6 +5,8 @@
 
 #include <mutex>
 
+namespace viewer {
+
 namespace slideshow {
 namespace {
 
@@ -89,3 +91,5 @@ std::vector<std::u16string> SnapshotSlidePhotos()
 }
 
 } // namespace slideshow
+
+} // namespace viewer

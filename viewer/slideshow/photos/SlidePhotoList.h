@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 namespace slideshow {
 
 // Whether the file name's extension is one a show plays (case ignored).
@@ -23,3 +25,5 @@ std::u16string GetSlidePhotoPath(int position);
 std::vector<std::u16string> SnapshotSlidePhotos();
 
 } // namespace slideshow
+
+} // namespace viewer

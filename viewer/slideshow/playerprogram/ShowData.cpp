@@ -5,6 +5,8 @@
 #include <elf.h>
 #include <fstream>
 
+namespace viewer {
+
 namespace slideshow {
 
 namespace {
@@ -126,3 +128,5 @@ std::vector<uint8_t> ReadShowItem(const std::string& path, const ShowItem& item)
 }
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 namespace slideshow {
 
 // The data block's layout version; the exporter writes the same (checked where it is written).
@@ -46,3 +48,5 @@ ShowDataError ReadShowData(const std::string& path, ShowData* out);
 std::vector<uint8_t> ReadShowItem(const std::string& path, const ShowItem& item);
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <unistd.h>
 
+namespace viewer {
+
 namespace slideshow {
 
 namespace {
@@ -313,3 +315,5 @@ void ShowPlayer::ShowFrame()
 }
 
 } // namespace slideshow
+
+} // namespace viewer

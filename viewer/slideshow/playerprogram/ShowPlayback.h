@@ -21,6 +21,8 @@ namespace Gdiplus {
 class Image;
 }
 
+namespace viewer {
+
 namespace slideshow {
 
 // The items of a show as files, and what the theme needs.
@@ -107,3 +109,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace viewer;
+
 namespace {
 
 const char* Describe(slideshow::ShowDataError error)

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace viewer {
+
 using namespace common;
 
 namespace fs = std::filesystem;
@@ -293,3 +295,5 @@ TEST(ExeExport, PhotosStartAtTheCurrentOneAndWrap)
     }
     EXPECT_EQ(r.at, out.size());
 }
+
+} // namespace viewer

@@ -26,6 +26,8 @@
 #include <fstream>
 #include <thread>
 
+namespace viewer {
+
 using namespace common;
 
 namespace fs = std::filesystem;
@@ -459,3 +461,5 @@ TEST(SaveFlow, AnOpenGlThemeIsRenderedIntoTheVideo)
         red += probed.firstFrame[i + 2] > 140 && probed.firstFrame[i + 1] < 90 && probed.firstFrame[i] < 90;
     EXPECT_GT(red, probed.firstFrame.size() / 4 / 4);
 }
+
+} // namespace viewer

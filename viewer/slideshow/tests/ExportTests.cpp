@@ -16,6 +16,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+namespace viewer {
+
 using namespace slideshow;
 
 namespace {
@@ -517,3 +519,5 @@ TEST(AviExport, AnOddOutputSizeLosesItsLastRowAndColumn)
     EXPECT_TRUE(Near(ProbedPixel(f, 16, 3), 0xC02020, 24));
     EXPECT_TRUE(Near(ProbedPixel(f, 16, 22), 0x2020C0, 24));
 }
+
+} // namespace viewer

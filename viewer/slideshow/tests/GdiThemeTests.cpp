@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+namespace viewer {
+
 using namespace slideshow;
 using slidetest::Photo;
 using slidetest::PixelAt;
@@ -526,3 +528,5 @@ TEST(SnapShot, TheEnteringCardIsWashedOutAndRisesFromBelow)
 }
 
 } // namespace
+
+} // namespace viewer

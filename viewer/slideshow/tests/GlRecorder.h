@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 namespace slidetest {
 
 class GlRecorder : public gl::GlCalls {
@@ -146,3 +148,5 @@ private:
 };
 
 } // namespace slidetest
+
+} // namespace viewer

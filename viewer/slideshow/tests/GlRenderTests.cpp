@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace viewer {
+
 using namespace slideshow;
 using slidetest::Blue;
 using slidetest::Green;
@@ -156,3 +158,5 @@ TEST(GlRender, PhotoFlyDecodesEachPrintBeforeAnyOfItShows)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -18,6 +18,8 @@
 #include <set>
 #include <thread>
 
+namespace viewer {
+
 using namespace slideshow;
 using slidetest::GlRecorder;
 using slidetest::Photo;
@@ -2044,3 +2046,5 @@ TEST(ThemeWarmUp, RefusesWhatIsNoOpenGlThemeOrHasNoSize)
     for (int id : { 6, 9 })
         EXPECT_TRUE(IsOpenGlTheme(id)) << id;
 }
+
+} // namespace viewer

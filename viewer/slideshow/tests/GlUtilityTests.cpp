@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace viewer {
+
 using namespace slideshow;
 using slidetest::GlRecorder;
 
@@ -625,3 +627,5 @@ TEST(PanelGroup, ZoomNarrowsTheTextureRectangleAndRectsCopy)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -19,6 +19,8 @@
 #include <cstring>
 #include <mutex>
 
+namespace viewer {
+
 using namespace slideshow;
 namespace fs = std::filesystem;
 
@@ -414,3 +416,5 @@ TEST(AudioSink, TheNullDisplayHasNoSoundDevice)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+namespace viewer {
+
 using namespace slideshow;
 using slidetest::FakePhotoResource;
 using slidetest::Photo;
@@ -123,3 +125,5 @@ TEST(PhotoPrefetch, ServesOnlyAResourceThatDecodesOnAnyThread)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <memory>
 
+namespace viewer {
+
 using namespace slideshow;
 namespace fs = std::filesystem;
 
@@ -367,3 +369,5 @@ TEST_F(PhotoResourceTest, TheRandomPickFollowsTheGeneratorAndKeepsThePosition)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -25,6 +25,8 @@
 #include <thread>
 
 namespace fs = std::filesystem;
+namespace viewer {
+
 using namespace slideshow;
 
 namespace {
@@ -419,3 +421,5 @@ TEST_F(PlaybackTest, ASavedShowWithoutMusicCarriesNone)
     for (const ShowItem& item : data.items)
         EXPECT_NE(item.type, kMediaMusic);
 }
+
+} // namespace viewer

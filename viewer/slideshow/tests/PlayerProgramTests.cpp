@@ -18,6 +18,8 @@
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
+namespace viewer {
+
 using namespace slideshow;
 
 namespace {
@@ -197,3 +199,5 @@ TEST(PlayerProgram, WrongArgumentsEndWithStatusTwo)
         EXPECT_EQ(WEXITSTATUS(status), 2) << args;
     }
 }
+
+} // namespace viewer

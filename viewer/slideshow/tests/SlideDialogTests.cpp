@@ -26,6 +26,8 @@
 #include "wingdi.h"
 
 namespace fs = std::filesystem;
+namespace viewer {
+
 using slideshow::CDlgSlideShowMusic;
 using slideshow::CDlgSlideShowSave;
 using slideshow::SlideSaveRequest;
@@ -949,3 +951,5 @@ TEST_F(SlideDialogTest, SaveRefusesANameReachingIntoAnotherFolder)
     EXPECT_FALSE(proposed.empty());
     EXPECT_EQ(request.path, proposed) << "only the date name proposed at the start";
 }
+
+} // namespace viewer

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -434,3 +436,5 @@ TEST(SlideShowWndEvent, HooksTheStoreOnceAndHearsNothingOnceUnhooked)
     storeless.Subscribe();
     EXPECT_FALSE(storeless.IsSubscribed());
 }
+
+} // namespace viewer

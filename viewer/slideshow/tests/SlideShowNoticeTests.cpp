@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace viewer {
+
 namespace {
 
 using imageviewtest::Picture;
@@ -185,3 +187,5 @@ TEST_F(SlideShowNoticeTest, WithoutItsPictureThereIsNoNotice)
     EXPECT_FALSE(m_notice.Create(&m_frame));
     EXPECT_FALSE(m_notice.IsShown());
 }
+
+} // namespace viewer

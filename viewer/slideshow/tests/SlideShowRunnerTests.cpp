@@ -13,6 +13,8 @@
 #include <condition_variable>
 #include <mutex>
 
+namespace viewer {
+
 using namespace slideshow;
 namespace fs = std::filesystem;
 
@@ -313,3 +315,5 @@ TEST_F(RunnerTest, WithoutAContextPreparingMakesNothingAndTheShowPlaysDissolve)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+namespace viewer {
+
 namespace slidetest {
 
 // No OpenGL context can be made in this scope, on any thread (as on a machine without one).
@@ -295,3 +297,5 @@ private:
 };
 
 } // namespace slidetest
+
+} // namespace viewer

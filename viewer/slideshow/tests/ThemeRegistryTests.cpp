@@ -18,6 +18,8 @@
 #include <set>
 #include <thread>
 
+namespace viewer {
+
 using namespace slideshow;
 
 namespace {
@@ -296,3 +298,5 @@ TEST_F(ThemeItemImage, LoadImageFromItemFollowsTheItemsKind)
     EXPECT_EQ(CZPESlideTheme::LoadImageFromItem(&unknown), nullptr);
     EXPECT_EQ(CZPESlideTheme::LoadImageFromItem(nullptr), nullptr);
 }
+
+} // namespace viewer

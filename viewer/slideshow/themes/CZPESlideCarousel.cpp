@@ -2,6 +2,8 @@
 
 #include "slideshow/themes/ThemeRandom.h"
 
+namespace viewer {
+
 namespace slideshow {
 
 const double CZPESlideCarousel::kEase[kTransitionLength] = { 0.0, 0.118904, 0.226219, 0.322813, 0.40951, 0.487091, 0.556295, 0.617818, 0.67232, 0.720418, 0.762695,
@@ -64,3 +66,5 @@ void CZPESlideCarouselRandom::LoadNextPhotos()
 }
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -6,6 +6,8 @@
 
 #include "slideshow/themes/GdiSlideTheme.h"
 
+namespace viewer {
+
 namespace slideshow {
 
 class CZPESlideCarousel : public GdiPairTheme {
@@ -47,3 +49,5 @@ protected:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

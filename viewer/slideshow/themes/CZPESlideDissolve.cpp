@@ -1,5 +1,7 @@
 #include "slideshow/themes/CZPESlideDissolve.h"
 
+namespace viewer {
+
 namespace slideshow {
 
 void CZPESlideDissolve::DrawTransitionFrame(int k)
@@ -19,3 +21,5 @@ void CZPESlideDissolve::DrawTransitionFrame(int k)
 }
 
 } // namespace slideshow
+
+} // namespace viewer

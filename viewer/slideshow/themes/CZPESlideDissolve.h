@@ -5,6 +5,8 @@
 
 #include "slideshow/themes/GdiSlideTheme.h"
 
+namespace viewer {
+
 namespace slideshow {
 
 class CZPESlideDissolve : public GdiPairTheme {
@@ -20,3 +22,5 @@ protected:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

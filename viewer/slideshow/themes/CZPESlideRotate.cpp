@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 namespace slideshow {
 
 bool CZPESlideRotate::CreateExtraSurfaces()
@@ -62,3 +64,5 @@ void CZPESlideRotate::DrawTransitionFrame(int k)
 }
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -5,6 +5,8 @@
 
 #include "slideshow/themes/GdiSlideTheme.h"
 
+namespace viewer {
+
 namespace slideshow {
 
 class CZPESlideRotate : public GdiSlideTheme {
@@ -31,3 +33,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -3,6 +3,8 @@
 #include "slideshow/themes/CZPESlideCarousel.h"
 #include "slideshow/themes/ThemeRandom.h"
 
+namespace viewer {
+
 namespace slideshow {
 namespace {
 
@@ -249,3 +251,5 @@ int CZPESlideSnapShot::CardOffset(char which) const
 }
 
 } // namespace slideshow
+
+} // namespace viewer

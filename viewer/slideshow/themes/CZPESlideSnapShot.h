@@ -7,6 +7,8 @@
 
 #include "slideshow/themes/GdiSlideTheme.h"
 
+namespace viewer {
+
 namespace slideshow {
 
 class CZPESlideSnapShot : public GdiSlideTheme {
@@ -71,3 +73,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

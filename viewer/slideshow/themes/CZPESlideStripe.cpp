@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 namespace slideshow {
 
 Gdiplus::Rect CZPESlideStripe::HeightFit(int w, int h, int width, int height)
@@ -57,3 +59,5 @@ void CZPESlideStripe::DrawTransitionFrame(int k)
 }
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -6,6 +6,8 @@
 
 #include "slideshow/themes/GdiSlideTheme.h"
 
+namespace viewer {
+
 namespace slideshow {
 
 class CZPESlideStripe : public GdiPairTheme {
@@ -34,3 +36,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

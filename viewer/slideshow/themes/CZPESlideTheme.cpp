@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace viewer {
+
 namespace slideshow {
 
 CZPESlideTheme::CZPESlideTheme()
@@ -101,3 +103,5 @@ Gdiplus::Image* CZPESlideTheme::LoadImageFromItem(const PhotoItem* item)
 }
 
 } // namespace slideshow
+
+} // namespace viewer

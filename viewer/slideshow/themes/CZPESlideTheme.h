@@ -8,6 +8,8 @@
 
 #include "gdiplus.h"
 
+namespace viewer {
+
 namespace slideshow {
 
 struct PhotoItem;
@@ -70,3 +72,5 @@ protected:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 
+namespace viewer {
+
 namespace slideshow {
 
 template <typename Theme, int Id, const char16_t* Name, bool ReleaseBeforeDelete>
@@ -58,3 +60,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 namespace slideshow {
 
 CZPESlideThemeKenBurns::CZPESlideThemeKenBurns()
@@ -122,3 +124,5 @@ void CZPESlideThemeKenBurns::DrawPhoto(bool current)
 }
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -6,6 +6,8 @@
 
 #include "slideshow/themes/GlSlideTheme.h"
 
+namespace viewer {
+
 namespace slideshow {
 
 class CZPESlideThemeKenBurns : public GlSlideTheme {
@@ -47,3 +49,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <iterator>
 
+namespace viewer {
+
 namespace slideshow {
 namespace {
 
@@ -308,3 +310,5 @@ void CZPESlideThemeMemento::DrawFan(bool still)
 }
 
 } // namespace slideshow
+
+} // namespace viewer

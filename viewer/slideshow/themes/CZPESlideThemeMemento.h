@@ -7,6 +7,8 @@
 #include "slideshow/themes/GlSlideTheme.h"
 #include "slideshow/themes/PhotoPrefetch.h"
 
+namespace viewer {
+
 namespace slideshow {
 
 class CZPESlideThemeMemento : public GlSlideTheme {
@@ -64,3 +66,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

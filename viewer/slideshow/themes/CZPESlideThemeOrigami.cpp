@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <iterator>
 
+namespace viewer {
+
 namespace slideshow {
 namespace {
 
@@ -420,3 +422,5 @@ void CZPESlideThemeOrigami::DrawScene()
 }
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+namespace viewer {
+
 namespace slideshow {
 
 class CZPESlideThemeOrigami : public GlSlideTheme {
@@ -60,3 +62,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

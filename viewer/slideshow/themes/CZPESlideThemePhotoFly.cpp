@@ -8,6 +8,8 @@
 #include <iterator>
 #include <memory>
 
+namespace viewer {
+
 namespace slideshow {
 namespace {
 
@@ -503,3 +505,5 @@ void CZPESlideThemePhotoFly::DrawFrame()
 }
 
 } // namespace slideshow
+
+} // namespace viewer

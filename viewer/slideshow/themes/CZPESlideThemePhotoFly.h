@@ -10,6 +10,8 @@
 
 #include <vector>
 
+namespace viewer {
+
 namespace slideshow {
 
 struct FlyPrint {
@@ -102,3 +104,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

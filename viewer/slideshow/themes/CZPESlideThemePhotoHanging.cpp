@@ -8,6 +8,8 @@
 #include <iterator>
 #include <memory>
 
+namespace viewer {
+
 namespace slideshow {
 namespace {
 
@@ -351,3 +353,5 @@ void CZPESlideThemePhotoHanging::DrawScene()
 }
 
 } // namespace slideshow
+
+} // namespace viewer

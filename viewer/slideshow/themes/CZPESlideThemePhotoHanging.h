@@ -8,6 +8,8 @@
 #include "slideshow/themes/GlSlideTheme.h"
 #include "slideshow/themes/PhotoPrefetch.h"
 
+namespace viewer {
+
 namespace slideshow {
 
 class CZPESlideThemePhotoHanging : public GlSlideTheme {
@@ -88,3 +90,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -14,6 +14,8 @@
 
 #include <mutex>
 
+namespace viewer {
+
 namespace slideshow {
 namespace {
 
@@ -100,3 +102,5 @@ bool IsOpenGlTheme(int themeId)
 }
 
 } // namespace slideshow
+
+} // namespace viewer

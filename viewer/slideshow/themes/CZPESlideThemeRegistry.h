@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace viewer {
+
 namespace slideshow {
 
 class IZPESlideTheme;
@@ -32,3 +34,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -2,6 +2,8 @@
 
 #include "gdiplus.h"
 
+namespace viewer {
+
 namespace slideshow {
 
 GdiFrameSurface::GdiFrameSurface() = default;
@@ -75,3 +77,5 @@ void GdiFrameSurface::CopyTo(HDC target) const
 }
 
 } // namespace slideshow
+
+} // namespace viewer

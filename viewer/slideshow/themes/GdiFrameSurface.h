@@ -11,6 +11,8 @@ namespace Gdiplus {
 class Graphics;
 }
 
+namespace viewer {
+
 namespace slideshow {
 
 class GdiFrameSurface {
@@ -48,3 +50,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

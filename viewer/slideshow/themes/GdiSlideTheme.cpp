@@ -6,6 +6,8 @@
 #include "gdiplus.h"
 #include "winstring.h"
 
+namespace viewer {
+
 namespace slideshow {
 
 int GdiSlideTheme::Init(const SlideThemeInit& init)
@@ -193,3 +195,5 @@ void GdiPairTheme::ReleaseContent()
 }
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace viewer {
+
 namespace slideshow {
 
 class GdiSlideTheme : public CZPESlideTheme {
@@ -94,3 +96,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 namespace slideshow {
 namespace {
 
@@ -100,3 +102,5 @@ void GlSlideTheme::FreeThemeArt()
 }
 
 } // namespace slideshow
+
+} // namespace viewer

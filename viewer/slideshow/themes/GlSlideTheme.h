@@ -7,6 +7,8 @@
 #include "slideshow/themes/CZPESlideTheme.h"
 #include "slideshow/themes/GlTextureUtils.h"
 
+namespace viewer {
+
 namespace slideshow {
 
 class GlSlideTheme : public CZPESlideTheme {
@@ -34,3 +36,5 @@ protected:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

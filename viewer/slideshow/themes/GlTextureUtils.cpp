@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+namespace viewer {
+
 namespace slideshow {
 namespace {
 
@@ -368,3 +370,5 @@ float ViewUnit()
 }
 
 } // namespace slideshow
+
+} // namespace viewer

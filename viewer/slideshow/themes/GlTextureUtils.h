@@ -16,6 +16,8 @@ namespace Gdiplus {
 class Image;
 }
 
+namespace viewer {
+
 namespace slideshow {
 
 // Pixel words in memory order blue, green, red, alpha; rows bottom first. Owned by the record
@@ -83,3 +85,5 @@ TexRect FitAspectTexCoords(float aspect, int width, int height);
 float ViewUnit();
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 namespace slideshow {
 
 class IZPEPhotoResouce;
@@ -62,3 +64,5 @@ public:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -1,5 +1,7 @@
 #include "slideshow/themes/PanelGroup.h"
 
+namespace viewer {
+
 namespace slideshow {
 
 const float kEaseTable[kFoldTableSize] = { 0.0f, 0.64059f, 1.811929f, 3.329055f, 5.126404f, 7.166649f, 9.425289f,
@@ -122,3 +124,5 @@ void SetPanelTexRect(PanelGroup& group, size_t index, const TexRect& rect)
 }
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace viewer {
+
 namespace slideshow {
 
 struct Panel {
@@ -52,3 +54,5 @@ void GetPanelTexRect(const PanelGroup& group, size_t index, TexRect& out);
 void SetPanelTexRect(PanelGroup& group, size_t index, const TexRect& rect);
 
 } // namespace slideshow
+
+} // namespace viewer

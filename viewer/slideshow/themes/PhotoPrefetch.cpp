@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace viewer {
+
 namespace slideshow {
 namespace {
 
@@ -128,3 +130,5 @@ void PhotoPrefetch::StopWorkers()
 }
 
 } // namespace slideshow
+
+} // namespace viewer

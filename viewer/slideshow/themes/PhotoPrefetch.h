@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+namespace viewer {
+
 namespace slideshow {
 
 // What a worker made of a slot's photo.
@@ -78,3 +80,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <mutex>
 
+namespace viewer {
+
 namespace slideshow {
 namespace {
 
@@ -118,3 +120,5 @@ void ResetRandomSource()
 }
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+namespace viewer {
+
 namespace slideshow {
 
 struct RandomSource {
@@ -35,3 +37,5 @@ void SetRandomSource(RandomSource source);
 void ResetRandomSource();
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -8,6 +8,8 @@
 
 #include "gdiplus.h"
 
+namespace viewer {
+
 namespace slideshow {
 namespace {
 
@@ -128,3 +130,5 @@ bool WarmUpTheme(int themeId, int width, int height)
 }
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -5,6 +5,8 @@
 // them (90 to 130 ms for a theme's first frame); a context warmed this way ahead of the show
 // has them ready when the show's first frame comes.
 
+namespace viewer {
+
 namespace slideshow {
 
 // Makes the theme of `themeId`, runs its Init and its frames up to the first that draws one of
@@ -14,3 +16,5 @@ namespace slideshow {
 bool WarmUpTheme(int themeId, int width, int height);
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -15,6 +15,8 @@
 #include "wingdi.h"
 #include "winuser.h"
 
+namespace viewer {
+
 using namespace common;
 
 using namespace suitelists;
@@ -246,3 +248,5 @@ void CSlideShowWnd::PauseShow(bool pause)
 }
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -11,9 +11,16 @@
 
 #include <memory>
 
+namespace viewer {
+
 class CSlideShowInputHandler;
 class CZPFileChangeImageEvent;
+
+} // namespace viewer
+
 namespace common { class CZPRegData; }
+
+namespace viewer {
 
 namespace slideshow {
 
@@ -108,3 +115,5 @@ private:
 };
 
 } // namespace slideshow
+
+} // namespace viewer

@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -246,3 +248,5 @@ int BatchTransform::ChangeOne(const std::string& path, int degrees, int flipMode
         unlink(pattern.c_str());
     return result;
 }
+
+} // namespace viewer

@@ -12,8 +12,15 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 class CBaseList;
+
+} // namespace viewer
+
 namespace common { class CZPRegData; }
+
+namespace viewer {
 
 class BatchTransform {
 public:
@@ -54,3 +61,5 @@ private:
     Reporter m_reporter;
     common::CZPRegData* m_settings { nullptr };
 };
+
+} // namespace viewer

@@ -2,6 +2,8 @@
 
 #include "core/commands/ViewerCommandIds.h"
 
+namespace viewer {
+
 namespace BrowserCommands {
 
 namespace {
@@ -72,3 +74,5 @@ const ButtonRow* FindButtonRow(int buttonId)
 }
 
 } // namespace BrowserCommands
+
+} // namespace viewer

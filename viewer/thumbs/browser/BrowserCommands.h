@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+namespace viewer {
+
 namespace BrowserCommands {
 
 enum class Kind {
@@ -47,3 +49,5 @@ constexpr int kFirstMenuId = 32774;
 constexpr int kLastMenuId = 33000;
 
 } // namespace BrowserCommands
+
+} // namespace viewer

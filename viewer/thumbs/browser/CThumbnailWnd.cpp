@@ -32,6 +32,8 @@
 #include <algorithm>
 #include <array>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -1116,3 +1118,5 @@ void CThumbnailWnd::RevealSelection(int fire)
     else
         m_list->EnsureVisible(first);
 }
+
+} // namespace viewer

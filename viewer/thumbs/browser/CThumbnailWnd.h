@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+namespace viewer {
+
 class CThumbList;
 class CItemInfoView;
 class CImageListWnd;
@@ -23,8 +25,13 @@ class CThumbViewToolWnd;
 class CThumbViewToolWndEvent;
 class CZPFileChangeThumbEvent;
 class CBaseList;
+
+} // namespace viewer
+
 namespace content { class CZPFolder; }
 namespace content { class IZPContentBase; }
+namespace viewer {
+
 class CDirInfoView;
 
 // The browsing panes (My PC pane with the folder tree, the folder information header with the
@@ -269,3 +276,5 @@ private:
     // The content manager's listener of the current folder; 0 while none is added.
     uint64_t m_folderListener { 0 };
 };
+
+} // namespace viewer

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 using namespace content;
 
 namespace {
@@ -234,3 +236,5 @@ void CZPFileChangeThumbEvent::OnDirRename(const std::u16string& newPath, const s
         RefreshFolder();
     }
 }
+
+} // namespace viewer

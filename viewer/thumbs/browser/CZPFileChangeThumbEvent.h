@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 class CThumbnailWnd;
 
 class CZPFileChangeThumbEvent {
@@ -43,3 +45,5 @@ private:
     CThumbnailWnd& m_browser;
     std::vector<CZPFileMonitorObserver::Cookie> m_cookies;
 };
+
+} // namespace viewer

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+namespace viewer {
+
 template <typename... Args> class EventHandlerList {
 public:
     EventHandlerList() = default;
@@ -86,3 +88,5 @@ private:
     // Newest first, beside the skin list's records, to unhook one node by receiver and handler.
     std::vector<Node> m_nodes;
 };
+
+} // namespace viewer

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <fcntl.h>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -71,3 +73,5 @@ int CBaseList::RenameContent(IZPContentBase* content, const std::u16string& newN
     }
     return 1;
 }
+
+} // namespace viewer

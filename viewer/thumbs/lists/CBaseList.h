@@ -16,6 +16,8 @@
 namespace content { class CZPFolder; }
 namespace content { class IZPContentBase; }
 
+namespace viewer {
+
 // List ids, also the browser's list styles and the keys of the lists in the pane registry.
 constexpr int kListLocal = 32935;
 constexpr int kListRecent = 32937;
@@ -107,3 +109,5 @@ public:
 protected:
     CBaseList* m_list;
 };
+
+} // namespace viewer

@@ -10,6 +10,8 @@
 #include "thumbs/widgets/SkinScrollSets.h"
 #include "xamlui/ZipManager.h"
 
+namespace viewer {
+
 using namespace skin;
 
 using namespace suitelists;
@@ -137,3 +139,5 @@ LRESULT CImageListWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     EndPaint(&paint);
     return 0;
 }
+
+} // namespace viewer

@@ -11,10 +11,22 @@
 
 #include <memory>
 
+namespace viewer {
+
 class CThumbList;
+
+} // namespace viewer
+
 namespace suitelists { class CZPCacheManager; }
+namespace viewer {
+
 class CViewerControl;
+
+} // namespace viewer
+
 namespace content { class ContentManager; }
+
+namespace viewer {
 
 class CImageListWnd : public CWindowImpl<CImageListWnd, CWindow, CControlWinTraits> {
 public:
@@ -62,3 +74,5 @@ private:
     CViewerControl* m_control { nullptr };
     int m_mode { kListLocal };
 };
+
+} // namespace viewer

@@ -17,6 +17,8 @@
 #include <map>
 #include <mutex>
 
+namespace viewer {
+
 using namespace content;
 
 using namespace suitelists;
@@ -191,3 +193,5 @@ void CLocalSearchThumbList::ReloadCollection()
     SetScrollOffset(offset);
     PostSelectionChanged();
 }
+
+} // namespace viewer

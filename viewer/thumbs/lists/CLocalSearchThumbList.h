@@ -13,6 +13,8 @@
 
 namespace content { class ContentManager; }
 
+namespace viewer {
+
 // Where a collection's paths come from (the favourites and recent-list databases). Until one
 // is installed a collection is empty and its list shows its empty picture.
 using CollectionSource = std::function<std::vector<std::u16string>()>;
@@ -67,3 +69,5 @@ public:
     {
     }
 };
+
+} // namespace viewer

@@ -13,6 +13,8 @@
 
 #include <filesystem>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -125,3 +127,5 @@ void CStoviaThumbList::OpenSelectedItem()
     default: break;
     }
 }
+
+} // namespace viewer

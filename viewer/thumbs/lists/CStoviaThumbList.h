@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace viewer {
+
 class CStoviaThumbList : public CThumbList {
 public:
     // Upload order, newest first, until the user sorts otherwise.
@@ -28,3 +30,5 @@ public:
     // nothing is opened or gone up to; selecting and moving stay.
     ListKey KeyFor(int key, bool control) const override;
 };
+
+} // namespace viewer

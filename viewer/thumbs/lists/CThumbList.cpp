@@ -42,6 +42,8 @@
 #include <mutex>
 #include <unordered_map>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace skin;
@@ -1356,3 +1358,5 @@ void CThumbList::BeginDrag()
         Invalidate(TRUE);
     }
 }
+
+} // namespace viewer

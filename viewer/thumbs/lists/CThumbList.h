@@ -15,10 +15,17 @@
 #include <vector>
 
 namespace suitelists { class CZPCacheManager; }
+namespace viewer {
+
 class CViewerControl;
+
+} // namespace viewer
+
 namespace suitelists { class CBaseLocalFolderView; }
 namespace suitelists { class CBaseLocalView; }
 namespace common { class CIDropTarget; }
+
+namespace viewer {
 
 class CThumbList : public CWindowImpl<CThumbList, CWindow, CControlWinTraits>, public CBaseList {
 public:
@@ -279,3 +286,5 @@ protected:
     DWORD m_readError { 0 };
     COLORREF m_background { kBackground };
 };
+
+} // namespace viewer

@@ -9,6 +9,8 @@
 #include "winuser.h"
 #include "xamlui/ZipManager.h"
 
+namespace viewer {
+
 using namespace common;
 
 using namespace suitelists;
@@ -90,3 +92,5 @@ LRESULT CTifThumbList::OnPageKey(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
     }
     return 0;
 }
+
+} // namespace viewer

@@ -6,6 +6,8 @@
 
 #include "thumbs/lists/CThumbList.h"
 
+namespace viewer {
+
 class CTifThumbList : public CThumbList {
 public:
     // Sent to the owner: wParam the chosen page index.
@@ -38,3 +40,5 @@ private:
 
     HWND m_owner { nullptr };
 };
+
+} // namespace viewer

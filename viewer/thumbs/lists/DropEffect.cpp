@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+namespace viewer {
+
 using namespace common;
 
 namespace {
@@ -65,3 +67,5 @@ DWORD ComputeDropEffect(const std::u16string& targetFolder, const std::vector<st
         return (keyState & MK_CONTROL) ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
     return (keyState & MK_SHIFT) ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
 }
+
+} // namespace viewer

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 // Same file system (device id of the folder and of the first dropped item): move, copy with
 // Ctrl. Different file systems: copy, move with Shift. Nothing when any dropped item is the
 // folder itself, one of its ancestors (compared component by component, so "/a/b" does not
@@ -15,3 +17,5 @@ DWORD ComputeDropEffect(const std::u16string& targetFolder, const std::vector<st
 
 // True when `ancestor` is `path` or one of its parent folders, by whole components.
 bool IsSameOrAncestorPath(const std::u16string& ancestor, const std::u16string& path);
+
+} // namespace viewer

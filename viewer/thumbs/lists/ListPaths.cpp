@@ -2,6 +2,8 @@
 
 #include "content/folders/IZPContentBase.h"
 
+namespace viewer {
+
 using namespace content;
 
 std::string NativePathUtf8(const std::u16string& path)
@@ -35,3 +37,5 @@ std::string ParentOfUtf8(const std::string& path)
         return ".";
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
+
+} // namespace viewer

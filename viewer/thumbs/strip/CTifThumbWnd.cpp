@@ -10,6 +10,8 @@
 #include "winuser.h"
 #include "xamlui/ZipManager.h"
 
+namespace viewer {
+
 using namespace skin;
 
 using namespace content;
@@ -231,3 +233,5 @@ LRESULT CTifThumbWnd::OnPageChosen(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
         ::SendMessageW(m_target, kPageChosenMessage, wParam, lParam);
     return 0;
 }
+
+} // namespace viewer

@@ -14,10 +14,22 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 class CTifThumbList;
+
+} // namespace viewer
+
 namespace suitelists { class CZPCacheManager; }
+namespace viewer {
+
 class CViewerControl;
+
+} // namespace viewer
+
 namespace content { class CZPFolder; }
+
+namespace viewer {
 
 class CTifThumbWnd : public CWindowImpl<CTifThumbWnd, CWindow, CControlWinTraits>, public ITiffPageStrip {
 public:
@@ -86,3 +98,5 @@ private:
     int m_shown { 0 };
     std::vector<int> m_contentCookies;
 };
+
+} // namespace viewer

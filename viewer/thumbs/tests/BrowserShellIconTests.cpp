@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace viewer {
+
 using namespace suitelists;
 
 namespace {
@@ -75,3 +77,5 @@ TEST_F(BrowserShellIconTest, SystemListsDrawThemeIcons)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -45,6 +45,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -2078,3 +2080,5 @@ TEST_F(BrowserFolderInfoTest, ThePanesHearEveryListStyleAskedFor)
     }
     UiTextTable::SetTextSource(nullptr);
 }
+
+} // namespace viewer

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <set>
 
+namespace viewer {
+
 using namespace content;
 
 using namespace suitelists;
@@ -684,3 +686,5 @@ TEST_F(CellDraw, ALabelEndsInAnEllipsisOnlyWhenTheNameIsWiderThanItsRow)
     LabelPicture blue(label.GetFont(), amp, 200, RGB(35, 147, 250));
     EXPECT_TRUE(selected.SameAs(blue.image));
 }
+
+} // namespace viewer

@@ -7,6 +7,8 @@
 #include "suitelists/CZPCacheManager.h"
 #include "thumbs/ThumbsModule.h"
 
+namespace viewer {
+
 using namespace skin;
 
 using namespace suitelists;
@@ -284,3 +286,5 @@ TEST(CellFactory, MakesEveryTypeAndNothingElse)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+using namespace suitelists;
+
+namespace viewer {
+
 using namespace celltest;
 namespace fs = std::filesystem;
 
@@ -235,3 +239,5 @@ TEST_F(Shadows, AClosedPackagesPicturesAreLetGo)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <functional>
 
+namespace viewer {
+
 using namespace content;
 
 using namespace suitelists;
@@ -430,3 +432,5 @@ TEST(CellSnapshotCache, KeepsAtMostItsCapacityAndForgetsByContent)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 namespace celltest {
 
 inline constexpr COLORREF kListBackground = RGB(44, 46, 52);
@@ -262,3 +264,5 @@ inline bool Near(COLORREF a, COLORREF b, int tolerance = 6)
 }
 
 } // namespace celltest
+
+} // namespace viewer

@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <vector>
 
+namespace viewer {
+
 using namespace content;
 
 using namespace suitelists;
@@ -680,3 +682,5 @@ TEST(LargeThumbnailSpanTest, CoversTwiceTheVisibleItemsOnEachSide)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace skin;
@@ -217,3 +219,5 @@ TEST(RenameNameTest, NamesAreOnePathComponentHoweverTheyCame)
 }
 
 } // namespace
+
+} // namespace viewer

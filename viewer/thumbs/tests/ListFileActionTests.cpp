@@ -17,6 +17,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace content;
@@ -395,3 +397,5 @@ TEST_F(ListFileActionTest, RenameWithNamesHiddenGoesThroughTheDialog)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+namespace viewer {
+
 using namespace content;
 
 namespace {
@@ -473,3 +475,5 @@ TEST_F(ListHostTest, TheListsShareOneEightPointFont)
 }
 
 } // namespace
+
+} // namespace viewer

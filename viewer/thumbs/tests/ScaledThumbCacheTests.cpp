@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace viewer {
+
 using namespace suitelists;
 
 namespace {
@@ -69,3 +71,5 @@ TEST(ScaledThumbCache, TheLeastRecentlyDrawnGoFirstWhenFull)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace viewer {
+
 namespace {
 
 RECT* Rect(int l, int t, int r, int b)
@@ -210,3 +212,5 @@ TEST_F(SplitterWindows, SizingLaysOutThePanesAndCommandsClimbToTheFirstNonSplitt
 }
 
 } // namespace
+
+} // namespace viewer

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+namespace viewer {
+
 namespace thumbstest {
 
 // A 24-bit JPEG (or PNG) of one colour with a dark stripe at the top, so its orientation shows.
@@ -34,3 +36,5 @@ inline bool WritePhoto(
 }
 
 } // namespace thumbstest
+
+} // namespace viewer

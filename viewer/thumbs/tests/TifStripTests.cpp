@@ -18,6 +18,8 @@
 
 #include <vector>
 
+namespace viewer {
+
 using namespace content;
 
 using namespace suitelists;
@@ -276,3 +278,5 @@ TEST_F(TifStripTest, ThePagesFollowContentEventsOnlyWhileShown)
 }
 
 } // namespace
+
+} // namespace viewer

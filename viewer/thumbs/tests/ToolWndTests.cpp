@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+namespace viewer {
+
 using namespace suitelists;
 
 using namespace celltest;
@@ -289,3 +291,5 @@ TEST_F(ToolWndWindow, TheLineIsWrittenLeftOfTheButtons)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -5,6 +5,8 @@
 
 #include "core/app/UiTextTable.h"
 
+namespace viewer {
+
 using namespace suitelists;
 
 using namespace celltest;
@@ -258,3 +260,5 @@ TEST_F(ToolbarWindow, TheBackgroundHasItsCapsSeparatorAndGripWhileNotMaximised)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 namespace {
 
 // A cursor per orientation, shared by every splitter.
@@ -334,3 +336,5 @@ LRESULT CNCSplitterWindowImpl::OnMouseActivate(UINT, WPARAM, LPARAM, BOOL& handl
     handled = FALSE;
     return MA_ACTIVATE;
 }
+
+} // namespace viewer

@@ -7,6 +7,8 @@
 
 #include "atlwin.h"
 
+namespace viewer {
+
 // The splitter state and rules the owners rely on; the window below drives it.
 class CSplitterCore {
 public:
@@ -148,3 +150,5 @@ public:
     CHAIN_MSG_MAP(CNCSplitterWindowImpl)
     END_MSG_MAP()
 };
+
+} // namespace viewer

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 using namespace common;
 
 using namespace skin;
@@ -601,3 +603,5 @@ void CThumbViewToolWndEvent::OnFolderChanged(CZPFolder* folder)
     m_window.Invalidate();
     m_window.UpdateWindow();
 }
+
+} // namespace viewer

@@ -21,6 +21,8 @@ namespace ATL {
 class CImage;
 }
 
+namespace viewer {
+
 // What the strip describes.
 struct ToolWndDescription {
     std::u16string name;
@@ -201,3 +203,5 @@ private:
 // installs its test.
 void SetCloudCacheFolderTest(std::function<bool(const std::u16string& path)> test);
 bool IsInCloudCacheFolder(const std::u16string& path);
+
+} // namespace viewer

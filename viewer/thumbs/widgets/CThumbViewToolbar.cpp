@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 using namespace skin;
 
 namespace {
@@ -392,3 +394,5 @@ LRESULT CThumbViewToolbar::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     handled = FALSE;
     return 0;
 }
+
+} // namespace viewer

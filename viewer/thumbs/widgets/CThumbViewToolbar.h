@@ -18,6 +18,8 @@ namespace ATL {
 class CImage;
 }
 
+namespace viewer {
+
 // Where the strip puts its controls for a client width; widths are one state of each button.
 struct ThumbToolbarLayout {
     struct Place {
@@ -123,3 +125,5 @@ private:
     std::vector<UINT> m_menuIds;
     int m_lastSliderValue { 0 };
 };
+
+} // namespace viewer

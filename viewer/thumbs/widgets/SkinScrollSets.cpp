@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace viewer {
+
 using namespace skin;
 
 SkinScrollImages LoadSkinScrollSet(const char16_t* set, COLORREF background, bool horizontal)
@@ -23,3 +25,5 @@ SkinScrollImages LoadSkinScrollSet(const char16_t* set, COLORREF background, boo
     images.background = background;
     return images;
 }
+
+} // namespace viewer

@@ -5,4 +5,8 @@
 
 #include "scroll/SkinScrollImages.h"
 
+namespace viewer {
+
 skin::SkinScrollImages LoadSkinScrollSet(const char16_t* set, COLORREF background, bool horizontal);
+
+} // namespace viewer

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace viewer {
+
 using namespace skin;
 
 using namespace suitelists;
@@ -68,3 +70,5 @@ void SendToolbarStatistic(int area, int entry)
 {
     SendThumbClickStatistic(area, entry);
 }
+
+} // namespace viewer

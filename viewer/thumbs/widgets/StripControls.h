@@ -14,6 +14,8 @@ namespace ATL {
 class CImage;
 }
 
+namespace viewer {
+
 // A picture of the asset package, null when missing.
 ATL::CImage* StripImage(const std::u16string& path);
 // The width of a button's one state, 0 for a button without a window.
@@ -27,3 +29,5 @@ void GiveButtonsBackground(HWND strip, COLORREF fill, const std::function<void(H
     std::initializer_list<skin::CImageButton*> buttons);
 // A click statistic of the strips (through the thumbnail lists' statistics sink).
 void SendToolbarStatistic(int area, int entry);
+
+} // namespace viewer

@@ -2,12 +2,12 @@
 
 // The interface of a program's control (of model, view and control).
 
-class IZPModelBase;
-class IZPViewBase;
 namespace common {
 
 class CRTTI;
 class CommandStack;
+class IZPModelBase;
+class IZPViewBase;
 
 class IZPControlBase {
 public:

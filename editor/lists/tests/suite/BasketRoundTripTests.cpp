@@ -30,6 +30,8 @@
 
 #include <filesystem>
 
+using namespace viewer;
+
 using namespace common;
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace viewer {
+
 namespace {
 
 using viewertest::DesktopSession;
@@ -153,3 +155,5 @@ TEST_P(DesktopCaptionTest, AClickOnTheEmptyCaptionStartsNoMove)
 INSTANTIATE_TEST_SUITE_P(Desktop, DesktopCaptionTest, testing::Values(Wm::Bare, Wm::Openbox), viewertest::DesktopWmName);
 
 } // namespace
+
+} // namespace viewer

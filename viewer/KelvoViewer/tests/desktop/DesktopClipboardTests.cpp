@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace viewer {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -41,3 +43,5 @@ TEST(DesktopClipboardTest, CtrlCThenCtrlVCopiesAFile)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+namespace viewer {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -86,3 +88,5 @@ TEST_P(DesktopDialogTest, TheSettingsTakeAClickAndGiveTheKeyboardBack)
 INSTANTIATE_TEST_SUITE_P(Desktop, DesktopDialogTest, testing::Values(Wm::Bare, Wm::Openbox), viewertest::DesktopWmName);
 
 } // namespace
+
+} // namespace viewer

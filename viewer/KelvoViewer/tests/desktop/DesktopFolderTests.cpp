@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <sys/stat.h>
 
+namespace viewer {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -68,3 +70,5 @@ TEST(DesktopFolderTest, AnUnreadableFolderSaysWhyAndTheViewerGoesOn)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+namespace viewer {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -44,3 +46,5 @@ TEST(DesktopListMenuTest, TheEmptySpaceMenuShowsTheFoldersPhoto)
 }
 
 } // namespace
+
+} // namespace viewer

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace viewer {
+
 namespace {
 
 using viewertest::DesktopSession;
@@ -116,3 +118,5 @@ TEST_P(DesktopQuickKeysTest, AClickGivesTheKeyboardBackAfterItWentToNoWindow)
 INSTANTIATE_TEST_SUITE_P(Desktop, DesktopQuickKeysTest, testing::Values(Wm::Bare, Wm::Openbox), viewertest::DesktopWmName);
 
 } // namespace
+
+} // namespace viewer

@@ -24,9 +24,11 @@
 #include <thread>
 #include <unistd.h>
 
-using namespace common;
-
 extern char** environ;
+
+namespace viewer {
+
+using namespace common;
 
 namespace viewertest {
 
@@ -742,3 +744,5 @@ std::string DesktopWmName(const testing::TestParamInfo<DesktopSession::Wm>& info
 }
 
 } // namespace viewertest
+
+} // namespace viewer

@@ -28,6 +28,8 @@
 
 struct _XDisplay;
 
+namespace viewer {
+
 namespace viewertest {
 
 // A mapped top-level window of the program as the X server has it (root coordinates).
@@ -178,3 +180,5 @@ protected:
 std::string DesktopWmName(const testing::TestParamInfo<DesktopSession::Wm>& info);
 
 } // namespace viewertest
+
+} // namespace viewer

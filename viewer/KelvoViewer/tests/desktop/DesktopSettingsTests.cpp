@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace viewer {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -157,3 +159,5 @@ TEST_P(DesktopSettingsTest, SquareThumbnailCornersShowAtOnce)
 INSTANTIATE_TEST_SUITE_P(Desktop, DesktopSettingsTest, testing::Values(Wm::Bare, Wm::Openbox), viewertest::DesktopWmName);
 
 } // namespace
+
+} // namespace viewer

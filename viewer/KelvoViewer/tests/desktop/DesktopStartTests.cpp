@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace viewer {
+
 namespace {
 
 using viewertest::DesktopSession;
@@ -138,3 +140,5 @@ TEST_P(DesktopStartTest, AfterFullScreenTheKeysStillStepThroughThePhotos)
 INSTANTIATE_TEST_SUITE_P(Desktop, DesktopStartTest, testing::Values(Wm::Bare, Wm::Openbox), viewertest::DesktopWmName);
 
 } // namespace
+
+} // namespace viewer

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace viewer {
+
 struct MirrorDrive : IStoviaPaneDrive {
     explicit MirrorDrive(std::u16string mirror)
         : root(std::move(mirror))
@@ -22,3 +24,5 @@ struct MirrorDrive : IStoviaPaneDrive {
     void OpenDrivePage() override { }
     std::u16string root;
 };
+
+} // namespace viewer
