@@ -31,6 +31,8 @@
 #include <array>
 #include <vector>
 
+using namespace suite;
+
 using namespace skin;
 
 using namespace common;

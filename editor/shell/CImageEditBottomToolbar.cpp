@@ -19,6 +19,8 @@
 
 #include <algorithm>
 
+using namespace suite;
+
 using namespace skin;
 
 using namespace content;

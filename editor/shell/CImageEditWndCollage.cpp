@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+using namespace suite;
+
 namespace editor {
 namespace {
 

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <filesystem>
 
+using namespace suite;
+
 using namespace common;
 
 using namespace cloud;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <sys/stat.h>
 
+using namespace suite;
+
 namespace editor {
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-class EditorDb;
+namespace suite { class EditorDb; }
 
 namespace editor {
 

@@ -17,7 +17,7 @@
 
 namespace batchtest {
 
-using namespace changeall;
+using namespace suite::changeall;
 
 using glimmora::test::BinFolder;
 

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+using namespace suite;
+
 using namespace content;
 
 namespace fs = std::filesystem;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace suite;
+
 using namespace changeall;
 
 TEST(ChangeAllNames, PatternsPadNumbersAndDates)

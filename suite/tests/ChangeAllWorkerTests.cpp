@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+using namespace suite;
+
 using namespace content;
 
 namespace fs = std::filesystem;

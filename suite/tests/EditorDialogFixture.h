@@ -48,14 +48,14 @@ protected:
         if (HasFatalFailure())
             return;
         print::SetPrintBackend(&printers);
-        dialogtexts::SetMessageHook([this](const std::u16string& text, const std::u16string& caption, UINT type) {
+        suite::dialogtexts::SetMessageHook([this](const std::u16string& text, const std::u16string& caption, UINT type) {
             shown.push_back({ text, caption, type });
             return answer;
         });
     }
     void TearDown() override
     {
-        dialogtexts::SetMessageHook(nullptr);
+        suite::dialogtexts::SetMessageHook(nullptr);
         print::SetPrintBackend(nullptr);
         glimmora::test::MarkupDialogTest::TearDown();
     }

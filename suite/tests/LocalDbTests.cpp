@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <functional>
 
+using namespace suite;
+
 using namespace common;
 
 namespace {

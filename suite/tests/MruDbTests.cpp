@@ -6,6 +6,8 @@
 
 #include <string>
 
+using namespace suite;
+
 namespace {
 
 std::u16string PathNo(int i)

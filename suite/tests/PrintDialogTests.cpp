@@ -9,6 +9,8 @@
 
 #include <functional>
 
+using namespace suite;
+
 namespace fs = std::filesystem;
 using namespace editordialogtest;
 using namespace printdlg;

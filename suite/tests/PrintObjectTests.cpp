@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace suite;
+
 namespace fs = std::filesystem;
 using namespace phototest;
 

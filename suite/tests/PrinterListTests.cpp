@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace suite;
+
 namespace {
 
 class ListedPrinters : public print::IPrintBackend {

@@ -7,6 +7,8 @@
 
 #include <fstream>
 
+using namespace suite;
+
 namespace fs = std::filesystem;
 using namespace editordialogtest;
 using namespace saveasdlg;

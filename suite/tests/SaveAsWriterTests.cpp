@@ -16,6 +16,8 @@
 #include <map>
 #include <unistd.h>
 
+using namespace suite;
+
 using namespace content;
 
 namespace fs = std::filesystem;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace suite;
+
 using namespace common;
 
 namespace fs = std::filesystem;

@@ -22,6 +22,8 @@
 #include <fstream>
 #include <functional>
 
+using namespace suite;
+
 using namespace common;
 
 using namespace skin;

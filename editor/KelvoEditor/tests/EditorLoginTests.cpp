@@ -22,6 +22,8 @@
 #include <mutex>
 #include <tuple>
 
+using namespace suite;
+
 using namespace common;
 
 namespace {

@@ -46,6 +46,8 @@
 #include <filesystem>
 #include <functional>
 
+using namespace suite;
+
 using namespace common;
 
 using namespace skin;

@@ -20,6 +20,8 @@
 #include <set>
 #include <sys/stat.h>
 
+using namespace suite;
+
 namespace editor::test {
 namespace {
 

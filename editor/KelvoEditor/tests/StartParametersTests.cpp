@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <vector>
 
+using namespace suite;
+
 namespace editor::test {
 namespace {
 

@@ -26,6 +26,8 @@
 #include <map>
 #include <memory>
 
+using namespace suite;
+
 using namespace common;
 
 using namespace skin;

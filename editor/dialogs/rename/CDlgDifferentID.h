@@ -16,7 +16,7 @@
 
 class CDlgDifferentID : public CDialogImpl<CDlgDifferentID> {
 public:
-    enum { IDD = EditorTemplate(207) };
+    enum { IDD = suite::EditorTemplate(207) };
     static constexpr int kLogin = 1003;
     static constexpr char16_t kLoginClick[] = u"wtp.login";
     static constexpr int kLoginClickKind = 24;

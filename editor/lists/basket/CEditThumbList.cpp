@@ -40,6 +40,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+using namespace suite;
+
 using namespace common;
 
 using namespace skin;

@@ -21,6 +21,8 @@
 
 #include <algorithm>
 
+using namespace suite;
+
 using namespace common;
 
 using namespace skin;

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <utility>
 
+using namespace suite;
+
 using namespace common;
 
 using namespace content;

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-class EditorDb;
+namespace suite { class EditorDb; }
 
 namespace editorlists {
 
@@ -101,7 +101,7 @@ private:
     std::vector<std::u16string> TablePaths();
     template <typename Call> void Notify(Call call);
 
-    std::unique_ptr<EditorDb> m_db;
+    std::unique_ptr<suite::EditorDb> m_db;
     std::vector<EditEntry> m_entries;
     std::vector<IThumbListSyncListener*> m_listeners;
     std::recursive_mutex m_listenerLock;

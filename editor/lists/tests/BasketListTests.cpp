@@ -51,6 +51,8 @@
 #include <thread>
 #include <vector>
 
+using namespace suite;
+
 using namespace common;
 
 using namespace skin;

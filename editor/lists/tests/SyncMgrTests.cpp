@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace suite;
+
 using namespace common;
 
 using namespace editorlists;

@@ -19,6 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace suite {
+
 using namespace common;
 
 using namespace content;
@@ -341,3 +343,5 @@ PhotoOutcome CChangeAllWorker::Convert(size_t index, int size, int name, std::u1
     }
     return PhotoOutcome::Written;
 }
+
+} // namespace suite

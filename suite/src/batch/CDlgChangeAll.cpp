@@ -5,6 +5,8 @@
 
 #include "winuserdlg.h"
 
+namespace suite {
+
 using namespace skin;
 
 using namespace content;
@@ -315,3 +317,5 @@ void CDlgChangeAll::EndProgress()
         m_progress.reset();
     }
 }
+
+} // namespace suite

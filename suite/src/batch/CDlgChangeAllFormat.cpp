@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+namespace suite {
+
 using namespace common;
 
 using namespace changeall;
@@ -395,3 +397,5 @@ LRESULT CDlgChangeAllFormat::OnToggle(UINT, WPARAM, LPARAM)
     m_crumbs.Restore();
     return 0;
 }
+
+} // namespace suite

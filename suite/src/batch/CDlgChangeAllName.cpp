@@ -2,6 +2,8 @@
 
 #include "winuserdlg.h"
 
+namespace suite {
+
 using namespace changeall;
 
 namespace {
@@ -150,3 +152,5 @@ void CDlgChangeAllName::OnCancel(UINT, int, HWND)
 {
     CancelFromPage(m_hWnd);
 }
+
+} // namespace suite

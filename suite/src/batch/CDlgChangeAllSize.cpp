@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+namespace suite {
+
 using namespace content;
 
 using namespace changeall;
@@ -382,3 +384,5 @@ void CDlgChangeAllSize::OnCancel(UINT, int, HWND)
 {
     CancelFromPage(m_hWnd);
 }
+
+} // namespace suite

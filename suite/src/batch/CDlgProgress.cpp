@@ -3,6 +3,8 @@
 #include "commctrl.h"
 #include "winuserdlg.h"
 
+namespace suite {
+
 namespace changeall {
 
 namespace {
@@ -88,3 +90,5 @@ void CDlgProgress::OnCancel(UINT, int, HWND)
 }
 
 } // namespace changeall
+
+} // namespace suite

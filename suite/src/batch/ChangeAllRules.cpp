@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace suite {
+
 namespace changeall {
 
 namespace {
@@ -206,3 +208,5 @@ std::u16string AppendFolder(const std::u16string& photoFolder, const std::u16str
 }
 
 } // namespace changeall
+
+} // namespace suite

@@ -6,6 +6,8 @@
 #include "gdiplus.h"
 #include "shlobj.h"
 
+namespace suite {
+
 using namespace skin;
 
 namespace {
@@ -176,3 +178,5 @@ void PageBreadcrumbs::Restore()
         }
     }
 }
+
+} // namespace suite

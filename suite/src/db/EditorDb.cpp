@@ -2,6 +2,8 @@
 
 #include "common/sqlite/SqliteException.h"
 
+namespace suite {
+
 using namespace common;
 
 namespace {
@@ -139,3 +141,5 @@ int EditorDb::ClearSendCheck()
 {
     return Clear(kSendCheckTable.name);
 }
+
+} // namespace suite

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace suite {
+
 using namespace common;
 
 namespace {
@@ -143,3 +145,5 @@ void FavoriteDb::Clear()
     } catch (const SqliteException&) {
     }
 }
+
+} // namespace suite

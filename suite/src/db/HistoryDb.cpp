@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+namespace suite {
+
 using namespace common;
 
 namespace {
@@ -83,3 +85,5 @@ void HistoryDb::Trim()
     } catch (const SqliteException&) {
     }
 }
+
+} // namespace suite

@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+namespace suite {
+
 using namespace common;
 
 SqlValue::SqlValue(const std::u16string& text)
@@ -156,3 +158,5 @@ void LocalDbFile::Recreate(const char* table)
         throw;
     }
 }
+
+} // namespace suite

@@ -5,6 +5,8 @@
 #include <memory>
 #include <system_error>
 
+namespace suite {
+
 using namespace common;
 
 namespace {
@@ -313,3 +315,5 @@ bool MruDb::DeleteRow(const std::u16string& path)
         return false;
     }
 }
+
+} // namespace suite

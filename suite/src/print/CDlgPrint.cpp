@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <string>
 
+namespace suite {
+
 using namespace skin;
 
 using namespace printdlg;
@@ -597,3 +599,5 @@ void CDlgPrint::OnPrint()
         Message(u"PDF 파일로 저장했습니다.\r\n" + file, MB_ICONINFORMATION);
     EndDialog(IDOK);
 }
+
+} // namespace suite

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+namespace suite {
+
 using namespace content;
 
 namespace {
@@ -495,3 +497,5 @@ void CPrintObject::DrawImpossibleText(HDC dc, const RECT& area) const
     SelectObject(dc, oldFont);
     DeleteObject(font);
 }
+
+} // namespace suite

@@ -4,6 +4,8 @@
 
 #include "wingdi.h"
 
+namespace suite {
+
 RECT CPrintPreviewCtrl::PageArea(const RECT& client)
 {
     RECT q = client;
@@ -45,3 +47,5 @@ LRESULT CPrintPreviewCtrl::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     EndPaint(&ps);
     return 0;
 }
+
+} // namespace suite

@@ -3,6 +3,8 @@
 #include "commctrl.h"
 #include "winuserdlg.h"
 
+namespace suite {
+
 namespace {
 
 void RegisterTemplate()
@@ -82,3 +84,5 @@ void CPrintProgressDlg::OnCancel(UINT, int, HWND)
     m_cancelled = true;
     ShowWindow(SW_HIDE);
 }
+
+} // namespace suite

@@ -2,6 +2,8 @@
 
 #include "wingdi.h"
 
+namespace suite {
+
 namespace {
 
 constexpr int kTabWidth = 96;
@@ -92,3 +94,5 @@ LRESULT CPrintTabStrip::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
     }
     return 0;
 }
+
+} // namespace suite

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace suite {
+
 CPrinterList::CPrinterList()
 {
     Enumerate();
@@ -135,3 +137,5 @@ BOOL CPrinterList::GetPageMetrics(PrintSettings& settings) const
     settings.paperHeightMm = m.vertSize;
     return settings.HasMetrics();
 }
+
+} // namespace suite

@@ -4,6 +4,8 @@
 #include "winuser.h"
 #include "winuserdlg.h"
 
+namespace suite {
+
 void RegisterRenameDialogTemplate()
 {
     static const bool registered = [] {
@@ -57,3 +59,5 @@ void CDlgRename::OnCancel(UINT, int, HWND)
 {
     EndDialog(IDCANCEL);
 }
+
+} // namespace suite

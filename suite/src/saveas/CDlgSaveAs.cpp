@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <filesystem>
 
+namespace suite {
+
 using namespace saveasdlg;
 
 namespace {
@@ -506,3 +508,5 @@ void CDlgSaveAs::OnOK()
         return;
     }
 }
+
+} // namespace suite

@@ -2,6 +2,8 @@
 
 #include "synchapi.h"
 
+namespace suite {
+
 CSaveAsFileSendListener::CSaveAsFileSendListener()
     : m_uploadEnded(CreateEventW(nullptr, TRUE, FALSE, nullptr))
 {
@@ -17,3 +19,5 @@ void CSaveAsFileSendListener::OnSendResult(int code, const std::u16string& path)
     if (m_refresh && !path.empty())
         m_refresh(path);
 }
+
+} // namespace suite

@@ -2,6 +2,8 @@
 
 #include "wingdi.h"
 
+namespace suite {
+
 namespace {
 
 constexpr COLORREF kHeaderFill = RGB(0xEE, 0xF0, 0xF2);
@@ -81,3 +83,5 @@ LRESULT CSaveAsNameList::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     EndPaint(&ps);
     return 0;
 }
+
+} // namespace suite

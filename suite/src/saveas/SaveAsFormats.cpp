@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace suite {
+
 using namespace content;
 
 namespace saveas {
@@ -73,3 +75,5 @@ int KitQuality(int formatId, int quality)
 }
 
 } // namespace saveas
+
+} // namespace suite

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <filesystem>
 
+namespace suite {
+
 using namespace common;
 
 using namespace content;
@@ -328,3 +330,5 @@ Writer::Outcome Writer::SaveOne(const Request& request, const std::u16string& so
 }
 
 } // namespace saveas
+
+} // namespace suite

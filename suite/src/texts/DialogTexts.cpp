@@ -4,6 +4,8 @@
 
 #include "winuser.h"
 
+namespace suite {
+
 namespace dialogtexts {
 
 namespace {
@@ -70,3 +72,5 @@ std::u16string FormatNumbers(std::u16string_view text, std::initializer_list<lon
 }
 
 } // namespace dialogtexts
+
+} // namespace suite

@@ -10,6 +10,8 @@
 #include "winuser.h"
 #include "winuserdlg.h"
 
+namespace suite {
+
 using namespace common;
 
 namespace {
@@ -217,3 +219,5 @@ void CDlgCreateWPaper::OnCancel(UINT, int, HWND)
 {
     EndDialog(IDCANCEL);
 }
+
+} // namespace suite

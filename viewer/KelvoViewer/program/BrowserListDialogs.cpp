@@ -16,7 +16,7 @@ void InstallBrowserListDialogs()
         return answer == IDOK ? 1 : 2;
     });
     CThumbList::SetRenameDialog([](HWND owner, const std::u16string& oldName, std::u16string& newName) {
-        CDlgRename dialog;
+        suite::CDlgRename dialog;
         dialog.SetName(oldName);
         if (dialog.DoModal(owner) != IDOK)
             return false;

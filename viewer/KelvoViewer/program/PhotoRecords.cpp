@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+using namespace suite;
+
 namespace viewer {
 
 namespace {

@@ -26,7 +26,7 @@ public:
     PhotoRecords& operator=(const PhotoRecords&) = delete;
 
     bool HasFavorite(const std::u16string& path);
-    FavoriteRecord GetFavorite(const std::u16string& path);
+    suite::FavoriteRecord GetFavorite(const std::u16string& path);
     // Sets the important mark; the tag and memo of the path stay as they were. False when it
     // could not be written.
     bool SetImportant(const std::u16string& path, int important) override;
@@ -55,9 +55,9 @@ public:
 
 private:
     std::mutex m_lock;
-    FavoriteDb m_favorites;
-    MruDb m_recent;
-    EditorDb m_editor;
+    suite::FavoriteDb m_favorites;
+    suite::MruDb m_recent;
+    suite::EditorDb m_editor;
 };
 
 // Makes the records and hands their stores to the thumbnail cells (star), the item

@@ -4,6 +4,8 @@
 
 #include "suitelists/ThumbCellServices.h"
 
+using namespace suite;
+
 namespace viewer {
 
 using namespace suitelists;

@@ -25,6 +25,8 @@
 #include "thumbs/strip/CTifThumbWnd.h"
 #include "slideshow/window/CSlideShowWnd.h"
 
+using namespace suite;
+
 namespace viewer {
 
 using namespace content;

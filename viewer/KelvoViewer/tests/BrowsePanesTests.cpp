@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace suite;
+
 namespace viewer {
 
 using namespace common;

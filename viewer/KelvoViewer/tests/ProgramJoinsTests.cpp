@@ -34,6 +34,8 @@
 #include <fstream>
 #include <mutex>
 
+using namespace suite;
+
 namespace viewer {
 
 using namespace content;

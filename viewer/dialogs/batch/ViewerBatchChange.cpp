@@ -14,6 +14,8 @@
 #include "core/view/IBrowserWnd.h"
 #include "core/view/IImageViewContent.h"
 
+using namespace suite;
+
 namespace viewer {
 
 using namespace content;

@@ -2,6 +2,8 @@
 
 #include "core/model/CZPRegDataChangeFormatDlg.h"
 
+using namespace suite;
+
 namespace viewer {
 
 bool ViewerChangeFormatStore::IsLoaded()

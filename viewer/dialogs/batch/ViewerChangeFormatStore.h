@@ -8,7 +8,7 @@ namespace viewer {
 
 class CZPRegDataChangeFormatDlg;
 
-class ViewerChangeFormatStore : public IChangeFormatStore {
+class ViewerChangeFormatStore : public suite::IChangeFormatStore {
 public:
     explicit ViewerChangeFormatStore(CZPRegDataChangeFormatDlg& store)
         : m_store(store)
@@ -16,11 +16,11 @@ public:
     }
     bool IsLoaded() override;
     void Load() override;
-    ChangeFormatChoices GetChoices() override;
-    void SetChoices(const ChangeFormatChoices& choices) override;
+    suite::ChangeFormatChoices GetChoices() override;
+    void SetChoices(const suite::ChangeFormatChoices& choices) override;
     void Save() override;
-    ChangeSizeChoices GetSizeChoices() override;
-    void SetSizeChoices(const ChangeSizeChoices& choices) override;
+    suite::ChangeSizeChoices GetSizeChoices() override;
+    void SetSizeChoices(const suite::ChangeSizeChoices& choices) override;
 
 private:
     CZPRegDataChangeFormatDlg& m_store;

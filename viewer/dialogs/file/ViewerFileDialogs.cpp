@@ -22,6 +22,8 @@
 #include "shellfileop.h"
 #include "winuser.h"
 
+using namespace suite;
+
 namespace viewer {
 
 using namespace content;

@@ -10,6 +10,8 @@
 #include "suite/print/CDlgPrint.h"
 #include "suite/texts/DialogTexts.h"
 
+using namespace suite;
+
 namespace viewer {
 
 using namespace content;

@@ -23,6 +23,8 @@
 
 #include <functional>
 
+using namespace suite;
+
 namespace viewer {
 
 using namespace common;

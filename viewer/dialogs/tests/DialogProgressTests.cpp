@@ -5,6 +5,8 @@
 
 #include "commctrl.h"
 
+using namespace suite;
+
 namespace viewer {
 
 using namespace dialogtest;

@@ -25,6 +25,8 @@
 
 #include <fstream>
 
+using namespace suite;
+
 namespace viewer {
 
 using namespace common;

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace suite;
+
 namespace viewer {
 
 using namespace content;

@@ -36,6 +36,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace suite;
+
 using namespace common;
 
 using namespace content;

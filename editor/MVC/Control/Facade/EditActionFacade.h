@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-class CDlgSaveAs;
-class CSaveAsFileSendListener;
+namespace suite { class CDlgSaveAs; }
+namespace suite { class CSaveAsFileSendListener; }
 namespace content { class CZPLeadBitmap; }
 
 namespace editor {
@@ -104,8 +104,8 @@ public:
     // (SaveSurfaceInPlace, with `save`) and its upload, whose reports go to the photo basket's
     // panel (UploadProgressRelay) and whose end to `listener`, which then has the drive fetch
     // the photo's thumbnail again.
-    static saveas::Services SaveAsServices(
-        IEditedPhotos* photos, const std::shared_ptr<CSaveAsFileSendListener>& listener, SaveServices save = {});
+    static suite::saveas::Services SaveAsServices(
+        IEditedPhotos* photos, const std::shared_ptr<suite::CSaveAsFileSendListener>& listener, SaveServices save = {});
 
     // The save command's click code ("edt.sab").
     static constexpr int kSaveClickKind = 15;

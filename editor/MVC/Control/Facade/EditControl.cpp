@@ -28,6 +28,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace suite;
+
 using namespace common;
 
 using namespace suitelists;

@@ -15,6 +15,8 @@
 #include <unordered_set>
 #include <vector>
 
+namespace suite {
+
 class IChangeAllHost;
 
 enum ChangeAllRunResult : int {
@@ -94,3 +96,5 @@ private:
 
 // The local calendar date of a UTC file time.
 void LocalDateOf(FILETIME time, int& year, int& month, int& day);
+
+} // namespace suite

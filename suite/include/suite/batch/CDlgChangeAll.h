@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+namespace suite {
+
 class CDlgChangeAll : public CDialogImpl<CDlgChangeAll>, public IChangeAllHost {
 public:
     enum { IDD = EditorTemplate(279) };
@@ -100,3 +102,5 @@ private:
     int m_startTask { -1 };
     bool m_stopRequested { false };
 };
+
+} // namespace suite

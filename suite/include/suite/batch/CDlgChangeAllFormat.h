@@ -13,6 +13,8 @@
 #include "atldialog.h"
 #include "atlwin.h"
 
+namespace suite {
+
 class CDlgChangeAllSize;
 
 class CDlgChangeAllFormat : public CDialogImpl<CDlgChangeAllFormat> {
@@ -96,3 +98,5 @@ private:
     HWND m_track { nullptr };
     PageBreadcrumbs m_crumbs;
 };
+
+} // namespace suite

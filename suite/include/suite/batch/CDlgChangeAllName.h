@@ -12,6 +12,8 @@
 #include "atldialog.h"
 #include "atlwin.h"
 
+namespace suite {
+
 class CDlgChangeAllName : public CDialogImpl<CDlgChangeAllName> {
 public:
     enum { IDD = EditorTemplate(123) };
@@ -66,3 +68,5 @@ private:
     bool m_ready { false };
     PageBreadcrumbs m_crumbs;
 };
+
+} // namespace suite

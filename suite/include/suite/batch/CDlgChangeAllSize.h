@@ -13,6 +13,8 @@
 #include "atldialog.h"
 #include "atlwin.h"
 
+namespace suite {
+
 class CDlgChangeAllSize : public CDialogImpl<CDlgChangeAllSize> {
 public:
     enum { IDD = EditorTemplate(125) };
@@ -98,3 +100,5 @@ private:
     bool m_ready { false };
     PageBreadcrumbs m_crumbs;
 };
+
+} // namespace suite

@@ -13,6 +13,8 @@
 
 #include <string>
 
+namespace suite {
+
 namespace changeall {
 
 inline constexpr int kProgressText = 331;
@@ -54,3 +56,5 @@ private:
 };
 
 } // namespace changeall
+
+} // namespace suite

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+namespace suite {
+
 // The longest path the batch writes, in UTF-16 units (the limit its stored files keep).
 inline constexpr int kChangeAllMaxPath = 260;
 
@@ -44,3 +46,5 @@ struct ChangeFormatOptions {
     // Always ends in "/".
     std::u16string destinationFolder;
 };
+
+} // namespace suite

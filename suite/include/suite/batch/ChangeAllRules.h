@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace suite {
+
 namespace changeall {
 
 // ---- Names ----------------------------------------------------------------------------
@@ -106,3 +108,5 @@ std::u16string ComposeTargetPath(
 std::u16string AppendFolder(const std::u16string& photoFolder, const std::u16string& relative);
 
 } // namespace changeall
+
+} // namespace suite

@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+namespace suite {
+
 inline constexpr UINT UM_CHANGEALL_NAVIGATE = 11024;
 inline constexpr UINT UM_CHANGEALL_RUN = 11025;
 inline constexpr UINT UM_TOGGLE_CHANGED = skin::WM_TOGGLE_CLICKED;
@@ -84,3 +86,5 @@ private:
 
 // Creates a toggle from a package strip at a pixel rectangle of `parent`.
 void CreateToggle(skin::CToggleButton& toggle, HWND parent, const char16_t* picture, RECT where);
+
+} // namespace suite

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace suite {
+
 class IChangeAllHost {
 public:
     virtual ~IChangeAllHost() = default;
@@ -21,3 +23,5 @@ public:
     virtual bool CancelRequested() = 0;
     virtual void EndProgress() = 0;
 };
+
+} // namespace suite

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace suite {
+
 struct ChangeFormatChoices {
     int savePathChoice { 0 }; // 0 the photo's folder, 1 a subfolder of it, 2 a chosen folder
     std::u16string subFolder;
@@ -45,3 +47,5 @@ public:
     virtual ChangeSizeChoices GetSizeChoices() { return {}; }
     virtual void SetSizeChoices(const ChangeSizeChoices&) { }
 };
+
+} // namespace suite

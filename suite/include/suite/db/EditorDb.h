@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace suite {
+
 class EditorDb {
 public:
     EditorDb();
@@ -41,3 +43,5 @@ private:
 
     LocalDbFile m_file;
 };
+
+} // namespace suite

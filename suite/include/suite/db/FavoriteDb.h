@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace suite {
+
 struct FavoriteRecord {
     std::u16string path;
     int32_t important { 0 };
@@ -48,3 +50,5 @@ public:
 private:
     LocalDbFile m_file;
 };
+
+} // namespace suite

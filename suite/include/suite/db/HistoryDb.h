@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace suite {
+
 class HistoryDb {
 public:
     static constexpr int kListLimit = 15;
@@ -30,3 +32,5 @@ public:
 private:
     LocalDbFile m_file;
 };
+
+} // namespace suite

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace suite {
+
 // A path as stored, and whether its file was missing when it was read. Rows of missing files
 // stay in their table: a file on an unplugged drive or a slow share comes back.
 struct StoredPath {
@@ -88,3 +90,5 @@ private:
     common::SqliteDB m_db;
     bool m_opened { false };
 };
+
+} // namespace suite

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+namespace suite {
+
 class MruDb {
 public:
     static constexpr size_t kFlushThreshold = 50;
@@ -75,3 +77,5 @@ private:
     bool m_stopRequested { false };
     std::thread m_writer;
 };
+
+} // namespace suite

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace suite {
+
 namespace printdlg {
 
 constexpr int kPreviewGroup = 400, kPageText = 401, kTabs = 402;
@@ -112,3 +114,5 @@ private:
     // or a changed setting then would print twice or change the pages under the run.
     bool m_printing { false };
 };
+
+} // namespace suite

@@ -14,6 +14,8 @@
 
 namespace content { class CZPLeadBitmap; }
 
+namespace suite {
+
 class CPrintObject {
 public:
     CPrintObject();
@@ -91,3 +93,5 @@ private:
     int m_pageCount { 1 };
     int m_currentPage { 0 };
 };
+
+} // namespace suite

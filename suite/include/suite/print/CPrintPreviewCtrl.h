@@ -4,6 +4,8 @@
 
 #include "atlwin.h"
 
+namespace suite {
+
 class CPrintObject;
 
 class CPrintPreviewCtrl : public CWindowImpl<CPrintPreviewCtrl> {
@@ -28,3 +30,5 @@ private:
 
     CPrintObject* m_object { nullptr };
 };
+
+} // namespace suite

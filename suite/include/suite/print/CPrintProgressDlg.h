@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+namespace suite {
+
 class IPrintProgress {
 public:
     virtual ~IPrintProgress() = default;
@@ -55,3 +57,5 @@ private:
     std::u16string m_text;
     bool m_cancelled { false };
 };
+
+} // namespace suite

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace suite {
+
 constexpr UINT TCN_SELCHANGE_PRINT = 0U - 551U; // TCN_SELCHANGE
 
 class CPrintTabStrip : public CWindowImpl<CPrintTabStrip> {
@@ -35,3 +37,5 @@ private:
     std::vector<std::u16string> m_tabs;
     int m_current { 0 };
 };
+
+} // namespace suite

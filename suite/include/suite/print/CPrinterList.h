@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace suite {
+
 struct PrintSettings;
 
 class CPrinterList {
@@ -49,3 +51,5 @@ private:
     bool m_hasMode { false };
     DEVMODEW m_mode;
 };
+
+} // namespace suite

@@ -2,6 +2,8 @@
 
 // The page settings of a print run and the photo sizes of the layouts.
 
+namespace suite {
+
 namespace printlayout {
 
 // Layout values: 0 actual size, 1 to 7 a photo size of the table, 8 fit to paper.
@@ -50,3 +52,5 @@ struct PrintSettings {
     bool HasMetrics() const { return paperWidthMm > 0 && paperHeightMm > 0 && paperWidthPx > 0 && paperHeightPx > 0; }
     double PixelsPerMm() const { return HasMetrics() ? double(paperWidthPx) / paperWidthMm : 0.0; }
 };
+
+} // namespace suite

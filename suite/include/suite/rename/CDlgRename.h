@@ -14,6 +14,8 @@
 
 #include <string>
 
+namespace suite {
+
 inline constexpr WORD kRenameDialogTemplate = 105;
 inline constexpr int kRenameEdit = 500;
 
@@ -44,3 +46,5 @@ private:
     std::u16string m_name;
     common::RenameVerdict m_verdict { common::RenameVerdict::Ok };
 };
+
+} // namespace suite

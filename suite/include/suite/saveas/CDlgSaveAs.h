@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace suite {
+
 namespace saveasdlg {
 
 constexpr int kList = 394;
@@ -118,3 +120,5 @@ private:
     saveas::Result m_result;
     std::shared_ptr<CSaveAsFileSendListener> m_sendListener { std::make_shared<CSaveAsFileSendListener>() };
 };
+
+} // namespace suite

@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+namespace suite {
+
 class CSaveAsFileSendListener {
 public:
     // The mirror's refresh of a full-size cache file.
@@ -32,3 +34,5 @@ private:
     Refresh m_refresh;
     int m_ends { 0 };
 };
+
+} // namespace suite

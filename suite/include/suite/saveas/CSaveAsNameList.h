@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace suite {
+
 class CSaveAsNameList : public CWindowImpl<CSaveAsNameList> {
 public:
     DECLARE_WND_CLASS_EX(u"GlimmoraSaveAsNames", CS_HREDRAW | CS_VREDRAW, COLOR_WINDOW)
@@ -34,3 +36,5 @@ private:
     int m_widths[2] { 225, 200 };
     std::vector<std::pair<std::u16string, std::u16string>> m_rows;
 };
+
+} // namespace suite

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace suite {
+
 struct SaveAsFormat {
     const char16_t* shown;
     const char16_t* extension;
@@ -38,3 +40,5 @@ int BitsForFormat(int formatId, int bits);
 int KitQuality(int formatId, int quality);
 
 } // namespace saveas
+
+} // namespace suite

@@ -14,6 +14,8 @@
 
 namespace content { class CZPLeadBitmap; }
 
+namespace suite {
+
 namespace saveas {
 
 // Result codes of a run, as the dialog reports them.
@@ -110,3 +112,5 @@ private:
 };
 
 } // namespace saveas
+
+} // namespace suite

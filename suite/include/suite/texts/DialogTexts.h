@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace suite {
+
 namespace dialogtexts {
 
 using TextSource = std::function<std::u16string(std::u16string_view key)>;
@@ -31,3 +33,5 @@ void SetMessageHook(MessageHook hook);
 int ShowMessage(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type);
 
 } // namespace dialogtexts
+
+} // namespace suite

@@ -14,6 +14,8 @@
 #include <functional>
 #include <string>
 
+namespace suite {
+
 inline constexpr WORD kWallpaperTemplate = 108;
 inline constexpr int kStretchRadio = 463;
 inline constexpr int kTileRadio = 464;
@@ -79,3 +81,5 @@ private:
     bool m_pathGiven { false };
     int m_result { 0 };
 };
+
+} // namespace suite
