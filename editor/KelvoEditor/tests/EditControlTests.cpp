@@ -392,6 +392,28 @@ TEST_F(EditControlTest, BehindTheBasketPrintWallpaperAndViewerTakeTheSelectedPho
     EXPECT_TRUE(m_handed.empty());
 }
 
+// With the basket's area in front but no basket window, there is no selection to hand on: the
+// viewer does not start, print says nothing is selected, and the shown canvas is not used.
+TEST_F(EditControlTest, BehindTheBasketAreaWithoutABasketNothingIsStartedOrHandedOn)
+{
+    imaging::RegisterGdiplusCodecs();
+    OpenPhoto();
+    UIInterfaceMgr::SetBasketWindow(nullptr);
+    UIInterfaceMgr::SetCurrentAreaId(UIInterfaceMgr::kBasketWindowId);
+    struct Restore {
+        ~Restore() { UIInterfaceMgr::SetCurrentAreaId(UIInterfaceMgr::kEditWindowId); }
+    } restore;
+    CEditControl control(m_facade, &m_edit, nullptr, "/opt/suite", m_services);
+    control.Handle(kCmdShowViewer, 0);
+    control.Handle(kCmdCreateWallPaper, 0);
+    control.Handle(kCmdPrint, 0);
+    EXPECT_TRUE(m_started.empty());
+    EXPECT_TRUE(m_handed.empty());
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_EQ(m_asked[0].substr(0, 3), u"선택한");
+    EXPECT_TRUE(control.TempFolder().empty()) << "the canvas was not copied";
+}
+
 // In collage mode the canvas is no file: the viewer gets the collage list's first selected photo,
 // and nothing starts without one.
 TEST_F(EditControlTest, InCollageModeTheViewerGetsTheCollageListsFirstSelectedPhoto)

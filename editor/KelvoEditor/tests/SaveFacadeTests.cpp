@@ -331,13 +331,38 @@ TEST_F(SaveFacadeTest, AFailedWriteBackKeepsThePhotoAndTellsNobodyItWasSaved)
     EXPECT_TRUE(m_asked.empty());
 }
 
+TEST_F(SaveFacadeTest, AWriteBackAskedForWhileASaveRunsIsRefusedAndAnEmptyCanvasWritesNothing)
+{
+    Invert();
+    CEditActionFacade facade(&m_window, nullptr, m_services);
+    SaveResult inner = SaveResult::Saved;
+    SaveServices services = m_services;
+    services.encode = [&](const CSurface&, int, int, int, std::vector<uint8_t>&) {
+        inner = facade.SaveSurfaceInPlace(m_window.m_canvas);
+        return false;
+    };
+    facade = CEditActionFacade(&m_window, nullptr, services);
+    EXPECT_EQ(facade.SaveSurfaceInPlace(m_window.m_canvas), SaveResult::EncodeFailed);
+    EXPECT_EQ(inner, SaveResult::Busy);
+    EXPECT_FALSE(facade.IsSaving());
+    EXPECT_EQ(glimmora::test::ReadFile(m_photo), m_original);
+
+    // A canvas without a picture has nothing to write: the edit set hears nothing.
+    StateHeard heard;
+    CWorkspace empty;
+    EXPECT_EQ(Facade().SaveSurfaceInPlace(empty), SaveResult::NothingToSave);
+    EXPECT_TRUE(heard.states.empty());
+    EXPECT_TRUE(m_window.IsModified());
+    EXPECT_EQ(glimmora::test::ReadFile(m_photo), m_original);
+}
+
 // A drive as the save-as run reaches it: the mirror's two branches under the cloud cache, and
 // uploads kept until the test reports on them.
 struct SaveDrive : online::ICloudDrive {
     online::DriveSignIn SignIn(const std::u16string&, const std::string&) override { return {}; }
     void SignOut() override { }
     bool IsOpen() override { return open; }
-    std::u16string DriveRoot() override { return open ? thumbs : std::u16string(); }
+    std::u16string DriveRoot() override { return open || mapsWhileClosed ? thumbs : std::u16string(); }
     bool SyncFolder(const std::u16string&, std::vector<online::DriveEntry>&) override { return false; }
     std::u16string ToDisplayPath(const std::u16string& path) override { return path; }
     bool IsInCacheFolder(const std::u16string& path) override { return editor::IsInCloudCache(path); }
@@ -345,7 +370,8 @@ struct SaveDrive : online::ICloudDrive {
     bool EventPossible() override { return false; }
     std::u16string FullSizePath(const std::u16string& path) override
     {
-        return open && path.starts_with(thumbs + u"/") ? fulls + path.substr(thumbs.size()) : std::u16string();
+        return (open || mapsWhileClosed) && path.starts_with(thumbs + u"/") ? fulls + path.substr(thumbs.size())
+                                                                              : std::u16string();
     }
     bool DownloadFullSize(const std::u16string&, online::IDriveDownloadListener*) override { return false; }
     void ForgetDownloadListener(online::IDriveDownloadListener*) override { }
@@ -358,6 +384,7 @@ struct SaveDrive : online::ICloudDrive {
     void RefreshFullSize(const std::u16string& path) override { refreshed.push_back(path); }
 
     bool open { true };
+    bool mapsWhileClosed { false }; // a signed-out drive that still names its mirror's files
     std::u16string thumbs, fulls;
     std::vector<std::u16string> uploads, refreshed;
     std::vector<std::shared_ptr<online::IDriveUploadProgress>> listeners;
@@ -389,13 +416,14 @@ protected:
         tools::SetEditorCloudDrive(nullptr);
         SaveFacadeTest::TearDown();
     }
-    saveas::Result SaveAll()
+    saveas::Result SaveAll() { return SaveAllOf(&m_window); }
+    saveas::Result SaveAllOf(IEditedPhotos* photos)
     {
         saveas::Request request;
         request.photos = { m_thumb };
         request.formatIndex = 1; // PNG: a cloud photo keeps its own format whatever is chosen
         request.duplicates = saveas::Duplicates::Overwrite;
-        return saveas::Writer(CEditActionFacade::SaveAsServices(&m_window, m_listener, m_services)).SaveAll(request);
+        return saveas::Writer(CEditActionFacade::SaveAsServices(photos, m_listener, m_services)).SaveAll(request);
     }
 
     SaveDrive m_drive;
@@ -480,6 +508,42 @@ TEST_F(CloudSaveAsTest, WithTheDriveClosedOrAFailedWriteNothingIsUploadedOrClaim
     EXPECT_EQ(glimmora::test::ReadFile(fs::path(m_full)), m_fullBytes);
     EXPECT_TRUE(m_window.IsModified());
     EXPECT_TRUE(editorlists::UploadProgressRelay::Instance().Take().empty());
+}
+
+// A signed-out drive may still name the files of its mirror: the cache is left alone all the same.
+TEST_F(CloudSaveAsTest, ADriveThatIsSignedOutGetsNothingWrittenIntoItsCacheEvenWhenItNamesTheFile)
+{
+    Invert();
+    m_drive.open = false;
+    m_drive.mapsWhileClosed = true;
+    const saveas::Result result = SaveAll();
+    EXPECT_EQ(result.cloud, 0);
+    EXPECT_EQ(result.failed, std::vector<std::u16string> { m_thumb });
+    EXPECT_TRUE(result.uploaded.empty());
+    EXPECT_TRUE(m_drive.uploads.empty());
+    EXPECT_EQ(glimmora::test::ReadFile(fs::path(m_full)), m_fullBytes);
+    EXPECT_TRUE(m_window.IsModified());
+}
+
+// A drive photo the editor does not have open has no canvas to write: it is passed over, not
+// failed, and neither its file nor the drive is touched.
+TEST_F(CloudSaveAsTest, ADrivePhotoThatIsNotOpenInTheEditorIsPassedOver)
+{
+    OneCanvasWindow other;
+    ASSERT_TRUE(other.LoadPhoto(m_photo.u16string()));
+    const saveas::Result result = SaveAllOf(&other);
+    EXPECT_EQ(result.cloud, 0);
+    EXPECT_EQ(result.skipped, 1);
+    EXPECT_TRUE(result.failed.empty());
+    EXPECT_TRUE(result.uploaded.empty());
+    EXPECT_TRUE(m_drive.uploads.empty());
+    EXPECT_EQ(glimmora::test::ReadFile(fs::path(m_full)), m_fullBytes);
+
+    // Nor without a window at all.
+    const saveas::Result none = SaveAllOf(nullptr);
+    EXPECT_EQ(none.skipped, 1);
+    EXPECT_TRUE(none.failed.empty());
+    EXPECT_TRUE(m_drive.uploads.empty());
 }
 
 TEST(SaveFacadeNamesTest, BackupNamesAndFormatsOfNames)

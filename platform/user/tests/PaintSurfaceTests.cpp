@@ -325,6 +325,10 @@ TEST(WindowShape, RectanglesAreClippedToTheShapeExtensionsRange)
         { "past the limits", { -40000, 5, 40000, 70000 }, true, { -32768, 5, 32767, 32767 } },
         { "empty", { 5, 5, 5, 9 }, false, {} },
         { "upside down", { 5, 9, 9, 5 }, false, {} },
+        { "no height", { 5, 5, 9, 5 }, false, {} },
+        { "one pixel at the far corner", { 32766, 32766, 32767, 32767 }, true, { 32766, 32766, 32767, 32767 } },
+        { "wholly past the bottom", { 0, 32767, 10, 40000 }, false, {} },
+        { "wholly past the top", { 0, -50000, 10, -40000 }, false, {} },
         { "wholly past the right", { 32767, 0, 40000, 10 }, false, {} },
         { "wholly past the left", { -50000, 0, -40000, 10 }, false, {} },
     };
@@ -339,6 +343,19 @@ TEST(WindowShape, RectanglesAreClippedToTheShapeExtensionsRange)
         EXPECT_EQ(out[0].right, c.out.right);
         EXPECT_EQ(out[0].bottom, c.out.bottom);
     }
+}
+
+TEST(WindowShape, OnlyTheEmptyRectanglesOfARegionAreLeftOutAndTheOthersKeepTheirOrder)
+{
+    const std::vector<RECT> out
+        = user::detail::ShapeRectangles({ { 0, 0, 5, 5 }, { 5, 5, 5, 9 }, { 1, 2, 3, 4 }, { 0, 7, 9, 7 } });
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].right, 5);
+    EXPECT_EQ(out[0].bottom, 5);
+    EXPECT_EQ(out[1].left, 1);
+    EXPECT_EQ(out[1].top, 2);
+    EXPECT_EQ(out[1].right, 3);
+    EXPECT_EQ(out[1].bottom, 4);
 }
 
 TEST_F(PaintSurface, ScrollWindowExMovesPixelsAndInvalidatesWhatItUncovers)
