@@ -767,4 +767,33 @@ TEST_F(OnlineCloudDriveTest, TheUploaderTellsHowFarEachFileWentAndHowItEnded)
     online::ResetModuleForTests();
 }
 
+// A drive that does not send files back queues nothing: the full-size upload answers false,
+// tells nobody and keeps no hold on the listener.
+TEST(CloudDriveInterface, ADriveWithoutUploadsQueuesNothing)
+{
+    struct Bare final : online::ICloudDrive {
+        online::DriveSignIn SignIn(const std::u16string&, const std::string&) override { return {}; }
+        void SignOut() override { }
+        bool IsOpen() override { return true; }
+        std::u16string DriveRoot() override { return {}; }
+        bool SyncFolder(const std::u16string&, std::vector<online::DriveEntry>&) override { return false; }
+        std::u16string ToDisplayPath(const std::u16string&) override { return {}; }
+        bool IsInCacheFolder(const std::u16string&) override { return false; }
+        void Deliver(unsigned, uintptr_t) override { }
+        bool EventPossible() override { return false; }
+        std::u16string FullSizePath(const std::u16string&) override { return {}; }
+        bool DownloadFullSize(const std::u16string&, online::IDriveDownloadListener*) override { return false; }
+        void ForgetDownloadListener(online::IDriveDownloadListener*) override { }
+    } drive;
+    struct Heard : online::IDriveUploadProgress {
+        void OnUploadProgress(int, const std::u16string&, int64_t, int64_t) override { ++told; }
+        int told { 0 };
+    };
+    auto heard = std::make_shared<Heard>();
+    EXPECT_FALSE(drive.UploadFullSize(u"/mirror/Org/Stovia/a.jpg", heard));
+    drive.RefreshFullSize(u"/mirror/Org/Stovia/a.jpg");
+    EXPECT_EQ(heard->told, 0);
+    EXPECT_EQ(heard.use_count(), 1);
+}
+
 } // namespace

@@ -317,6 +317,9 @@ TEST_F(CommunicatorTest, CookieTextIsSplitIntoPairs)
         { u"flag; k=v;", { { "k", "v" } } },
         { u"닉=김", { { "닉", "김" } } },
         { u"a=1\r\nEvil: x; b=2; c\t=3", { { "b", "2" } } },
+        // The bounds of "control": a space and a tilde are kept, 0x1F and DEL are not.
+        { u"s=a b; u=\x1f; d=x\x7f; t=~", { { "s", "a b" }, { "t", "~" } } },
+        { u"\x7fk=1; k~=2", { { "k~", "2" } } },
     };
     for (const Case& c : cases) {
         Communicator::GetInstance()->SetCookie(c.text);

@@ -156,6 +156,32 @@ TEST_F(StoviaApiTest, ALostConnectionEndsTheLogin)
     EXPECT_EQ(m_state->logins, 3);
 }
 
+// Only a request that could not go out looks at the connection: one that was not sent over a
+// closed connection ends the login, one the server answered with a failure keeps it.
+TEST_F(StoviaApiTest, ARequestThatWasNotSentOverAClosedConnectionEndsTheLogin)
+{
+    const auto list = [&] {
+        SVListRequest request;
+        request.folderPath = u"/";
+        SVListResponse reply;
+        m_api->OnRequest(RequestKind::SVList, &request, &reply);
+        return reply.GetResult().code;
+    };
+    ASSERT_EQ(Login(u"kim").code, 0);
+    m_state->call = { 7, 0, 0, {} };
+    m_state->dropConnection = true;
+    EXPECT_EQ(list(), -1);
+    EXPECT_EQ(m_api->GetLoginState(), StoviaApi::NotLoggedIn);
+
+    m_state->call = { 0, 200, 0, {} };
+    ASSERT_EQ(Login(u"kim").code, 0);
+    EXPECT_EQ(m_state->logins, 2);
+    m_state->call = { 0, 404, 0, {} };
+    m_state->dropConnection = true;
+    EXPECT_EQ(list(), -1);
+    EXPECT_EQ(m_api->GetLoginState(), StoviaApi::LoggedIn);
+}
+
 TEST_F(StoviaApiTest, ASecondLoginWaitsForTheFirst)
 {
     struct Case {
