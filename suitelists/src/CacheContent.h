@@ -16,13 +16,13 @@ namespace suitelists::cache {
 inline bool IsPictureContent(content::IZPContentBase* item)
 {
     const int kind = item ? item->GetKind() : -1;
-    return kind == kKindPhoto || kind == kKindArchivePhoto || kind == kKindTifPage;
+    return kind == content::kKindPhoto || kind == content::kKindArchivePhoto || kind == content::kKindTifPage;
 }
 
 inline bool IsFolderContent(content::IZPContentBase* item)
 {
     const int kind = item ? item->GetKind() : -1;
-    return kind == kKindFolder || kind == kKindArchive;
+    return kind == content::kKindFolder || kind == content::kKindArchive;
 }
 
 // `size` 0 is the small thumbnail, 1 the large one.
@@ -55,9 +55,9 @@ struct PhotoRecord {
     explicit PhotoRecord(content::IZPContentBase* item)
     {
         const int kind = item ? item->GetKind() : -1;
-        if (kind == kKindPhoto || kind == kKindTifPage)
+        if (kind == content::kKindPhoto || kind == content::kKindTifPage)
             file = dynamic_cast<content::CZPPhotoContent*>(item);
-        else if (kind == kKindArchivePhoto)
+        else if (kind == content::kKindArchivePhoto)
             archive = dynamic_cast<content::CZPZipPhotoContent*>(item);
     }
     explicit operator bool() const { return file || archive; }

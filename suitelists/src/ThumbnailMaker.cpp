@@ -8,6 +8,7 @@
 #include "content/bitmap/CZPLeadBitmap.h"
 #include "content/bitmap/IZPBitmap.h"
 #include "content/processing/CLTImageProcessor.h"
+#include "content/thumbcache/ThumbCacheFolder.h"
 #include "content/thumbcache/ThumbCacheRecords.h"
 
 #include <algorithm>
