@@ -34,6 +34,7 @@
 #include "atlimage.h"
 #include "menu/CSkinMenu.h"
 #include "winusermenu.h"
+#include "winutf.h"
 #include "core/view/ViewerWindowTypes.h"
 #include "winreg.h"
 
@@ -956,8 +957,34 @@ TEST_F(KelvoViewerTest, TheMainFrameShowsSkinnedMenus)
     const HWND frame = m_driver.FrameHwnd();
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(skin::CSkinMenu_IsAttached(frame));
+    // So are the windows inside it that show menus of their own: the browser and its photo list.
+    std::vector<HWND> inner;
+    for (const char16_t* className : { u"ViewerWndBase", u"Glimmora_ThumbList" }) {
+        SCOPED_TRACE(win32::ToUtf8(className));
+        struct Search {
+            std::u16string name;
+            HWND found { nullptr };
+        } search { className };
+        EnumChildWindows(
+            frame,
+            [](HWND child, LPARAM data) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(data);
+                char16_t name[64] {};
+                GetClassNameW(child, name, 64);
+                if (s->name != name)
+                    return TRUE;
+                s->found = child;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        ASSERT_NE(search.found, nullptr);
+        EXPECT_TRUE(skin::CSkinMenu_IsAttached(search.found));
+        inner.push_back(search.found);
+    }
     m_driver.Stop();
     EXPECT_FALSE(skin::CSkinMenu_IsAttached(frame));
+    for (HWND window : inner)
+        EXPECT_FALSE(skin::CSkinMenu_IsAttached(window));
 }
 
 // The services the program installs at its start, on a temporary XDG configuration.

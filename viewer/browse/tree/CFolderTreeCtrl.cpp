@@ -1,5 +1,6 @@
 #include "browse/tree/CFolderTreeCtrl.h"
 #include "browse/panes/PaneHelpers.h"
+#include "menu/CSkinMenu.h"
 #include "core/input/ViewerInputHandlers.h"
 
 #include "browse/tree/ArchivePath.h"
@@ -566,6 +567,8 @@ void CFolderTreeCtrl::SetActive(bool active)
 
 LRESULT CFolderTreeCtrl::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
+    // Popup menus shown while this window is in front are skinned.
+    skin::CSkinMenu_AttachWindow(m_hWnd, 1, nullptr, nullptr);
     m_font.Acquire(9, FW_NORMAL, 0);
     m_rename.Create(m_hWnd, Font());
     if (m_dropEnabled)
@@ -604,6 +607,7 @@ void CFolderTreeCtrl::SetDragDropEnabled(bool enabled)
 
 LRESULT CFolderTreeCtrl::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
+    skin::CSkinMenu_DetachWindow(m_hWnd);
     KillTimer(kWatchTimer);
     KillTimer(kEditTimer);
     m_dropTarget.Revoke();

@@ -68,6 +68,12 @@ TEST_F(ProgressDialogs, SendingWindowShowsTheMessageSetBeforeItWasMade)
     SendMessageW(GetDlgItem(hwnd, kSendingCancel), BM_CLICK, 0, 0);
     sending.PumpMessages();
     EXPECT_TRUE(sending.IsCancelled());
+    // A quit asked for meanwhile is left for the program's loop.
+    PostQuitMessage(7);
+    sending.PumpMessages();
+    MSG msg {};
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit is still there";
+    EXPECT_EQ(msg.wParam, 7u);
     sending.DestroyWindow();
 }
 

@@ -1,6 +1,7 @@
 #include "imageview/page/CZPVPageView.h"
 
 #include "core/app/CViewerApplication.h"
+#include "menu/CSkinMenu.h"
 #include "core/app/UiTextTable.h"
 #include "suitelists/CZPCacheManager.h"
 #include "core/commands/ViewerCommandIds.h"
@@ -125,12 +126,15 @@ void CZPVPageView::CreateLayers()
 
 LRESULT CZPVPageView::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
+    // Popup menus shown while this window is in front are skinned.
+    skin::CSkinMenu_AttachWindow(m_hWnd, 1, nullptr, nullptr);
     AttachWindow(m_hWnd);
     return 0;
 }
 
 LRESULT CZPVPageView::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
+    skin::CSkinMenu_DetachWindow(m_hWnd);
     StopAnimations();
     AttachWindow(nullptr);
     m_selected = nullptr;

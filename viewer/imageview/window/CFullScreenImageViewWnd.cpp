@@ -1,5 +1,6 @@
 #include "imageview/window/CFullScreenImageViewWnd.h"
 #include "imageview/window/CImageViewWnd.h"
+#include "menu/CSkinMenu.h"
 #include "imageview/minimap/CZPBitmapMiniMap.h"
 
 #include "core/app/UiTextTable.h"
@@ -76,6 +77,8 @@ int CFullScreenImageViewWnd::CreateWnd(HWND, LPARAM)
 
 LRESULT CFullScreenImageViewWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
+    // Popup menus shown while this window is in front are skinned.
+    skin::CSkinMenu_AttachWindow(m_hWnd, 1, nullptr, nullptr);
     CViewerModel* model = GetView() ? GetView()->GetViewerModel() : nullptr;
     if (!model)
         return -1;
@@ -143,6 +146,7 @@ LRESULT CFullScreenImageViewWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 
 LRESULT CFullScreenImageViewWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
+    skin::CSkinMenu_DetachWindow(m_hWnd);
     Unhook();
     if (GetView() && GetView()->GetViewerModel()) {
         RegDataSet& set = GetView()->GetViewerModel()->GetRegDataSet();

@@ -1,6 +1,7 @@
 #include "imageview/window/CImageViewWnd.h"
 
 #include "core/app/CViewerApplication.h"
+#include "menu/CSkinMenu.h"
 #include "core/commands/ViewerCommandIds.h"
 #include "common/controls/CZPControlBase.h"
 #include "common/settings/CZPRegData.h"
@@ -80,6 +81,8 @@ int CImageViewWnd::QueryState(int, int, int)
 
 LRESULT CImageViewWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
+    // Popup menus shown while this window is in front are skinned.
+    skin::CSkinMenu_AttachWindow(m_hWnd, 1, nullptr, nullptr);
     CViewerModel* model = GetView() ? GetView()->GetViewerModel() : nullptr;
     if (!model)
         return -1;
@@ -133,6 +136,7 @@ LRESULT CImageViewWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 
 LRESULT CImageViewWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
+    skin::CSkinMenu_DetachWindow(m_hWnd);
     Unhook();
     if (GetView() && GetView()->GetViewerModel()) {
         RegDataSet& set = GetView()->GetViewerModel()->GetRegDataSet();

@@ -1,6 +1,7 @@
 #include "slideshow/page/CSlidePageView.h"
 
 #include "core/app/UiTextTable.h"
+#include "menu/CSkinMenu.h"
 
 #include "slideshow/dialogs/CDlgOwnerDrawProgress.h"
 #include "slideshow/dialogs/CDlgSlideShowMusic.h"
@@ -363,6 +364,8 @@ void CSlidePageView::OnContentLoaded(int index, const BitmapPtr&)
 
 LRESULT CSlidePageView::OnCreate(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled)
 {
+    // Popup menus shown while this window is in front are skinned.
+    skin::CSkinMenu_AttachWindow(m_hWnd, 1, nullptr, nullptr);
     const LRESULT result = CZPVPageView::OnCreate(message, wParam, lParam, handled);
     m_idle = false;
     m_idleStart = 0;
@@ -404,6 +407,7 @@ void CSlidePageView::CreateLayers()
 
 LRESULT CSlidePageView::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled)
 {
+    skin::CSkinMenu_DetachWindow(m_hWnd);
     m_target = nullptr;
     m_runner.Stop();
     m_runner.DropWarmContext();

@@ -1,6 +1,7 @@
 #include "slideshow/window/CSlideShowWnd.h"
 
 #include "slideshow/page/CSlidePageView.h"
+#include "menu/CSkinMenu.h"
 
 #include "core/app/UiTextTable.h"
 #include "suitelists/CZPCacheManager.h"
@@ -106,6 +107,8 @@ int CSlideShowWnd::CreateWnd(HWND parent, LPARAM)
 
 LRESULT CSlideShowWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
+    // Popup menus shown while this window is in front are skinned.
+    skin::CSkinMenu_AttachWindow(m_hWnd, 1, nullptr, nullptr);
     SetProgramIcon();
     CViewerModel* model = GetView() ? GetView()->GetViewerModel() : nullptr;
     if (!model)
@@ -135,6 +138,7 @@ LRESULT CSlideShowWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 
 LRESULT CSlideShowWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
+    skin::CSkinMenu_DetachWindow(m_hWnd);
     m_playing = 0;
     if (m_page) {
         m_page->StopShow();

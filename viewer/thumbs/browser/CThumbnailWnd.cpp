@@ -1,6 +1,7 @@
 #include "thumbs/browser/CThumbnailWnd.h"
 
 #include "core/login/LoginSharing.h"
+#include "menu/CSkinMenu.h"
 
 #include "core/control/CViewerControl.h"
 #include "core/model/CViewerModel.h"
@@ -87,6 +88,8 @@ IBaseList* CThumbnailWnd::GetListObject()
 
 LRESULT CThumbnailWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
+    // Popup menus shown while this window is in front are skinned.
+    skin::CSkinMenu_AttachWindow(m_hWnd, 1, nullptr, nullptr);
     if (m_leftPaneWidth < 1)
         m_leftPaneWidth = kDefaultLeftPane;
     m_alive = std::make_shared<CThumbnailWnd*>(this);
@@ -210,6 +213,7 @@ void CThumbnailWnd::LayoutPaneTree()
 
 LRESULT CThumbnailWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
+    skin::CSkinMenu_DetachWindow(m_hWnd);
     SaveSettings();
     if (m_alive)
         *m_alive = nullptr;

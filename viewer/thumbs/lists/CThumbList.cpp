@@ -1,6 +1,7 @@
 #include "thumbs/lists/CThumbList.h"
 
 #include "suitelists/CShellFileOp.h"
+#include "menu/CSkinMenu.h"
 #include "core/control/CViewerControl.h"
 #include "core/model/CViewerModel.h"
 #include "suitelists/CZPCacheManager.h"
@@ -612,6 +613,8 @@ GdiObject<HBITMAP> CThumbList::CreateDragImage(int* drawnCount)
 
 LRESULT CThumbList::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
+    // Popup menus shown while this window is in front are skinned.
+    skin::CSkinMenu_AttachWindow(m_hWnd, 1, nullptr, nullptr);
     m_view->SetWindow(m_hWnd);
     // The lists' 8-point font at the screen's resolution, one cached font for all of them.
     m_font.Acquire(kFontPoints, FW_NORMAL, 0);
@@ -645,6 +648,7 @@ LRESULT CThumbList::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 
 LRESULT CThumbList::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
+    skin::CSkinMenu_DetachWindow(m_hWnd);
     // First of all, so nothing raised while the list goes finds it in the registry.
     CPaneHub::GetInstance().UnregisterList(this);
     ArrivedThumbnails::Get().Take(m_hWnd);
