@@ -366,11 +366,14 @@ void CSkinMenu_DetachWindow(HWND window)
     auto it = windows.find(window);
     if (it == windows.end())
         return;
-    // Hand the window its own procedure back, unless someone subclassed it after us.
+    // Hand the window its own procedure back. When someone subclassed it after us, our
+    // procedure stays in its chain and passes every message on through the property, which
+    // therefore stays.
     if (IsWindow(window)
-        && GetWindowLongPtrW(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&SkinMenuOwnerWndProc))
+        && GetWindowLongPtrW(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&SkinMenuOwnerWndProc)) {
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second.previous));
-    RemovePropW(window, skinmenu::kOldProcProperty);
+        RemovePropW(window, skinmenu::kOldProcProperty);
+    }
     windows.erase(it);
 }
 
@@ -450,6 +453,11 @@ LRESULT SkinMenuOwnerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return CallWindowProcW(entry.previous, hwnd, msg, wParam, lParam);
     }
     case WM_UNINITMENUPOPUP: SetCursor(s.savedCursor); break;
+    case WM_NCDESTROY:
+        // A window that goes without detaching gives its procedure back first: its own last
+        // message then finds the window as it made it, and the map forgets the handle.
+        CSkinMenu_DetachWindow(hwnd);
+        return CallWindowProcW(entry.previous, hwnd, msg, wParam, lParam);
     case WM_MENUCHAR:
         if (s.drawer && lParam) {
             if (const LRESULT answer = AnswerMenuChar(reinterpret_cast<HMENU>(lParam), char16_t(LOWORD(wParam))))

@@ -366,6 +366,71 @@ TEST_F(Menus, AttachingTwiceKeepsTheFirstSavedProcedure)
     EXPECT_EQ(GetWindowLongPtrW(owner, GWLP_WNDPROC), own);
 }
 
+// A window destroyed while attached hands its last message to its own procedure, seeing that
+// procedure in place, and the hook forgets it.
+TEST_F(Menus, AWindowDestroyedWhileAttachedEndsWithItsOwnProcedure)
+{
+    static WNDPROC procedureAtLastMessage = nullptr;
+    static bool lastMessageSeen = false;
+    struct Last {
+        static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+        {
+            if (msg == WM_NCDESTROY) {
+                lastMessageSeen = true;
+                procedureAtLastMessage = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC));
+            }
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
+        }
+    };
+    HWND window = CreateWindowExW(0, u"SkinMenuOwner", u"", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Last::Proc));
+    CSkinMenu_AttachWindow(window, 1, nullptr, nullptr);
+    ASSERT_TRUE(CSkinMenu_IsAttached(window));
+    lastMessageSeen = false;
+    DestroyWindow(window);
+    EXPECT_TRUE(lastMessageSeen);
+    EXPECT_EQ(procedureAtLastMessage, &Last::Proc);
+    EXPECT_FALSE(CSkinMenu_IsAttached(window));
+}
+
+// Detached while another procedure was hooked in after the menu's, the window still hears every
+// message in its own procedure, its last one included.
+TEST_F(Menus, DetachedBehindALaterSubclassTheWindowStillHearsItsMessages)
+{
+    static int ownHeard = 0;
+    static bool ownHeardLast = false;
+    static WNDPROC behind = nullptr;
+    struct Procs {
+        static LRESULT CALLBACK Own(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+        {
+            if (msg == WM_APP + 7)
+                ++ownHeard;
+            if (msg == WM_NCDESTROY)
+                ownHeardLast = true;
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
+        }
+        static LRESULT CALLBACK Later(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+        {
+            return CallWindowProcW(behind, hwnd, msg, wParam, lParam);
+        }
+    };
+    HWND window = CreateWindowExW(0, u"SkinMenuOwner", u"", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procs::Own));
+    CSkinMenu_AttachWindow(window, 1, nullptr, nullptr);
+    behind = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procs::Later)));
+    CSkinMenu_DetachWindow(window);
+    EXPECT_FALSE(CSkinMenu_IsAttached(window));
+    ownHeard = 0;
+    ownHeardLast = false;
+    SendMessageW(window, WM_APP + 7, 0, 0);
+    EXPECT_EQ(ownHeard, 1);
+    DestroyWindow(window);
+    EXPECT_TRUE(ownHeardLast);
+}
+
 // Owner-drawn items get no mnemonics from the menu, so the attached window answers the typed
 // letter: one item with it is chosen, several are stepped through, another letter is left to
 // the window's own procedure.
