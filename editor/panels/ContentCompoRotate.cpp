@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace skin;
+
 namespace editor::panels {
 
 namespace {

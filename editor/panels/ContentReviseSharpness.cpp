@@ -3,6 +3,8 @@
 #include "PanelAssets.h"
 #include "PanelHub.h"
 
+using namespace skin;
+
 namespace editor::panels {
 
 namespace {

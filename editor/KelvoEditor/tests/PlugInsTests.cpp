@@ -551,7 +551,7 @@ namespace {
 TEST_F(PlugInsTest, TheCollageModeShowsItsSideBarAndACellBarOverTheCanvas)
 {
     // The templates as the sources have them (the program reads them beside itself).
-    tools::SetLayoutTemplateFolder((fs::path(__FILE__).parent_path() / "../../../assets/Profile").lexically_normal().u16string());
+    tools::SetLayoutTemplateFolder(fs::path(GLIMMORA_LAYOUT_TEMPLATES).u16string());
     struct Restore {
         ~Restore() { tools::SetLayoutTemplateFolder(u""); }
     } restore;
@@ -619,7 +619,7 @@ TEST_F(PlugInsTest, TheCollageModeShowsItsSideBarAndACellBarOverTheCanvas)
 // the new canvas starts from.
 TEST_F(PlugInsTest, EnteringCollageModeShowsTheStartingTemplateInTheSideBar)
 {
-    tools::SetLayoutTemplateFolder((fs::path(__FILE__).parent_path() / "../../../assets/Profile").lexically_normal().u16string());
+    tools::SetLayoutTemplateFolder(fs::path(GLIMMORA_LAYOUT_TEMPLATES).u16string());
     struct Restore {
         ~Restore() { tools::SetLayoutTemplateFolder(u""); }
     } restore;

@@ -641,7 +641,7 @@ protected:
     {
         EditorProgramTest::SetUp();
         tools::SetLayoutTemplateFolder(
-            (fs::path(__FILE__).parent_path() / "../../../assets/Profile").lexically_normal().u16string());
+            fs::path(GLIMMORA_LAYOUT_TEMPLATES).u16string());
     }
     void TearDown() override
     {

@@ -16,8 +16,6 @@
 
 #include <algorithm>
 
-using namespace skin;
-
 using namespace content;
 
 using namespace suitelists;

@@ -10,8 +10,6 @@
 #include <cstring>
 #include "oleidl.h"
 
-using namespace skin;
-
 using namespace suitelists;
 
 namespace editorlists {
