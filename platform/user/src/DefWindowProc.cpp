@@ -407,9 +407,13 @@ void OnSysKeyDown(HWND hwnd, WPARAM key, LPARAM flags)
         PostMessageW(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
+// Sent to a window being disabled, as when a modal box opens over it: a capture held by the
+// window or by anything inside it ends, or the box's first click would go to the control
+// that held it (a button whose click opened the box still holds it).
 void OnCancelMode(HWND hwnd)
 {
-    if (GetCapture() == hwnd)
+    HWND capture = GetCapture();
+    if (capture && (capture == hwnd || IsChild(hwnd, capture)))
         ReleaseCapture();
 }
 

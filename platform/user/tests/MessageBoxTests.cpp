@@ -152,6 +152,42 @@ TEST_F(MessageBoxes, CloseButtonOfTheCaptionAnswersCancel)
     }
 }
 
+// A control whose click opens the box can still hold the capture (an image button sends its
+// click before letting go): the box's first click must answer it all the same. A capture held
+// by a window outside the owner is not the box's to end.
+TEST_F(MessageBoxes, TheFirstClickAnswersWhateverInsideTheOwnerHeldTheCapture)
+{
+    HWND child = Child(owner, { 10, 10, 60, 40 });
+    HWND grandchild = Child(child, { 2, 2, 20, 20 });
+    HWND other = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, { 950, 100, 1100, 200 });
+    const struct {
+        const char* name;
+        HWND holder;
+        bool keptAfter;
+    } cases[] = {
+        { "owner", owner, false },
+        { "child", child, false },
+        { "grandchild", grandchild, false },
+        { "another window", other, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetCapture(c.holder);
+        ASSERT_EQ(GetCapture(), c.holder);
+        HWND heldDuringBox = reinterpret_cast<HWND>(1);
+        steps.push_back([&](HWND box) {
+            heldDuringBox = GetCapture();
+            if (c.keptAfter)
+                ReleaseCapture(); // the other window lets go, so the click reaches the box
+            ClickItem(box, IDNO);
+        });
+        EXPECT_EQ(MessageBoxW(owner, u"저장하시겠습니까?", u"Glimmora", MB_YESNOCANCEL), IDNO);
+        EXPECT_EQ(heldDuringBox, c.keptAfter ? c.holder : nullptr);
+        steps.clear();
+        ReleaseCapture();
+    }
+}
+
 TEST_F(MessageBoxes, TextWrapsCaptionAndTopmostFlags)
 {
     const std::u16string longText = u"선택한 사진을 모두 휴지통으로 옮깁니다. 이 작업은 되돌릴 수 있지만 "
