@@ -118,6 +118,10 @@ LRESULT CLayoutWnd::OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&)
         Gdiplus::Graphics graphics(dc);
         graphics.DrawImage(image, client.left + 1, client.bottom - kBottomStrip, client.right - client.left - 1, kBottomStrip);
     }
+    // The buttons draw over a copy of what lies under them (the disabled tab's frame is see-through).
+    for (CImageButton* button : { &m_tab, &m_save })
+        if (button->m_hWnd)
+            button->CreateBackgroundDC(dc);
     return 0;
 }
 

@@ -64,6 +64,7 @@ public:
     // What the edit window hands out as the side bar's ILayoutType.
     ILayoutType* GetLayoutType() { return &m_page.TypePanel(); }
     skin::CImageButton& SaveButton() { return m_save; }
+    skin::CImageButton& TabButton() { return m_tab; }
     // Page 600 (the collage page) shown; any other id hides it.
     void SelectPage(int id);
 

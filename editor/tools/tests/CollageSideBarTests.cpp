@@ -540,5 +540,42 @@ TEST(BgImagePopupTest, ThePopupStaysOnTheMonitorAndOpensAboveNearTheBottom)
         EXPECT_EQ(RectText(CBgImagePopup::Place(c.button, monitor)), RectText(c.expected)) << RectText(c.button);
 }
 
+// With the package's pictures, the tab (disabled, so drawn in its see-through frame) and the save
+// button show the bar's own colours under them, never the black of a buffer nobody painted.
+TEST_F(CollageSideBarTest, TheTabAndTheSaveButtonDrawOverTheBarsBackground)
+{
+    XamlUi::ZipManager::ReleaseInstance();
+    ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(GLIMMORA_PACKAGE_DIR u"/GlimmoraApp.zip"));
+    CLayoutWnd bar;
+    ASSERT_TRUE(bar.Create(host, { 0, 0, 240, 400 }));
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 240, 400);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    bar.SendMessage(WM_PAINT, reinterpret_cast<WPARAM>(dc));
+    for (skin::CImageButton* button : { &bar.TabButton(), &bar.SaveButton() }) {
+        RECT r {};
+        button->GetClientRect(&r);
+        ASSERT_GT(r.right, 0);
+        RECT all { 0, 0, 240, 400 };
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        button->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+        int black = 0;
+        for (int y = 0; y < r.bottom; ++y)
+            for (int x = 0; x < r.right; ++x)
+                black += GetPixel(dc, x, y) == RGB(0, 0, 0) ? 1 : 0;
+        EXPECT_EQ(black, 0) << "button " << button->GetDlgCtrlID();
+    }
+    // Under the tab at its top-left corner: the bar's grey (the first column is the bar's black line).
+    bar.TabButton().SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    EXPECT_EQ(GetPixel(dc, 30, 2), RGB(243, 243, 243));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    bar.DestroyWindow();
+    XamlUi::ZipManager::ReleaseInstance();
+}
+
 } // namespace
 } // namespace editor::tools::test
