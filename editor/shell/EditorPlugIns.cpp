@@ -1,5 +1,6 @@
 #include "EditorPlugIns.h"
 
+#include "CEditToolWnd.h"
 #include "CImageEditTopToolbar.h"
 #include "ContentCompoSize.h"
 #include "Effect/Composition/GeometryEffects.h"
@@ -215,6 +216,27 @@ private:
     BasketParts m_basket;
 };
 
+// The basket screen's side bar: the editing side bar with edit flag 0.
+class BasketSideBar final : public IBasketSideBar {
+public:
+    ~BasketSideBar() override
+    {
+        if (m_bar.m_hWnd)
+            m_bar.DestroyWindow();
+    }
+    HWND Create(HWND parent, const RECT& rect, DWORD style) override
+    {
+        RECT place = rect;
+        return m_bar.Create(parent, place, nullptr, style);
+    }
+    HWND GetHwnd() const override { return m_bar.m_hWnd; }
+    IEidtThumbListListener* GetSelectionListener() override { return &m_bar; }
+    void ShowCurrentPage() override { m_bar.ShowCurrentPage(true); }
+
+private:
+    CEditToolWnd m_bar { 0 };
+};
+
 struct PlugIns {
     HubPanelHost host;
     TallyStatistics statistics;
@@ -265,6 +287,7 @@ void InstallEditorPlugIns()
     UIInterfaceMgr::SetSideBarPopupFactory(panels::MakeSideBarPopup);
     UIInterfaceMgr::SetToolFactory(&p.factory);
     UIInterfaceMgr::SetToolKit(&p.kit);
+    UIInterfaceMgr::SetBasketSideBarFactory([] { return std::make_unique<BasketSideBar>(); });
     tools::UIInterfaceMgr::GetInstance().SetMainAreaWindows(&p.windows);
     tools::InstallEditorTools();
 }
@@ -273,6 +296,7 @@ void UninstallEditorPlugIns()
 {
     tools::UninstallEditorTools();
     tools::UIInterfaceMgr::GetInstance().SetMainAreaWindows(nullptr);
+    UIInterfaceMgr::SetBasketSideBarFactory(nullptr);
     UIInterfaceMgr::SetToolKit(nullptr);
     UIInterfaceMgr::SetToolFactory(nullptr);
     UIInterfaceMgr::SetSideBarPopupFactory(nullptr);

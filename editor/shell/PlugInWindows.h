@@ -17,6 +17,7 @@ namespace editor {
 
 class IBaseThumbList;
 class IEditThumbList;
+class IEidtThumbListListener;
 class IToolThumbList;
 
 // The collage's photo list: which photos a collage cell shows.
@@ -92,10 +93,20 @@ public:
     virtual IEditThumbList* GetEditThumbList() = 0;
 };
 
+// The side bar of the photo basket (edit flag 0): nothing that needs a photo being edited opens,
+// and its save buttons follow the selection of the basket's list, which it listens to.
+class IBasketSideBar : public IPlugInWindow {
+public:
+    virtual IEidtThumbListListener* GetSelectionListener() = 0;
+    // Its tab page is made once it can be seen: the screen says when it is being shown.
+    virtual void ShowCurrentPage() = 0;
+};
+
 using SideBarPageFactory = std::function<std::unique_ptr<ISideBarPage>(int tab)>;
 using SideBarPopupFactory = std::function<std::unique_ptr<ISideBarPopup>(int kind)>;
 using CollageSideBarFactory = std::function<std::unique_ptr<IPlugInWindow>()>;
 using ImageBoxListFactory = std::function<std::unique_ptr<IImageBoxList>(int kind)>;
 using BasketWindowFactory = std::function<std::unique_ptr<IBasketWindow>()>;
+using BasketSideBarFactory = std::function<std::unique_ptr<IBasketSideBar>()>;
 
 } // namespace editor

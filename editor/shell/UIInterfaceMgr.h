@@ -145,6 +145,8 @@ public:
     static const ImageBoxListFactory& GetImageBoxListFactory() { return State().lists; }
     static void SetBasketWindowFactory(BasketWindowFactory f) { State().basketFactory = std::move(f); }
     static const BasketWindowFactory& GetBasketWindowFactory() { return State().basketFactory; }
+    static void SetBasketSideBarFactory(BasketSideBarFactory f) { State().basketSideBar = std::move(f); }
+    static const BasketSideBarFactory& GetBasketSideBarFactory() { return State().basketSideBar; }
 
 
     // Edit commands: the edit control registers its handler; a sender never learns the result.
@@ -174,6 +176,7 @@ private:
         CollageSideBarFactory collage;
         ImageBoxListFactory lists;
         BasketWindowFactory basketFactory;
+        BasketSideBarFactory basketSideBar;
         EditCommandHandler commands;
         EditCommandHandler listCommands;
     };

@@ -13,6 +13,7 @@
 #include "PhotoFixtures.h"
 #include "StartParameters.h"
 #include "CUrlProtocolMgr.h"
+#include "lists/basket/CImageListEditWnd.h"
 #include "lists/sync/CThumbListSyncMgr.h"
 #include "suite/saveas/CDlgSaveAs.h"
 #include "suite/texts/DialogTexts.h"
@@ -569,6 +570,60 @@ TEST_F(EditorProgramTest, TheBasketComesFirstAndAHandedOverPhotoSwitchesToTheEdi
     EXPECT_EQ(main->Switcher().GetCurrentId(), UIInterfaceMgr::kBasketWindowId);
     EXPECT_TRUE(IsWindowVisible(basket));
     EXPECT_FALSE(IsWindowVisible(edit));
+}
+
+// The basket screen: its list on the left and the side bar (edit flag 0) 250 pixels wide on the
+// right, both above the 61-pixel edit toolbar; the side bar's save waits for a selected photo.
+TEST_F(EditorProgramTest, TheBasketScreenShowsTheSideBarOnItsRightWithSaveFollowingTheSelection)
+{
+    const fs::path photo = tempDir() / "photos" / "a.jpg";
+    fs::create_directories(photo.parent_path());
+    WriteJpeg(photo, 24, 20, 1);
+    EditorDb().AddEditable(photo.u16string());
+    ASSERT_TRUE(Start({}));
+    CAppMain* main = m_program.MainWindow();
+    SetWindowPos(main->m_hWnd, nullptr, 0, 0, 1000, 781, SWP_NOZORDER);
+    glimmora::test::PumpAndPaint();
+    editorlists::CImageListEditWnd* screen = editorlists::CImageListEditWnd::Current();
+    ASSERT_NE(screen, nullptr);
+    const HWND side = screen->GetEditToolWnd();
+    ASSERT_NE(side, nullptr);
+    EXPECT_TRUE(IsWindowVisible(side));
+    auto inScreen = [&](HWND w) {
+        RECT r {};
+        GetWindowRect(w, &r);
+        MapWindowPoints(nullptr, screen->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        return std::vector<LONG> { r.left, r.top, r.right, r.bottom };
+    };
+    // The screen's client area is 998 x 755 (see the test above).
+    EXPECT_EQ(inScreen(side), (std::vector<LONG> { 748, 1, 998, 694 }));
+    EXPECT_EQ(inScreen(screen->GetImageListWnd().m_hWnd), (std::vector<LONG> { 0, 1, 748, 694 }));
+    const HWND save = GetDlgItem(side, CEditToolWnd::kSave);
+    const HWND saveMenu = GetDlgItem(side, CEditToolWnd::kSaveMenu);
+    ASSERT_NE(save, nullptr);
+    ASSERT_NE(saveMenu, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(save));
+    EXPECT_FALSE(IsWindowEnabled(saveMenu));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(side, CEditToolWnd::kFirstTab))) << "nothing that needs a photo being edited";
+    // Its first tab page stands in the side bar, between the tab row and the bottom strip.
+    bool pageShown = false;
+    for (HWND child = GetWindow(side, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT r {};
+        GetWindowRect(child, &r);
+        pageShown = pageShown || (IsWindowVisible(child) && r.bottom - r.top > 400);
+    }
+    EXPECT_TRUE(pageShown);
+
+    editorlists::CEditThumbList& list = screen->GetImageListWnd().GetThumbList();
+    ASSERT_EQ(list.GetItemCount(), 1);
+    const RECT cell = list.GetFolderView()->GetItem(0)->GetPictureRect();
+    const POINT centre { (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2 };
+    list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
+    list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(centre.x, centre.y));
+    glimmora::test::PumpAndPaint();
+    ASSERT_EQ(list.GetSelectedCount(), 1);
+    EXPECT_TRUE(IsWindowEnabled(save));
+    EXPECT_TRUE(IsWindowEnabled(saveMenu));
 }
 
 // An editing hand-over leaves collage mode and shows the table's newest photo, also while

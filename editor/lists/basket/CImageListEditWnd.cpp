@@ -798,10 +798,17 @@ LRESULT CImageListEditWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     constexpr DWORD kChild = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     RECT none {};
     m_listWnd.Create(m_hWnd, &none, nullptr, kChild, 0, 1);
+    if (const editor::BasketSideBarFactory& make = editor::UIInterfaceMgr::GetBasketSideBarFactory()) {
+        m_sideBar = make();
+        if (m_sideBar && !m_sideBar->Create(m_hWnd, none, kChild))
+            m_sideBar.reset();
+    }
     m_toolbar.Create(m_hWnd, &none, nullptr, kChild, 0, 1);
     m_toolbar.SetCommandSink([this](int id) { RunCommand(id); });
     m_listWnd.GetThumbList().SetCommandSink([this](int id) { RunCommand(id); });
     m_listWnd.GetThumbList().AddThumbListListener(&m_toolbar);
+    if (m_sideBar)
+        m_listWnd.GetThumbList().AddThumbListListener(m_sideBar->GetSelectionListener());
     CurrentScreen() = this;
     UploadProgressRelay::Instance().SetTarget(m_hWnd);
     return 0;
@@ -810,6 +817,8 @@ LRESULT CImageListEditWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 LRESULT CImageListEditWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
     m_listWnd.GetThumbList().RemoveThumbListListener(&m_toolbar);
+    if (m_sideBar)
+        m_listWnd.GetThumbList().RemoveThumbListListener(m_sideBar->GetSelectionListener());
     if (CurrentScreen() == this) {
         CurrentScreen() = nullptr;
         UploadProgressRelay::Instance().SetTarget(nullptr);
@@ -853,11 +862,14 @@ LRESULT CImageListEditWnd::OnSize(UINT, WPARAM, LPARAM, BOOL&)
     const int bottom = c.bottom - CImageListEditToolbar::kHeight;
     if (m_toolbar.m_hWnd)
         m_toolbar.SetWindowPos(nullptr, c.left, bottom, c.right - c.left, CImageListEditToolbar::kHeight, SWP_NOZORDER);
-    // The side bar of the basket is the edit window's; without it the list takes its place too.
-    (void)kSideBarWidth;
+    // The side bar along the right; without one the list takes its place too.
+    const HWND side = m_sideBar ? m_sideBar->GetHwnd() : nullptr;
+    const int listRight = side ? c.right - kSideBarWidth : c.right;
+    const int height = std::max(0, bottom - c.top - 1);
+    if (side)
+        ::SetWindowPos(side, nullptr, listRight, c.top + 1, c.right - listRight, height, SWP_NOZORDER);
     if (m_listWnd.m_hWnd)
-        m_listWnd.SetWindowPos(
-            nullptr, c.left, c.top + 1, c.right - c.left, std::max(0, bottom - c.top - 1), SWP_NOZORDER);
+        m_listWnd.SetWindowPos(nullptr, c.left, c.top + 1, std::max(0, listRight - c.left), height, SWP_NOZORDER);
     return 0;
 }
 
@@ -880,6 +892,8 @@ void CImageListEditWnd::ShowArea(int id)
     editor::UIInterfaceMgr::SetCurrentAreaId(id);
     if (id == editor::UIInterfaceMgr::kBasketWindowId) {
         SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        if (m_sideBar)
+            m_sideBar->ShowCurrentPage();
         m_listWnd.GetThumbList().LoadFolder();
         if (m_listWnd.GetThumbList().m_hWnd)
             m_listWnd.GetThumbList().SetFocus();

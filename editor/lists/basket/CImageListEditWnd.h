@@ -17,6 +17,7 @@
 #include "slider/CSkinSlider.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -277,6 +278,8 @@ public:
 
     CImageListWnd& GetImageListWnd() { return m_listWnd; }
     CImageListEditToolbar& GetEditToolbar() { return m_toolbar; }
+    // The screen's side bar, when the program gave one (UIInterfaceMgr's basket side bar factory).
+    HWND GetEditToolWnd() const { return m_sideBar ? m_sideBar->GetHwnd() : nullptr; }
 
     // Makes the basket (0) or the photo-edit window (1) the main area's screen.
     void ShowArea(int id);
@@ -301,6 +304,7 @@ private:
     CThumbListSyncMgr& m_sync;
     CImageListWnd m_listWnd;
     CImageListEditToolbar m_toolbar;
+    std::unique_ptr<editor::IBasketSideBar> m_sideBar;
 };
 
 } // namespace editorlists
