@@ -7,6 +7,8 @@
 #include "suitelists/CThumbView.h"
 
 #include "TempEnv.h"
+#include "content/bitmap/BitmapThumbnailOps.h"
+#include "content/bitmap/CZPLeadBitmap.h"
 #include "content/folders/CZPFolder.h"
 #include "content/folders/ContentManager.h"
 #include "content/folders/CSupportFileFormat.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -207,6 +210,48 @@ TEST_F(FolderCells, ACellWithoutPictureHeightDrawsOnlyAnEmptyFoldersPicture)
         EXPECT_EQ(Near(s.At(8, c.top + 110), kFolderColour), c.drawn);
         EXPECT_TRUE(s.White(77, c.top - 1));
         EXPECT_TRUE(s.White(7, c.top + 50));
+    }
+}
+
+// A photo cell's drawing key holds its star's state; a star the cell tracks (under the
+// pointer) is drawn from the pointer alone, so its hover is kept as normal.
+TEST_F(FolderCells, APhotoCellsKeyKeepsAnUntrackedStarsState)
+{
+    InstallBitmapThumbnailOps();
+    ContentRefPtr<CZPFolder> folder = Folder("full");
+    CZPFolder::Holder photo = folder->GetAt(0);
+    ASSERT_EQ(photo->GetKind(), kKindPhoto);
+    auto bitmap = std::make_shared<CZPLeadBitmap>();
+    ASSERT_TRUE(bitmap->CreateBlank(40, 30, 24));
+    int32_t small = 0, ignored = 0, state = 1;
+    photo->SetThumbnail(bitmap, small, ignored, state);
+    int32_t width = 400, height = 300, bits = 24, pages = 1;
+    static_cast<CZPPhotoContent*>(photo.Get())->SetImageInfo(width, height, bits, pages);
+
+    struct Case {
+        int hover;
+        int star;
+        int inKey;
+    };
+    const Case cases[] = {
+        { 0, CThumbCellButton::kHover, CThumbCellButton::kHover },
+        { 0, CThumbCellButton::kNormal, CThumbCellButton::kNormal },
+        { 1, CThumbCellButton::kHover, CThumbCellButton::kNormal },
+        { 1, CThumbCellButton::kPressed, CThumbCellButton::kPressed },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hover) + " " + std::to_string(c.star));
+        auto cell = CThumbViewFactory::GetInstance().CreateView(kViewLocalPhoto);
+        auto* local = static_cast<CBaseLocalThumbView*>(cell.get());
+        cell->SetContent(photo.Get());
+        cell->SetRect({ 0, 0, 154, 140 });
+        cell->SetNameHeight(20);
+        cell->SetHover(c.hover);
+        local->GetStar().SetState(c.star);
+        cell->PrepareDraw();
+        CellDrawKey key;
+        ASSERT_TRUE(cell->GetDrawKey(key));
+        EXPECT_EQ(key.values[18], c.inKey);
     }
 }
 
