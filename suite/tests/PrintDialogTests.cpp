@@ -624,3 +624,37 @@ TEST_F(PrintDialogTest, ItsOwnWindowsSitAtTheirScaledPlaces)
 }
 
 } // namespace
+
+namespace {
+
+// The progress window's text, bar and button where its layout puts them, in dialog units.
+TEST_F(PrintDialogTest, TheProgressWindowsPartsStandWhereItsLayoutPutsThem)
+{
+    CPrintProgressDlg progress;
+    ASSERT_TRUE(progress.Create(owner));
+    HWND window = progress.m_hWnd;
+    struct Place {
+        int id;
+        RECT units;
+    };
+    const Place places[] = {
+        { CPrintProgressDlg::kMessage, { 10, 10, 191, 30 } },
+        { CPrintProgressDlg::kBar, { 10, 32, 191, 42 } },
+        { CPrintProgressDlg::kCancel, { 75, 50, 125, 64 } },
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.id);
+        RECT expected = p.units;
+        MapDialogRect(window, &expected);
+        RECT at {};
+        GetWindowRect(GetDlgItem(window, p.id), &at);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&at), 2);
+        EXPECT_EQ(at.left, expected.left);
+        EXPECT_EQ(at.top, expected.top);
+        EXPECT_EQ(at.right, expected.right);
+        EXPECT_EQ(at.bottom, expected.bottom);
+    }
+    progress.Destroy();
+}
+
+} // namespace
