@@ -766,3 +766,37 @@ TEST_F(ChangeAllDialogs, ADestinationThatCannotBeMadeKeepsThePage)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string> { "a.jpg", "file" }));
 }
+
+namespace {
+
+// The JPEG quality starts at 90 unless a quality the box could have kept was remembered.
+TEST_F(ChangeAllDialogs, TheQualityStartsAtNinetyUnlessOneWasRemembered)
+{
+    const fs::path a = Photo(tempDir() / "q" / "a.jpg", 20, 20);
+    struct Case {
+        int remembered;
+        int shown;
+    };
+    for (const Case c : { Case { -1, 90 }, Case { 1, 90 }, Case { 101, 90 }, Case { 70, 70 }, Case { 0, 0 },
+             Case { 100, 100 } }) {
+        SCOPED_TRACE(c.remembered);
+        CDlgChangeAll dialog;
+        AddPhotos(dialog, { a });
+        MemoryFormatStore store;
+        store.choices.quality = c.remembered;
+        dialog.SetFormatStore(&store);
+        steps.push_back([&](HWND hwnd) {
+            Click(GetDlgItem(hwnd, CDlgChangeAll::kFormatCheck));
+            Click(GetDlgItem(hwnd, CDlgChangeAll::kIntroNext));
+            HWND format = dialog.FormatPage().m_hWnd;
+            ASSERT_NE(format, nullptr);
+            EXPECT_EQ(SendMessageW(GetDlgItem(format, CDlgChangeAllFormat::kTrack), TBM_GETPOS, 0, 0), c.shown);
+            EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(format, CDlgChangeAllFormat::kQualityEdit)),
+                suite::FromUtf8(std::to_string(c.shown).c_str()));
+            EndDialog(hwnd, IDCANCEL);
+        });
+        dialog.DoModal(owner);
+    }
+}
+
+} // namespace

@@ -508,3 +508,26 @@ TEST_F(ChangeAllWorkerTest, TargetsThatAreTheirOwnPhotosAreAskedAboutOnlyWithout
         EXPECT_EQ(Names(in), (std::vector<std::string> { "a.jpg", "b.jpg" }));
     }
 }
+
+#include <cstdlib>
+namespace {
+
+// A photo written whose source the trash will not take is reported as such, and its source stays.
+TEST_F(ChangeAllWorkerTest, ASourceTheTrashRefusesIsKeptAndSaidSo)
+{
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(dataHome, nullptr);
+    // A file where the trash folder belongs: nothing can be moved into it.
+    glimmora::test::WriteFile(fs::path(dataHome) / "Trash", "not a folder");
+    const fs::path a = Photo("a.png", 10, 10, kPng);
+    Add(a);
+    Format(1);
+    worker.Options().deleteSource = 1;
+    EXPECT_EQ(worker.Run(0, 0, 1), kRunWriteFailures);
+    EXPECT_EQ(Outcomes(), std::vector<O> { O::SourceKept });
+    EXPECT_TRUE(fs::exists(a));
+    EXPECT_EQ(Inspect(out / "a.jpg").width, 10) << "the photo itself was written";
+    ASSERT_EQ(worker.WrittenTargets().size(), 1u);
+}
+
+} // namespace

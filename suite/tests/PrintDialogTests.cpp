@@ -584,3 +584,77 @@ TEST_F(PrintDialogTest, APhotoThatCannotBeReadIsReported)
 }
 
 } // namespace
+
+namespace {
+
+// The windows the dialog makes itself keep their measured pixel places, scaled from the 6 by 13
+// base units they were measured with to the base units of this system's dialog font.
+TEST_F(PrintDialogTest, ItsOwnWindowsSitAtTheirScaledPlaces)
+{
+    CDlgPrint dialog;
+    dialog.AddPhoto(Photo("a.png", 60, 40, phototest::kRed));
+    steps = { [&](HWND hwnd) {
+        RECT units { 0, 0, 4, 8 };
+        MapDialogRect(hwnd, &units);
+        auto place = [&](int id) {
+            RECT r {};
+            GetWindowRect(GetDlgItem(hwnd, id), &r);
+            MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&r), 2);
+            return r;
+        };
+        const RECT preview = place(kPreview);
+        EXPECT_EQ(preview.left, MulDiv(30, units.right, 6));
+        EXPECT_EQ(preview.top, MulDiv(43, units.bottom, 13));
+        EXPECT_EQ(preview.right - preview.left, 163);
+        EXPECT_EQ(preview.bottom - preview.top, 230);
+        const RECT previous = place(kPrevPage);
+        EXPECT_EQ(previous.left, MulDiv(31, units.right, 6));
+        EXPECT_EQ(previous.top, MulDiv(287, units.bottom, 13));
+        // The template's own group round the preview, in dialog units.
+        RECT group { 7, 4, 7 + 130, 4 + 196 };
+        MapDialogRect(hwnd, &group);
+        const RECT shown = place(kPreviewGroup);
+        EXPECT_EQ(shown.left, group.left);
+        EXPECT_EQ(shown.top, group.top);
+        EXPECT_EQ(shown.right, group.right);
+        EXPECT_EQ(shown.bottom, group.bottom);
+        ClickItem(hwnd, IDCANCEL);
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+}
+
+} // namespace
+
+namespace {
+
+// The progress window's text, bar and button where its layout puts them, in dialog units.
+TEST_F(PrintDialogTest, TheProgressWindowsPartsStandWhereItsLayoutPutsThem)
+{
+    CPrintProgressDlg progress;
+    ASSERT_TRUE(progress.Create(owner));
+    HWND window = progress.m_hWnd;
+    struct Place {
+        int id;
+        RECT units;
+    };
+    const Place places[] = {
+        { CPrintProgressDlg::kMessage, { 10, 10, 191, 30 } },
+        { CPrintProgressDlg::kBar, { 10, 32, 191, 42 } },
+        { CPrintProgressDlg::kCancel, { 75, 50, 125, 64 } },
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.id);
+        RECT expected = p.units;
+        MapDialogRect(window, &expected);
+        RECT at {};
+        GetWindowRect(GetDlgItem(window, p.id), &at);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&at), 2);
+        EXPECT_EQ(at.left, expected.left);
+        EXPECT_EQ(at.top, expected.top);
+        EXPECT_EQ(at.right, expected.right);
+        EXPECT_EQ(at.bottom, expected.bottom);
+    }
+    progress.Destroy();
+}
+
+} // namespace

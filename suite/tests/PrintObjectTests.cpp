@@ -624,3 +624,33 @@ TEST_F(PrintToFileTest, APhotoThatCannotBeReadPrintsNothingAndSaysSo)
 }
 
 } // namespace
+
+namespace {
+
+// A photo's place in a print cell: as large as fits, its shape kept, the spare split evenly
+// (an odd pixel to the right or the bottom).
+TEST(PrintLayoutArithmetic, APhotoIsCentredInItsCell)
+{
+    struct Case {
+        RECT cell;
+        int width, height;
+        RECT placed;
+    };
+    const Case cases[] = {
+        { { 0, 0, 177, 203 }, 100, 400, { 63, 0, 114, 203 } },
+        { { 0, 0, 177, 203 }, 200, 100, { 0, 57, 177, 146 } },
+        { { 10, 20, 110, 70 }, 50, 50, { 35, 20, 85, 70 } },
+        { { 0, 0, 100, 50 }, 200, 100, { 0, 0, 100, 50 } }, // the photo's own shape
+        { { 0, 0, 100, 100 }, 0, 10, { 0, 0, 100, 100 } }, // no size: the whole cell
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const RECT placed = CPrintObject::FitInCell(c.cell, c.width, c.height);
+        EXPECT_EQ(placed.left, c.placed.left);
+        EXPECT_EQ(placed.top, c.placed.top);
+        EXPECT_EQ(placed.right, c.placed.right);
+        EXPECT_EQ(placed.bottom, c.placed.bottom);
+    }
+}
+
+} // namespace

@@ -312,3 +312,42 @@ TEST_F(SaveAsDialogTest, BadNamesAndEmptyListsKeepTheDialogOpen)
 }
 
 } // namespace
+
+namespace {
+
+// A remembered depth is chosen again when its format offers it; otherwise the format's own.
+TEST_F(SaveAsDialogTest, TheRememberedDepthIsShownWhenItsFormatOffersIt)
+{
+    struct Case {
+        int formatId;
+        int bits;
+        const char16_t* format;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        { 75, 8, u"PNG", u"8" },
+        { 75, 32, u"PNG", u"32" },
+        { 6, 16, u"BMP", u"16" },
+        { 75, 4, u"PNG", u"24" },
+        { 3, 8, u"TIF", u"8" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bits);
+        stored = {};
+        stored.formatId = c.formatId;
+        stored.bits = c.bits;
+        CDlgSaveAs dialog;
+        dialog.AddPhoto(PhotoIn("봄", "a.jpg"));
+        steps = { [&](HWND hwnd) {
+            EXPECT_EQ(Text(hwnd, kFormat), c.format);
+            EXPECT_EQ(Text(hwnd, kBits), c.shown);
+            // The name list is child 394, as the dialog's other controls expect to find it.
+            EXPECT_NE(GetDlgItem(hwnd, 394), nullptr);
+            EXPECT_EQ(GetDlgItem(hwnd, 394), GetDlgItem(hwnd, kList));
+            ClickItem(hwnd, IDCANCEL);
+        } };
+        EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+    }
+}
+
+} // namespace

@@ -509,3 +509,31 @@ TEST(SaveAsFileSendListener, TheEndsOfAnUploadSignalAndRefreshTheCachedPhotoOthe
 }
 
 } // namespace
+
+namespace {
+
+// The depths each format is written with, whatever depth was asked for.
+TEST(SaveAsDepths, EachFormatWritesTheDepthsItCan)
+{
+    struct Case {
+        int formatId;
+        int asked;
+        int written;
+    };
+    const Case cases[] = {
+        { 10, 8, 8 }, // JPEG: grey
+        { 10, 24, 24 },
+        { 10, 7, 24 },
+        { 10, 9, 24 },
+        { 10, 32, 24 },
+        { 2, 24, 8 }, // GIF
+        { 2, 4, 4 },
+        { 6, 16, 24 }, // BMP
+        { 6, 8, 8 },
+        { 75, 32, 32 }, // PNG as asked
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(saveas::BitsForFormat(c.formatId, c.asked), c.written) << c.formatId << " " << c.asked;
+}
+
+} // namespace

@@ -287,3 +287,48 @@ TEST_F(SmallDialogs, WallpaperPreviewLaysThePhotoOutInTheChosenWay)
     });
     EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
 }
+
+namespace {
+
+// The wallpaper dialog's buttons where its layout puts them, in dialog units.
+TEST_F(SmallDialogs, WallpaperButtonsStandWhereTheLayoutPutsThem)
+{
+    struct Place {
+        int id;
+        RECT units; // left, top, right, bottom
+    };
+    const Place places[] = {
+        { kStretchRadio, { 52, 130, 102, 140 } },
+        { kTileRadio, { 106, 130, 156, 140 } },
+        { kCenterRadio, { 160, 130, 210, 140 } },
+        { IDOK, { 135, 146, 185, 161 } },
+        { IDCANCEL, { 189, 146, 239, 161 } },
+    };
+    const fs::path photo = Photo(tempDir() / "산.jpg", 64, 48);
+    CDlgCreateWPaper dialog;
+    dialog.SetPhotoPath(photo.u16string());
+    steps.push_back([&](HWND hwnd) {
+        RECT client {};
+        GetClientRect(hwnd, &client);
+        RECT all { 0, 0, 247, 167 };
+        MapDialogRect(hwnd, &all);
+        EXPECT_EQ(client.right, all.right);
+        EXPECT_EQ(client.bottom, all.bottom);
+        for (const Place& p : places) {
+            SCOPED_TRACE(p.id);
+            RECT expected = p.units;
+            MapDialogRect(hwnd, &expected);
+            RECT at {};
+            GetWindowRect(GetDlgItem(hwnd, p.id), &at);
+            MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&at), 2);
+            EXPECT_EQ(at.left, expected.left);
+            EXPECT_EQ(at.top, expected.top);
+            EXPECT_EQ(at.right, expected.right);
+            EXPECT_EQ(at.bottom, expected.bottom);
+        }
+        Click(GetDlgItem(hwnd, IDCANCEL));
+    });
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+}
+
+} // namespace

@@ -87,3 +87,35 @@ TEST(DragImageTest, TheFirstSelectedLiesOnTopOfAtMostFourStackedPictures)
 }
 
 } // namespace
+
+namespace {
+
+// The badge: 17 high, both end pieces, 3 px padding on each side and 11 px a digit, centred
+// (an odd spare pixel goes right and down).
+TEST(CountBadgeTest, IsCentredAndGrowsElevenPixelsADigit)
+{
+    struct Case {
+        RECT around;
+        int count, left, right;
+        RECT badge;
+    };
+    const Case cases[] = {
+        { { 0, 0, 112, 105 }, 5, 4, 4, { 43, 44, 68, 61 } },
+        { { 0, 0, 112, 105 }, 12, 4, 4, { 38, 44, 74, 61 } },
+        { { 0, 0, 112, 105 }, 100, 4, 4, { 32, 44, 79, 61 } },
+        { { 10, 20, 60, 37 }, 7, 2, 5, { 23, 20, 47, 37 } }, // exactly the badge's height
+        { { 10, 20, 60, 38 }, 7, 2, 5, { 23, 20, 47, 37 } },
+        { { 10, 20, 60, 39 }, 7, 2, 5, { 23, 21, 47, 38 } },
+        { { 10, 20, 61, 39 }, 7, 2, 5, { 23, 21, 47, 38 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        const RECT badge = suitelists::CountBadgeRect(c.around, c.count, c.left, c.right);
+        EXPECT_EQ(badge.left, c.badge.left);
+        EXPECT_EQ(badge.top, c.badge.top);
+        EXPECT_EQ(badge.right, c.badge.right);
+        EXPECT_EQ(badge.bottom, c.badge.bottom);
+    }
+}
+
+} // namespace

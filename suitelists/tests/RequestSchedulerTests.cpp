@@ -171,3 +171,21 @@ TEST_F(RequestSchedulerTest, RecordsAreReadAheadOnlyBeforeTheFirstFolderAndNothi
 }
 
 } // namespace
+
+namespace {
+
+// The loader's five queues are 0 to 4; any other number is no queue.
+TEST_F(RequestSchedulerTest, TheQueuesAreZeroToFour)
+{
+    auto photos = Folder("photos");
+    ASSERT_TRUE(photos);
+    EXPECT_TRUE(m_scheduler.Request(photos.Get(), 4, { 0, 9, 0, 3, 1 }, false));
+    EXPECT_EQ(m_scheduler.Requested(4).last, 9);
+    WorkThrough();
+    EXPECT_FALSE(m_scheduler.Request(photos.Get(), 5, { 0, 9, 0, 3, 1 }, true));
+    EXPECT_EQ(m_scheduler.Requested(5).last, -1);
+    m_scheduler.SetDone(5, 1, true);
+    EXPECT_FALSE(m_scheduler.IsDone(5, 1));
+}
+
+} // namespace
