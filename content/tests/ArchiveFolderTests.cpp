@@ -350,4 +350,33 @@ TEST_F(ArchiveFolders, ManyContentsInOneOperation)
     EXPECT_TRUE(listed(tempDir() / "copies").empty());
 }
 
+// A folder inside an archive finds its own entry on a refresh, not a child of its name, and the
+// refresh tells no one of a change when nothing changed.
+TEST_F(ArchiveFolders, AFolderInsideAnArchiveRefreshesFromItsOwnEntry)
+{
+    ziptest::WriteZip(m_dir / "years.zip",
+        {
+            { "day1/", "" },
+            { "day1/c.jpg", "c" },
+            { "day2/", "" },
+            { "day2/day2/", "" },
+            { "day2/day2/d.jpg", std::string(40, 'd') },
+        });
+    int modified = 0;
+    auto& observer = CZPContentObserver::Instance();
+    struct Hooked {
+        CZPContentObserver& observer;
+        CZPContentObserver::Cookie cookie;
+        ~Hooked() { observer.Unhook(cookie); }
+    } hooked { observer, observer.HookContentModified([&modified](const auto&, const auto&) { ++modified; }) };
+    for (const char16_t* inside : { u"\\day1", u"\\day2", u"\\day2\\day2" }) {
+        SCOPED_TRACE(win32::ToUtf8(inside));
+        auto folder = m_manager.OpenFolder((W(m_dir / "years.zip") + inside).c_str(), 0, 1);
+        ASSERT_TRUE(folder);
+        for (int32_t notify : { 0, 1 })
+            EXPECT_TRUE(folder->RefreshFileInfo(notify)) << notify;
+    }
+    EXPECT_EQ(modified, 0);
+}
+
 } // namespace
