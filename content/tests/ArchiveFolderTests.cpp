@@ -3,6 +3,8 @@
 #include "content/archive/CZPZipFolder.h"
 #include "content/folders/ContentManager.h"
 #include "content/archive/IZPUnzipper.h"
+#include "content/archive/ZipItems.h"
+#include "content/folders/ContentId.h"
 #include "content/folders/PidlUtil.h"
 #include "TempEnv.h"
 #include "ZipWriter.h"
@@ -377,6 +379,50 @@ TEST_F(ArchiveFolders, AFolderInsideAnArchiveRefreshesFromItsOwnEntry)
             EXPECT_TRUE(folder->RefreshFileInfo(notify)) << notify;
     }
     EXPECT_EQ(modified, 0);
+}
+
+// Taking an entry's new time is told to listeners only when the caller asks for it.
+TEST_F(ArchiveFolders, AnArchiveFolderTellsOfANewTimeOnlyWhenAsked)
+{
+    CZPZIPFolderItem root;
+    CZPZIPFolderItem quiet(&root, u"quiet", nullptr), told(&root, u"told", nullptr);
+    std::vector<const IZPContentBase*> modified;
+    auto& observer = CZPContentObserver::Instance();
+    struct Hooked {
+        CZPContentObserver& observer;
+        CZPContentObserver::Cookie cookie;
+        ~Hooked() { observer.Unhook(cookie); }
+    } hooked { observer,
+        observer.HookContentModified([&modified](const auto&, const auto& content) { modified.push_back(content.Get()); }) };
+    const std::u16string nowhere = W(tempDir() / "gone.zip");
+    int32_t id = NextContentId();
+    // Each folder's entry is found by its name under the parent entry, which has none yet.
+    auto a = ContentManager::FolderHolder::Adopt(
+        new CZPZipFolder(id, nullptr, nullptr, nowhere.c_str(), u"day", &quiet, 0));
+    id = NextContentId();
+    auto b = ContentManager::FolderHolder::Adopt(
+        new CZPZipFolder(id, nullptr, nullptr, nowhere.c_str(), u"day", &told, 0));
+    int32_t notify = 1;
+    EXPECT_FALSE(a->RefreshFileInfo(notify)) << "no entry of its name yet";
+    for (CZPZIPFolderItem* parent : { &quiet, &told }) {
+        auto info = std::make_unique<CZPZIPEntryInfo>();
+        info->modificationTime = FILETIME { 5, 7 };
+        parent->AddChild(std::make_unique<CZPZIPFolderItem>(parent, u"day", std::move(info)));
+    }
+    notify = 0;
+    EXPECT_TRUE(a->RefreshFileInfo(notify));
+    EXPECT_TRUE(modified.empty());
+    notify = 1;
+    EXPECT_TRUE(b->RefreshFileInfo(notify));
+    ASSERT_EQ(modified.size(), 1u);
+    EXPECT_EQ(modified[0], static_cast<const IZPContentBase*>(b.Get()));
+    for (const auto& folder : { a, b }) {
+        EXPECT_EQ(folder->GetLastWriteTime().dwLowDateTime, 5u);
+        EXPECT_EQ(folder->GetLastWriteTime().dwHighDateTime, 7u);
+    }
+    // Unchanged, a second refresh tells no one.
+    EXPECT_TRUE(b->RefreshFileInfo(notify));
+    EXPECT_EQ(modified.size(), 1u);
 }
 
 } // namespace
