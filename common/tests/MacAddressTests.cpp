@@ -276,4 +276,61 @@ TEST_F(ProtectedValueTest, WithoutAKeyringNothingIsKept)
     EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &opened), ERROR_SUCCESS);
 }
 
+// A stored secret is read only for the current user's hive, with both names and a buffer that
+// holds at least the terminator; a refused read leaves the caller's buffer and counts alone.
+TEST_F(ProtectedValueTest, ReadsRefusedWithoutAUsableKeyNameOrBuffer)
+{
+    ASSERT_TRUE(WriteProtectedValue(HKEY_CURRENT_USER, kKey, u"Password", kPhrase, "secret"));
+    char output[16] = "untouched";
+    const struct {
+        const char* what;
+        HKEY root;
+        const char16_t* key;
+        const char16_t* name;
+        char* output;
+        DWORD outputCount;
+        bool withCount;
+    } cases[] = {
+        { "machine hive", HKEY_LOCAL_MACHINE, kKey, u"Password", output, 16, true },
+        { "no key", HKEY_CURRENT_USER, nullptr, u"Password", output, 16, true },
+        { "no value name", HKEY_CURRENT_USER, kKey, nullptr, output, 16, true },
+        { "no buffer", HKEY_CURRENT_USER, kKey, u"Password", nullptr, 16, true },
+        { "no count", HKEY_CURRENT_USER, kKey, u"Password", output, 16, false },
+        { "empty buffer", HKEY_CURRENT_USER, kKey, u"Password", output, 0, true },
+        { "missing value", HKEY_CURRENT_USER, kKey, u"Other", output, 16, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DWORD outputCount = c.outputCount, textCount = 77;
+        EXPECT_FALSE(ReadProtectedValue(
+            c.root, c.key, c.name, kPhrase, c.output, c.withCount ? &outputCount : nullptr, &textCount));
+        EXPECT_STREQ(output, "untouched");
+        EXPECT_EQ(outputCount, c.outputCount);
+        EXPECT_EQ(textCount, 77u);
+    }
+    // One byte holds the terminator alone; the text count may be left out.
+    DWORD one = 1;
+    ASSERT_TRUE(ReadProtectedValue(HKEY_CURRENT_USER, kKey, u"Password", kPhrase, output, &one, nullptr));
+    EXPECT_STREQ(output, "");
+    EXPECT_EQ(one, 0u);
+    DWORD whole = 16, textCount = 0;
+    ASSERT_TRUE(ReadProtectedValue(HKEY_CURRENT_USER, kKey, u"Password", kPhrase, output, &whole, &textCount));
+    EXPECT_STREQ(output, "secret");
+    EXPECT_EQ(whole, 6u);
+    EXPECT_EQ(textCount, 6u);
+}
+
+// Writes outside the current user's hive or without both names keep nothing.
+TEST_F(ProtectedValueTest, WritesRefusedWithoutAUsableKeyOrName)
+{
+    EXPECT_FALSE(WriteProtectedValue(HKEY_LOCAL_MACHINE, kKey, u"Password", kPhrase, "secret"));
+    EXPECT_FALSE(WriteProtectedValue(HKEY_CURRENT_USER, nullptr, u"Password", kPhrase, "secret"));
+    EXPECT_FALSE(WriteProtectedValue(HKEY_CURRENT_USER, kKey, nullptr, kPhrase, "secret"));
+    EXPECT_EQ(m_keyring.Count(), 0u);
+    // A null text removes, like an empty one.
+    ASSERT_TRUE(WriteProtectedValue(HKEY_CURRENT_USER, kKey, u"Password", kPhrase, "secret"));
+    EXPECT_TRUE(WriteProtectedValue(HKEY_CURRENT_USER, kKey, u"Password", kPhrase, nullptr));
+    EXPECT_EQ(m_keyring.Count(), 0u);
+}
+
 } // namespace

@@ -225,3 +225,12 @@ TEST(CZPRestartManager, OnlyVistaAndLaterHaveIt)
 }
 
 } // namespace
+
+// Callers see -1 where no Restart Manager can be bound, apart from every step's own code.
+TEST(CZPRestartManager, NotAvailableIsMinusOne)
+{
+    FakeRestartManager::RegisterAll();
+    CZPRestartManager absent(u"NoSuchRstrtMgr");
+    EXPECT_EQ(absent.RestartIEUser(), -1);
+    EXPECT_EQ(CZPRestartManager::kNotAvailable, -1);
+}

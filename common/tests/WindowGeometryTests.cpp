@@ -240,4 +240,24 @@ TEST_F(Monitors, WindowPlacement)
     DestroyWindow(owner);
 }
 
+// A picture without a width or height is not scaled: the box comes back as it is, on the
+// zero boundary of either side and below it; one pixel on each side is scaled.
+TEST(RectHelpers, FitOfAnEmptySizeKeepsTheBox)
+{
+    const RECT box { 10, 20, 110, 70 };
+    const struct {
+        int width, height;
+        RECT expected;
+    } cases[] = {
+        { 0, 10, box },
+        { 10, 0, box },
+        { 0, 0, box },
+        { -1, 10, box },
+        { 10, -1, box },
+        { 1, 1, { 35, 20, 85, 70 } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FitSizeIntoRect(c.width, c.height, box), c.expected) << c.width << " x " << c.height;
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 #include "content/archive/CZPZipFolder.h"
 #include "content/folders/ContentManager.h"
 #include "content/archive/IZPUnzipper.h"
+#include "content/archive/ZipItems.h"
+#include "content/folders/ContentId.h"
 #include "content/folders/PidlUtil.h"
 #include "TempEnv.h"
 #include "ZipWriter.h"
@@ -348,6 +350,79 @@ TEST_F(ArchiveFolders, ManyContentsInOneOperation)
         copies.push_back(copied->GetAt(i).Get());
     EXPECT_TRUE(files->DeleteMany(copies));
     EXPECT_TRUE(listed(tempDir() / "copies").empty());
+}
+
+// A folder inside an archive finds its own entry on a refresh, not a child of its name, and the
+// refresh tells no one of a change when nothing changed.
+TEST_F(ArchiveFolders, AFolderInsideAnArchiveRefreshesFromItsOwnEntry)
+{
+    ziptest::WriteZip(m_dir / "years.zip",
+        {
+            { "day1/", "" },
+            { "day1/c.jpg", "c" },
+            { "day2/", "" },
+            { "day2/day2/", "" },
+            { "day2/day2/d.jpg", std::string(40, 'd') },
+        });
+    int modified = 0;
+    auto& observer = CZPContentObserver::Instance();
+    struct Hooked {
+        CZPContentObserver& observer;
+        CZPContentObserver::Cookie cookie;
+        ~Hooked() { observer.Unhook(cookie); }
+    } hooked { observer, observer.HookContentModified([&modified](const auto&, const auto&) { ++modified; }) };
+    for (const char16_t* inside : { u"\\day1", u"\\day2", u"\\day2\\day2" }) {
+        SCOPED_TRACE(win32::ToUtf8(inside));
+        auto folder = m_manager.OpenFolder((W(m_dir / "years.zip") + inside).c_str(), 0, 1);
+        ASSERT_TRUE(folder);
+        for (int32_t notify : { 0, 1 })
+            EXPECT_TRUE(folder->RefreshFileInfo(notify)) << notify;
+    }
+    EXPECT_EQ(modified, 0);
+}
+
+// Taking an entry's new time is told to listeners only when the caller asks for it.
+TEST_F(ArchiveFolders, AnArchiveFolderTellsOfANewTimeOnlyWhenAsked)
+{
+    CZPZIPFolderItem root;
+    CZPZIPFolderItem quiet(&root, u"quiet", nullptr), told(&root, u"told", nullptr);
+    std::vector<const IZPContentBase*> modified;
+    auto& observer = CZPContentObserver::Instance();
+    struct Hooked {
+        CZPContentObserver& observer;
+        CZPContentObserver::Cookie cookie;
+        ~Hooked() { observer.Unhook(cookie); }
+    } hooked { observer,
+        observer.HookContentModified([&modified](const auto&, const auto& content) { modified.push_back(content.Get()); }) };
+    const std::u16string nowhere = W(tempDir() / "gone.zip");
+    int32_t id = NextContentId();
+    // Each folder's entry is found by its name under the parent entry, which has none yet.
+    auto a = ContentManager::FolderHolder::Adopt(
+        new CZPZipFolder(id, nullptr, nullptr, nowhere.c_str(), u"day", &quiet, 0));
+    id = NextContentId();
+    auto b = ContentManager::FolderHolder::Adopt(
+        new CZPZipFolder(id, nullptr, nullptr, nowhere.c_str(), u"day", &told, 0));
+    int32_t notify = 1;
+    EXPECT_FALSE(a->RefreshFileInfo(notify)) << "no entry of its name yet";
+    for (CZPZIPFolderItem* parent : { &quiet, &told }) {
+        auto info = std::make_unique<CZPZIPEntryInfo>();
+        info->modificationTime = FILETIME { 5, 7 };
+        parent->AddChild(std::make_unique<CZPZIPFolderItem>(parent, u"day", std::move(info)));
+    }
+    notify = 0;
+    EXPECT_TRUE(a->RefreshFileInfo(notify));
+    EXPECT_TRUE(modified.empty());
+    notify = 1;
+    EXPECT_TRUE(b->RefreshFileInfo(notify));
+    ASSERT_EQ(modified.size(), 1u);
+    EXPECT_EQ(modified[0], static_cast<const IZPContentBase*>(b.Get()));
+    for (const auto& folder : { a, b }) {
+        EXPECT_EQ(folder->GetLastWriteTime().dwLowDateTime, 5u);
+        EXPECT_EQ(folder->GetLastWriteTime().dwHighDateTime, 7u);
+    }
+    // Unchanged, a second refresh tells no one.
+    EXPECT_TRUE(b->RefreshFileInfo(notify));
+    EXPECT_EQ(modified.size(), 1u);
 }
 
 } // namespace

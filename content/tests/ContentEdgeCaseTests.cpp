@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -103,33 +105,52 @@ TEST_F(ContentEdgeCaseTest, GdiplusDrawRefusesEachMissingArgumentAlone)
 
 // Without the imaging kit's codecs registered, GDI+ has no GIF or TIFF encoder: saving in
 // those formats fails and leaves the file that was there.
-TEST_F(ContentEdgeCaseTest, GdiplusSaveWithoutAnEncoderKeepsTheOldFile)
+int SaveWithoutEncoders(const fs::path& dir)
 {
+    int faults = 0;
+    auto fault = [&faults](const std::string& what) {
+        fprintf(stderr, "%s\n", what.c_str());
+        ++faults;
+    };
     UINT count = 0, size = 0;
-    ASSERT_EQ(Gdiplus::GetImageEncodersSize(&count, &size), Gdiplus::Ok);
+    if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok)
+        fault("no encoder list size");
     std::vector<uint8_t> block(size);
     auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(block.data());
-    ASSERT_EQ(Gdiplus::GetImageEncoders(count, size, codecs), Gdiplus::Ok);
+    if (Gdiplus::GetImageEncoders(count, size, codecs) != Gdiplus::Ok)
+        fault("no encoder list");
     for (UINT i = 0; i < count; ++i) {
         const std::u16string mime = codecs[i].MimeType;
-        ASSERT_NE(mime, u"image/gif");
-        ASSERT_NE(mime, u"image/tiff");
+        if (mime == u"image/gif" || mime == u"image/tiff")
+            fault("an encoder for " + win32::ToUtf8(mime) + " is registered");
     }
     CZPGdiplusBitmap saver;
-    ASSERT_TRUE(saver.Attach(Red()));
+    if (!saver.Attach(Red()))
+        fault("no picture to save");
     const struct {
         const char* name;
         int format;
     } cases[] = { { "old.gif", zpformat::kGif }, { "old.tif", zpformat::kTiff } };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const fs::path existing = Dir() / c.name;
+        const fs::path existing = dir / c.name;
         std::ofstream(existing) << "old";
-        EXPECT_FALSE(saver.SaveFile(U16(existing).c_str(), c.format, 24, 100));
-        EXPECT_FALSE(saver.SaveFileDefault(U16(existing).c_str(), c.format));
-        ASSERT_TRUE(fs::exists(existing));
-        EXPECT_EQ(fs::file_size(existing), 3u);
+        if (saver.SaveFile(U16(existing).c_str(), c.format, 24, 100))
+            fault(std::string(c.name) + ": saved without an encoder");
+        if (saver.SaveFileDefault(U16(existing).c_str(), c.format))
+            fault(std::string(c.name) + ": saved by default without an encoder");
+        std::error_code error;
+        if (fs::file_size(existing, error) != 3u)
+            fault(std::string(c.name) + ": the old file is gone or changed");
     }
+    return faults;
+}
+
+// Other cases in this program register the kit's codecs, which lasts the process: the saves run
+// in a fresh copy of the program that runs this case alone.
+TEST_F(ContentEdgeCaseTest, GdiplusSaveWithoutAnEncoderKeepsTheOldFile)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(SaveWithoutEncoders(Dir()) == 0 ? 0 : 1), ::testing::ExitedWithCode(0), "^$");
 }
 
 // Callers tell a missing entry from a wrong password (and every other failure) by the code.
