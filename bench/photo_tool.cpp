@@ -45,6 +45,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,16 +122,30 @@ int Thumbs(const fs::path& folder, const fs::path& cacheDir, int threads, bool e
         for (size_t i = next++; i < files.size(); i = next++) {
             const std::u16string path = W(files[i]), name = W(files[i].filename());
             const FILETIME written = WriteTime(path);
-            std::vector<BYTE> cached;
+            // As the list does: bytes viewed in the loaded data file are decoded where they lie,
+            // kept alive by their keeper; a record's own bytes are copied, as the record may go.
+            std::shared_ptr<const void> keeper;
+            std::vector<BYTE> owned;
+            const BYTE* image = nullptr;
+            int count = 0;
             {
                 CZPLock lock(&guard);
                 const CThumbnailDataObj* record = cache->FindLarge(name);
-                if (record && ThumbCacheFolder::IsUsable(*record, written, true))
-                    cached.assign(record->GetImageBytes(), record->GetImageBytes() + record->GetImageByteCount());
+                if (record && ThumbCacheFolder::IsUsable(*record, written, true)) {
+                    keeper = record->GetImageKeeper();
+                    if (keeper) {
+                        image = record->GetImageBytes();
+                        count = record->GetImageByteCount();
+                    } else {
+                        owned.assign(record->GetImageBytes(), record->GetImageBytes() + record->GetImageByteCount());
+                        image = owned.data();
+                        count = int(owned.size());
+                    }
+                }
             }
-            if (!cached.empty()) {
+            if (image && count > 0) {
                 CZPLeadBitmap shown;
-                if (shown.LoadFromMemory(cached.data(), int(cached.size()), 1, 0))
+                if (shown.LoadFromMemory(image, count, 1, 0))
                     ++reused;
                 else
                     ++failed;

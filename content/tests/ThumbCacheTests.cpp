@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace common;
@@ -922,4 +923,235 @@ TEST_F(ThumbCache, OneFolderUnderEverySpellingOfItsPath)
     EXPECT_FALSE(ThumbCacheIndexFindFolder(index, u"/photos/2024"));
     ThumbCacheIndexRemoveFolder(index, u"\\photos\\2025");
     EXPECT_EQ(ThumbCacheIndexGetFolderCount(index), 0);
+}
+
+namespace {
+
+ino_t InodeOf(const fs::path& file)
+{
+    struct stat status {};
+    return ::stat(file.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// The folder paths of an index file's records, in the order they stand.
+std::vector<std::u16string> FolderPathsOf(const std::string& index)
+{
+    std::vector<std::u16string> paths;
+    for (size_t at = 564; at + 1616 <= index.size(); at += 1616) {
+        std::u16string path;
+        for (size_t c = at + 28; c + 1 < at + 548; c += 2) {
+            const char16_t ch = static_cast<char16_t>(uint8_t(index[c]) | uint8_t(index[c + 1]) << 8);
+            if (!ch)
+                break;
+            path.push_back(ch);
+        }
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+} // namespace
+
+// The index is written with its folders in the order of their paths, whatever order the map has.
+TEST_F(ThumbCache, IndexListsItsFoldersInPathOrder)
+{
+    for (const char16_t* path : { u"/m", u"/b", u"/z", u"/a" })
+        SaveFolder(path, [](ThumbCacheFolder& folder) {
+            auto record = Thumb(u"x.jpg", 10);
+            folder.AddLarge(record);
+        });
+    EXPECT_EQ(FolderPathsOf(ReadFile(m_indexFile)), (std::vector<std::u16string> { u"/a", u"/b", u"/m", u"/z" }));
+}
+
+// A reopen that changes nothing but its folder's use time writes the index where it stands: the
+// same file, those eight bytes new. Any other change replaces the file.
+TEST_F(ThumbCache, IndexIsRewrittenInPlaceOnlyWhenUseTimesAloneChanged)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ThumbCacheIndex&, CFolderDataObj&)> change;
+        bool inPlace;
+    };
+    using I = ThumbCacheIndex;
+    using R = CFolderDataObj;
+    const std::vector<Case> cases {
+        { "nothing", [](I&, R&) {}, true },
+        { "use time", [](I&, R& r) { r.SetUseTime(0x01020304, 0x05060708); }, true },
+        { "use time, high byte", [](I&, R& r) { r.SetUseTime(1, 0x80000000); }, true },
+        { "key's high byte, just before the use time", [](I&, R& r) { r.SetKey(0x01000000); }, false },
+        { "source time, just after the use time", [](I&, R& r) { r.SetSourceTime(1, 0); }, false },
+        { "large count", [](I&, R& r) { r.SetLargeCount(r.GetLargeCount() + 1); }, false },
+        { "small file's name", [](I&, R& r) { r.SetSmallFile(r.GetSmallFile() + u"x"); }, false },
+        { "the appendix's use time", [](I& index, R&) { index.appendix->SetUseTime(5, 0); }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        for (const char16_t* path : { u"/a", u"/b" })
+            SaveFolder(
+                path,
+                [](ThumbCacheFolder& folder) {
+                    auto record = Thumb(u"x.jpg", 10);
+                    folder.AddLarge(record);
+                },
+                7);
+        const std::string before = ReadFile(m_indexFile);
+        const ino_t inode = InodeOf(m_indexFile);
+        ASSERT_NE(inode, 0u);
+
+        ThumbCacheIndex index;
+        ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
+        ThumbCacheFolder* folder = ThumbCacheIndexFindFolder(index, u"/b");
+        ASSERT_TRUE(folder);
+        c.change(index, folder->Record());
+        const FILETIME useTime = folder->Record().GetUseTime();
+        ASSERT_TRUE(ThumbCacheIndexSave(index));
+
+        const std::string after = ReadFile(m_indexFile);
+        EXPECT_EQ(InodeOf(m_indexFile) == inode, c.inPlace);
+        ASSERT_EQ(after.size(), before.size());
+        // "/b" is the second record: only its use time may differ from before.
+        const size_t useTimeAt = 564 + 1616 + 4;
+        std::string expected = before;
+        for (int i = 0; i < 4; ++i) {
+            expected[useTimeAt + i] = static_cast<char>(useTime.dwLowDateTime >> (8 * i));
+            expected[useTimeAt + 4 + i] = static_cast<char>(useTime.dwHighDateTime >> (8 * i));
+        }
+        EXPECT_EQ(after == expected, c.inPlace);
+
+        ThumbCacheIndex reopened;
+        ASSERT_TRUE(ThumbCacheIndexOpen(reopened, m_indexPath.c_str()));
+        ThumbCacheFolder* read = ThumbCacheIndexFindFolder(reopened, u"/b");
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->Record().GetUseTime().dwLowDateTime, useTime.dwLowDateTime);
+        EXPECT_EQ(read->Record().GetUseTime().dwHighDateTime, useTime.dwHighDateTime);
+        EXPECT_EQ(ThumbCacheIndexGetFolderCount(reopened), 2);
+        for (const auto& entry : fs::directory_iterator(m_dir))
+            EXPECT_EQ(entry.path().extension(), entry.is_directory() ? "" : ".idx") << entry.path();
+    }
+}
+
+// Another process that saved the index after this one opened it: its file is not written into,
+// the save replaces it whole (the last save wins, as before).
+TEST_F(ThumbCache, IndexChangedSinceTheOpenIsReplacedNotPatched)
+{
+    for (const char16_t* path : { u"/a", u"/b" })
+        SaveFolder(path, [](ThumbCacheFolder& folder) {
+            auto record = Thumb(u"x.jpg", 10);
+            folder.AddLarge(record);
+        });
+    ThumbCacheIndex mine;
+    ASSERT_TRUE(ThumbCacheIndexOpen(mine, m_indexPath.c_str()));
+    {
+        // The other process marks "/a" used at 99.
+        ThumbCacheIndex other;
+        ASSERT_TRUE(ThumbCacheIndexOpen(other, m_indexPath.c_str()));
+        ThumbCacheIndexFindFolder(other, u"/a")->SetUseTime(99, 0);
+        ASSERT_TRUE(ThumbCacheIndexSave(other));
+    }
+    const ino_t theirs = InodeOf(m_indexFile);
+    ThumbCacheIndexFindFolder(mine, u"/b")->SetUseTime(55, 0);
+    ASSERT_TRUE(ThumbCacheIndexSave(mine));
+    EXPECT_NE(InodeOf(m_indexFile), theirs);
+    ThumbCacheIndex reopened;
+    ASSERT_TRUE(ThumbCacheIndexOpen(reopened, m_indexPath.c_str()));
+    EXPECT_EQ(ThumbCacheIndexFindFolder(reopened, u"/a")->Record().GetUseTime().dwLowDateTime, 1u);
+    EXPECT_EQ(ThumbCacheIndexFindFolder(reopened, u"/b")->Record().GetUseTime().dwLowDateTime, 55u);
+}
+
+// Bytes beyond the records the index lists, or a file that was missing, are replaced at the save
+// even when no record changed.
+TEST_F(ThumbCache, IndexNotReadExactlyIsReplacedAtTheSave)
+{
+    SaveFolder(u"/a", [](ThumbCacheFolder& folder) {
+        auto record = Thumb(u"x.jpg", 10);
+        folder.AddLarge(record);
+    });
+    const std::string saved = ReadFile(m_indexFile);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    for (const Case& c : { Case { "a record more than listed", saved + saved.substr(564) } }) {
+        WriteFile(m_indexFile, c.bytes);
+        const ino_t inode = InodeOf(m_indexFile);
+        ThumbCacheIndex index;
+        ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str())) << c.name;
+        ASSERT_TRUE(ThumbCacheIndexSave(index)) << c.name;
+        EXPECT_NE(InodeOf(m_indexFile), inode) << c.name;
+        EXPECT_EQ(ReadFile(m_indexFile), saved) << c.name;
+    }
+    fs::remove(m_indexFile);
+    ThumbCacheIndex fresh;
+    ASSERT_TRUE(ThumbCacheIndexOpen(fresh, m_indexPath.c_str()));
+    EXPECT_TRUE(fresh.opened.empty());
+    ASSERT_TRUE(ThumbCacheIndexSave(fresh));
+    EXPECT_EQ(ReadFile(m_indexFile).size(), 564u);
+}
+
+// The large data file is parsed on a thread of its own only from 256 listed thumbnails; either
+// way every record is loaded.
+TEST_F(ThumbCache, LargeSideParsedApartOnlyWhenLong)
+{
+    for (const auto& [count, apart] : std::vector<std::pair<int32_t, bool>> {
+             { -1, false }, { 0, false }, { 255, false }, { 256, true }, { 5000, true } })
+        EXPECT_EQ(ThumbCacheFolder::ParsesLargeSideApart(count), apart) << count;
+    for (const int count : { 255, 256 }) {
+        SCOPED_TRACE(count);
+        const std::u16string path = u"/n" + win32::FromUtf8(std::to_string(count));
+        SaveFolder(path, [&](ThumbCacheFolder& folder) {
+            for (int i = 0; i < count; ++i) {
+                auto large = Thumb(win32::FromUtf8(std::to_string(i) + ".jpg"), 20 + i % 7, uint8_t(i));
+                EXPECT_TRUE(folder.AddLarge(large));
+            }
+            auto small = Thumb(u"0.jpg", 5, 9);
+            EXPECT_TRUE(folder.AddSmall(small));
+        });
+        ThumbCacheIndex index;
+        ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
+        ThumbCacheFolder* folder = ThumbCacheIndexFindFolder(index, path.c_str());
+        ASSERT_TRUE(folder);
+        ASSERT_TRUE(folder->Load());
+        EXPECT_EQ(folder->LargeMap().size(), size_t(count));
+        EXPECT_EQ(folder->Record().GetLargeCount(), count);
+        EXPECT_EQ(folder->SmallMap().size(), 1u);
+        const CThumbnailDataObj* last = folder->FindLarge(win32::FromUtf8(std::to_string(count - 1) + ".jpg"));
+        ASSERT_TRUE(last);
+        EXPECT_EQ(ImageOf(*last), Pattern(20 + (count - 1) % 7, uint8_t(count - 1)));
+        EXPECT_FALSE(folder->IsLargeDirty());
+    }
+}
+
+// An index file removed or grown since the open is written anew, whole.
+TEST_F(ThumbCache, IndexRemovedOrGrownSinceTheOpenIsWrittenWhole)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> meanwhile;
+    };
+    const std::vector<Case> cases {
+        { "removed", [](const fs::path& file) { fs::remove(file); } },
+        { "a byte appended", [](const fs::path& file) { std::ofstream(file, std::ios::app | std::ios::binary) << '\1'; } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        SaveFolder(u"/a", [](ThumbCacheFolder& folder) {
+            auto record = Thumb(u"x.jpg", 10);
+            folder.AddLarge(record);
+        });
+        const std::string saved = ReadFile(m_indexFile);
+        ThumbCacheIndex index;
+        ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
+        ThumbCacheIndexFindFolder(index, u"/a")->SetUseTime(42, 0);
+        c.meanwhile(m_indexFile);
+        ASSERT_TRUE(ThumbCacheIndexSave(index));
+        const std::string after = ReadFile(m_indexFile);
+        ASSERT_EQ(after.size(), saved.size());
+        EXPECT_EQ(after.substr(0, 564 + 4), saved.substr(0, 564 + 4));
+        EXPECT_EQ(static_cast<uint8_t>(after[564 + 4]), 42);
+        EXPECT_EQ(after.substr(564 + 12), saved.substr(564 + 12));
+    }
 }

@@ -5,6 +5,7 @@
 #include "wformat.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace content {
 
@@ -97,6 +98,32 @@ BOOL ReplaceThumbCacheFile(const std::u16string& path, const BYTE* data, size_t 
         return FALSE;
     }
     return TRUE;
+}
+
+BOOL RewriteThumbCacheFile(const std::u16string& path, const std::vector<BYTE>& expected, const BYTE* data, size_t size)
+{
+    if (path.empty() || !data || size == 0 || expected.size() != size || size > kChunk)
+        return FALSE;
+    // Checked and written through one handle: a file another process renamed over this one
+    // meanwhile keeps its bytes, the write going to the replaced one.
+    ThumbCacheFileHandle file(CreateFileW(
+        path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER fileSize {};
+    if (!file.Valid() || !GetFileSizeEx(file.Get(), &fileSize) || fileSize.QuadPart != static_cast<LONGLONG>(size))
+        return FALSE;
+    std::vector<BYTE> current(size);
+    DWORD got = 0;
+    if (!ReadFile(file.Get(), current.data(), static_cast<DWORD>(size), &got, nullptr) || got != size
+        || current != expected)
+        return FALSE;
+    if (std::memcmp(current.data(), data, size) == 0)
+        return TRUE;
+    LARGE_INTEGER start {};
+    DWORD put = 0;
+    return SetFilePointerEx(file.Get(), start, nullptr, FILE_BEGIN)
+            && WriteFile(file.Get(), data, static_cast<DWORD>(size), &put, nullptr) && put == size && file.Close()
+        ? TRUE
+        : FALSE;
 }
 
 } // namespace content

@@ -42,4 +42,10 @@ private:
 // one. FALSE, the old file untouched, when any step fails.
 BOOL ReplaceThumbCacheFile(const std::u16string& path, const BYTE* data, size_t size);
 
+// Writes `data` over the file where it stands, unflushed, when the file still holds exactly
+// `expected` (as many bytes); nothing is written when it holds `data` already. FALSE, the file
+// untouched, when it holds anything else or cannot be read and written. Only for changes that
+// leave every mix of old and new sectors a sound file.
+BOOL RewriteThumbCacheFile(const std::u16string& path, const std::vector<BYTE>& expected, const BYTE* data, size_t size);
+
 } // namespace content

@@ -168,12 +168,15 @@ BOOL ThumbCacheFolder::Load()
     if (m_record->GetSmallFile().empty())
         return FALSE;
     // The sides are files of their own, each parsed into its own map (and its own totals in
-    // the folder record): the large one on a thread beside the small one, since nothing of the
-    // folder is shown before both are in.
+    // the folder record): a long large one on a thread beside the small one, since nothing of
+    // the folder is shown before both are in. A short one is parsed here: starting a thread and
+    // waiting for a busy machine to give it a core costs more than its few records.
     std::thread large;
-    try {
-        large = std::thread([this] { LoadSide(m_large); });
-    } catch (const std::system_error&) {
+    if (ParsesLargeSideApart(m_record->GetLargeCount())) {
+        try {
+            large = std::thread([this] { LoadSide(m_large); });
+        } catch (const std::system_error&) {
+        }
     }
     LoadSide(m_small);
     if (large.joinable())
@@ -435,6 +438,11 @@ BOOL ThumbCacheFolder::RenameEntry(std::u16string_view oldName, std::u16string_v
 void ThumbCacheFolder::SetUseTime(DWORD low, DWORD high)
 {
     m_record->SetUseTime(low, high);
+}
+
+bool ThumbCacheFolder::ParsesLargeSideApart(int32_t largeCount)
+{
+    return largeCount >= kThumbCacheApartParseRecords;
 }
 
 bool ThumbCacheFolder::IsUsable(const CThumbnailDataObj& record, const FILETIME& sourceTime, bool applyOrientation)

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 using namespace common;
@@ -81,12 +83,19 @@ bool ReadIndex(ThumbCacheIndex& index, ThumbCacheFileReader& file)
         return false;
     index.appendix = std::move(appendix);
     int64_t left = std::min<int64_t>(listed, (size - kAppendixRecordSize) / kFolderRecordSize);
+    // Kept for the save, when the file is exactly the records it lists.
+    const bool exact = left == listed && size == kAppendixRecordSize + left * kFolderRecordSize;
+    std::vector<BYTE> opened;
+    if (exact)
+        opened = buffer;
     while (left > 0) {
         const int64_t batch = std::min(left, kFolderRecordsPerRead);
         buffer.resize(static_cast<size_t>(batch * kFolderRecordSize));
         if (!file.Read(buffer.data(), buffer.size()))
             return false;
         left -= batch;
+        if (exact)
+            opened.insert(opened.end(), buffer.begin(), buffer.end());
         for (size_t offset = 0; offset < buffer.size(); offset += kFolderRecordSize) {
             auto record = std::make_unique<CFolderDataObj>();
             if (record->Read(buffer.data() + offset, buffer.size() - offset) != kFolderRecordSize)
@@ -105,6 +114,25 @@ bool ReadIndex(ThumbCacheIndex& index, ThumbCacheFileReader& file)
             folder->Record().SetPath(path);
             slot = std::move(folder);
         }
+    }
+    index.opened = std::move(opened);
+    return true;
+}
+
+// Whether `now` differs from `before` in the use times of folder records alone.
+bool OnlyUseTimesDiffer(const std::vector<BYTE>& before, const BYTE* now, size_t size)
+{
+    if (before.size() != size || size < static_cast<size_t>(kAppendixRecordSize))
+        return false;
+    if (std::memcmp(before.data(), now, kAppendixRecordSize) != 0)
+        return false;
+    for (size_t at = kAppendixRecordSize; at < size; at += kFolderRecordSize) {
+        const size_t useTime = at + kThumbRecordUseTimeOffset;
+        const size_t afterUseTime = useTime + kThumbRecordUseTimeSize;
+        const size_t end = std::min(size, at + kFolderRecordSize);
+        if (std::memcmp(before.data() + at, now + at, useTime - at) != 0
+            || std::memcmp(before.data() + afterUseTime, now + afterUseTime, end - afterUseTime) != 0)
+            return false;
     }
     return true;
 }
@@ -144,6 +172,7 @@ void ThumbCacheIndexInit(ThumbCacheIndex& index)
     index.cacheDir.clear();
     index.appendix.reset();
     index.folders.clear();
+    index.opened.clear();
 }
 
 void ThumbCacheIndexFree(ThumbCacheIndex& index)
@@ -155,6 +184,7 @@ BOOL ThumbCacheIndexOpen(ThumbCacheIndex& index, LPCWSTR indexPath)
 {
     index.appendix.reset();
     index.folders.clear();
+    index.opened.clear();
     index.indexPath = indexPath ? indexPath : u"";
     if (index.indexPath.empty())
         return FALSE;
@@ -212,14 +242,25 @@ BOOL ThumbCacheIndexSave(ThumbCacheIndex& index)
     index.appendix->SetThumbCount(thumbCount);
     index.appendix->SetTotalBytes(totalBytes);
 
+    // In the order of their paths, so that an index written again unchanged has the same bytes.
+    std::vector<std::pair<const std::u16string*, ThumbCacheFolder*>> ordered;
+    ordered.reserve(index.folders.size());
+    for (auto& [path, folder] : index.folders)
+        ordered.emplace_back(&path, folder.get());
+    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
     std::vector<BYTE> buffer(kAppendixRecordSize + index.folders.size() * kFolderRecordSize);
     size_t offset = static_cast<size_t>(index.appendix->Write(buffer.data()));
-    for (auto& [path, folder] : index.folders)
+    for (const auto& [path, folder] : ordered)
         offset += static_cast<size_t>(folder->Record().Write(buffer.data() + offset));
-    if (!ReplaceThumbCacheFile(index.indexPath, buffer.data(), offset))
+    // A reopen that only marks its folder used needs neither a new file nor a flush; a file
+    // changed by another process since the open is replaced, as any other change.
+    const bool rewritten = OnlyUseTimesDiffer(index.opened, buffer.data(), offset)
+        && RewriteThumbCacheFile(index.indexPath, index.opened, buffer.data(), offset);
+    if (!rewritten && !ReplaceThumbCacheFile(index.indexPath, buffer.data(), offset))
         return FALSE;
     index.appendix.reset();
     index.folders.clear();
+    index.opened.clear();
     return TRUE;
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 // Header fields.
 constexpr size_t kKeyOffset = 0;
-constexpr size_t kUseTimeOffset = 4;
+constexpr size_t kUseTimeOffset = kThumbRecordUseTimeOffset;
 constexpr size_t kSourceTimeOffset = 12;
 constexpr size_t kKindOffset = 20;
 constexpr size_t kPayloadLengthOffset = 24;

@@ -16,6 +16,8 @@ namespace content {
 // The loaders' two thumbnail boxes.
 constexpr int32_t kThumbCacheLargeBox = 340;
 constexpr int32_t kThumbCacheSmallBox = 100;
+// From this many large thumbnails listed, Load parses the large data file on a thread of its own.
+constexpr int32_t kThumbCacheApartParseRecords = 256;
 
 class ThumbCacheFolder {
 public:
@@ -68,6 +70,8 @@ public:
     // Whether this validation of a cached thumbnail passes: same source time and, when the
     // record remembers an orientation choice, the loader's current one.
     static bool IsUsable(const CThumbnailDataObj& record, const FILETIME& sourceTime, bool applyOrientation);
+    // Whether Load parses a large side of that many listed records beside the small one.
+    static bool ParsesLargeSideApart(int32_t largeCount);
 
 private:
     struct Side {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace content {
 
@@ -27,6 +28,8 @@ struct ThumbCacheIndex {
     std::u16string cacheDir; // ends with a separator
     std::unique_ptr<CAppendixDataObj> appendix; // present between open and save
     FolderMap folders; // by full folder path, one '/' between names and none at the end, exact case
+    // The index file's bytes as opened, when they were read whole and held nothing else.
+    std::vector<BYTE> opened;
 };
 
 // "zp_cache.idx" in the user data folder; empty while that folder cannot be had.
@@ -38,7 +41,9 @@ void ThumbCacheIndexFree(ThumbCacheIndex& index);
 // exists but cannot be read, or its folder does not exist.
 BOOL ThumbCacheIndexOpen(ThumbCacheIndex& index, LPCWSTR indexPath);
 // Writes the index and empties it. The folders' data files must have been saved before. On
-// FALSE everything stays in memory.
+// FALSE everything stays in memory. Folder records go in the order of their paths. When the
+// file is as it was opened and only folders' use times changed, they are written where they
+// stand, unflushed (a use time only orders evictions); nothing is written when nothing changed.
 BOOL ThumbCacheIndexSave(ThumbCacheIndex& index);
 BOOL ThumbCacheIndexHasFolder(const ThumbCacheIndex& index, LPCWSTR folderPath);
 // The folder's entry, made (empty) when missing.

@@ -19,6 +19,9 @@ namespace content {
 
 constexpr int32_t kThumbRecordHeaderSize = 548;
 constexpr uint32_t kThumbRecordKind = 7;
+// Where a record's header keeps its use time (two 32-bit halves).
+constexpr int32_t kThumbRecordUseTimeOffset = 4;
+constexpr int32_t kThumbRecordUseTimeSize = 8;
 constexpr int32_t kThumbRecordPathChars = 260;
 // Thumbnail payload: five 32-bit values before the image bytes.
 constexpr int32_t kThumbInfoSize = 20;
