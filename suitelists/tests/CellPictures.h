@@ -4,6 +4,7 @@
 // an asset package of them opened from memory.
 
 #include "../../xamlui/tests/ZipFixture.h"
+#include "DibCanvas.h"
 
 #include "atlimage.h"
 #include "wingdi.h"
@@ -20,46 +21,24 @@
 
 namespace cellpictures {
 
-struct Surface {
+// The shared canvas, starting opaque white, read back as COLORREFs.
+struct Surface : glimmora::test::DibCanvas {
     Surface(int w, int h)
-        : width(w)
+        : DibCanvas(w, h)
+        , width(w)
         , height(h)
+        , dc(DibCanvas::dc())
     {
-        BITMAPINFO info {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = -h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* p = nullptr;
-        bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0);
-        bits = static_cast<BYTE*>(p);
-        dc = CreateCompatibleDC(nullptr);
-        old = SelectObject(dc, bitmap);
-        const RECT all { 0, 0, w, h };
-        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        GdiFlush();
     }
-    ~Surface()
-    {
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        DeleteObject(bitmap);
-    }
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
     COLORREF At(int x, int y) const
     {
         GdiFlush();
-        const BYTE* p = bits + (y * width + x) * 4;
-        return RGB(p[2], p[1], p[0]);
+        const uint32_t c = Colour(x, y);
+        return RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
     }
     bool White(int x, int y) const { return At(x, y) == RGB(255, 255, 255); }
     int width, height;
-    HBITMAP bitmap {};
-    BYTE* bits {};
     HDC dc {};
-    HGDIOBJ old {};
 };
 
 inline bool Near(COLORREF a, COLORREF b, int tolerance = 6)
