@@ -548,6 +548,67 @@ TEST_F(FolderViewTest, TheEmptyPictureFollowsThePackageItCameFrom)
         XamlUi::ZipManager::GetInstance()->OpenPackage(before);
 }
 
+// Each index shows its own picture, index 0 included; the same index again, or another
+// drawing of the same package, keeps the copy made.
+TEST_F(FolderViewTest, TheEmptyPictureIndexChoosesThePictureAndKeepsItsCopy)
+{
+    const auto png = [&](uint32_t rgb, const char* name) {
+        ATL::CImage image;
+        image.Create(40, 20, 32, ATL::CImage::createAlphaChannel);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const uint32_t argb = 0xFF000000u | rgb;
+                std::memcpy(static_cast<uint8_t*>(image.GetBits()) + y * image.GetPitch() + x * 4, &argb, 4);
+            }
+        const std::filesystem::path file = m_env->root() / name;
+        image.Save(file.u16string().c_str());
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::filesystem::path zip = m_env->root() / "pictures.zip";
+    ziptest::WriteZip(zip,
+        { { "Assets/Images/Main/ThumnailList/Folder_Top_Left.png", png(0x20A020, "first.png") },
+            { "Assets/Images/Main/ThumnailList/img_Important_Noimage.png", png(0xC02020, "important.png") },
+            { "Assets/Images/Main/ThumnailList/img_Recent_Noimage.png", png(0x2020C0, "recent.png") } });
+    const std::u16string before = XamlUi::ZipManager::GetInstance()->GetPackagePath();
+    ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(zip.u16string()));
+
+    const RECT all { 0, 0, 300, 200 };
+    CFolderView view;
+    view.SetViewRect(all);
+    const auto shown = [&] {
+        celltest::Surface s(300, 200);
+        view.Draw(s.dc, all);
+        return s.At(150, 100);
+    };
+    struct Case {
+        const char* name;
+        int index;
+        COLORREF colour;
+    };
+    const Case cases[] = {
+        { "important", 9, RGB(0xC0, 0x20, 0x20) },
+        { "recent", 15, RGB(0x20, 0x20, 0xC0) },
+        { "index 0", 0, RGB(0x20, 0xA0, 0x20) },
+        { "important again", 9, RGB(0xC0, 0x20, 0x20) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.SetEmptyImageIndex(c.index);
+        EXPECT_TRUE(celltest::Near(shown(), c.colour)) << std::hex << shown();
+        const Gdiplus::Image* copy = view.GetEmptyImage();
+        ASSERT_NE(copy, nullptr);
+        shown();
+        EXPECT_EQ(view.GetEmptyImage(), copy) << "another drawing keeps the copy";
+        view.SetEmptyImageIndex(c.index);
+        EXPECT_EQ(view.GetEmptyImage(), copy) << "the same index keeps the copy";
+    }
+
+    XamlUi::ZipManager::ReleaseInstance();
+    if (!before.empty())
+        XamlUi::ZipManager::GetInstance()->OpenPackage(before);
+}
+
 TEST_F(FolderViewTest, TheTiffStripMovesByRowsAndTellsThePageKey)
 {
     // 10 pages, 3 columns, the focus on page 4.
