@@ -581,6 +581,8 @@ TEST_F(FolderViewTest, TheEmptyPictureIndexChoosesThePictureAndKeepsItsCopy)
         view.Draw(s.dc, all);
         return s.At(150, 100);
     };
+    // Nothing named, nothing drawn, whatever the package holds.
+    EXPECT_TRUE(celltest::Near(shown(), RGB(255, 255, 255))) << std::hex << shown();
     struct Case {
         const char* name;
         int index;
@@ -603,6 +605,16 @@ TEST_F(FolderViewTest, TheEmptyPictureIndexChoosesThePictureAndKeepsItsCopy)
         view.SetEmptyImageIndex(c.index);
         EXPECT_EQ(view.GetEmptyImage(), copy) << "the same index keeps the copy";
     }
+
+    // A picture given after an index stays when the package changes: it follows no package.
+    Gdiplus::Bitmap given(40, 20, Gdiplus::PixelFormat32bppARGB);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            given.SetPixel(x, y, Gdiplus::Color(255, 200, 200, 0));
+    view.SetEmptyImage(&given);
+    XamlUi::ZipManager::ReleaseInstance();
+    ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(zip.u16string()));
+    EXPECT_TRUE(celltest::Near(shown(), RGB(200, 200, 0))) << std::hex << shown();
 
     XamlUi::ZipManager::ReleaseInstance();
     if (!before.empty())
