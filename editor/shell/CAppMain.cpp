@@ -18,6 +18,7 @@
 #include "common/windows/SuiteWindows.h"
 #include "suite/db/EditorDb.h"
 #include "lists/sync/CThumbListSyncMgr.h"
+#include "menu/CSkinMenu.h"
 #include "processthreadsapi.h"
 #include "atlgdi.h"
 #include "wingdi.h"
@@ -141,6 +142,8 @@ LRESULT CAppMain::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         m_corners[i] = skin::MaskRegion(m_cornerImages[i]);
     }
     CreateCaptionButtons();
+    // The hook skins menus only while an attached window is in front: this one is the editor's.
+    CSkinMenu_AttachWindow(m_hWnd);
     SaveServices services;
     services.ask = [this](HWND, const std::u16string& text, const std::u16string& caption, UINT style) {
         return Ask(text, caption, style);
@@ -258,6 +261,7 @@ LRESULT CAppMain::OnClose(UINT, WPARAM, LPARAM, BOOL&)
 LRESULT CAppMain::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
 {
     GetEditorLogin().Detach();
+    CSkinMenu_DetachWindow(m_hWnd);
     UIInterfaceMgr::SetEditCommandHandler({});
     m_switcher.Unregister();
     m_switcher.DestroyWindows();

@@ -6,6 +6,7 @@
 #include "PaintHelpers.h"
 #include "StartParameters.h"
 #include "UIInterfaceMgr.h"
+#include "menu/CSkinMenu.h"
 #include "account/CTallyoManager.h"
 #include "xamlui/ZipManager.h"
 
@@ -103,6 +104,8 @@ CImageButton& CEditToolWnd::Button(int id)
 
 LRESULT CEditToolWnd::OnCreate(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
+    // Its save menu is drawn in the skin.
+    CSkinMenu_AttachWindow(m_hWnd, 1, nullptr, nullptr);
     // Made visible in a visible window, it is seen as soon as it stands: its page comes now.
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
     m_aboutToBeSeen = create && (create->style & WS_VISIBLE) && ::IsWindowVisible(GetParent());
@@ -129,6 +132,13 @@ LRESULT CEditToolWnd::OnCreate(UINT, WPARAM, LPARAM lParam, BOOL&)
         if (button->m_hWnd)
             button->EnableWindow(FALSE);
     LayoutControls();
+    return 0;
+}
+
+LRESULT CEditToolWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    CSkinMenu_DetachWindow(m_hWnd);
+    handled = FALSE;
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "UIInterfaceMgr.h"
 #include "ZoomSlider.h"
 #include "SkinPaint.h"
+#include "menu/CSkinMenu.h"
 #include "account/CTallyoManager.h"
 #include "suite/batch/CDlgChangeAll.h"
 #include "lists/edit/ThumbListInterfaces.h"
@@ -99,7 +100,16 @@ LRESULT CImageEditBottomToolbar::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
     for (const BottomButtonRow& row : kRows)
         CreateBarButton(m_hWnd, Button(row.id), row.id, row.image, row.tip);
+    // Its remove menu is drawn in the skin.
+    CSkinMenu_AttachWindow(m_hWnd, 1, nullptr, nullptr);
     CreateZoomSlider(m_hWnd, kSlider, m_slider, m_balloon);
+    return 0;
+}
+
+LRESULT CImageEditBottomToolbar::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    CSkinMenu_DetachWindow(m_hWnd);
+    handled = FALSE;
     return 0;
 }
 

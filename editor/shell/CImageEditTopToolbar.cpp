@@ -5,6 +5,7 @@
 #include "account/CTallyoManager.h"
 #include "common/text/AppText.h"
 #include "common/windows/WindowDrawing.h"
+#include "menu/CSkinMenu.h"
 #include "lists/sync/CThumbListSyncMgr.h"
 #include "winutf.h"
 #include "xamlui/ZipManager.h"
@@ -130,6 +131,8 @@ LRESULT CImageEditTopToolbar::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         button->SetTextFormat(DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         button->SetTextColor(RGB(0x22, 0x22, 0x22));
     }
+    // The list and view-mode menus it opens are drawn in the skin.
+    CSkinMenu_AttachWindow(m_hWnd);
     ChooseViewMode(kMenuViewEdited);
     OnModeChanged(editorlists::CThumbListSyncMgr::GetInstance()->GetMode());
     return 0;
@@ -137,6 +140,7 @@ LRESULT CImageEditTopToolbar::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 
 LRESULT CImageEditTopToolbar::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
+    CSkinMenu_DetachWindow(m_hWnd);
     handled = FALSE;
     return 0;
 }

@@ -580,7 +580,8 @@ void CImageEditWnd::ShowCanvasMenu(POINT screen)
 {
     auto choose = [&](std::span<const MenuItem> items, const std::set<UINT>& greyed) {
         return m_chooseMenu ? m_chooseMenu(items, greyed, screen)
-                            : ShowEditorMenu(m_hWnd, items, greyed, screen, TPM_RIGHTBUTTON);
+                            : ShowEditorMenu(m_canvas.m_hWnd ? m_canvas.m_hWnd : m_hWnd, items, greyed, screen,
+                                TPM_RIGHTBUTTON);
     };
     if (m_toolMode == kCollageMode) {
         ILayoutTool* tool = CurrentLayoutTool();

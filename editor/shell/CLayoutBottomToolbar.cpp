@@ -6,6 +6,7 @@
 #include "SkinPaint.h"
 #include "UIInterfaceMgr.h"
 #include "ZoomSlider.h"
+#include "menu/CSkinMenu.h"
 #include "account/CTallyoManager.h"
 #include "xamlui/ZipManager.h"
 
@@ -55,8 +56,17 @@ LRESULT CLayoutBottomToolbar::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
     for (const LayoutButtonRow& row : kLayoutRows)
         CreateBarButton(m_hWnd, Button(row.id), row.id, row.image, row.tip);
+    // Its fit-mode menu is drawn in the skin.
+    CSkinMenu_AttachWindow(m_hWnd, 1, nullptr, nullptr);
     CreateZoomSlider(m_hWnd, kSlider, m_slider, m_balloon);
     m_slider.SetListener(m_hWnd);
+    return 0;
+}
+
+LRESULT CLayoutBottomToolbar::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    CSkinMenu_DetachWindow(m_hWnd);
+    handled = FALSE;
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "PaintHelpers.h"
 #include "tools/canvas/ToolManager.h"
 #include "atlimage.h"
+#include "menu/CSkinMenu.h"
 #include "wingdi.h"
 #include "xamlui/ZipManager.h"
 
@@ -153,8 +154,17 @@ LRESULT CanvasWindow::OnScroll(UINT message, WPARAM wParam, LPARAM, BOOL&)
     return 0;
 }
 
+LRESULT CanvasWindow::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    // The canvas's context menus are drawn in the skin.
+    skin::CSkinMenu_AttachWindow(m_hWnd, 1, nullptr, nullptr);
+    handled = FALSE;
+    return 0;
+}
+
 LRESULT CanvasWindow::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
+    skin::CSkinMenu_DetachWindow(m_hWnd);
     m_tools.reset();
     if (m_workspace)
         m_workspace->SetInvalidateHandler(nullptr);

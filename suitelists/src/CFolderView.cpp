@@ -2,6 +2,7 @@
 
 #include "suitelists/CCellSnapshotCache.h"
 #include "suitelists/CScaledThumbCache.h"
+#include "suitelists/CThumbImageCache.h"
 #include "suitelists/ThumbCellServices.h"
 
 #include "suitelists/CZPCacheManager.h"
@@ -217,14 +218,44 @@ void CFolderView::Draw(HDC dc, const RECT& update)
         if (!m_snapshots->Draw(dc, *item))
             item->Draw(dc);
     }
+    if (!anyItem)
+        RefreshEmptyImage();
     if (m_emptyImage && !anyItem) {
         const int w = static_cast<int>(m_emptyImage->GetWidth());
         const int h = static_cast<int>(m_emptyImage->GetHeight());
         const int x = m_viewRect.left + Width(m_viewRect) / 2 - w / 2;
         const int y = m_viewRect.top + Height(m_viewRect) / 2 - h / 2;
         Gdiplus::Graphics graphics(dc);
-        graphics.DrawImage(m_emptyImage, x, y, w, h);
+        graphics.DrawImage(m_emptyImage.get(), x, y, w, h);
     }
+}
+
+void CFolderView::SetEmptyImage(const Gdiplus::Image* image)
+{
+    m_emptyIndex = -1;
+    m_emptyImage.reset(image ? image->Clone() : nullptr);
+}
+
+void CFolderView::SetEmptyImageIndex(int index)
+{
+    if (index != m_emptyIndex || index < 0) {
+        m_emptyImage.reset();
+        m_emptyIndex = index;
+    }
+    RefreshEmptyImage();
+}
+
+void CFolderView::RefreshEmptyImage()
+{
+    if (m_emptyIndex < 0)
+        return;
+    CThumbImageCache& cache = CThumbImageCache::GetInstance();
+    if (m_emptyImage && cache.GetSkinGeneration() == m_emptyGeneration)
+        return;
+    cache.Load();
+    const Gdiplus::Image* source = cache.GetImage(m_emptyIndex);
+    m_emptyImage.reset(source ? source->Clone() : nullptr);
+    m_emptyGeneration = cache.GetSkinGeneration();
 }
 
 CBaseLocalView* CFolderView::GetItem(int index) const

@@ -1,6 +1,7 @@
 #include "CImageEditWnd.h"
 #include "EditorMenus.h"
 #include "EditorTestSupport.h"
+#include "MenuHookCheck.h"
 #include "Effect/CatalogueProperty.h"
 #include "Effect/Composition/GeometryEffects.h"
 #include "MVC/Control/Facade/EditActionFacade.h"
@@ -1038,6 +1039,91 @@ TEST_F(EditWindowTest, TheWindowDrawsADarkTopLineAndLeavesHitsToItsParent)
         EXPECT_EQ(glimmora::test::ShownColour(m_edit.m_hWnd, x, 0), 0x2A2A2Au) << x;
     EXPECT_NE(glimmora::test::ShownColour(m_edit.m_hWnd, 450, 1), 0x2A2A2Au);
     EXPECT_EQ(m_edit.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(450, 0)), LRESULT(HTTRANSPARENT));
+}
+
+// The parts of the photo-edit window that open menus are attached to the menu hook while they
+// live (a popup they are told of comes back owner-drawn), and each lets go of it in its own
+// WM_DESTROY: a child hears its WM_DESTROY after its parent did, and finds the parent detached.
+TEST_F(EditWindowTest, ItsMenuWindowsAreSkinnedWhileTheyLiveAndLetGoWhenDestroyed)
+{
+    glimmora::test::ScopedMenuHook hook;
+    ASSERT_NE(m_edit.SideBar(), nullptr);
+    struct Case {
+        const char* name;
+        HWND window;
+    };
+    const Case cases[] = {
+        { "canvas", m_edit.Canvas().m_hWnd },
+        { "top bar", m_edit.TopBar().m_hWnd },
+        { "bottom bar", m_edit.BottomBar().m_hWnd },
+        { "collage bottom bar", m_edit.LayoutBottomBar().m_hWnd },
+        { "side bar", m_edit.SideBar()->m_hWnd },
+    };
+    std::vector<std::unique_ptr<glimmora::test::DetachProbe>> probes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.window, nullptr);
+        EXPECT_TRUE(CSkinMenu_IsAttached(c.window));
+        EXPECT_TRUE(glimmora::test::PopupComesBackSkinned(c.window));
+        probes.push_back(std::make_unique<glimmora::test::DetachProbe>(c.window));
+        ASSERT_TRUE(probes.back()->Made());
+    }
+    // The window itself shows no menu of its own: it is not attached.
+    EXPECT_FALSE(CSkinMenu_IsAttached(m_edit.m_hWnd));
+    EXPECT_FALSE(glimmora::test::PopupComesBackSkinned(m_edit.m_hWnd));
+
+    m_edit.DestroyWindow();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_TRUE(probes[i]->Destroyed());
+        EXPECT_FALSE(probes[i]->ParentWasAttached());
+        EXPECT_FALSE(CSkinMenu_IsAttached(cases[i].window));
+    }
+}
+
+namespace {
+
+// Closes the open popup from inside its loop and notes who was told of it.
+struct CanvasMenuProbe {
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        if (msg != WM_APP)
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
+        EndMenu();
+        return 0;
+    }
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (const auto* record = reinterpret_cast<const CWPSTRUCT*>(lParam); record && record->message == WM_INITMENUPOPUP)
+            told.push_back(record->hwnd);
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static std::vector<HWND> told;
+};
+std::vector<HWND> CanvasMenuProbe::told;
+
+} // namespace
+
+// The canvas's context menu belongs to the canvas window, the one attached to the hook, so the
+// hook skins it.
+TEST_F(EditWindowTest, TheCanvasMenuIsTheCanvasWindowsOwn)
+{
+    ASSERT_TRUE(m_edit.LoadPhoto(Photo("menu.jpg", 40, 30)));
+    WNDCLASSEXW wc {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &CanvasMenuProbe::Proc;
+    wc.lpszClassName = u"CanvasMenuProbe";
+    RegisterClassExW(&wc);
+    HWND probe = CreateWindowExW(0, u"CanvasMenuProbe", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(probe, nullptr);
+    CanvasMenuProbe::told.clear();
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, &CanvasMenuProbe::Hook, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    PostMessageW(probe, WM_APP, 0, 0);
+    m_edit.Canvas().SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 20));
+    UnhookWindowsHookEx(hook);
+    DestroyWindow(probe);
+    EXPECT_EQ(CanvasMenuProbe::told, std::vector<HWND> { m_edit.Canvas().m_hWnd });
 }
 
 class BottomBarAloneTest : public EditorTest { };

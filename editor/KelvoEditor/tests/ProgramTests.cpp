@@ -1,4 +1,5 @@
 #include "CAppMain.h"
+#include "MenuHookCheck.h"
 #include "CEditToolWnd.h"
 #include "CMainWndSwitcher.h"
 #include "tools/collage/CLayoutTool.h"
@@ -145,6 +146,24 @@ TEST_F(EditorProgramTest, TheUsersOptionsAreReadAtStartAndWhatChangedIsWrittenAt
     DWORD saved = 0;
     EXPECT_TRUE(registry.ReadDword(environ.c_str(), u"AutoRotate", saved));
     EXPECT_EQ(saved, 1u);
+}
+
+// The main window is attached to the menu hook the program installs, since the hook frames
+// menus only while an attached window is in front; it lets go in its own WM_DESTROY.
+TEST_F(EditorProgramTest, TheMainWindowIsAttachedToTheMenuHookWhileItLives)
+{
+    ASSERT_TRUE(Start({}));
+    CAppMain* main = m_program.MainWindow();
+    ASSERT_NE(main, nullptr);
+    const HWND window = main->m_hWnd;
+    EXPECT_TRUE(skin::CSkinMenu_IsAttached(window));
+    EXPECT_TRUE(glimmora::test::PopupComesBackSkinned(window));
+    glimmora::test::DetachProbe probe(window);
+    ASSERT_TRUE(probe.Made());
+    m_program.Shutdown();
+    EXPECT_TRUE(probe.Destroyed());
+    EXPECT_FALSE(probe.ParentWasAttached());
+    EXPECT_FALSE(skin::CSkinMenu_IsAttached(window));
 }
 
 TEST_F(EditorProgramTest, AddStartShowsTheRotatedPhotoUprightInTheCanvasArea)

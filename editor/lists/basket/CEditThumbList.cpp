@@ -20,7 +20,6 @@
 #include "content/folders/CZPFolder.h"
 #include "content/folders/ContentManager.h"
 #include "content/folders/PidlUtil.h"
-#include "suitelists/CThumbImageCache.h"
 #include "suitelists/CThumbView.h"
 #include "suitelists/ContentPath.h"
 #include "suitelists/DragOut.h"
@@ -144,6 +143,8 @@ LRESULT CEditThumbList::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_editView.SetNameHeight(kNameHeight);
     m_editView.SetShowName(1);
     m_editView.SetGround(m_background);
+    // The view copies the picture again after the asset package changed.
+    m_editView.SetEmptyImageIndex(kEmptyBasketPicture);
     EnsureEditFolder();
     // Thumbnails come from the loader's thread: the list only takes a note and repaints on its own.
     HWND self = m_hWnd;
@@ -172,11 +173,6 @@ LRESULT CEditThumbList::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 
 void CEditThumbList::DrawContent(HDC dc, const RECT& paint)
 {
-    // Asked at each drawing: the picture belongs to the asset package, which may have been
-    // opened again since the last one.
-    CThumbImageCache& cache = CThumbImageCache::GetInstance();
-    cache.Load();
-    m_editView.SetEmptyImage(cache.GetImage(kEmptyBasketPicture));
     CThumbList::DrawContent(dc, paint);
 
     RECT client {};

@@ -5,6 +5,7 @@
 #include "PanelHub.h"
 #include "SkinPaint.h"
 #include "gdiplus.h"
+#include "menu/CSkinMenu.h"
 #include "shell/CollageInterfaces.h"
 #include "xamlui/ZipManager.h"
 
@@ -50,6 +51,8 @@ HWND CLayoutWnd::Create(HWND parent, const RECT& rect)
 
 LRESULT CLayoutWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
+    // The menus its panels' buttons open are drawn in the skin.
+    CSkinMenu_AttachWindow(m_hWnd);
     XamlUi::ZipManager* package = XamlUi::ZipManager::GetInstance();
     RECT tab { 1, 1, 81, 31 };
     if (CImage* image = package->GetCImage(kTabImage))
@@ -68,6 +71,13 @@ LRESULT CLayoutWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         m_save.SetImage(image, Gdiplus::ImageFormatPNG, 4);
     m_save.SetToolTip(u"편집 중인 사진을 저장합니다.", 300, 0, 0, 0);
     SelectPage(kTabButton);
+    return 0;
+}
+
+LRESULT CLayoutWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    CSkinMenu_DetachWindow(m_hWnd);
+    handled = FALSE;
     return 0;
 }
 

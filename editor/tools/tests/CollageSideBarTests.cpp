@@ -1,4 +1,5 @@
 #include "ToolFixture.h"
+#include "MenuHookCheck.h"
 
 #include "PanelHub.h"
 #include "shell/CollageInterfaces.h"
@@ -521,6 +522,44 @@ TEST_F(CollageSideBarTest, TheSideBarHoldsTheThreePanelsOpenAndSavesTheCollage)
     bar.SendMessage(WM_COMMAND, MAKEWPARAM(CLayoutWnd::kSecondPage, BN_CLICKED), 0);
     EXPECT_FALSE(page.IsWindowVisible());
     bar.DestroyWindow();
+}
+
+// The side bar and its three panels are attached to the menu hook while they live (a popup
+// they are told of comes back owner-drawn) and let go of it in their own WM_DESTROY.
+TEST_F(CollageSideBarTest, TheSideBarAndItsPanelsAreSkinnedWhileTheyLive)
+{
+    glimmora::test::ScopedMenuHook hook;
+    CLayoutWnd bar;
+    ASSERT_TRUE(bar.Create(host, { 0, 0, 240, 400 }));
+    CTabLayout& page = bar.Page();
+    struct Case {
+        const char* name;
+        HWND window;
+    };
+    const Case cases[] = {
+        { "side bar", bar.m_hWnd },
+        { "size panel", page.SizePanel().m_hWnd },
+        { "type panel", page.TypePanel().m_hWnd },
+        { "line panel", page.LinePanel().m_hWnd },
+    };
+    std::vector<std::unique_ptr<glimmora::test::DetachProbe>> probes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.window, nullptr);
+        EXPECT_TRUE(skin::CSkinMenu_IsAttached(c.window));
+        EXPECT_TRUE(glimmora::test::PopupComesBackSkinned(c.window));
+        probes.push_back(std::make_unique<glimmora::test::DetachProbe>(c.window));
+        ASSERT_TRUE(probes.back()->Made());
+    }
+    // The page between them opens no menu.
+    EXPECT_FALSE(skin::CSkinMenu_IsAttached(page.m_hWnd));
+    bar.DestroyWindow();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_TRUE(probes[i]->Destroyed());
+        EXPECT_FALSE(probes[i]->ParentWasAttached());
+        EXPECT_FALSE(skin::CSkinMenu_IsAttached(cases[i].window));
+    }
 }
 
 TEST(BgImagePopupTest, ThePopupStaysOnTheMonitorAndOpensAboveNearTheBottom)

@@ -75,7 +75,13 @@ public:
     void SetViewRect(const RECT& rect) { m_viewRect = rect; }
     void SetShowName(int show) { m_showName = show; }
     void SetNameHeight(int height) { m_nameHeight = height; }
-    void SetEmptyImage(Gdiplus::Image* image) { m_emptyImage = image; }
+    // The picture drawn centred while the view has no cell. The view draws a copy of its own:
+    // the package's pictures go when another package is opened or the package is let go.
+    void SetEmptyImage(const Gdiplus::Image* image);
+    // The same from the thumbnail lists' pictures (CThumbImageCache index), copied again at the
+    // first drawing after the package changed; -1 for none.
+    void SetEmptyImageIndex(int index);
+    const Gdiplus::Image* GetEmptyImage() const { return m_emptyImage.get(); }
     void SetHasUpItem(int value) { m_hasUpItem = value; }
     int HasUpItem() const { return m_hasUpItem; }
     void SetDrawShadow(int value) { m_drawShadow = value; }
@@ -132,6 +138,8 @@ public:
     void SortItems(int key, int ascending);
 
 protected:
+    // Copies the cache picture again when there is none yet or the package changed.
+    void RefreshEmptyImage();
     bool ShiftHeld() const;
     bool CtrlHeld() const;
     void Notify(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
@@ -161,7 +169,11 @@ protected:
     int m_anchor { 0 };
     int m_showName { 0 };
     int m_nameHeight { 0 };
-    Gdiplus::Image* m_emptyImage { nullptr };
+    std::unique_ptr<Gdiplus::Image> m_emptyImage;
+    // The cache picture the copy follows (-1: a picture given), and the cache's skin
+    // generation it was copied in.
+    int m_emptyIndex { -1 };
+    int m_emptyGeneration { 0 };
     int m_hasUpItem { 0 };
     common::CZPCriticalSection m_lock { 4000 };
     int m_drawShadow { 1 };

@@ -7,6 +7,7 @@
 #include "browse/panes/BrowserList.h"
 #include "browse/bookmarks/CBookMarkView.h"
 #include "BrowseFixture.h"
+#include "MenuHookCheck.h"
 #include "core/app/UiTextTable.h"
 #include "core/view/IBrowserWnd.h"
 #include "core/view/IViewerMenus.h"
@@ -806,6 +807,24 @@ TEST_F(DirInfoViewTest, APathMakesTheTreeItLiesInCurrent)
     EXPECT_EQ(hub.GetCurrentTree(), &m_tree);
     SetStoviaDrive(nullptr);
     hub.SetStoviaTree(nullptr);
+}
+
+// The folder information view is attached to the menu hook while it lives (its history and
+// sort menus come back owner-drawn) and lets go of it in its own WM_DESTROY; the tree beside it
+// keeps its own attachment.
+TEST_F(DirInfoViewTest, IsSkinnedWhileItLivesAndLetsGoWhenDestroyed)
+{
+    glimmora::test::ScopedMenuHook hook;
+    const HWND window = m_view.m_hWnd;
+    EXPECT_TRUE(skin::CSkinMenu_IsAttached(window));
+    EXPECT_TRUE(glimmora::test::PopupComesBackSkinned(window));
+    glimmora::test::DetachProbe probe(window);
+    ASSERT_TRUE(probe.Made());
+    m_view.DestroyWindow();
+    EXPECT_TRUE(probe.Destroyed());
+    EXPECT_FALSE(probe.ParentWasAttached());
+    EXPECT_FALSE(skin::CSkinMenu_IsAttached(window));
+    EXPECT_TRUE(skin::CSkinMenu_IsAttached(m_tree.m_hWnd));
 }
 
 } // namespace

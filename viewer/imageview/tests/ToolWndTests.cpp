@@ -5,6 +5,7 @@
 #include "common/settings/CZPRegData.h"
 #include "imageview/toolwnd/CImageViewToolWnd.h"
 #include "imageview/toolwnd/ToolWndLayout.h"
+#include "MenuHookCheck.h"
 #include "winusermenu.h"
 
 namespace viewer {
@@ -416,5 +417,31 @@ TEST_F(ToolWndWindow, TheFullScreenBarShowsItsBalloonOnlyWhileAllowed)
 }
 
 } // namespace
+
+// Both builds of the tool window are attached to the menu hook while they live (their fit menu
+// comes back owner-drawn) and let go of it in their own WM_DESTROY.
+TEST_F(ToolWndWindow, BothBuildsAreSkinnedWhileTheyLiveAndLetGoWhenDestroyed)
+{
+    glimmora::test::ScopedMenuHook hook;
+    CImageViewToolWnd imageView;
+    CFullScreenImageViewToolWnd fullScreen;
+    struct Case {
+        const char* name;
+        CViewToolWnd* bar;
+    };
+    for (const Case& c : { Case { "image view", &imageView }, Case { "full screen", &fullScreen } }) {
+        SCOPED_TRACE(c.name);
+        Make(*c.bar, 800);
+        const HWND window = c.bar->m_hWnd;
+        EXPECT_TRUE(skin::CSkinMenu_IsAttached(window));
+        EXPECT_TRUE(glimmora::test::PopupComesBackSkinned(window));
+        glimmora::test::DetachProbe probe(window);
+        ASSERT_TRUE(probe.Made());
+        c.bar->DestroyWindow();
+        EXPECT_TRUE(probe.Destroyed());
+        EXPECT_FALSE(probe.ParentWasAttached());
+        EXPECT_FALSE(skin::CSkinMenu_IsAttached(window));
+    }
+}
 
 } // namespace viewer

@@ -9,6 +9,7 @@
 #include "imageview/toolbars/CImageViewToolbar.h"
 #include "imageview/toolbars/IThumbStrip.h"
 #include "imageview/toolbars/ToolbarLayout.h"
+#include "MenuHookCheck.h"
 #include "winusermenu.h"
 
 namespace viewer {
@@ -585,5 +586,32 @@ TEST_F(ToolbarWindow, TheFullScreenBarsFirstButtonIsTitledByTheWindowInFront)
 }
 
 } // namespace
+
+// Both builds of the toolbar are attached to the menu hook while they live (their overflow menu
+// comes back owner-drawn) and let go of it in their own WM_DESTROY.
+TEST_F(ToolbarWindow, BothBuildsAreSkinnedWhileTheyLiveAndLetGoWhenDestroyed)
+{
+    glimmora::test::ScopedMenuHook hook;
+    CImageViewToolbar imageView;
+    CFullScreenToolbar fullScreen;
+    struct Case {
+        const char* name;
+        CViewToolbar* bar;
+    };
+    for (const Case& c : { Case { "image view", static_cast<CViewToolbar*>(&imageView) },
+             Case { "full screen", static_cast<CViewToolbar*>(&fullScreen) } }) {
+        SCOPED_TRACE(c.name);
+        Make(*c.bar, 800);
+        const HWND window = c.bar->m_hWnd;
+        EXPECT_TRUE(skin::CSkinMenu_IsAttached(window));
+        EXPECT_TRUE(glimmora::test::PopupComesBackSkinned(window));
+        glimmora::test::DetachProbe probe(window);
+        ASSERT_TRUE(probe.Made());
+        c.bar->DestroyWindow();
+        EXPECT_TRUE(probe.Destroyed());
+        EXPECT_FALSE(probe.ParentWasAttached());
+        EXPECT_FALSE(skin::CSkinMenu_IsAttached(window));
+    }
+}
 
 } // namespace viewer

@@ -103,8 +103,7 @@ void CLocalSearchThumbList::OpenFolder(CZPFolder* folder)
     FolderRef given(folder);
     // Collections never show the up-folder cell.
     SetUpItemFlag(0);
-    if (Gdiplus::Image* empty = CThumbImageCache::GetInstance().GetImage(m_emptyImage))
-        m_view->SetEmptyImage(empty);
+    m_view->SetEmptyImageIndex(m_emptyImage);
     const std::u16string folderPath = GetCollectionFolderPath();
     if (!m_contents || folderPath.empty() || !std::filesystem::is_directory(NativePathUtf8(folderPath)))
         return;

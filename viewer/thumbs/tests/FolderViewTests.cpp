@@ -4,6 +4,7 @@
 #include "CellTestSupport.h"
 #include "gdiplus.h"
 
+#include "suitelists/CThumbImageCache.h"
 #include "suitelists/CZPCacheManager.h"
 #include "content/folders/CSupportFileFormat.h"
 #include "content/folders/CZPFolder.h"
@@ -12,12 +13,17 @@
 #include "winutf.h"
 
 #include "TempEnv.h"
+#include "ZipWriter.h"
+#include "atlimage.h"
+#include "xamlui/ZipManager.h"
 #include "usertest.h"
 #include "winuser.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace viewer {
@@ -446,6 +452,173 @@ TEST_F(FolderViewTest, TheEmptyPictureIsCentredOnlyWhenNoCellIsShown)
     celltest::Surface t(300, 200);
     full.Draw(t.dc, { 200, 150, 300, 200 });
     EXPECT_TRUE(celltest::Near(t.At(150, 100), RGB(255, 255, 255)));
+}
+
+// A picture given is copied: the view still draws it after the caller let it go.
+TEST_F(FolderViewTest, TheEmptyPictureGivenIsTheViewsOwnCopy)
+{
+    auto picture = std::make_unique<Gdiplus::Bitmap>(40, 20, Gdiplus::PixelFormat32bppARGB);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            picture->SetPixel(x, y, Gdiplus::Color(255, 0, 160, 0));
+    const RECT all { 0, 0, 300, 200 };
+    CFolderView view;
+    view.SetViewRect(all);
+    view.SetEmptyImage(picture.get());
+    EXPECT_NE(view.GetEmptyImage(), picture.get());
+    picture.reset();
+    celltest::Surface s(300, 200);
+    view.Draw(s.dc, all);
+    EXPECT_TRUE(celltest::Near(s.At(130, 90), RGB(0, 160, 0)));
+    EXPECT_TRUE(celltest::Near(s.At(169, 109), RGB(0, 160, 0)));
+
+    // None given: nothing drawn.
+    view.SetEmptyImage(nullptr);
+    EXPECT_EQ(view.GetEmptyImage(), nullptr);
+    celltest::Surface t(300, 200);
+    view.Draw(t.dc, all);
+    EXPECT_TRUE(celltest::Near(t.At(150, 100), RGB(255, 255, 255)));
+}
+
+// The empty picture named by its cache index follows the asset package: another package shows
+// its own picture at the next drawing, and a package let go leaves no picture (nor a read of
+// freed memory) behind.
+TEST_F(FolderViewTest, TheEmptyPictureFollowsThePackageItCameFrom)
+{
+    constexpr int kImportantEmpty = 9;
+    const auto package = [&](uint32_t rgb, const char* name) {
+        ATL::CImage image;
+        image.Create(40, 20, 32, ATL::CImage::createAlphaChannel);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const uint32_t argb = 0xFF000000u | rgb;
+                std::memcpy(static_cast<uint8_t*>(image.GetBits()) + y * image.GetPitch() + x * 4, &argb, 4);
+            }
+        const std::filesystem::path dir = m_env->root() / name;
+        std::filesystem::create_directories(dir);
+        image.Save((dir / "picture.png").u16string().c_str());
+        std::ifstream in(dir / "picture.png", std::ios::binary);
+        const std::filesystem::path zip = dir / "package.zip";
+        ziptest::WriteZip(zip,
+            { { "Assets/Images/Main/ThumnailList/img_Important_Noimage.png",
+                std::string(std::istreambuf_iterator<char>(in), {}) } });
+        return zip.u16string();
+    };
+    const std::u16string before = XamlUi::ZipManager::GetInstance()->GetPackagePath();
+    const std::u16string red = package(0xC02020, "red"), blue = package(0x2020C0, "blue");
+    const RECT all { 0, 0, 300, 200 };
+    CFolderView view;
+    view.SetViewRect(all);
+    const auto paint = [&](COLORREF expected) {
+        celltest::Surface s(300, 200);
+        view.Draw(s.dc, all);
+        EXPECT_TRUE(celltest::Near(s.At(130, 90), expected)) << std::hex << s.At(130, 90);
+        EXPECT_TRUE(celltest::Near(s.At(169, 109), expected)) << std::hex << s.At(169, 109);
+        EXPECT_TRUE(celltest::Near(s.At(129, 90), RGB(255, 255, 255)));
+    };
+
+    ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(red));
+    view.SetEmptyImageIndex(kImportantEmpty);
+    {
+        SCOPED_TRACE("first package");
+        paint(RGB(0xC0, 0x20, 0x20));
+    }
+    ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(blue));
+    {
+        SCOPED_TRACE("another package opened");
+        paint(RGB(0x20, 0x20, 0xC0));
+    }
+    XamlUi::ZipManager::ReleaseInstance();
+    {
+        SCOPED_TRACE("package let go");
+        paint(RGB(255, 255, 255));
+        EXPECT_EQ(view.GetEmptyImage(), nullptr);
+    }
+    ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(red));
+    {
+        SCOPED_TRACE("a package again");
+        paint(RGB(0xC0, 0x20, 0x20));
+    }
+    // Index -1: no picture, whatever the package has.
+    view.SetEmptyImageIndex(-1);
+    paint(RGB(255, 255, 255));
+
+    XamlUi::ZipManager::ReleaseInstance();
+    if (!before.empty())
+        XamlUi::ZipManager::GetInstance()->OpenPackage(before);
+}
+
+// Each index shows its own picture, index 0 included; the same index again, or another
+// drawing of the same package, keeps the copy made.
+TEST_F(FolderViewTest, TheEmptyPictureIndexChoosesThePictureAndKeepsItsCopy)
+{
+    const auto png = [&](uint32_t rgb, const char* name) {
+        ATL::CImage image;
+        image.Create(40, 20, 32, ATL::CImage::createAlphaChannel);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const uint32_t argb = 0xFF000000u | rgb;
+                std::memcpy(static_cast<uint8_t*>(image.GetBits()) + y * image.GetPitch() + x * 4, &argb, 4);
+            }
+        const std::filesystem::path file = m_env->root() / name;
+        image.Save(file.u16string().c_str());
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::filesystem::path zip = m_env->root() / "pictures.zip";
+    ziptest::WriteZip(zip,
+        { { "Assets/Images/Main/ThumnailList/Folder_Top_Left.png", png(0x20A020, "first.png") },
+            { "Assets/Images/Main/ThumnailList/img_Important_Noimage.png", png(0xC02020, "important.png") },
+            { "Assets/Images/Main/ThumnailList/img_Recent_Noimage.png", png(0x2020C0, "recent.png") } });
+    const std::u16string before = XamlUi::ZipManager::GetInstance()->GetPackagePath();
+    ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(zip.u16string()));
+
+    const RECT all { 0, 0, 300, 200 };
+    CFolderView view;
+    view.SetViewRect(all);
+    const auto shown = [&] {
+        celltest::Surface s(300, 200);
+        view.Draw(s.dc, all);
+        return s.At(150, 100);
+    };
+    // Nothing named, nothing drawn, whatever the package holds.
+    EXPECT_TRUE(celltest::Near(shown(), RGB(255, 255, 255))) << std::hex << shown();
+    struct Case {
+        const char* name;
+        int index;
+        COLORREF colour;
+    };
+    const Case cases[] = {
+        { "important", 9, RGB(0xC0, 0x20, 0x20) },
+        { "recent", 15, RGB(0x20, 0x20, 0xC0) },
+        { "index 0", 0, RGB(0x20, 0xA0, 0x20) },
+        { "important again", 9, RGB(0xC0, 0x20, 0x20) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.SetEmptyImageIndex(c.index);
+        EXPECT_TRUE(celltest::Near(shown(), c.colour)) << std::hex << shown();
+        const Gdiplus::Image* copy = view.GetEmptyImage();
+        ASSERT_NE(copy, nullptr);
+        shown();
+        EXPECT_EQ(view.GetEmptyImage(), copy) << "another drawing keeps the copy";
+        view.SetEmptyImageIndex(c.index);
+        EXPECT_EQ(view.GetEmptyImage(), copy) << "the same index keeps the copy";
+    }
+
+    // A picture given after an index stays when the package changes: it follows no package.
+    Gdiplus::Bitmap given(40, 20, Gdiplus::PixelFormat32bppARGB);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            given.SetPixel(x, y, Gdiplus::Color(255, 200, 200, 0));
+    view.SetEmptyImage(&given);
+    XamlUi::ZipManager::ReleaseInstance();
+    ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(zip.u16string()));
+    EXPECT_TRUE(celltest::Near(shown(), RGB(200, 200, 0))) << std::hex << shown();
+
+    XamlUi::ZipManager::ReleaseInstance();
+    if (!before.empty())
+        XamlUi::ZipManager::GetInstance()->OpenPackage(before);
 }
 
 TEST_F(FolderViewTest, TheTiffStripMovesByRowsAndTellsThePageKey)

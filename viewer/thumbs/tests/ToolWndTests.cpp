@@ -2,6 +2,7 @@
 
 #include "suitelists/ThumbCellServices.h"
 #include "thumbs/widgets/CThumbViewToolWnd.h"
+#include "MenuHookCheck.h"
 
 #include "core/app/UiTextTable.h"
 
@@ -288,6 +289,22 @@ TEST_F(ToolWndWindow, TheLineIsWrittenLeftOfTheButtons)
         }
     EXPECT_GT(bright, 30);
     EXPECT_EQ(brightRight, 0);
+}
+
+// The tool window under the list is attached to the menu hook while it lives (a popup it is told of comes back
+// owner-drawn) and lets go of it in its own WM_DESTROY.
+TEST_F(ToolWndWindow, IsSkinnedWhileItLivesAndLetsGoWhenDestroyed)
+{
+    glimmora::test::ScopedMenuHook hook;
+    const HWND window = m_wnd.m_hWnd;
+    EXPECT_TRUE(skin::CSkinMenu_IsAttached(window));
+    EXPECT_TRUE(glimmora::test::PopupComesBackSkinned(window));
+    glimmora::test::DetachProbe probe(window);
+    ASSERT_TRUE(probe.Made());
+    m_wnd.DestroyWindow();
+    EXPECT_TRUE(probe.Destroyed());
+    EXPECT_FALSE(probe.ParentWasAttached());
+    EXPECT_FALSE(skin::CSkinMenu_IsAttached(window));
 }
 
 } // namespace

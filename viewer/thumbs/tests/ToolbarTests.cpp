@@ -2,6 +2,7 @@
 
 #include "suitelists/ThumbCellServices.h"
 #include "thumbs/widgets/CThumbViewToolbar.h"
+#include "MenuHookCheck.h"
 
 #include "core/app/UiTextTable.h"
 
@@ -257,6 +258,22 @@ TEST_F(ToolbarWindow, TheBackgroundHasItsCapsSeparatorAndGripWhileNotMaximised)
     paint();
     EXPECT_EQ(pixel(791, 50), kGrip);
     DestroyWindow(frame);
+}
+
+// The toolbar under the list is attached to the menu hook while it lives (a popup it is told of comes back
+// owner-drawn) and lets go of it in its own WM_DESTROY.
+TEST_F(ToolbarWindow, IsSkinnedWhileItLivesAndLetsGoWhenDestroyed)
+{
+    glimmora::test::ScopedMenuHook hook;
+    const HWND window = m_toolbar.m_hWnd;
+    EXPECT_TRUE(skin::CSkinMenu_IsAttached(window));
+    EXPECT_TRUE(glimmora::test::PopupComesBackSkinned(window));
+    glimmora::test::DetachProbe probe(window);
+    ASSERT_TRUE(probe.Made());
+    m_toolbar.DestroyWindow();
+    EXPECT_TRUE(probe.Destroyed());
+    EXPECT_FALSE(probe.ParentWasAttached());
+    EXPECT_FALSE(skin::CSkinMenu_IsAttached(window));
 }
 
 } // namespace
