@@ -1,6 +1,8 @@
 #include "ContentTextAndShape.h"
 #include "PanelFixture.h"
 
+using namespace skin;
+
 namespace editor::panels::test {
 
 TEST(FigureTableTest, KindsEightAndNineShowEachOthersPictures)
