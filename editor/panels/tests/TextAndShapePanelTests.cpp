@@ -102,3 +102,20 @@ TEST_F(TextAndShapePanelTest, OkAppliesCancelRemovesAndHidingDropsTheFigures)
 }
 
 } // namespace editor::panels::test
+
+namespace editor::panels::test {
+
+TEST_F(TextAndShapePanelTest, TheFillButtonIsControl314AndItsChoiceFillsTheFigure)
+{
+    Open();
+    m_window.figureSelected = true;
+    HWND fill = m_panel.ColourButton(ContentTextAndShape::kFillColour).m_hWnd;
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(::GetDlgCtrlID(fill), 314);
+    m_panel.ColourButton(ContentTextAndShape::kFillColour).SetColor(RGB(1, 2, 3));
+    NMHDR chosen { fill, 314, CLRBN_SELENDOK };
+    m_panel.SendMessage(WM_NOTIFY, chosen.idFrom, reinterpret_cast<LPARAM>(&chosen));
+    EXPECT_EQ(m_window.calls, (Calls { "SetFillOn 1", "SetFillColor 197121" }));
+}
+
+} // namespace editor::panels::test
