@@ -1063,3 +1063,36 @@ TEST(CatalogueFilterTest, ArgumentsThatShapeThePicture)
 
 } // namespace
 } // namespace editor::test
+
+namespace editor::test {
+namespace {
+
+TEST(CatalogueCorrectionTest, ContrastAndSaturationStepsAreTenthsOfTheirScale)
+{
+    // Red 0x80, green 0x60, blue 0x40. A step of the panel is ten of the pixel operation's
+    // thousandths: contrast 60 stretches by 1000 / 400 around 127.5; saturation 50 moves each
+    // channel half as far again from the grey 102.
+    std::unique_ptr<CSurface> image = MakeFilled(4, 4, 0xFF806040);
+    auto range = [](int id, int value) {
+        auto p = std::shared_ptr<CRangeProperty>(static_cast<CRangeProperty*>(Catalogue().Create(id).release()));
+        p->SetValue(value);
+        return p;
+    };
+    struct Case {
+        const char* name;
+        std::shared_ptr<CStateEffectFunction> effect;
+        uint32_t pixel;
+    } cases[] = {
+        { "contrast 60", std::make_shared<CColorContrastEffect>(nullptr, range(105, 60)), 0xFF813100u },
+        { "saturation 50", std::make_shared<CColorSaturationEffect>(nullptr, range(106, 50)), 0xFF8D5D2Du },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CSurface> out = Applied(*c.effect, *image);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(*out->GetPixel(2, 2), c.pixel) << std::hex << *out->GetPixel(2, 2);
+    }
+}
+
+} // namespace
+} // namespace editor::test

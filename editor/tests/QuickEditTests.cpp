@@ -217,3 +217,19 @@ TEST_F(QuickEditTest, SavesReplaceTheFileWhole)
 
 } // namespace
 } // namespace editor::test
+
+namespace editor::test {
+namespace {
+
+TEST_F(QuickEditTest, ASaveThatWritesTheFileSaysSo)
+{
+    CQuickEditMgr store(Path());
+    EXPECT_TRUE(store.Add(u"a", { Item(212, 0) }));
+    fs::remove(File());
+    EXPECT_TRUE(store.Save());
+    EXPECT_TRUE(fs::exists(File()));
+    EXPECT_FALSE(fs::exists(File().string() + ".tmp"));
+}
+
+} // namespace
+} // namespace editor::test

@@ -577,3 +577,34 @@ TEST(SaveFacadeNamesTest, BackupNamesAndFormatsOfNames)
 
 } // namespace
 } // namespace editor::test
+
+namespace editor::test {
+namespace {
+
+TEST_F(SaveFacadeTest, APhotoWithoutTagsIsWrittenBackAndCopiedAsJpegWithoutTags)
+{
+    const fs::path plain = m_folder / "plain.jpg";
+    LTBITMAP bitmap;
+    ASSERT_TRUE(MakeGradient(40, 20)->CopyToLeadBitmap(&bitmap));
+    ASSERT_EQ(LtSaveFile(plain.u16string().c_str(), &bitmap, FILE_JPEG, 24, 2, nullptr), LT_SUCCESS);
+    ASSERT_EQ(glimmora::test::ReadExif(plain, "Exif.Image.Make"), "<none>");
+    OneCanvasWindow window;
+    ASSERT_TRUE(window.LoadPhoto(plain.u16string()));
+    CEditActionFacade facade(&window, nullptr, m_services);
+
+    EXPECT_EQ(facade.SaveSurfaceInPlace(window.m_canvas), SaveResult::Saved);
+    const fs::path copy = m_folder / "plain copy.jpg";
+    EXPECT_EQ(facade.SaveAsTo(copy.u16string(), FILE_JPEG), SaveResult::Saved);
+    for (const fs::path& written : { plain, copy }) {
+        SCOPED_TRACE(written.filename().string());
+        LTFILEINFO info;
+        ASSERT_EQ(LtFileInfo(written.u16string().c_str(), &info, 0, nullptr), LT_SUCCESS);
+        EXPECT_TRUE(LtIsJpegFormat(info.Format));
+        EXPECT_EQ(info.Width, 40);
+        EXPECT_EQ(info.Height, 20);
+        EXPECT_EQ(glimmora::test::ReadExif(written, "Exif.Image.Make"), "<none>");
+    }
+}
+
+} // namespace
+} // namespace editor::test

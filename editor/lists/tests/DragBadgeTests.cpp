@@ -3,6 +3,7 @@
 #include "suitelists/CBaseNameView.h"
 #include "suitelists/CFolderView.h"
 #include "suitelists/CThumbView.h"
+#include "content/folders/CZPFolder.h"
 
 #include "content/folders/CZPFolder.h"
 #include "gdiplus.h"

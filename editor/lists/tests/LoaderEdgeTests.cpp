@@ -1,4 +1,5 @@
 #include "lists/loader/ThumbnailLoader.h"
+#include "lists/sync/CThumbListSyncMgr.h"
 
 #include "PhotoFiles.h"
 #include "TempEnv.h"

@@ -2,6 +2,8 @@
 #include "ContentReviseSharpness.h"
 #include "PanelFixture.h"
 
+using namespace skin;
+
 namespace editor::panels::test {
 
 TEST(FrameTableTest, ThumbnailsAndFoldersOfTheFortyFrames)

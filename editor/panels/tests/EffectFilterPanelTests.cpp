@@ -176,3 +176,39 @@ TEST_F(EffectFilterPanelTest, AClickInTheGridReachesThePanel)
 }
 
 } // namespace editor::panels::test
+
+namespace editor::panels::test {
+
+TEST(EffectFilterTableTest, TenSliderRowsEachWithItsTileButtonsAndRange)
+{
+    struct Case {
+        int tile, minusId, minimum, maximum, initial, reset;
+    } cases[] {
+        { 508, 600, 0, 100, 90, 50 },
+        { 521, 602, 1, 20, 10, 10 },
+        { 523, 606, 0, 100, 30, 25 },
+        { 502, 608, 0, 100, -1, 50 },
+        { 507, 610, 1, 100, 35, 35 },
+        { 500, 612, 1, 100, 35, 25 },
+        { 505, 614, 1, 100, 30, 10 },
+        { 524, 616, 1, 100, 15, 15 },
+        { 504, 618, 1, 100, 15, 15 },
+        { 525, 620, 0, 100, 100, 100 },
+    };
+    const auto& rows = ContentEffectFilter::Rows();
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(cases[i].tile);
+        EXPECT_EQ(rows[i].tile, cases[i].tile);
+        EXPECT_EQ(rows[i].minusId, cases[i].minusId);
+        EXPECT_EQ(rows[i].minimum, cases[i].minimum);
+        EXPECT_EQ(rows[i].maximum, cases[i].maximum);
+        EXPECT_EQ(rows[i].initial, cases[i].initial);
+        EXPECT_EQ(rows[i].reset, cases[i].reset);
+        EXPECT_EQ(ContentEffectFilter::RowOfTile(cases[i].tile), static_cast<int>(i));
+    }
+    // No tile lies past the last row.
+    EXPECT_EQ(ContentEffectFilter::RowOfTile(0), -1);
+}
+
+} // namespace editor::panels::test

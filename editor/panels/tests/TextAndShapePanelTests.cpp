@@ -1,6 +1,8 @@
 #include "ContentTextAndShape.h"
 #include "PanelFixture.h"
 
+using namespace skin;
+
 namespace editor::panels::test {
 
 TEST(FigureTableTest, KindsEightAndNineShowEachOthersPictures)
@@ -97,6 +99,23 @@ TEST_F(TextAndShapePanelTest, OkAppliesCancelRemovesAndHidingDropsTheFigures)
     Activate(true, true);
     EXPECT_EQ(m_window.calls, (Calls { "ApplyFigure", "CancelFigure", "ClearTools" }));
     EXPECT_EQ(m_stats.sent, (Stats { { 19, 31 }, { 19, 18 } }));
+}
+
+} // namespace editor::panels::test
+
+namespace editor::panels::test {
+
+TEST_F(TextAndShapePanelTest, TheFillButtonIsControl314AndItsChoiceFillsTheFigure)
+{
+    Open();
+    m_window.figureSelected = true;
+    HWND fill = m_panel.ColourButton(ContentTextAndShape::kFillColour).m_hWnd;
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(::GetDlgCtrlID(fill), 314);
+    m_panel.ColourButton(ContentTextAndShape::kFillColour).SetColor(RGB(1, 2, 3));
+    NMHDR chosen { fill, 314, CLRBN_SELENDOK };
+    m_panel.SendMessage(WM_NOTIFY, chosen.idFrom, reinterpret_cast<LPARAM>(&chosen));
+    EXPECT_EQ(m_window.calls, (Calls { "SetFillOn 1", "SetFillColor 197121" }));
 }
 
 } // namespace editor::panels::test
