@@ -9,8 +9,6 @@
 
 namespace viewer {
 
-using namespace common;
-
 namespace {
 
 std::u16string NumberedName(const std::u16string& baseName, UINT n)
