@@ -14,8 +14,6 @@
 
 using namespace common;
 
-using namespace skin;
-
 using namespace editorlists;
 
 namespace {

@@ -4,6 +4,7 @@
 #include "suitelists/CFolderView.h"
 #include "suitelists/CThumbView.h"
 
+#include "content/folders/CZPFolder.h"
 #include "gdiplus.h"
 #include "wingdi.h"
 #include "xamlui/ZipManager.h"

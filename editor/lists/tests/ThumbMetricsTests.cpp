@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 using editorlists::ThumbMetrics;
+using skin::ThumbCellMetrics;
 
 namespace {
 
