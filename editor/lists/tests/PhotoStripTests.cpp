@@ -1000,3 +1000,31 @@ TEST_F(PhotoStripTest, TheLastValidPlaceAskedForIsTheOneSelected)
 }
 
 } // namespace
+
+namespace {
+
+// The strip's one selected photo counts once when edited, not at all otherwise.
+TEST_F(PhotoStripTest, TheSelectedEditedPhotoCountsOnce)
+{
+    m_sync.SetState(m_paths[1], kStateModified);
+    struct Case {
+        const char* name;
+        int selected;
+        int modified;
+    };
+    const Case cases[] = {
+        { "the edited photo", 1, 1 },
+        { "an unedited one before it", 0, 0 },
+        { "an unedited one after it", 2, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_strip.SelectIndexes({ c.selected }, 1);
+        EXPECT_EQ(m_strip.GetSelectedModifiedCount(), c.modified);
+    }
+    m_strip.SelectIndexes({}, 1);
+    EXPECT_EQ(m_strip.GetSelectedModifiedCount(), 0) << "nothing selected";
+    EXPECT_EQ(m_strip.GetModifiedCloudCount(), 0) << "no photo of the drive's cache";
+}
+
+} // namespace
