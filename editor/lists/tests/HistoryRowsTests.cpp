@@ -357,3 +357,90 @@ TEST_F(RowDrawingTest, QuickEditRowsShowTheirButtonsWhenSelectedOrHoveredLitUnde
 }
 
 } // namespace
+
+namespace {
+
+// Without the package's pictures a list picture measures and draws nothing, and the quick-edit
+// row's buttons keep their 15-pixel places; a picture cut into no frames is nothing either.
+TEST(RowPicturesTest, WithoutThePackagesPicturesTheButtonsKeepTheirDefaultPlaces)
+{
+    CThumbImageCache::GetInstance().Unload();
+    XamlUi::ZipManager::ReleaseInstance();
+    struct Restore {
+        ~Restore()
+        {
+            CThumbImageCache::GetInstance().Unload();
+            XamlUi::ZipManager::ReleaseInstance();
+        }
+    } restore;
+    const SIZE none = ListImageSize(CQuickEditView::kDeleteImage, CQuickEditView::kButtonFrames);
+    EXPECT_EQ(none.cx, 0);
+    EXPECT_EQ(none.cy, 0);
+    const RECT cell { 0, 27, 232, 54 };
+    struct Case {
+        const char* name;
+        RECT place, expected;
+    };
+    const Case cases[] = {
+        { "delete", CQuickEditView::DeleteButtonPlace(cell), { 232 - 6 - 15, 33, 226, 48 } },
+        { "information", CQuickEditView::InfoButtonPlace(cell), { 211 - 5 - 15, 33, 206, 48 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(EqualRect(&c.place, &c.expected))
+            << c.place.left << "," << c.place.top << "," << c.place.right << "," << c.place.bottom;
+    }
+    HDC dc = CreateCompatibleDC(nullptr);
+    const SIZE drawn = DrawListImage(dc, CQuickEditView::kDeleteImage, { 0, 0 }, CQuickEditView::kButtonFrames);
+    EXPECT_EQ(drawn.cx, 0);
+    EXPECT_EQ(drawn.cy, 0);
+    DeleteDC(dc);
+
+    // With the package: the delete picture is four frames of 15 x 15; no frames measure nothing.
+    ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(GLIMMORA_PACKAGE_DIR u"/GlimmoraApp.zip"));
+    CThumbImageCache::GetInstance().Unload();
+    const SIZE frame = ListImageSize(CQuickEditView::kDeleteImage, CQuickEditView::kButtonFrames);
+    EXPECT_EQ(frame.cx, 15);
+    EXPECT_EQ(frame.cy, 15);
+    for (int frames : { 0, -1 }) {
+        const SIZE cut = ListImageSize(CQuickEditView::kDeleteImage, frames);
+        EXPECT_EQ(cut.cx, 0) << frames;
+        EXPECT_EQ(cut.cy, 0) << frames;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A step's row holds 1 while applied and 0 once undone, whether set with the rows or by a press.
+TEST(HistoryRowsTest, AStepsRowHoldsOneWhileAppliedAndZeroOnceUndone)
+{
+    HWND frame = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150, nullptr, nullptr, nullptr, nullptr);
+    CHistoryList list;
+    RECT rect { 0, 0, 200, 150 };
+    ASSERT_TRUE(list.Create(frame, rect, u"", WS_CHILD | WS_VISIBLE, 0, 3));
+    list.SetRows({ { 0, u"원본", u"", true }, { 1, u"크기", u"10%", false }, { 2, u"회전", u"90", true } }, -1);
+    const auto marks = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            out.push_back(list.ViewAt(i) ? list.ViewAt(i)->IsEnabled() : -1);
+        return out;
+    };
+    EXPECT_EQ(marks(), (std::vector<int> { 1, 0, 1 }));
+    EXPECT_EQ(list.GetFirstSelected(), -1) << "no row chosen";
+    Press(list, 20, 27 + 5);
+    EXPECT_EQ(marks(), (std::vector<int> { 1, 1, 0 }));
+    Press(list, 20, 2 * 27 + 5);
+    EXPECT_EQ(marks(), (std::vector<int> { 1, 1, 1 }));
+    // A selection past the last row chooses nothing.
+    list.SetRows({ { 0, u"원본", u"", true } }, 1);
+    EXPECT_EQ(list.GetFirstSelected(), -1);
+    list.SetRows({ { 0, u"원본", u"", true } }, 0);
+    EXPECT_EQ(list.GetFirstSelected(), 0);
+    list.DestroyWindow();
+    DestroyWindow(frame);
+    PumpAndPaint();
+}
+
+} // namespace

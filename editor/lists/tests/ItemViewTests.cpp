@@ -551,3 +551,36 @@ TEST_F(StripCellTest, TheBlueFrameFollowsTheSelectionInTheStripAndTheUseInTheCol
 }
 
 } // namespace
+
+namespace {
+
+// Only a photo smaller than its thumbnail both ways keeps its own size; one as large as the
+// thumbnail, or as wide, fills the white box.
+TEST_F(StripCellTest, APhotoAsLargeAsItsThumbnailFillsTheWhiteBox)
+{
+    struct Case {
+        const char* name;
+        int sourceW, sourceH;
+        std::vector<POINT> black, white;
+    };
+    // 159 x 119 at its size in the 144 x 144 box: 25..144 down.
+    const Case cases[] = {
+        { "as large as the thumbnail", 160, 120, { { 85, 13 }, { 85, 156 }, { 13, 85 }, { 156, 85 } }, {} },
+        { "as wide, a pixel lower", 160, 119, { { 85, 13 }, { 85, 156 } }, {} },
+        { "as high, a pixel narrower", 159, 120, { { 85, 13 }, { 85, 156 } }, {} },
+        { "a pixel smaller each way", 159, 119, { { 85, 25 }, { 85, 143 }, { 13, 85 }, { 156, 85 } },
+            { { 85, 24 }, { 85, 144 }, { 85, 13 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto photo = Photo({ 160, 120 }, { 40, 30 }, c.sourceW, c.sourceH);
+        auto cell = Strip(photo);
+        cell->Draw(m_dc);
+        for (const POINT& p : c.black)
+            EXPECT_EQ(GetPixel(m_dc, p.x, p.y), kBlack) << p.x << "," << p.y;
+        for (const POINT& p : c.white)
+            EXPECT_EQ(GetPixel(m_dc, p.x, p.y), kWhite) << p.x << "," << p.y;
+    }
+}
+
+} // namespace

@@ -935,3 +935,96 @@ TEST_F(PhotoStripTest, TheImageBoxGetsTheStripForKindZeroAndTheCollageListForKin
 }
 
 } // namespace
+
+namespace {
+
+// A used photo's cell holds the mark 1, whichever way it was marked, and 0 once taken out.
+TEST_F(LayoutListTest, AUsedCellsMarkIsOneWhicheverWayItWasMarked)
+{
+    const auto marks = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < 3; ++i)
+            if (const auto* cell = dynamic_cast<const CLayoutThumbView*>(m_list.CellAt(i)))
+                out.push_back(cell->IsCurrent());
+            else
+                out.push_back(-1);
+        return out;
+    };
+    m_list.SelectIndexes({ 0, 2 }, 1);
+    EXPECT_EQ(marks(), (std::vector<int> { 1, 0, 1 }));
+    m_list.SelectIndexes({ 1 }, 0);
+    EXPECT_EQ(marks(), (std::vector<int> { 1, 1, 1 }));
+    m_list.SelectIndexes({ 1 }, 1);
+    EXPECT_EQ(marks(), (std::vector<int> { 0, 1, 0 }));
+    m_list.SetPhotoUsed(m_paths[2], true);
+    EXPECT_EQ(marks(), (std::vector<int> { 0, 1, 1 }));
+    m_list.SetAllPhotosUsed(true);
+    EXPECT_EQ(marks(), (std::vector<int> { 1, 1, 1 }));
+    m_list.SetAllPhotosUsed(false);
+    EXPECT_EQ(marks(), (std::vector<int> { 0, 0, 0 }));
+}
+
+} // namespace
+
+namespace {
+
+// The strip keeps one photo selected: the last valid place asked for replaces the one before,
+// also at the first place and without clearing first; with no valid place the selection stays
+// unless cleared.
+TEST_F(PhotoStripTest, TheLastValidPlaceAskedForIsTheOneSelected)
+{
+    ASSERT_EQ(m_strip.GetItemCount(), 3);
+    m_strip.SelectIndexes({ 2 }, 1);
+    struct Case {
+        const char* name;
+        std::vector<int> asked;
+        int clearFirst;
+        std::vector<int> selected;
+    };
+    // Each case starts where the one before left the strip.
+    const Case cases[] = {
+        { "the first place, not cleared first", { 0 }, 0, { 0 } },
+        { "the last valid of several", { 1, 7, 2 }, 0, { 2 } },
+        { "nothing valid, not cleared", { 7, -1 }, 0, { 2 } },
+        { "nothing valid, cleared", { 3 }, 1, {} },
+        { "the first place after nothing", { 0 }, 0, { 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(m_strip.SelectIndexes(c.asked, c.clearFirst), static_cast<int>(c.asked.size()));
+        std::vector<int> selected;
+        m_strip.GetSelectedIndexes(selected);
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(m_strip.GetSelectedCount(), static_cast<int>(c.selected.size()));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The strip's one selected photo counts once when edited, not at all otherwise.
+TEST_F(PhotoStripTest, TheSelectedEditedPhotoCountsOnce)
+{
+    m_sync.SetState(m_paths[1], kStateModified);
+    struct Case {
+        const char* name;
+        int selected;
+        int modified;
+    };
+    const Case cases[] = {
+        { "the edited photo", 1, 1 },
+        { "an unedited one before it", 0, 0 },
+        { "an unedited one after it", 2, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_strip.SelectIndexes({ c.selected }, 1);
+        EXPECT_EQ(m_strip.GetSelectedModifiedCount(), c.modified);
+    }
+    m_strip.SelectIndexes({}, 1);
+    EXPECT_EQ(m_strip.GetSelectedModifiedCount(), 0) << "nothing selected";
+    EXPECT_EQ(m_strip.GetModifiedCloudCount(), 0) << "no photo of the drive's cache";
+}
+
+} // namespace
