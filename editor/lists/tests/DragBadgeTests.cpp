@@ -5,7 +5,6 @@
 #include "suitelists/CThumbView.h"
 #include "content/folders/CZPFolder.h"
 
-#include "content/folders/CZPFolder.h"
 #include "gdiplus.h"
 #include "wingdi.h"
 #include "xamlui/ZipManager.h"

@@ -4,7 +4,6 @@
 #include "PhotoFiles.h"
 #include "TempEnv.h"
 #include "content/folders/CZPFolder.h"
-#include "lists/sync/CThumbListSyncMgr.h"
 #include "content/folders/ContentManager.h"
 #include "content/bitmap/CZPLeadBitmap.h"
 #include "winutf.h"
