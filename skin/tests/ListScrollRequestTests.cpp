@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace skin;
-
 namespace list_scroll_request {
 
 TEST(ListScrollRequest, EachRequestAndItsEdges)
