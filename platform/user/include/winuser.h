@@ -989,6 +989,7 @@ BOOL SetCursorPos(int x, int y);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
 int ShowCursor(BOOL show);
 BOOL ClipCursor(const RECT* rect);
 SHORT GetKeyState(int virtualKey);

@@ -5,6 +5,7 @@
 #include "winuser.h"
 #include "gdi/DibInfo.h"
 #include "libloaderapi.h"
+#include "usericonresource.h"
 
 #include <algorithm>
 #include <cmath>

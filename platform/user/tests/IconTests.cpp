@@ -1,6 +1,7 @@
 #include "UserFixture.h"
 #include "libloaderapi.h"
 #include "usertest_paint.h"
+#include "usericonresource.h"
 
 #include <SDL.h>
 

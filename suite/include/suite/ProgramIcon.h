@@ -3,7 +3,7 @@
 // The id under which each program of the suite registers its icon at start-up
 // (user::RegisterIconResource); the suite's dialogs take their window icons from it.
 
-#include "wintypes.h"
+#include "usericonresource.h"
 
 namespace suite {
 
