@@ -476,10 +476,11 @@ std::vector<std::vector<std::pair<int, float>>> Spans(int from, int to)
     const double step = static_cast<double>(from) / to;
     for (int t = 0; t < to; ++t) {
         const double begin = t * step, end = (t + 1) * step;
-        for (int s = static_cast<int>(begin); s < from && s < end; ++s) {
+        // Rounding may put the last cell's end a hair past the source.
+        const int last = std::min(from, static_cast<int>(std::ceil(end - 1e-9)));
+        for (int s = static_cast<int>(begin); s < last; ++s) {
             const double share = std::min<double>(end, s + 1) - std::max<double>(begin, s);
-            if (share > 1e-9)
-                spans[static_cast<size_t>(t)].push_back({ s, static_cast<float>(share / step) });
+            spans[static_cast<size_t>(t)].push_back({ s, static_cast<float>(share / step) });
         }
     }
     return spans;
@@ -499,8 +500,9 @@ std::shared_ptr<const Icon> Resized(const std::shared_ptr<const Icon>& source, i
     icon->xHot = static_cast<DWORD>(width / 2);
     icon->yHot = static_cast<DWORD>(height / 2);
     icon->colour.assign(static_cast<size_t>(width) * height, 0);
-    icon->mask.assign(icon->colour.size(), 1);
-    bool anyNotOpaque = false;
+    icon->mask.resize(icon->colour.size());
+    // Kept as alpha even when all opaque: it blends as it would copy.
+    icon->alpha = true;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             float a = 0, r = 0, g = 0, b = 0;
@@ -522,9 +524,7 @@ std::shared_ptr<const Icon> Resized(const std::shared_ptr<const Icon>& source, i
             const size_t i = static_cast<size_t>(y) * width + x;
             icon->colour[i] = value;
             icon->mask[i] = alpha ? 0 : 1;
-            anyNotOpaque = anyNotOpaque || alpha != 0xFF;
         }
-    icon->alpha = anyNotOpaque;
     return icon;
 }
 
@@ -556,8 +556,6 @@ std::shared_ptr<const Icon> PictureOf(IconResource& resource)
     auto icon = Find(made);
     if (made)
         DestroyIcon(made);
-    if (!icon || icon->width <= 0 || icon->height <= 0)
-        return nullptr;
     std::lock_guard g(Resources().lock);
     if (!resource.made)
         resource.made = icon;
@@ -577,23 +575,15 @@ HICON LoadFromPicture(
     }
     if (!(flags & LR_SHARED) || !resource)
         return Register(Resized(picture, cx, cy));
+    // Made under the lock, so two threads asking for one size get one icon.
     auto& r = Resources();
-    {
-        std::lock_guard g(r.lock);
-        auto it = resource->shared.find({ cx, cy });
-        if (it != resource->shared.end())
-            return it->second;
-    }
-    HICON made = Register(Resized(picture, cx, cy));
     std::lock_guard g(r.lock);
-    auto [it, added] = resource->shared.insert({ { cx, cy }, made });
-    r.shared.insert(made);
-    if (!added) { // another thread made the same size first: keep one
-        r.shared.erase(made);
-        std::lock_guard gi(Lock());
-        Icons().erase(made);
+    HICON& shared = resource->shared[{ cx, cy }];
+    if (!shared) {
+        shared = Register(Resized(picture, cx, cy));
+        r.shared.insert(shared);
     }
-    return it->second;
+    return shared;
 }
 
 } // namespace
@@ -651,6 +641,13 @@ void RegisterIconResource(HMODULE module, LPCWSTR name, IconPicture picture)
 
 bool SetWindowIconsFromResource(HWND hwnd, LPCWSTR name)
 {
+    // A window's start-up is no place to leave an error behind: callers report GetLastError
+    // of their own work after it.
+    const DWORD error = GetLastError();
+    struct KeepError {
+        DWORD error;
+        ~KeepError() { SetLastError(error); }
+    } keep { error };
     HINSTANCE program = GetModuleHandleW(nullptr);
     auto big = static_cast<HICON>(LoadImageW(
         program, name, IMAGE_ICON, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_SHARED));

@@ -498,6 +498,38 @@ TEST_F(Icons, ResourceIconPixelsAreTheMeanOfTheAreaTheyCover)
     }
 }
 
+// Every size between a quarter and twice the picture's: an opaque picture stays opaque and of
+// its colour in every pixel, so each target pixel's shares of the source add up to one.
+TEST_F(Icons, ResizedOpaquePicturesStayWhole)
+{
+    HINSTANCE program = GetModuleHandleW(nullptr);
+    const int widths[] = { 1, 2, 3, 5, 7 };
+    for (int w : widths) {
+        const auto id = static_cast<WORD>(9140 + w);
+        user::RegisterIconResource(nullptr, MAKEINTRESOURCEW(id), Picture(w, std::vector<uint32_t>(w * w, kRed)));
+        for (int size = 1; size <= 2 * w; ++size) {
+            SCOPED_TRACE(testing::Message() << w << " to " << size);
+            auto icon = static_cast<HICON>(LoadImageW(program, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0));
+            const IconPixels p = Read(icon);
+            ASSERT_EQ(p.width, size);
+            int whole = 0;
+            for (uint32_t px : p.px)
+                whole += px == kRed ? 1 : 0;
+            EXPECT_EQ(whole, size * size);
+            DestroyIcon(icon);
+        }
+    }
+    // A picture of no opaque pixel at all is still blended, not copied.
+    user::RegisterIconResource(nullptr, MAKEINTRESOURCEW(9150), Picture(2, { 0x80FF0000u, 0x80FF0000u }));
+    auto faint = static_cast<HICON>(LoadImageW(program, MAKEINTRESOURCEW(9150), IMAGE_ICON, 1, 1, 0));
+    Canvas canvas(1, 1, 0xFF0000FFu);
+    ASSERT_TRUE(DrawIconEx(canvas.dc, 0, 0, faint, 0, 0, 0, nullptr, DI_NORMAL));
+    const uint32_t mixed = canvas.At(0, 0);
+    EXPECT_NEAR(static_cast<int>((mixed >> 16) & 0xFF), 128, 2) << std::hex << mixed;
+    EXPECT_NEAR(static_cast<int>(mixed & 0xFF), 127, 2) << std::hex << mixed;
+    DestroyIcon(faint);
+}
+
 TEST_F(Icons, SharedResourceIconsAreNeverDestroyedOthersAre)
 {
     HINSTANCE program = GetModuleHandleW(nullptr);
@@ -677,6 +709,12 @@ TEST_F(Icons, WindowIconsFromAResource)
     EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(top, WM_GETICON, ICON_BIG, 0)), big);
     EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(top, WM_GETICON, ICON_SMALL, 0)), small);
     EXPECT_FALSE(user::SetWindowIconsFromResource(nullptr, MAKEINTRESOURCEW(9138)));
+    // It leaves the caller's last error as it was, failing or not.
+    for (WORD id : { WORD { 9138 }, WORD { 9139 } }) {
+        SetLastError(1234);
+        user::SetWindowIconsFromResource(top, MAKEINTRESOURCEW(id));
+        EXPECT_EQ(GetLastError(), 1234u) << id;
+    }
     DestroyWindow(top);
 }
 
