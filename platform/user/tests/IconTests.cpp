@@ -530,6 +530,23 @@ TEST_F(Icons, ResizedOpaquePicturesStayWhole)
     DestroyIcon(faint);
 }
 
+// At its own size a picture is handed out as it is: a masked icon's inverting pixel still
+// inverts (a resized one has only colours and cover).
+TEST_F(Icons, APictureAtItsOwnSizeKeepsItsMask)
+{
+    HINSTANCE program = GetModuleHandleW(nullptr);
+    user::RegisterIconResource(nullptr, MAKEINTRESOURCEW(9151), [] {
+        // Left: shown black; right: the background inverted.
+        return Make(Colour(2, 1, { 0xFF000000u, 0xFFFFFFFFu }), Mask({ "01" }));
+    });
+    auto own = static_cast<HICON>(LoadImageW(program, MAKEINTRESOURCEW(9151), IMAGE_ICON, 0, 0, 0));
+    Canvas canvas(2, 1, kBack);
+    ASSERT_TRUE(DrawIconEx(canvas.dc, 0, 0, own, 0, 0, 0, nullptr, DI_NORMAL));
+    EXPECT_EQ(canvas.At(0, 0), 0xFF000000u);
+    EXPECT_EQ(canvas.At(1, 0), 0xFFFFFF00u) << std::hex << canvas.At(1, 0);
+    DestroyIcon(own);
+}
+
 TEST_F(Icons, SharedResourceIconsAreNeverDestroyedOthersAre)
 {
     HINSTANCE program = GetModuleHandleW(nullptr);
@@ -593,11 +610,12 @@ TEST_F(Icons, UnknownResourceIconsFail)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
     EXPECT_EQ(LoadImageW(program, MAKEINTRESOURCEW(9134), IMAGE_ICON, -1, 16, 0), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-    // The boundaries of the stock ids load.
-    EXPECT_EQ(LoadImageW(nullptr, MAKEINTRESOURCEW(32512), IMAGE_ICON, 0, 0, LR_SHARED),
-        LoadIconW(nullptr, IDI_APPLICATION));
-    EXPECT_EQ(LoadImageW(nullptr, MAKEINTRESOURCEW(32518), IMAGE_ICON, 0, 0, LR_SHARED),
-        LoadIconW(nullptr, IDI_SHIELD));
+    // The boundaries of the stock ids load, as their fixed handles.
+    for (ULONG_PTR id : { ULONG_PTR { 32512 }, ULONG_PTR { 32518 } }) {
+        HANDLE loaded = LoadImageW(nullptr, MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, LR_SHARED);
+        EXPECT_NE(loaded, nullptr) << id;
+        EXPECT_EQ(loaded, reinterpret_cast<HANDLE>(0x30000 + id));
+    }
 }
 
 TEST_F(Icons, StockIconsLoadAsImagesToo)
