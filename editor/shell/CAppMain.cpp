@@ -1,4 +1,5 @@
 #include "CAppMain.h"
+#include "suite/ProgramIcon.h"
 
 #include "CMainAccelerator.h"
 #include "account/CTallyoManager.h"
@@ -135,6 +136,7 @@ LRESULT CAppMain::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     GetEditorLogin().Attach(m_hWnd);
     RefreshUserLabel();
     m_captionFont.Acquire(8, FW_NORMAL, 0);
+    user::SetWindowIconsFromResource(m_hWnd, MAKEINTRESOURCEW(suite::kProgramIcon));
     for (size_t i = 0; i < std::size(kCaptionImages); ++i)
         m_captionImages[i] = FrameImage(kCaptionImages[i]);
     for (size_t i = 0; i < std::size(skin::kFrameCornerMasks); ++i) {

@@ -1,4 +1,5 @@
 #include "EditorProgram.h"
+#include "suite/ProgramIcon.h"
 
 #include "EditorLogin.h"
 
@@ -94,6 +95,10 @@ bool CEditorProgram::Start(const std::vector<std::u16string>& arguments, const s
         return false;
     }
     m_kind = DispatchArguments(arguments);
+    // Before any window: they all take their icons from it. The editor has no picture of its
+    // own; the system's application picture stands for it.
+    user::RegisterIconResource(nullptr, MAKEINTRESOURCEW(suite::kProgramIcon),
+        [] { return CopyIcon(LoadIconW(nullptr, IDI_APPLICATION)); });
     // Photos named without a switch are handed over as the viewer hands them: through table
     // editable. Only a first argument that is neither a switch nor a photo asks for updates.
     std::vector<std::u16string> photos;

@@ -1,6 +1,7 @@
 #include "pixelpicker/CHuepickerDlg.h"
 
 #include "pixelpicker/ColourText.h"
+#include "pixelpicker/HuepickerProgram.h"
 #include "pixelpicker/ScreenSource.h"
 
 #include "commctrl.h"
@@ -103,9 +104,7 @@ BOOL CHuepickerDlg::PreTranslateMessage(MSG* msg)
 LRESULT CHuepickerDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
 {
     CenterWindow();
-    HICON icon = LoadIconW(nullptr, IDI_APPLICATION);
-    ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-    ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    user::SetWindowIconsFromResource(m_hWnd, MAKEINTRESOURCEW(kProgramIcon));
     if (m_loop) {
         m_loop->AddMessageFilter(this);
         m_loop->AddIdleHandler(this);

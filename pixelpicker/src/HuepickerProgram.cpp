@@ -49,6 +49,12 @@ ScreenChoice ChooseScreen(bool desktopReadable, const std::function<PortalPick()
     return choice;
 }
 
+void RegisterProgramIcon()
+{
+    user::RegisterIconResource(
+        nullptr, MAKEINTRESOURCEW(kProgramIcon), [] { return CopyIcon(LoadIconW(nullptr, IDI_APPLICATION)); });
+}
+
 bool RaiseRunningPicker(unsigned waitMs)
 {
     user::JoinChannel();
@@ -68,6 +74,7 @@ bool RaiseRunningPicker(unsigned waitMs)
 
 int RunHuepicker(int showCommand)
 {
+    RegisterProgramIcon();
     HANDLE instance = CreateMutexW(nullptr, FALSE, kInstanceMutex);
     if (!instance)
         return 0;

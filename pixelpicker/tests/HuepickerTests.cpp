@@ -1,6 +1,7 @@
 #include "pixelpicker/CHuepickerDlg.h"
 #include "pixelpicker/ColourText.h"
 #include "pixelpicker/HuepickerProgram.h"
+#include "libloaderapi.h"
 #include "pixelpicker/ScreenSource.h"
 
 #include "HuepickerProcess.h"
@@ -143,6 +144,28 @@ TEST_F(Picker, IsTheDialogTheViewerLooksFor)
     EXPECT_TRUE(GetDlgItem(hwnd, kRedField));
     EXPECT_TRUE(GetDlgItem(hwnd, kCopyButton));
     EXPECT_TRUE(GetDlgItem(hwnd, kHexCheck));
+}
+
+TEST_F(Picker, CarriesTheProgramIconAtBothSizes)
+{
+    RegisterProgramIcon();
+    HWND hwnd = Open();
+    ASSERT_TRUE(hwnd);
+    const HINSTANCE program = GetModuleHandleW(nullptr);
+    auto big = reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0));
+    auto small = reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0));
+    EXPECT_EQ(big, LoadIconW(program, MAKEINTRESOURCEW(128)));
+    EXPECT_EQ(small, LoadImageW(program, MAKEINTRESOURCEW(128), IMAGE_ICON, 16, 16, LR_SHARED));
+    for (const auto& [icon, size] : { std::pair { big, 32 }, std::pair { small, 16 } }) {
+        ICONINFO info {};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        BITMAP bm {};
+        GetObjectW(info.hbmColor, sizeof bm, &bm);
+        EXPECT_EQ(bm.bmWidth, size);
+        EXPECT_EQ(bm.bmHeight, size);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+    }
 }
 
 TEST_F(Picker, EnlargesTheEighteenByFifteenPixelsAroundTheCursor)

@@ -3,6 +3,7 @@
 #include "upgrader/UpgraderLog.h"
 #include "upgrader/UpgraderTexts.h"
 
+#include "libloaderapi.h"
 #include "winuser.h"
 #include "winutf.h"
 
@@ -99,15 +100,26 @@ MainController::~MainController()
     CleanUp();
 }
 
+void RegisterProgramIcon()
+{
+    user::RegisterIconResource(
+        nullptr, MAKEINTRESOURCEW(kProgramIcon), [] { return CopyIcon(LoadIconW(nullptr, IDI_APPLICATION)); });
+}
+
 int MainController::Run(int mode)
 {
     WriteLog("**************** update started ****************");
     m_mode = mode;
-    WNDCLASSW wc {};
+    const HINSTANCE program = GetModuleHandleW(nullptr);
+    WNDCLASSEXW wc {};
+    wc.cbSize = sizeof wc;
     wc.lpfnWndProc = MainWindowProc;
     wc.lpszClassName = kUpgraderClass;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    RegisterClassW(&wc);
+    wc.hIcon = LoadIconW(program, MAKEINTRESOURCEW(kProgramIcon));
+    wc.hIconSm = static_cast<HICON>(LoadImageW(program, MAKEINTRESOURCEW(kProgramIcon), IMAGE_ICON,
+        GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+    RegisterClassExW(&wc);
     m_main = CreateWindowExW(0, kUpgraderClass, u"Glimmora", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, this);
     if (!m_main) {
         WriteLog("error - MainFrame::Initialize()");

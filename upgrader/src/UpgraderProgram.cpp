@@ -61,6 +61,7 @@ int RunUpgrader(int argc, char** argv)
             CloseHandle(instance);
         return 0;
     }
+    RegisterProgramIcon();
     const int mode = ModeFromArgument(argc > 1 ? argv[1] : nullptr);
     NetUpdateServer server;
     LinuxInstallation installation;

@@ -10,6 +10,8 @@
 #include "TempEnv.h"
 #include "TestSigning.h"
 #include "net/NetTesting.h"
+#include "libloaderapi.h"
+#include "winuser.h"
 
 #include <gtest/gtest.h>
 
@@ -288,6 +290,23 @@ TEST_F(Run, AnUnreachableDescription)
     ASSERT_EQ(view.messages.size(), 1u);
     EXPECT_EQ(view.messages[0], kStopped + u"\n" + Text("message.error.updateinfo"));
     EXPECT_EQ(installation.viewerStarts, 1);
+}
+
+// The hidden main window's class takes the program's icon resource 128, big and small.
+TEST_F(Run, TheMainWindowClassCarriesTheProgramIcon)
+{
+    UnregisterClassW(kUpgraderClass, nullptr);
+    RegisterProgramIcon();
+    infoStatus = 404;
+    EXPECT_EQ(RunWith(kModeUnknown), -1);
+    const HINSTANCE program = GetModuleHandleW(nullptr);
+    WNDCLASSEXW wc {};
+    wc.cbSize = sizeof wc;
+    ASSERT_TRUE(GetClassInfoExW(program, kUpgraderClass, &wc));
+    ASSERT_NE(wc.hIcon, nullptr);
+    EXPECT_EQ(wc.hIcon, LoadIconW(program, MAKEINTRESOURCEW(128)));
+    EXPECT_EQ(wc.hIconSm, LoadImageW(program, MAKEINTRESOURCEW(128), IMAGE_ICON, 16, 16, LR_SHARED));
+    EXPECT_NE(wc.hIconSm, wc.hIcon);
 }
 
 TEST_F(Run, TheServerCannotMakeTheRunSilent)

@@ -1,5 +1,6 @@
 #include "CAppMain.h"
 #include "MenuHookCheck.h"
+#include "usericonresource.h"
 #include "CEditToolWnd.h"
 #include "CMainWndSwitcher.h"
 #include "tools/collage/CLayoutTool.h"
@@ -130,6 +131,29 @@ TEST_F(EditorProgramTest, TheProgramsLoginTakesTheLoginMessagesAndEndsWithIt)
     DestroyWindow(stranger);
     m_program.Shutdown();
     EXPECT_FALSE(GetEditorLogin().CanLogin()) << "the login goes with the program";
+}
+
+// The main window's big and small icons are the program's icon 128 at the system's sizes.
+TEST_F(EditorProgramTest, TheMainWindowCarriesTheProgramIcon)
+{
+    ASSERT_TRUE(Start({}));
+    const HWND main = m_program.MainWindow()->m_hWnd;
+    const HINSTANCE program = GetModuleHandleW(nullptr);
+    const auto big = reinterpret_cast<HICON>(SendMessageW(main, WM_GETICON, ICON_BIG, 0));
+    const auto small = reinterpret_cast<HICON>(SendMessageW(main, WM_GETICON, ICON_SMALL, 0));
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big, LoadIconW(program, MAKEINTRESOURCEW(128)));
+    EXPECT_EQ(small, LoadImageW(program, MAKEINTRESOURCEW(128), IMAGE_ICON, 16, 16, LR_SHARED));
+    for (const auto& [icon, size] : { std::pair { big, 32 }, std::pair { small, 16 } }) {
+        ICONINFO info {};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        BITMAP bm {};
+        GetObjectW(info.hbmColor, sizeof bm, &bm);
+        EXPECT_EQ(bm.bmWidth, size);
+        EXPECT_EQ(bm.bmHeight, size);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+    }
 }
 
 TEST_F(EditorProgramTest, TheUsersOptionsAreReadAtStartAndWhatChangedIsWrittenAtTheEnd)

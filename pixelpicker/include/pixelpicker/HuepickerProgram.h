@@ -4,6 +4,8 @@
 // window and ends.
 
 #include "pixelpicker/PortalPick.h"
+#include "wintypes.h"
+#include "usericonresource.h"
 
 #include <functional>
 #include <memory>
@@ -22,6 +24,11 @@ struct ScreenChoice {
     bool tellNoScreen { false };
 };
 ScreenChoice ChooseScreen(bool desktopReadable, const std::function<PortalPick()>& pickThroughPortal);
+
+// The picker's icon, resource 128 of the program, which its dialog loads at the system's sizes.
+constexpr WORD kProgramIcon = 128;
+// Registers the program's icon resource (the system's application picture).
+void RegisterProgramIcon();
 
 // Runs the picker until it is closed; the exit code is the closing command's id (2), or 0
 // when another picker was raised instead or the dialog could not be made.

@@ -1,6 +1,7 @@
 // Dialog boxes: templates, the "#32770" class and DefDlgProc, modal and modeless creation,
 // the dialog manager's keyboard handling and the dialog item helpers.
 
+#include "Icon.h"
 #include "WindowManager.h"
 #include "usermodal.h"
 
@@ -228,6 +229,9 @@ Resources& DialogResources()
     return r;
 }
 
+} // namespace
+
+// Icon resources key their names the same way (Icon.h).
 std::u16string ResourceKey(LPCWSTR name)
 {
     std::u16string key;
@@ -241,6 +245,8 @@ std::u16string ResourceKey(LPCWSTR name)
         key += (*p >= u'a' && *p <= u'z') ? static_cast<WCHAR>(*p - 32) : *p;
     return key;
 }
+
+namespace {
 
 std::vector<WORD> FindTemplate(LPCWSTR name)
 {

@@ -4,6 +4,8 @@
 #include "user/UserBackend.h"
 #include "winuser.h"
 #include "gdi/DibInfo.h"
+#include "libloaderapi.h"
+#include "usericonresource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace {
@@ -229,6 +232,8 @@ std::shared_ptr<const Icon> MakeStock(ULONG_PTR id)
     return icon;
 }
 
+bool IsSharedResourceIcon(HICON handle);
+
 std::shared_ptr<const Icon> Find(HICON handle)
 {
     if (!handle)
@@ -349,7 +354,7 @@ BOOL GetIconInfo(HICON handle, PICONINFO info)
 
 BOOL DestroyIcon(HICON handle)
 {
-    if (IsStock(handle))
+    if (IsStock(handle) || IsSharedResourceIcon(handle))
         return TRUE;
     std::lock_guard g(Lock());
     if (Icons().erase(handle) == 0) {
@@ -421,6 +426,241 @@ BOOL DrawIcon(HDC hdc, int x, int y, HICON icon)
 {
     return DrawIconEx(hdc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
 }
+
+// ---- Icon resources ----------------------------------------------------------------------
+
+namespace {
+
+struct IconResource {
+    user::IconPicture picture;
+    std::shared_ptr<const Icon> made; // the picture, once made
+    std::map<std::pair<int, int>, HICON> shared; // LR_SHARED icons by size
+};
+
+struct IconResources {
+    std::mutex lock;
+    std::map<std::pair<HMODULE, std::u16string>, std::shared_ptr<IconResource>> byName;
+    std::set<HICON> shared; // every shared icon ever handed out: they live as long as the program
+};
+
+IconResources& Resources()
+{
+    static auto* r = new IconResources;
+    return *r;
+}
+
+bool IsSharedResourceIcon(HICON handle)
+{
+    auto& r = Resources();
+    std::lock_guard g(r.lock);
+    return r.shared.count(handle) != 0;
+}
+
+// Straight-alpha pixels of any icon: a masked pixel is clear, an XOR pixel over black shows its colour.
+std::vector<uint32_t> StraightPixels(const Icon& icon)
+{
+    std::vector<uint32_t> out = icon.colour;
+    if (icon.alpha)
+        return out;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const bool keep = i < icon.mask.size() && icon.mask[i];
+        out[i] = keep ? 0u : (out[i] | 0xFF000000u);
+    }
+    return out;
+}
+
+// Each target cell of an axis as the source cells it covers, with the share of each.
+std::vector<std::vector<std::pair<int, float>>> Spans(int from, int to)
+{
+    std::vector<std::vector<std::pair<int, float>>> spans(static_cast<size_t>(to));
+    const double step = static_cast<double>(from) / to;
+    for (int t = 0; t < to; ++t) {
+        const double begin = t * step, end = (t + 1) * step;
+        // Rounding may put the last cell's end a hair past the source.
+        const int last = std::min(from, static_cast<int>(std::ceil(end - 1e-9)));
+        for (int s = static_cast<int>(begin); s < last; ++s) {
+            const double share = std::min<double>(end, s + 1) - std::max<double>(begin, s);
+            spans[static_cast<size_t>(t)].push_back({ s, static_cast<float>(share / step) });
+        }
+    }
+    return spans;
+}
+
+// The icon at width x height: each pixel the alpha-weighted mean of the source area it covers.
+std::shared_ptr<const Icon> Resized(const std::shared_ptr<const Icon>& source, int width, int height)
+{
+    if (source->width == width && source->height == height)
+        return source;
+    const std::vector<uint32_t> px = StraightPixels(*source);
+    const auto xs = Spans(source->width, width);
+    const auto ys = Spans(source->height, height);
+    auto icon = std::make_shared<Icon>();
+    icon->width = width;
+    icon->height = height;
+    icon->xHot = static_cast<DWORD>(width / 2);
+    icon->yHot = static_cast<DWORD>(height / 2);
+    icon->colour.assign(static_cast<size_t>(width) * height, 0);
+    icon->mask.resize(icon->colour.size());
+    // Kept as alpha even when all opaque: it blends as it would copy.
+    icon->alpha = true;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            float a = 0, r = 0, g = 0, b = 0;
+            for (const auto& [sy, wy] : ys[static_cast<size_t>(y)])
+                for (const auto& [sx, wx] : xs[static_cast<size_t>(x)]) {
+                    const uint32_t p = px[static_cast<size_t>(sy) * source->width + sx];
+                    const float w = wx * wy * static_cast<float>(p >> 24) / 255.0f;
+                    a += w;
+                    r += w * static_cast<float>((p >> 16) & 0xFF);
+                    g += w * static_cast<float>((p >> 8) & 0xFF);
+                    b += w * static_cast<float>(p & 0xFF);
+                }
+            const uint32_t alpha = static_cast<uint32_t>(std::lround(std::clamp(a, 0.0f, 1.0f) * 255));
+            uint32_t value = 0;
+            if (alpha) {
+                auto channel = [&](float c) { return static_cast<uint32_t>(std::lround(std::clamp(c / a, 0.0f, 255.0f))); };
+                value = (alpha << 24) | (channel(r) << 16) | (channel(g) << 8) | channel(b);
+            }
+            const size_t i = static_cast<size_t>(y) * width + x;
+            icon->colour[i] = value;
+            icon->mask[i] = alpha ? 0 : 1;
+        }
+    return icon;
+}
+
+// The registered resource, or null with the last error set.
+std::shared_ptr<IconResource> FindIconResource(HMODULE module, LPCWSTR name)
+{
+    if (name) {
+        auto& r = Resources();
+        std::lock_guard g(r.lock);
+        auto it = r.byName.find({ module, user::detail::ResourceKey(name) });
+        if (it != r.byName.end())
+            return it->second;
+    }
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+}
+
+// The resource's picture, made on first use; null (and asked again next time) while it cannot be.
+std::shared_ptr<const Icon> PictureOf(IconResource& resource)
+{
+    user::IconPicture picture;
+    {
+        std::lock_guard g(Resources().lock);
+        if (resource.made)
+            return resource.made;
+        picture = resource.picture;
+    }
+    HICON made = picture ? picture() : nullptr;
+    auto icon = Find(made);
+    if (made)
+        DestroyIcon(made);
+    std::lock_guard g(Resources().lock);
+    if (!resource.made)
+        resource.made = icon;
+    return resource.made;
+}
+
+HICON LoadFromPicture(
+    const std::shared_ptr<const Icon>& picture, IconResource* resource, int cx, int cy, UINT flags)
+{
+    if (cx == 0)
+        cx = (flags & LR_DEFAULTSIZE) ? GetSystemMetrics(SM_CXICON) : picture->width;
+    if (cy == 0)
+        cy = (flags & LR_DEFAULTSIZE) ? GetSystemMetrics(SM_CYICON) : picture->height;
+    if (cx < 0 || cy < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (!(flags & LR_SHARED) || !resource)
+        return Register(Resized(picture, cx, cy));
+    // Made under the lock, so two threads asking for one size get one icon.
+    auto& r = Resources();
+    std::lock_guard g(r.lock);
+    HICON& shared = resource->shared[{ cx, cy }];
+    if (!shared) {
+        shared = Register(Resized(picture, cx, cy));
+        r.shared.insert(shared);
+    }
+    return shared;
+}
+
+} // namespace
+
+HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags)
+{
+    if (type != IMAGE_ICON || (flags & LR_LOADFROMFILE)) {
+        SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+        return nullptr;
+    }
+    if (!instance) {
+        // The stock icons: the shared handle at its own size, or a copy at the asked one.
+        const auto id = reinterpret_cast<ULONG_PTR>(name);
+        auto stock = IS_INTRESOURCE(name) && id >= kFirstStock && id <= kLastStock
+            ? Find(reinterpret_cast<HICON>(kStockBase + id))
+            : nullptr;
+        if (!stock) {
+            SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+            return nullptr;
+        }
+        const int n = GetSystemMetrics(SM_CXICON);
+        const bool ownSize = (cx == 0 || cx == n) && (cy == 0 || cy == n);
+        if ((flags & LR_SHARED) && ownSize)
+            return reinterpret_cast<HICON>(kStockBase + id);
+        return LoadFromPicture(stock, nullptr, cx, cy, flags & ~LR_SHARED);
+    }
+    auto resource = FindIconResource(instance, name);
+    if (!resource)
+        return nullptr;
+    auto picture = PictureOf(*resource);
+    if (!picture) {
+        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+        return nullptr;
+    }
+    return LoadFromPicture(picture, resource.get(), cx, cy, flags);
+}
+
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name)
+{
+    return static_cast<HICON>(LoadImageW(instance, name, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+}
+
+namespace user {
+
+void RegisterIconResource(HMODULE module, LPCWSTR name, IconPicture picture)
+{
+    if (!name)
+        return;
+    auto resource = std::make_shared<IconResource>();
+    resource->picture = std::move(picture);
+    auto& r = Resources();
+    std::lock_guard g(r.lock);
+    r.byName[{ module ? module : GetModuleHandleW(nullptr), detail::ResourceKey(name) }] = std::move(resource);
+}
+
+bool SetWindowIconsFromResource(HWND hwnd, LPCWSTR name)
+{
+    // A window's start-up is no place to leave an error behind: callers report GetLastError
+    // of their own work after it.
+    const DWORD error = GetLastError();
+    struct KeepError {
+        DWORD error;
+        ~KeepError() { SetLastError(error); }
+    } keep { error };
+    HINSTANCE program = GetModuleHandleW(nullptr);
+    auto big = static_cast<HICON>(LoadImageW(
+        program, name, IMAGE_ICON, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_SHARED));
+    auto small = static_cast<HICON>(LoadImageW(
+        program, name, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+    if (!big || !small || !IsWindow(hwnd))
+        return false;
+    SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+    SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+    return true;
+}
+
+} // namespace user
 
 namespace user::detail {
 

@@ -5,7 +5,12 @@
 #include "user/UserBackend.h"
 #include "winuser.h"
 
+#include <string>
+
 namespace user::detail {
+
+// A resource name's key: "#<id>" for MAKEINTRESOURCEW ids, the text in capitals otherwise.
+std::u16string ResourceKey(LPCWSTR name);
 
 // The icon's own size; 0 x 0 for no icon.
 SIZE IconSize(HICON icon);

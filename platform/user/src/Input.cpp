@@ -613,17 +613,6 @@ HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name)
     return nullptr;
 }
 
-HICON LoadIconW(HINSTANCE instance, LPCWSTR name)
-{
-    if (!instance && IS_INTRESOURCE(name)) {
-        ULONG_PTR id = reinterpret_cast<ULONG_PTR>(name);
-        if (id >= 32512 && id <= 32518)
-            return reinterpret_cast<HICON>(0x30000 + id);
-    }
-    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return nullptr;
-}
-
 int ShowCursor(BOOL show)
 {
     Guard g(Lock());

@@ -1,5 +1,6 @@
 #include "WindowSurface.h"
 #include "Controls.h"
+#include "Icon.h"
 
 #include "gdi/Surface.h"
 
@@ -137,6 +138,21 @@ void DrawCaptionButton(
 
 } // namespace
 
+// What the caption shows at its left: the window's small icon, else its big one, else its
+// class's; none without a system menu.
+HICON CaptionIcon(HWND hwnd, DWORD style)
+{
+    if (!(style & WS_SYSMENU))
+        return nullptr;
+    for (LPCWSTR prop : { kSmallIconProp, kBigIconProp })
+        if (HANDLE icon = GetPropW(hwnd, prop))
+            return static_cast<HICON>(icon);
+    for (int index : { GCLP_HICONSM, GCLP_HICON })
+        if (ULONG_PTR icon = GetClassLongPtrW(hwnd, index))
+            return reinterpret_cast<HICON>(icon);
+    return nullptr;
+}
+
 void DefNcPaint(HWND hwnd)
 {
     RECT window, client;
@@ -176,7 +192,15 @@ void DefNcPaint(HWND hwnd)
         const COLORREF text = GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT);
         SetTextColor(hdc, text);
         HGDIOBJ old = SelectObject(hdc, GetStockObject(DEFAULT_GUI_FONT));
-        caption.left += 8;
+        // The icon sits where a press opens the system menu; the title follows it.
+        if (HICON icon = CaptionIcon(hwnd, style)) {
+            const int size = GetSystemMetrics(SM_CXSMICON);
+            const int y = std::max(0, (static_cast<int>(client.top) - size) / 2);
+            DrawIconEx(hdc, client.left, y, icon, size, size, 0, nullptr, DI_NORMAL);
+            caption.left = client.left + size + 4;
+        } else {
+            caption.left += 8;
+        }
         if (!IsRectEmpty(&buttons.close))
             caption.right = (IsRectEmpty(&buttons.minimize) ? buttons.close : buttons.minimize).left;
         DrawTextW(hdc, title, -1, &caption, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS | DT_NOPREFIX);

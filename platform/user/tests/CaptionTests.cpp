@@ -191,3 +191,93 @@ TEST_F(Captions, OnePixelBordersUseTheWindowFrameColour)
     EXPECT_EQ(user::test::SurfacePixel(top, corner.x, corner.y + 20), frame);
     EXPECT_NE(user::test::SurfacePixel(top, inside.x, inside.y), frame);
 }
+
+namespace {
+
+// A square icon of one opaque colour.
+HICON PlainIcon(int size, uint32_t colour)
+{
+    BITMAPINFO info {};
+    info.bmiHeader = { sizeof(BITMAPINFOHEADER), size, -size, 1, 32, BI_RGB, 0, 0, 0, 0, 0 };
+    void* bits = nullptr;
+    HBITMAP picture = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::fill_n(static_cast<uint32_t*>(bits), size * size, colour);
+    HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
+    ICONINFO ii { TRUE, 0, 0, mask, picture };
+    HICON icon = CreateIconIndirect(&ii);
+    DeleteObject(picture);
+    DeleteObject(mask);
+    return icon;
+}
+
+} // namespace
+
+// The small icon shows at the caption's left, where a press opens the system menu, and the
+// title moves right of it; without an icon or a system menu the caption starts with the title.
+TEST_F(Captions, TheWindowsIconShowsWhereThePressOpensTheSystemMenu)
+{
+    const uint32_t red = 0xFFFF0000u, green = 0xFF00FF00u;
+    HICON small = PlainIcon(16, red);
+    HICON big = PlainIcon(32, green);
+    struct Case {
+        const char* name;
+        DWORD style;
+        HICON smallIcon, bigIcon;
+        uint32_t shown; // 0: no icon
+    };
+    const Case cases[] = {
+        { "small icon", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, small, big, red },
+        { "big icon only", WS_POPUP | WS_CAPTION | WS_SYSMENU, nullptr, big, green },
+        { "no icon", WS_POPUP | WS_CAPTION | WS_SYSMENU, nullptr, nullptr, 0 },
+        { "no system menu", WS_POPUP | WS_CAPTION, small, big, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND top = Top(c.style | WS_VISIBLE, { 100, 100, 500, 400 });
+        SendMessageW(top, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(c.smallIcon));
+        SendMessageW(top, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(c.bigIcon));
+        SetWindowTextW(top, u"MMMM");
+        SetActiveWindow(top);
+        Pump();
+        RedrawWindow(top, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+        user::test::PaintPending();
+        RECT client {};
+        GetClientRect(top, &client);
+        POINT origin { 0, 0 };
+        ClientToScreen(top, &origin);
+        RECT wr {};
+        GetWindowRect(top, &wr);
+        // The icon's square: from the frame's inner edge, 16 wide, centred over the caption band.
+        const int size = 16;
+        const int y = wr.top + (origin.y - wr.top - size) / 2;
+        const RECT square { origin.x, y, origin.x + size, y + size };
+        const Pixels p = Inside(top, square);
+        const uint32_t face = Opaque(GetSysColor(COLOR_ACTIVECAPTION));
+        if (c.shown) {
+            EXPECT_EQ(p.Of(c.shown), size * size);
+            EXPECT_NE(DrawnAt(top, square.left - 1, y + size / 2), c.shown) << "the icon starts at the frame";
+            EXPECT_NE(DrawnAt(top, square.right, y + size / 2), c.shown) << "and is 16 wide";
+            EXPECT_NE(DrawnAt(top, square.left, y - 1), c.shown);
+            EXPECT_NE(DrawnAt(top, square.left, y + size), c.shown);
+            // The title starts right of the icon: the left edge of what is not caption face.
+            int firstInk = wr.right;
+            for (int x = square.right; x < square.right + 40 && firstInk == wr.right; ++x)
+                for (int yy = square.top; yy < square.bottom; ++yy)
+                    if (DrawnAt(top, x, yy) != face) {
+                        firstInk = x;
+                        break;
+                    }
+            EXPECT_GE(firstInk, square.right + 4);
+            EXPECT_LT(firstInk, square.right + 8);
+            EXPECT_EQ(SendMessageW(top, WM_NCHITTEST, 0, MAKELPARAM(square.left, square.top)), HTSYSMENU);
+            EXPECT_EQ(SendMessageW(top, WM_NCHITTEST, 0, MAKELPARAM(square.right - 1, square.bottom - 1)), HTSYSMENU);
+        } else {
+            EXPECT_EQ(p.Of(red) + p.Of(green), 0);
+            EXPECT_LT(p.Of(face), p.total) << "the title starts inside the square";
+        }
+        DestroyWindow(top);
+        Pump();
+    }
+    DestroyIcon(small);
+    DestroyIcon(big);
+}

@@ -1,5 +1,7 @@
 #include "UserFixture.h"
+#include "libloaderapi.h"
 #include "usertest_paint.h"
+#include "usericonresource.h"
 
 #include <SDL.h>
 
@@ -347,6 +349,391 @@ TEST(SdlCursors, StockCursorsMapToSystemCursors)
     };
     for (const Case& c : cases)
         EXPECT_EQ(user::detail::SdlSystemCursorFor(c.stock), c.sdl) << c.stock;
+}
+
+// ---- Icons registered as resources --------------------------------------------------------
+
+// An icon's own pixels (BGRA, straight alpha) and size.
+struct IconPixels {
+    int width { 0 };
+    int height { 0 };
+    std::vector<uint32_t> px;
+    uint32_t At(int x, int y) const { return px[static_cast<size_t>(y) * width + x]; }
+};
+
+IconPixels Read(HICON icon)
+{
+    IconPixels out;
+    ICONINFO info {};
+    if (!GetIconInfo(icon, &info))
+        return out;
+    BITMAP bm {};
+    GetObjectW(info.hbmColor, sizeof bm, &bm);
+    out.width = bm.bmWidth;
+    out.height = bm.bmHeight;
+    out.px.assign(static_cast<size_t>(out.width) * out.height, 0);
+    BITMAPINFO bi {};
+    bi.bmiHeader = { sizeof(BITMAPINFOHEADER), out.width, -out.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0 };
+    HDC dc = CreateCompatibleDC(nullptr);
+    GetDIBits(dc, info.hbmColor, 0, static_cast<UINT>(out.height), out.px.data(), &bi, DIB_RGB_COLORS);
+    DeleteDC(dc);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return out;
+}
+
+// A picture source making a new alpha icon of `pixels` (rows of `w`) and counting its calls.
+user::IconPicture Picture(int w, std::vector<uint32_t> pixels, int* calls = nullptr)
+{
+    return [w, pixels, calls]() -> HICON {
+        if (calls)
+            ++*calls;
+        const int h = static_cast<int>(pixels.size()) / w;
+        HBITMAP mask = CreateBitmap(w, h, 1, 1, nullptr);
+        ICONINFO ii { TRUE, 0, 0, mask, Colour(w, h, pixels) };
+        HICON icon = CreateIconIndirect(&ii);
+        DeleteObject(ii.hbmColor);
+        DeleteObject(mask);
+        return icon;
+    };
+}
+
+constexpr uint32_t kClear = 0x00000000u;
+constexpr uint32_t kBlue = 0xFF0000FFu;
+
+// 4 x 4: red left half, green right half, the bottom-right quarter clear.
+std::vector<uint32_t> Quarters()
+{
+    return { kRed, kRed, kGreen, kGreen, kRed, kRed, kGreen, kGreen, //
+        kRed, kRed, kClear, kClear, kRed, kRed, kClear, kClear };
+}
+
+TEST_F(Icons, ResourceIconsLoadAtTheAskedSize)
+{
+    HINSTANCE program = GetModuleHandleW(nullptr);
+    user::RegisterIconResource(nullptr, MAKEINTRESOURCEW(9128), Picture(4, Quarters()));
+    struct Case {
+        int cx, cy;
+        UINT flags;
+        int width, height; // expected
+    };
+    const Case cases[] = {
+        { 0, 0, 0, 4, 4 }, // the picture's own size
+        { 0, 0, LR_DEFAULTSIZE, 32, 32 }, // SM_CXICON x SM_CYICON
+        { 16, 16, 0, 16, 16 },
+        { 2, 2, 0, 2, 2 },
+        { 0, 2, 0, 4, 2 },
+        { 1, 0, LR_DEFAULTSIZE, 1, 32 },
+        { 8, 1, 0, 8, 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cx << "x" << c.cy << " flags " << c.flags);
+        auto icon = static_cast<HICON>(LoadImageW(program, MAKEINTRESOURCEW(9128), IMAGE_ICON, c.cx, c.cy, c.flags));
+        ASSERT_NE(icon, nullptr);
+        const IconPixels p = Read(icon);
+        EXPECT_EQ(p.width, c.width);
+        EXPECT_EQ(p.height, c.height);
+        EXPECT_TRUE(DestroyIcon(icon));
+    }
+    // LoadIconW is the shared icon at the system size.
+    const IconPixels big = Read(LoadIconW(program, MAKEINTRESOURCEW(9128)));
+    EXPECT_EQ(big.width, 32);
+    EXPECT_EQ(big.height, 32);
+}
+
+TEST_F(Icons, ResourceIconPixelsAreTheMeanOfTheAreaTheyCover)
+{
+    HINSTANCE program = GetModuleHandleW(nullptr);
+    user::RegisterIconResource(nullptr, MAKEINTRESOURCEW(9129), Picture(4, Quarters()));
+    auto half = static_cast<HICON>(LoadImageW(program, MAKEINTRESOURCEW(9129), IMAGE_ICON, 2, 2, 0));
+    const IconPixels p = Read(half);
+    ASSERT_EQ(p.px.size(), 4u);
+    EXPECT_EQ(p.At(0, 0), kRed);
+    EXPECT_EQ(p.At(1, 0), kGreen);
+    EXPECT_EQ(p.At(0, 1), kRed);
+    EXPECT_EQ(p.At(1, 1) >> 24, 0u) << "the clear quarter stays clear";
+    DestroyIcon(half);
+    // Drawn, the clear quarter keeps the canvas and the rest shows.
+    auto big = static_cast<HICON>(LoadImageW(program, MAKEINTRESOURCEW(9129), IMAGE_ICON, 16, 16, 0));
+    Canvas canvas(16, 16);
+    ASSERT_TRUE(DrawIconEx(canvas.dc, 0, 0, big, 0, 0, 0, nullptr, DI_NORMAL));
+    EXPECT_EQ(canvas.At(3, 3), kRed);
+    EXPECT_EQ(canvas.At(12, 3), kGreen);
+    EXPECT_EQ(canvas.At(3, 12), kRed);
+    EXPECT_EQ(canvas.At(12, 12), kBack);
+    DestroyIcon(big);
+
+    // Mixing: half red and half green is their mean; a clear half leaves the colour as it is
+    // and halves the cover.
+    user::RegisterIconResource(nullptr, MAKEINTRESOURCEW(9130), Picture(2, { kRed, kGreen }));
+    user::RegisterIconResource(nullptr, MAKEINTRESOURCEW(9131), Picture(2, { kRed, kClear }));
+    user::RegisterIconResource(nullptr, MAKEINTRESOURCEW(9132), Picture(3, { kRed, kRed, kGreen }));
+    struct Case {
+        int id;
+        int cx;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        { 9130, 1, 0xFF808000u },
+        { 9131, 1, 0x80FF0000u },
+        { 9132, 1, 0xFFAA5500u }, // two thirds red, one third green
+        { 9132, 2, 0xFFFF0000u }, // the left cell covers red and half of the second red
+        { 9130, 4, 0xFFFF0000u }, // grown: the first two cells are red
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        auto icon = static_cast<HICON>(LoadImageW(program, MAKEINTRESOURCEW(c.id), IMAGE_ICON, c.cx, 1, 0));
+        const IconPixels mixed = Read(icon);
+        ASSERT_EQ(mixed.width, c.cx);
+        EXPECT_EQ(mixed.At(0, 0), c.expected) << std::hex << mixed.At(0, 0);
+        if (c.cx == 4) {
+            EXPECT_EQ(mixed.At(1, 0), kRed);
+            EXPECT_EQ(mixed.At(2, 0), kGreen);
+            EXPECT_EQ(mixed.At(3, 0), kGreen);
+        }
+        if (c.cx == 2) {
+            EXPECT_EQ(mixed.At(1, 0), 0xFF55AA00u) << std::hex << mixed.At(1, 0);
+        }
+        DestroyIcon(icon);
+    }
+}
+
+// Every size between a quarter and twice the picture's: an opaque picture stays opaque and of
+// its colour in every pixel, so each target pixel's shares of the source add up to one.
+TEST_F(Icons, ResizedOpaquePicturesStayWhole)
+{
+    HINSTANCE program = GetModuleHandleW(nullptr);
+    const int widths[] = { 1, 2, 3, 5, 7 };
+    for (int w : widths) {
+        const auto id = static_cast<WORD>(9140 + w);
+        user::RegisterIconResource(nullptr, MAKEINTRESOURCEW(id), Picture(w, std::vector<uint32_t>(w * w, kRed)));
+        for (int size = 1; size <= 2 * w; ++size) {
+            SCOPED_TRACE(testing::Message() << w << " to " << size);
+            auto icon = static_cast<HICON>(LoadImageW(program, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0));
+            const IconPixels p = Read(icon);
+            ASSERT_EQ(p.width, size);
+            int whole = 0;
+            for (uint32_t px : p.px)
+                whole += px == kRed ? 1 : 0;
+            EXPECT_EQ(whole, size * size);
+            DestroyIcon(icon);
+        }
+    }
+    // A picture of no opaque pixel at all is still blended, not copied.
+    user::RegisterIconResource(nullptr, MAKEINTRESOURCEW(9150), Picture(2, { 0x80FF0000u, 0x80FF0000u }));
+    auto faint = static_cast<HICON>(LoadImageW(program, MAKEINTRESOURCEW(9150), IMAGE_ICON, 1, 1, 0));
+    Canvas canvas(1, 1, 0xFF0000FFu);
+    ASSERT_TRUE(DrawIconEx(canvas.dc, 0, 0, faint, 0, 0, 0, nullptr, DI_NORMAL));
+    const uint32_t mixed = canvas.At(0, 0);
+    EXPECT_NEAR(static_cast<int>((mixed >> 16) & 0xFF), 128, 2) << std::hex << mixed;
+    EXPECT_NEAR(static_cast<int>(mixed & 0xFF), 127, 2) << std::hex << mixed;
+    DestroyIcon(faint);
+}
+
+// At its own size a picture is handed out as it is: a masked icon's inverting pixel still
+// inverts (a resized one has only colours and cover).
+TEST_F(Icons, APictureAtItsOwnSizeKeepsItsMask)
+{
+    HINSTANCE program = GetModuleHandleW(nullptr);
+    user::RegisterIconResource(nullptr, MAKEINTRESOURCEW(9151), [] {
+        // Left: shown black; right: the background inverted.
+        return Make(Colour(2, 1, { 0xFF000000u, 0xFFFFFFFFu }), Mask({ "01" }));
+    });
+    auto own = static_cast<HICON>(LoadImageW(program, MAKEINTRESOURCEW(9151), IMAGE_ICON, 0, 0, 0));
+    Canvas canvas(2, 1, kBack);
+    ASSERT_TRUE(DrawIconEx(canvas.dc, 0, 0, own, 0, 0, 0, nullptr, DI_NORMAL));
+    EXPECT_EQ(canvas.At(0, 0), 0xFF000000u);
+    EXPECT_EQ(canvas.At(1, 0), 0xFFFFFF00u) << std::hex << canvas.At(1, 0);
+    DestroyIcon(own);
+}
+
+TEST_F(Icons, SharedResourceIconsAreNeverDestroyedOthersAre)
+{
+    HINSTANCE program = GetModuleHandleW(nullptr);
+    user::RegisterIconResource(nullptr, MAKEINTRESOURCEW(9133), Picture(4, Quarters()));
+    HICON shared = LoadIconW(program, MAKEINTRESOURCEW(9133));
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(LoadIconW(program, MAKEINTRESOURCEW(9133)), shared);
+    EXPECT_EQ(LoadImageW(program, MAKEINTRESOURCEW(9133), IMAGE_ICON, 32, 32, LR_SHARED), shared);
+    HANDLE small = LoadImageW(program, MAKEINTRESOURCEW(9133), IMAGE_ICON, 16, 16, LR_SHARED);
+    EXPECT_NE(small, shared);
+    EXPECT_EQ(LoadImageW(program, MAKEINTRESOURCEW(9133), IMAGE_ICON, 16, 16, LR_SHARED), small);
+    EXPECT_TRUE(DestroyIcon(shared));
+    EXPECT_TRUE(DestroyIcon(shared));
+    EXPECT_EQ(Read(shared).width, 32) << "a shared icon outlives DestroyIcon";
+    EXPECT_EQ(LoadIconW(program, MAKEINTRESOURCEW(9133)), shared);
+
+    auto own = static_cast<HICON>(LoadImageW(program, MAKEINTRESOURCEW(9133), IMAGE_ICON, 32, 32, 0));
+    auto other = static_cast<HICON>(LoadImageW(program, MAKEINTRESOURCEW(9133), IMAGE_ICON, 32, 32, 0));
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, shared);
+    EXPECT_NE(own, other);
+    EXPECT_TRUE(DestroyIcon(own));
+    ICONINFO info {};
+    EXPECT_FALSE(GetIconInfo(own, &info)) << "an icon not shared is gone after DestroyIcon";
+    SetLastError(0);
+    EXPECT_FALSE(DestroyIcon(own));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(Read(other).width, 32);
+    DestroyIcon(other);
+}
+
+TEST_F(Icons, UnknownResourceIconsFail)
+{
+    HINSTANCE program = GetModuleHandleW(nullptr);
+    user::RegisterIconResource(nullptr, MAKEINTRESOURCEW(9134), Picture(4, Quarters()));
+    struct Case {
+        HINSTANCE instance;
+        LPCWSTR name;
+        UINT type;
+        UINT flags;
+        DWORD error;
+    };
+    const Case cases[] = {
+        { program, MAKEINTRESOURCEW(9135), IMAGE_ICON, 0, ERROR_RESOURCE_NAME_NOT_FOUND },
+        { program, u"NoSuchIcon", IMAGE_ICON, LR_SHARED, ERROR_RESOURCE_NAME_NOT_FOUND },
+        { nullptr, MAKEINTRESOURCEW(9134), IMAGE_ICON, 0, ERROR_RESOURCE_NAME_NOT_FOUND }, // null: stock only
+        { nullptr, MAKEINTRESOURCEW(32519), IMAGE_ICON, LR_SHARED, ERROR_RESOURCE_NAME_NOT_FOUND },
+        { nullptr, MAKEINTRESOURCEW(32511), IMAGE_ICON, LR_SHARED, ERROR_RESOURCE_NAME_NOT_FOUND },
+        { program, MAKEINTRESOURCEW(9134), IMAGE_BITMAP, 0, ERROR_RESOURCE_TYPE_NOT_FOUND },
+        { program, MAKEINTRESOURCEW(9134), IMAGE_CURSOR, 0, ERROR_RESOURCE_TYPE_NOT_FOUND },
+        { program, MAKEINTRESOURCEW(9134), IMAGE_ICON, LR_LOADFROMFILE, ERROR_RESOURCE_TYPE_NOT_FOUND },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << reinterpret_cast<ULONG_PTR>(c.name) << " type " << c.type);
+        SetLastError(0);
+        EXPECT_EQ(LoadImageW(c.instance, c.name, c.type, 0, 0, c.flags), nullptr);
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    SetLastError(0);
+    EXPECT_EQ(LoadIconW(program, MAKEINTRESOURCEW(9135)), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+    EXPECT_EQ(LoadImageW(program, MAKEINTRESOURCEW(9134), IMAGE_ICON, -1, 16, 0), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    // The boundaries of the stock ids load, as their fixed handles.
+    for (ULONG_PTR id : { ULONG_PTR { 32512 }, ULONG_PTR { 32518 } }) {
+        HANDLE loaded = LoadImageW(nullptr, MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, LR_SHARED);
+        EXPECT_NE(loaded, nullptr) << id;
+        EXPECT_EQ(loaded, reinterpret_cast<HANDLE>(0x30000 + id));
+    }
+}
+
+TEST_F(Icons, StockIconsLoadAsImagesToo)
+{
+    HICON error = LoadIconW(nullptr, IDI_ERROR);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(LoadImageW(nullptr, IDI_ERROR, IMAGE_ICON, 32, 32, LR_SHARED), error);
+    EXPECT_EQ(LoadImageW(nullptr, IDI_ERROR, IMAGE_ICON, 0, 0, LR_SHARED | LR_DEFAULTSIZE), error);
+    auto small = static_cast<HICON>(LoadImageW(nullptr, IDI_ERROR, IMAGE_ICON, 16, 16, LR_SHARED));
+    ASSERT_NE(small, nullptr);
+    EXPECT_NE(small, error);
+    const IconPixels p = Read(small);
+    EXPECT_EQ(p.width, 16);
+    EXPECT_EQ(p.height, 16);
+    const uint32_t middle = p.At(4, 10); // the red disc, left of the glyph
+    EXPECT_GT((middle >> 16) & 0xFF, (middle >> 8) & 0xFF) << std::hex << middle;
+    EXPECT_TRUE(DestroyIcon(small));
+    ICONINFO info {};
+    EXPECT_FALSE(GetIconInfo(small, &info)) << "a resized stock icon is the caller's";
+    auto copy = static_cast<HICON>(LoadImageW(nullptr, IDI_ERROR, IMAGE_ICON, 0, 0, 0));
+    EXPECT_NE(copy, error);
+    EXPECT_EQ(Read(copy).width, 32);
+    DestroyIcon(copy);
+}
+
+TEST_F(Icons, ResourceIconsBelongToTheirModule)
+{
+    win32::RegisterModule(u"IconLibrary", {});
+    HMODULE library = GetModuleHandleW(u"IconLibrary");
+    ASSERT_NE(library, nullptr);
+    HINSTANCE program = GetModuleHandleW(nullptr);
+    user::RegisterIconResource(nullptr, MAKEINTRESOURCEW(9136), Picture(1, { kRed }));
+    user::RegisterIconResource(library, MAKEINTRESOURCEW(9136), Picture(1, { kBlue }));
+    user::RegisterIconResource(library, u"Badge", Picture(1, { kGreen }));
+    struct Case {
+        HINSTANCE module;
+        LPCWSTR name;
+        uint32_t colour; // 0: none
+    };
+    const Case cases[] = {
+        { program, MAKEINTRESOURCEW(9136), kRed },
+        { library, MAKEINTRESOURCEW(9136), kBlue },
+        { library, u"BADGE", kGreen },
+        { library, u"badge", kGreen },
+        { program, u"Badge", 0 },
+        { library, u"#9136", kBlue }, // "#id" names the id
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.module == program ? "program " : "library ")
+                                        << (IS_INTRESOURCE(c.name) ? 1 : 0));
+        auto icon = static_cast<HICON>(LoadImageW(c.module, c.name, IMAGE_ICON, 1, 1, 0));
+        if (!c.colour) {
+            EXPECT_EQ(icon, nullptr);
+            continue;
+        }
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(Read(icon).At(0, 0), c.colour);
+        DestroyIcon(icon);
+    }
+}
+
+TEST_F(Icons, ResourcePicturesAreMadeAtTheFirstLoadOnce)
+{
+    HINSTANCE program = GetModuleHandleW(nullptr);
+    int calls = 0;
+    bool ready = false;
+    auto red = Picture(1, { kRed });
+    user::RegisterIconResource(nullptr, MAKEINTRESOURCEW(9137), [&]() -> HICON {
+        ++calls;
+        return ready ? red() : nullptr;
+    });
+    EXPECT_EQ(calls, 0) << "registering makes nothing";
+    SetLastError(0);
+    EXPECT_EQ(LoadIconW(program, MAKEINTRESOURCEW(9137)), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_DATA_NOT_FOUND));
+    EXPECT_EQ(calls, 1);
+    ready = true;
+    HICON shared = LoadIconW(program, MAKEINTRESOURCEW(9137));
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(calls, 2) << "a picture not made yet is asked for again";
+    auto own = static_cast<HICON>(LoadImageW(program, MAKEINTRESOURCEW(9137), IMAGE_ICON, 16, 16, 0));
+    EXPECT_EQ(Read(own).At(8, 8), kRed);
+    DestroyIcon(own);
+    EXPECT_EQ(calls, 2) << "a made picture is kept";
+
+    // Registering again: later loads show the new picture, the old shared icon stays.
+    user::RegisterIconResource(nullptr, MAKEINTRESOURCEW(9137), Picture(1, { kGreen }));
+    HICON after = LoadIconW(program, MAKEINTRESOURCEW(9137));
+    EXPECT_NE(after, shared);
+    EXPECT_EQ(Read(after).At(0, 0), kGreen);
+    EXPECT_EQ(Read(shared).At(0, 0), kRed);
+}
+
+TEST_F(Icons, WindowIconsFromAResource)
+{
+    user::RegisterIconResource(nullptr, MAKEINTRESOURCEW(9138), Picture(4, Quarters()));
+    HWND top = Top();
+    ASSERT_TRUE(user::SetWindowIconsFromResource(top, MAKEINTRESOURCEW(9138)));
+    auto big = reinterpret_cast<HICON>(SendMessageW(top, WM_GETICON, ICON_BIG, 0));
+    auto small = reinterpret_cast<HICON>(SendMessageW(top, WM_GETICON, ICON_SMALL, 0));
+    HINSTANCE program = GetModuleHandleW(nullptr);
+    EXPECT_EQ(big, LoadIconW(program, MAKEINTRESOURCEW(9138)));
+    EXPECT_EQ(small, LoadImageW(program, MAKEINTRESOURCEW(9138), IMAGE_ICON, 16, 16, LR_SHARED));
+    EXPECT_EQ(Read(big).width, 32);
+    EXPECT_EQ(Read(small).width, 16);
+    EXPECT_EQ(Read(small).At(2, 2), kRed);
+    // Without such an icon the window keeps its icons.
+    EXPECT_FALSE(user::SetWindowIconsFromResource(top, MAKEINTRESOURCEW(9139)));
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(top, WM_GETICON, ICON_BIG, 0)), big);
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(top, WM_GETICON, ICON_SMALL, 0)), small);
+    EXPECT_FALSE(user::SetWindowIconsFromResource(nullptr, MAKEINTRESOURCEW(9138)));
+    // It leaves the caller's last error as it was, failing or not.
+    for (WORD id : { WORD { 9138 }, WORD { 9139 } }) {
+        SetLastError(1234);
+        user::SetWindowIconsFromResource(top, MAKEINTRESOURCEW(id));
+        EXPECT_EQ(GetLastError(), 1234u) << id;
+    }
+    DestroyWindow(top);
 }
 
 } // namespace

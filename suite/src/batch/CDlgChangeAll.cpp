@@ -1,4 +1,5 @@
 #include "suite/batch/CDlgChangeAll.h"
+#include "suite/ProgramIcon.h"
 #include "fileapi.h"
 
 #include "suite/batch/ChangeAllRules.h"
@@ -110,6 +111,7 @@ INT_PTR CDlgChangeAll::DoModal(HWND owner, LPARAM init)
 
 BOOL CDlgChangeAll::OnInitDialog(HWND, LPARAM)
 {
+    user::SetWindowIconsFromResource(m_hWnd, MAKEINTRESOURCEW(kProgramIcon));
     for (int task = 0; task < 3; ++task) {
         const int left = kTaskLeft + task * kTaskStep;
         CreateToggle(m_toggles[static_cast<size_t>(task)], m_hWnd, kTaskPictures[task],

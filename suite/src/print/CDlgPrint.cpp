@@ -1,4 +1,5 @@
 #include "suite/print/CDlgPrint.h"
+#include "suite/ProgramIcon.h"
 
 #include "suite/texts/DialogTexts.h"
 
@@ -183,6 +184,7 @@ void CDlgPrint::Message(const std::u16string& text, UINT icon)
 
 BOOL CDlgPrint::OnInitDialog(HWND, LPARAM)
 {
+    user::SetWindowIconsFromResource(m_hWnd, MAKEINTRESOURCEW(kProgramIcon));
     CreateControls();
     if (m_printers->GetCount() == 0 || !m_printers->IsValid()) {
         Message(dialogtexts::Text(u"NOT_EXIST_PRINT", u"설치된 프린터가 없습니다."), MB_ICONINFORMATION);

@@ -1,4 +1,5 @@
 #include "suite/print/CPrintProgressDlg.h"
+#include "suite/ProgramIcon.h"
 
 #include "commctrl.h"
 #include "winuserdlg.h"
@@ -43,6 +44,7 @@ bool CPrintProgressDlg::Create(HWND owner)
 
 BOOL CPrintProgressDlg::OnInitDialog(HWND, LPARAM)
 {
+    user::SetWindowIconsFromResource(m_hWnd, MAKEINTRESOURCEW(kProgramIcon));
     ::SendDlgItemMessageW(m_hWnd, kBar, PBM_SETRANGE32, 0, 100);
     ::SendDlgItemMessageW(m_hWnd, kBar, PBM_SETPOS, 0, 0);
     if (!m_text.empty())

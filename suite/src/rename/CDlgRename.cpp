@@ -1,4 +1,5 @@
 #include "suite/rename/CDlgRename.h"
+#include "suite/ProgramIcon.h"
 
 #include "suite/batch/ChangeAllUi.h"
 #include "winuser.h"
@@ -31,6 +32,7 @@ INT_PTR CDlgRename::DoModal(HWND owner, LPARAM init)
 
 BOOL CDlgRename::OnInitDialog(HWND, LPARAM)
 {
+    user::SetWindowIconsFromResource(m_hWnd, MAKEINTRESOURCEW(kProgramIcon));
     SetDlgItemTextW(m_hWnd, kRenameEdit, m_name.c_str());
     CenterWindow(GetWindow(GW_OWNER));
     return TRUE;

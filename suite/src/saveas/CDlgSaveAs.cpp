@@ -1,4 +1,5 @@
 #include "suite/saveas/CDlgSaveAs.h"
+#include "suite/ProgramIcon.h"
 
 #include "suite/saveas/SaveAsFormats.h"
 #include "suite/texts/DialogTexts.h"
@@ -137,6 +138,7 @@ int CDlgSaveAs::FormatIndex() const
 
 BOOL CDlgSaveAs::OnInitDialog(HWND, LPARAM)
 {
+    user::SetWindowIconsFromResource(m_hWnd, MAKEINTRESOURCEW(kProgramIcon));
     FillFileList();
     InitControls();
     LoadSettings();

@@ -1,4 +1,5 @@
 #include "suite/wallpaper/CDlgCreateWPaper.h"
+#include "suite/ProgramIcon.h"
 
 #include "common/files/AppFolders.h"
 #include "common/files/CZPFileUtil.h"
@@ -104,6 +105,7 @@ INT_PTR CDlgCreateWPaper::DoModal(HWND owner, LPARAM init)
 
 BOOL CDlgCreateWPaper::OnInitDialog(HWND, LPARAM)
 {
+    user::SetWindowIconsFromResource(m_hWnd, MAKEINTRESOURCEW(kProgramIcon));
     m_frameBrush = CreateSolidBrush(kFrameColour);
     const RECT screen = PrimaryMonitorRect();
     int screenWidth = screen.right - screen.left;

@@ -8,6 +8,7 @@
 
 #include "upgrader/UpdateInfo.h"
 #include "upgrader/UpgraderServices.h"
+#include "usericonresource.h"
 
 #include "wintypes.h"
 
@@ -37,8 +38,12 @@ constexpr int kStateStopped = 507;
 // The first argument, lower-cased and compared whole; only it counts.
 int ModeFromArgument(const char* firstArgument);
 
-// The hidden main window's class: a window of it means an upgrader runs.
+// The hidden main window's class: a window of it means an upgrader runs. Its icons are the
+// program's icon resource kProgramIcon, registered by RegisterProgramIcon at start-up.
 extern const char16_t kUpgraderClass[];
+constexpr WORD kProgramIcon = 128;
+// Registers the program's icon resource (the system's application picture).
+void RegisterProgramIcon();
 
 struct ControllerOptions {
     std::string server; // the update server's base address, "https://host[:port]"

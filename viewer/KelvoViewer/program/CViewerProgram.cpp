@@ -1,4 +1,5 @@
 #include "CViewerProgram.h"
+#include "core/frame/ProgramIcon.h"
 
 #include "ArchivePasswordPrompt.h"
 #include "BrowserListDialogs.h"
@@ -151,6 +152,8 @@ CMainFrame* CViewerProgram::Frame() const
 bool CViewerProgram::Start(const std::u16string& commandLine, int show, const Options& options)
 {
     m_exitCode = 0;
+    // Before any window: they all take their icons from it.
+    RegisterProgramIcon();
     // The rich-edit control is part of the window layer: nothing to load.
     ProbeFullScreenAntialiasing();
     m_comStarted = SUCCEEDED(CoInitialize(nullptr));

@@ -1,5 +1,6 @@
 #include "ViewerAppDriver.h"
 #include "suitelists/CZPClipboardUtil.h"
+#include "usericonresource.h"
 
 #include "core/frame/CMainFrame.h"
 #include "CViewerProgram.h"
@@ -922,17 +923,29 @@ TEST_F(KelvoViewerTest, ShowsThumbnailsOpensAPhotoStepsToTheNextAndReturnsToTheL
     shot("road-4-back.png");
 }
 
-// The program's icon from the asset package is the window system's icon of the main frame.
+// The program's icon from the asset package, icon resource 128 at the system's sizes, is the
+// window system's icon of the main frame.
 TEST_F(KelvoViewerTest, TheMainFrameCarriesTheProgramIcon)
 {
     ASSERT_TRUE(m_driver.StartOn(PhotoFolder()));
     const HWND frame = m_driver.FrameHwnd();
     const auto icon = reinterpret_cast<HICON>(SendMessageW(frame, WM_GETICON, ICON_BIG, 0));
     ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon, LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(128)));
+    const auto small = reinterpret_cast<HICON>(SendMessageW(frame, WM_GETICON, ICON_SMALL, 0));
+    ASSERT_NE(small, nullptr);
+    ICONINFO info {};
+    ASSERT_TRUE(GetIconInfo(small, &info));
+    BITMAP bm {};
+    GetObjectW(info.hbmColor, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, 16);
+    EXPECT_EQ(bm.bmHeight, 16);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
     const auto native = user::test::NativeWindow(frame);
     ASSERT_TRUE(native.has_value());
-    EXPECT_EQ(native->icon.cx, 48);
-    EXPECT_EQ(native->icon.cy, 48);
+    EXPECT_EQ(native->icon.cx, 32);
+    EXPECT_EQ(native->icon.cy, 32);
     // Drawn, the icon is the package's picture: opaque in its middle, clear in its corner.
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);

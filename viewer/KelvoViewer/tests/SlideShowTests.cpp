@@ -3,6 +3,7 @@
 // small monitor: the show renders frames of the monitor's size, and a small one shows the same.
 
 #include "ViewerAppDriver.h"
+#include "usericonresource.h"
 
 #include "core/control/CViewerControl.h"
 #include "core/view/CViewerView.h"
@@ -21,6 +22,7 @@
 #include "slideshow/window/CSlideShowWnd.h"
 #include "thumbs/tests/ThumbsTestSupport.h"
 #include "usertest.h"
+#include "libloaderapi.h"
 #include "winreg.h"
 
 #include <gtest/gtest.h>
@@ -323,10 +325,13 @@ TEST_F(SlideShowViewerTest, TheWindowKeepsItsPageAcrossShowsAndCountsTheBarsClic
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(m_driver.PumpUntil([&] { return page->IsShowing() && page->Runner().FramesRendered() > 0; }, 30000));
 
-    // Both icons are the program's.
-    ASSERT_NE(window->Icon(), nullptr);
-    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(window->m_hWnd, WM_GETICON, ICON_BIG, 0)), window->Icon());
-    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(window->m_hWnd, WM_GETICON, ICON_SMALL, 0)), window->Icon());
+    // Both icons are the program's icon resource 128, at the big and the small size.
+    const HINSTANCE program = GetModuleHandleW(nullptr);
+    const HICON big = LoadIconW(program, MAKEINTRESOURCEW(128));
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(window->m_hWnd, WM_GETICON, ICON_BIG, 0)), big);
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(window->m_hWnd, WM_GETICON, ICON_SMALL, 0)),
+        LoadImageW(program, MAKEINTRESOURCEW(128), IMAGE_ICON, 16, 16, LR_SHARED));
 
     // The settings receiver hears the store while the window exists.
     slideshow::CSlideShowWndEvent* firstReceiver = window->SettingsReceiver();
@@ -368,11 +373,10 @@ TEST_F(SlideShowViewerTest, TheWindowKeepsItsPageAcrossShowsAndCountsTheBarsClic
     EXPECT_TRUE(page->IsWindowVisible());
     EXPECT_EQ(GetFocus(), page->m_hWnd);
 
-    // Closed, the window's handle is gone with its icon, and the receiver no longer listens.
+    // Closed, the window's handle is gone, and the receiver no longer listens.
     m_driver.SendKey(VK_ESCAPE);
     ASSERT_EQ(view->GetCurrentWndType(), kWndBrowser);
     EXPECT_EQ(window->m_hWnd, nullptr);
-    EXPECT_EQ(window->Icon(), nullptr);
     EXPECT_FALSE(firstReceiver->IsSubscribed());
     settings.OnRegDataChanged.Raise(47);
     EXPECT_EQ(firstReceiver->Heard(), 1);

@@ -241,16 +241,6 @@ void CMainFrame::LeaveMessageLoop()
     m_inLoop = false;
 }
 
-void CMainFrame::ReleaseProgramIcon()
-{
-    if (!m_icon)
-        return;
-    ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, 0);
-    ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, 0);
-    DestroyIcon(m_icon);
-    m_icon = nullptr;
-}
-
 LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
     m_login = std::make_unique<LoginShareHandlers>(m_hWnd, [this](const std::u16string& id) { SetUserText(id); });
@@ -372,7 +362,6 @@ LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
     KillTimer(kShadowTimer);
     CSkinMenu_DetachWindow(m_hWnd);
     m_captionFont.Release();
-    ReleaseProgramIcon();
     SavePlacement();
     ReleaseCornerRegions();
     UnhookEvents();
@@ -799,12 +788,7 @@ void CMainFrame::CountMainMenuClick(int id)
 
 void CMainFrame::SetProgramIcon()
 {
-    // The frame keeps the icon made of the package's picture.
-    m_icon = MakeProgramIcon();
-    if (!m_icon)
-        return;
-    ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
-    ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
+    user::SetWindowIconsFromResource(m_hWnd, MAKEINTRESOURCEW(kProgramIcon));
 }
 
 void CMainFrame::OnMenuButton()

@@ -182,7 +182,6 @@ private:
     bool TranslateTabKey(const MSG& message);
     void OnMenuButton();
     void SetProgramIcon();
-    void ReleaseProgramIcon();
     void LoadFramePictures();
     void MakeCornerRegions();
     void ReleaseCornerRegions();
@@ -208,7 +207,6 @@ private:
 
     CViewerView& m_view;
     CViewerWndBase* m_current { nullptr };
-    HICON m_icon { nullptr };
     std::u16string m_captionFile;
     std::u16string m_userText;
     std::u16string m_windowTitle;

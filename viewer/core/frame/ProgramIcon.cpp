@@ -9,13 +9,13 @@ namespace viewer {
 
 namespace {
 
-constexpr const char16_t* kProgramIcon = u"/Assets/Images/Main/Icon/app_kelvoviewer.png";
+constexpr const char16_t* kProgramPicture = u"/Assets/Images/Main/Icon/app_kelvoviewer.png";
 
 } // namespace
 
 HICON MakeProgramIcon()
 {
-    ATL::CImage* picture = XamlUi::ZipManager::GetInstance()->GetCImage(kProgramIcon);
+    ATL::CImage* picture = XamlUi::ZipManager::GetInstance()->GetCImage(kProgramPicture);
     if (!picture || picture->IsNull())
         return nullptr;
     const int width = picture->GetWidth(), height = picture->GetHeight();
@@ -24,6 +24,11 @@ HICON MakeProgramIcon()
     HICON icon = CreateIconIndirect(&info);
     DeleteObject(mask);
     return icon;
+}
+
+void RegisterProgramIcon()
+{
+    user::RegisterIconResource(nullptr, MAKEINTRESOURCEW(kProgramIcon), &MakeProgramIcon);
 }
 
 } // namespace viewer

@@ -1,4 +1,5 @@
 #include "core/login/StoviaNotices.h"
+#include "core/frame/ProgramIcon.h"
 
 #include "core/app/EnvironKey.h"
 #include "core/login/LoginSharing.h"
@@ -114,6 +115,7 @@ CDlgNotiStovia::CDlgNotiStovia()
 LRESULT CDlgNotiStovia::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
 {
     CenterWindow(GetParent());
+    user::SetWindowIconsFromResource(m_hWnd, MAKEINTRESOURCEW(kProgramIcon));
     return 0;
 }
 
@@ -153,6 +155,7 @@ void CDlgNotUseStovia::SetAccountText(const std::u16string& account)
 LRESULT CDlgNotUseStovia::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
 {
     CenterWindow(GetParent());
+    user::SetWindowIconsFromResource(m_hWnd, MAKEINTRESOURCEW(kProgramIcon));
     m_label.BindToControl(GetDlgItem(kNotUseAccountLabel));
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "dialogs/xaml/CDlgAbout.h"
+#include "core/frame/ProgramIcon.h"
 
 #include "common/files/FileVersion.h"
 #include "common/windows/WindowDrawing.h"
@@ -113,6 +114,7 @@ INT_PTR CDlgAbout::DoModal(HWND owner, LPARAM init)
 BOOL CDlgAbout::OnInitDialog(HWND, LPARAM)
 {
     CenterWindow(GetWindow(GW_OWNER));
+    user::SetWindowIconsFromResource(m_hWnd, MAKEINTRESOURCEW(kProgramIcon));
     SetWindowPos(nullptr, 0, 0, kWindowWidth, kWindowHeight, SWP_NOMOVE | SWP_NOZORDER);
 
     m_picture.Create(

@@ -1,4 +1,5 @@
 #include "dialogs/xaml/CDlgConfirmConvertImage.h"
+#include "core/frame/ProgramIcon.h"
 
 #include "core/app/UiTextTable.h"
 
@@ -41,6 +42,7 @@ INT_PTR CDlgConfirmConvertImage::DoModal(HWND owner, LPARAM init)
 
 BOOL CDlgConfirmConvertImage::OnInitDialog(HWND, LPARAM)
 {
+    user::SetWindowIconsFromResource(m_hWnd, MAKEINTRESOURCEW(kProgramIcon));
     if (m_serviceKind == kPersonalBlogService) {
         UiTextTable* texts = UiTextTable::GetInstance();
         SetDlgItemTextW(m_hWnd, kConfirmText, texts->GetText(u"CONFIRM_BLOG").c_str());

@@ -1,4 +1,5 @@
 #include "dialogs/xaml/CDlgLogin.h"
+#include "core/frame/ProgramIcon.h"
 
 #include "core/util/CZPRecentList.h"
 #include "core/util/TcpReachable.h"
@@ -217,6 +218,7 @@ void CDlgLogin::FillIdBox()
 BOOL CDlgLogin::OnInitDialog(HWND, LPARAM)
 {
     CenterWindow(GetWindow(GW_OWNER));
+    user::SetWindowIconsFromResource(m_hWnd, MAKEINTRESOURCEW(kProgramIcon));
     // A list that cannot be read is empty; the clear-all item is there in every case.
     m_recent->Load(HKEY_CURRENT_USER, kProductKey, kRecentBase, kRecentIdLimit);
     FillIdBox();

@@ -1,4 +1,5 @@
 #include "dialogs/xaml/CDlgSendingBlog.h"
+#include "core/frame/ProgramIcon.h"
 
 #include "commctrl.h"
 #include "winuser.h"
@@ -49,6 +50,7 @@ void CDlgSendingBlog::SetPos(int position)
 
 BOOL CDlgSendingBlog::OnInitDialog(HWND, LPARAM)
 {
+    user::SetWindowIconsFromResource(m_hWnd, MAKEINTRESOURCEW(kProgramIcon));
     SendDlgItemMessageW(m_hWnd, kSendingBar, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
     SendDlgItemMessageW(m_hWnd, kSendingBar, PBM_SETPOS, 0, 0);
     if (!m_message.empty())

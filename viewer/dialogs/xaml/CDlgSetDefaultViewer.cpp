@@ -1,4 +1,5 @@
 #include "dialogs/xaml/CDlgSetDefaultViewer.h"
+#include "core/frame/ProgramIcon.h"
 
 #include "dialogs/pages/SettingsServices.h"
 #include "dialogs/xaml/DialogMessages.h"
@@ -35,6 +36,7 @@ INT_PTR CDlgSetDefaultViewer::DoModal(HWND owner, LPARAM init)
 
 BOOL CDlgSetDefaultViewer::OnInitDialog(HWND, LPARAM)
 {
+    user::SetWindowIconsFromResource(m_hWnd, MAKEINTRESOURCEW(kProgramIcon));
     m_dontAskAgain = 0;
     CheckDlgButton(m_hWnd, kDontAskAgainBox, BST_UNCHECKED);
     // The associations are the user's own on this desktop: no elevation, so no shield.

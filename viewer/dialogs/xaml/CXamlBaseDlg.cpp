@@ -1,4 +1,5 @@
 #include "dialogs/xaml/CXamlBaseDlg.h"
+#include "core/frame/ProgramIcon.h"
 
 #include "xamlui/FrameworkElement.h"
 
@@ -123,6 +124,7 @@ LRESULT CXamlBaseDlg::OnSysKeyUp(UINT, WPARAM wParam, LPARAM, BOOL& handled)
 
 void CXamlBaseDlg::SetDialogIcons()
 {
+    user::SetWindowIconsFromResource(m_hWnd, MAKEINTRESOURCEW(kProgramIcon));
 }
 
 bool CXamlBaseDlg::BuildDocument(const std::u16string& name)

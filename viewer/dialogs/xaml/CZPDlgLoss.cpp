@@ -1,4 +1,5 @@
 #include "dialogs/xaml/CZPDlgLoss.h"
+#include "core/frame/ProgramIcon.h"
 
 #include "winuser.h"
 #include "winuserdlg.h"
@@ -35,6 +36,7 @@ INT_PTR CZPDlgLoss::DoModal(HWND owner, LPARAM init)
 
 BOOL CZPDlgLoss::OnInitDialog(HWND, LPARAM)
 {
+    user::SetWindowIconsFromResource(m_hWnd, MAKEINTRESOURCEW(kProgramIcon));
     m_checkBox = GetDlgItem(kLossCheckBox);
     CenterWindow(GetWindow(GW_OWNER));
     return FALSE;

@@ -1,4 +1,5 @@
 #include "dialogs/xaml/CZPZipPasswordDlg.h"
+#include "core/frame/ProgramIcon.h"
 
 #include "dialogs/xaml/ControlText.h"
 
@@ -46,6 +47,7 @@ INT_PTR CZPZipPasswordDlg::DoModal(HWND owner, LPARAM init)
 
 BOOL CZPZipPasswordDlg::OnInitDialog(HWND, LPARAM)
 {
+    user::SetWindowIconsFromResource(m_hWnd, MAKEINTRESOURCEW(kProgramIcon));
     m_edit = GetDlgItem(kZipPasswordEdit);
     m_showBox = GetDlgItem(kZipShowBox);
     if (!SetWindowTextW(m_edit, m_password.c_str())) {

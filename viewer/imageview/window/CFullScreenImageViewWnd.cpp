@@ -1,4 +1,5 @@
 #include "imageview/window/CFullScreenImageViewWnd.h"
+#include "core/frame/ProgramIcon.h"
 #include "imageview/window/CImageViewWnd.h"
 #include "menu/CSkinMenu.h"
 #include "imageview/minimap/CZPBitmapMiniMap.h"
@@ -83,6 +84,7 @@ LRESULT CFullScreenImageViewWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     if (!model)
         return -1;
     m_settings = &model->GetSettings();
+    user::SetWindowIconsFromResource(m_hWnd, MAKEINTRESOURCEW(kProgramIcon));
     if (!m_page) {
         m_page = std::make_unique<CZPVFullScreenImagePageView>(
             m_input.get(), &model->GetContentManager(), &model->GetCacheManager(), GetView(), m_settings);

@@ -1,4 +1,5 @@
 #include "importsend/dialogs/CImportExistFileDlg.h"
+#include "core/frame/ProgramIcon.h"
 
 #include "winuserdlg.h"
 
@@ -46,7 +47,7 @@ void CImportExistFileDlg::Reset()
 
 BOOL CImportExistFileDlg::OnInitDialog(HWND, LPARAM)
 {
-    SetProgramIcons(m_hWnd);
+    user::SetWindowIconsFromResource(m_hWnd, MAKEINTRESOURCEW(kProgramIcon));
     SetKeyCaption(m_hWnd, u"IMPORT_FIlE_EXIST_TITLE");
     ::SetDlgItemTextW(m_hWnd, kFileLabel, m_label.c_str());
     SetKeyText(m_hWnd, kText1, m_form == kFormBackup ? u"IMPORT_FIlE_EXIST_TEXT3" : u"IMPORT_FIlE_EXIST_TEXT1");

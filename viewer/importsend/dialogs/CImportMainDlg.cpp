@@ -1,4 +1,5 @@
 #include "importsend/dialogs/CImportMainDlg.h"
+#include "core/frame/ProgramIcon.h"
 
 #include "core/app/CViewerApplication.h"
 #include "core/model/CViewerModel.h"
@@ -94,7 +95,7 @@ BOOL CImportMainDlg::OnInitDialog(HWND, LPARAM)
         EndDialog(IDCANCEL);
         return TRUE;
     }
-    SetProgramIcons(m_hWnd);
+    user::SetWindowIconsFromResource(m_hWnd, MAKEINTRESOURCEW(kProgramIcon));
     CentreOverOwner(m_hWnd);
     SetKeyCaption(m_hWnd, u"IMPORT_MAIN_TITLE");
     struct KeyedText {

@@ -1,6 +1,5 @@
 #include "importsend/dialogs/ImportDialogKit.h"
 
-#include "core/frame/ProgramIcon.h"
 #include "core/app/UiTextTable.h"
 
 #include <algorithm>
@@ -106,18 +105,6 @@ void CentreOverOwner(HWND dialog)
         y = std::max<int>(work.top, std::min<int>(y, work.bottom - height));
     }
     SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void SetProgramIcons(HWND dialog)
-{
-    // One icon for every import dialog, kept for the process; made once the package is there.
-    static HICON icon = nullptr;
-    if (!icon)
-        icon = MakeProgramIcon();
-    if (!icon)
-        return;
-    SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-    SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
 }
 
 } // namespace importsend

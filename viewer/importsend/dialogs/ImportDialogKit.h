@@ -52,8 +52,6 @@ LRESULT ForwardEnterIdle(HWND dialog, WPARAM wParam, LPARAM lParam);
 void PostStartOnce(HWND dialog, bool& posted, UINT message);
 // Centres the dialog over its owner, kept on the work area.
 void CentreOverOwner(HWND dialog);
-// Gives the dialog the program's icon, big and small (none without the asset package).
-void SetProgramIcons(HWND dialog);
 
 } // namespace importsend
 

@@ -1,4 +1,5 @@
 #include "importsend/dialogs/ImportProgressDialogs.h"
+#include "core/frame/ProgramIcon.h"
 
 #include "dialogs/xaml/DialogMessages.h"
 #include "importsend/engine/CImportEngine.h"
@@ -97,7 +98,7 @@ INT_PTR CImportSearchDlg::DoModal(HWND owner, LPARAM init)
 
 BOOL CImportSearchDlg::OnInitDialog(HWND, LPARAM)
 {
-    SetProgramIcons(m_hWnd);
+    user::SetWindowIconsFromResource(m_hWnd, MAKEINTRESOURCEW(kProgramIcon));
     SetKeyCaption(m_hWnd, u"IMPORT_MAIN_TITLE");
     SetKeyText(m_hWnd, IDCANCEL, u"CANCEL");
     CentreOverOwner(m_hWnd);
@@ -142,7 +143,7 @@ INT_PTR CImportProgressDlg::DoModal(HWND owner, LPARAM init)
 
 BOOL CImportProgressDlg::OnInitDialog(HWND, LPARAM)
 {
-    SetProgramIcons(m_hWnd);
+    user::SetWindowIconsFromResource(m_hWnd, MAKEINTRESOURCEW(kProgramIcon));
     m_engine.SetOwnerWindow(m_hWnd);
     SetKeyCaption(m_hWnd, u"IMPORT_MAIN_TITLE");
     SetKeyText(m_hWnd, kText1, u"IMPORT_PROGRESS_TEXT1");
@@ -190,7 +191,7 @@ INT_PTR CImportProgressBackupDlg::DoModal(HWND owner, LPARAM init)
 
 BOOL CImportProgressBackupDlg::OnInitDialog(HWND, LPARAM)
 {
-    SetProgramIcons(m_hWnd);
+    user::SetWindowIconsFromResource(m_hWnd, MAKEINTRESOURCEW(kProgramIcon));
     m_engine.SetOwnerWindow(m_hWnd);
     SetKeyCaption(m_hWnd, u"IMPORT_MAIN_TITLE");
     SetKeyText(m_hWnd, kText1, u"IMPORT_PROGRESS_TEXT1");

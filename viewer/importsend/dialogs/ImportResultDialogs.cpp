@@ -1,4 +1,5 @@
 #include "importsend/dialogs/ImportResultDialogs.h"
+#include "core/frame/ProgramIcon.h"
 
 #include "core/input/ViewerInputHandlers.h"
 #include "importsend/engine/CBackUpImageCtrl.h"
@@ -74,7 +75,7 @@ void RegisterResultTemplates()
 
 void InitCommon(HWND dialog, std::u16string_view titleKey)
 {
-    SetProgramIcons(dialog);
+    user::SetWindowIconsFromResource(dialog, MAKEINTRESOURCEW(kProgramIcon));
     if (!titleKey.empty())
         SetKeyCaption(dialog, titleKey);
     CentreOverOwner(dialog);

@@ -2,6 +2,7 @@
 #include "MarkupDialogTest.h"
 
 #include "dialogs/xaml/DialogMessages.h"
+#include "core/frame/ProgramIcon.h"
 #include "importsend/dialogs/CImportMainDlg.h"
 #include "importsend/dialogs/ImportProgressDialogs.h"
 #include "importsend/dialogs/ImportResultDialogs.h"
@@ -417,11 +418,19 @@ TEST_F(ImportIconTest, TheImportDialogsCarryTheProgramsIcon)
         dialog.DoModal(owner);
         return seen;
     };
+    viewer::RegisterProgramIcon();
     CImportComplateDlg done;
     CImportComplete report(engine);
+    const HINSTANCE program = GetModuleHandleW(nullptr);
+    const auto bigIcon = reinterpret_cast<LRESULT>(LoadIconW(program, MAKEINTRESOURCEW(128)));
+    const auto smallIcon
+        = reinterpret_cast<LRESULT>(LoadImageW(program, MAKEINTRESOURCEW(128), IMAGE_ICON, 16, 16, LR_SHARED));
+    ASSERT_NE(bigIcon, 0);
+    ASSERT_NE(smallIcon, 0);
+    EXPECT_NE(smallIcon, bigIcon);
     for (const auto& [big, small] : { icons(done), icons(report) }) {
-        EXPECT_NE(big, 0);
-        EXPECT_EQ(small, big);
+        EXPECT_EQ(big, bigIcon);
+        EXPECT_EQ(small, smallIcon);
     }
 }
 

@@ -66,30 +66,11 @@ CSlideShowWnd::~CSlideShowWnd()
         DestroyWindow();
     if (m_page && m_page->m_hWnd)
         m_page->DestroyWindow();
-    ReleaseProgramIcon();
 }
 
 void CSlideShowWnd::SetProgramIcon()
 {
-    // Each opened window gets its own icon; the old one goes with the old window.
-    ReleaseProgramIcon();
-    m_icon = MakeProgramIcon();
-    if (!m_icon)
-        return;
-    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
-    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
-}
-
-void CSlideShowWnd::ReleaseProgramIcon()
-{
-    if (!m_icon)
-        return;
-    if (m_hWnd) {
-        SendMessage(WM_SETICON, ICON_BIG, 0);
-        SendMessage(WM_SETICON, ICON_SMALL, 0);
-    }
-    DestroyIcon(m_icon);
-    m_icon = nullptr;
+    user::SetWindowIconsFromResource(m_hWnd, MAKEINTRESOURCEW(kProgramIcon));
 }
 
 int CSlideShowWnd::CreateWnd(HWND parent, LPARAM)
@@ -152,7 +133,6 @@ LRESULT CSlideShowWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
     m_registered = false;
     if (m_settingsEvent)
         m_settingsEvent->Unsubscribe();
-    ReleaseProgramIcon();
     handled = FALSE;
     return 0;
 }

@@ -80,7 +80,6 @@ public:
     CSlidePageView* GetPageWindow() const { return m_page.get(); }
     CSlideShowWndEvent* SettingsReceiver() const { return m_settingsEvent.get(); }
     CZPFileChangeImageEvent* FileChangeReceiver() const { return m_fileChanges.get(); }
-    HICON Icon() const { return m_icon; }
 
     BEGIN_MSG_MAP(CSlideShowWnd)
     MESSAGE_HANDLER(WM_CREATE, OnCreate)
@@ -103,13 +102,11 @@ private:
     LRESULT OnShowWindow(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnShellNotify(UINT, WPARAM, LPARAM, BOOL&);
     void SetProgramIcon();
-    void ReleaseProgramIcon();
 
     std::unique_ptr<CSlideShowInputHandler> m_input;
     std::unique_ptr<CSlidePageView> m_page;
     std::unique_ptr<CZPFileChangeImageEvent> m_fileChanges;
     std::unique_ptr<CSlideShowWndEvent> m_settingsEvent;
-    HICON m_icon { nullptr };
     int m_playing { 0 };
     bool m_registered { false };
 };
