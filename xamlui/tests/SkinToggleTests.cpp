@@ -202,3 +202,39 @@ TEST_F(SkinToggles, HookedSourceTogglesWithoutClick)
 }
 
 } // namespace
+
+// The pointer resting 10 ms over an enabled toggle lights it; not a millisecond sooner.
+TEST_F(SkinToggles, ThePointerRestingTenMillisecondsLightsIt)
+{
+    auto& loader = Build(Document(Toggle(u"CheckBoxEx", u"Box", {}, 10)));
+    auto* box = Find<CheckBoxEx>(loader, u"Box");
+    user::test::AdvanceClock(1000);
+    MouseTo(box->GetHwnd(), 4, 4);
+    EXPECT_EQ(box->ShownImage(), u"uen");
+    user::test::AdvanceClock(9);
+    Pump();
+    EXPECT_EQ(box->ShownImage(), u"uen");
+    user::test::AdvanceClock(1);
+    Pump();
+    EXPECT_EQ(box->ShownImage(), u"ueo");
+}
+
+// A button released over a disabled toggle neither clicks it nor repaints it.
+TEST_F(SkinToggles, AReleaseOverADisabledToggleDoesNothing)
+{
+    auto& loader = Build(Document(Toggle(u"CheckBoxEx", u"Box", u"IsEnabled=\"False\"", 10)
+        + Toggle(u"RadioButtonEx", u"Radio", u"IsEnabled=\"False\"", 40)));
+    for (auto* t : { static_cast<SkinToggleEx*>(Find<CheckBoxEx>(loader, u"Box")),
+             static_cast<SkinToggleEx*>(Find<RadioButtonEx>(loader, u"Radio")) }) {
+        const std::u16string name = t->GetName();
+        SCOPED_TRACE(std::string(name.begin(), name.end()));
+        Watch(t);
+        Pump();
+        ValidateRect(t->GetHwnd(), nullptr);
+        SendMessageW(t->GetHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+        RECT dirty {};
+        EXPECT_FALSE(GetUpdateRect(t->GetHwnd(), &dirty, FALSE));
+        EXPECT_EQ(t->GetIsChecked(), 0);
+        EXPECT_TRUE(events.empty());
+    }
+}

@@ -457,3 +457,28 @@ TEST(UnzipFile, CompareNamesOrdersBytesUnsigned)
         EXPECT_EQ(CZPUnzipFile::CompareNames(c.a, c.b, c.sensitive), c.expected);
     }
 }
+
+// The result codes are numbers callers see and log: each keeps its value.
+TEST(UnzipFile, ResultCodesKeepTheirNumbers)
+{
+    const std::pair<int, int> codes[] = {
+        { CZPUnzipFile::kOk, 1 },
+        { CZPUnzipFile::kEndOfList, 0 },
+        { CZPUnzipFile::kNotFound, -1 },
+        { CZPUnzipFile::kBadLocalHeader, -100 },
+        { CZPUnzipFile::kBadMethod, -200 },
+        { CZPUnzipFile::kBadCrc, -300 },
+        { CZPUnzipFile::kBadCompressedSize, -400 },
+        { CZPUnzipFile::kBadUncompressedSize, -500 },
+        { CZPUnzipFile::kBadName, -600 },
+        { CZPUnzipFile::kNoCurrentEntry, -700 },
+        { CZPUnzipFile::kBadBuffer, -800 },
+        { CZPUnzipFile::kNotOpen, -900 },
+        { CZPUnzipFile::kNoSource, -1000 },
+    };
+    for (const auto& [code, number] : codes)
+        EXPECT_EQ(code, number);
+    CZPUnzipFile zip;
+    ASSERT_TRUE(zip.Open(Source(ziptest::Build({})), true));
+    EXPECT_EQ(zip.LocateFile("a", 0), -700);
+}
