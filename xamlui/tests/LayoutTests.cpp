@@ -337,3 +337,15 @@ TEST_F(Layout, OnlyANewEnabledStateRepaints)
     child->SetIsEnabled(child->GetIsEnabled() == 1 ? 0 : 1);
     EXPECT_TRUE(GetUpdateRect(hwnd, &dirty, FALSE));
 }
+
+// Other code asks an element window for a repaint by the message's number, 2025.
+TEST_F(Layout, TheRepaintRequestIsMessage2025)
+{
+    auto& loader = Build(Document(u"<Grid x:Name=\"Child\" Width=\"20\" Height=\"20\"/>"));
+    Pump();
+    const HWND hwnd = Find(loader, u"Child")->GetHwnd();
+    RECT dirty {};
+    ValidateRect(hwnd, nullptr);
+    SendMessageW(hwnd, 2025, 0, 0);
+    EXPECT_TRUE(GetUpdateRect(hwnd, &dirty, FALSE));
+}

@@ -461,3 +461,20 @@ TEST_F(NativeControls, ARadioButtonsNativeButtonFollowsOnlyANewEnabledState)
     EXPECT_FALSE(IsWindowEnabled(b->GetButtonHwnd()));
     EXPECT_EQ(b->GetIsEnabled(), 0);
 }
+
+// The content a button already shows repaints nothing; a new one reaches its native button.
+TEST_F(NativeControls, OnlyNewButtonContentRepaints)
+{
+    auto& loader = Build(Document(u"<Button x:Name=\"Btn\" Content=\"확인\" Width=\"60\" Height=\"24\"" + At(10) + u"/>"));
+    auto* b = Find<Button>(loader, u"Btn");
+    Pump();
+    RECT dirty {};
+    ValidateRect(b->GetHwnd(), nullptr);
+    b->SetContent(u"확인");
+    EXPECT_FALSE(GetUpdateRect(b->GetHwnd(), &dirty, FALSE));
+    b->SetContent(u"취소");
+    EXPECT_TRUE(GetUpdateRect(b->GetHwnd(), &dirty, FALSE));
+    WCHAR text[16] {};
+    GetWindowTextW(b->GetButtonHwnd(), text, 16);
+    EXPECT_EQ(std::u16string(text), u"취소");
+}
