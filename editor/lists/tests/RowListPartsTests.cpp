@@ -3,6 +3,7 @@
 #include "lists/rows/RowListParts.h"
 
 #include "commctrl.h"
+#include "content/folders/CZPFolder.h"
 
 #include <gtest/gtest.h>
 
