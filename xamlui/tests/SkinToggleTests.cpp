@@ -238,3 +238,24 @@ TEST_F(SkinToggles, AReleaseOverADisabledToggleDoesNothing)
         EXPECT_TRUE(events.empty());
     }
 }
+
+// Enabled again with the pointer still inside, a toggle lights after the pointer rests 10 ms on
+// its own hover tracking (the element's stops once the pointer is inside).
+TEST_F(SkinToggles, EnabledUnderThePointerItLightsAfterTenMilliseconds)
+{
+    auto& loader = Build(Document(Toggle(u"CheckBoxEx", u"Box", u"IsEnabled=\"False\"", 10)));
+    auto* box = Find<CheckBoxEx>(loader, u"Box");
+    user::test::AdvanceClock(1000);
+    MouseTo(box->GetHwnd(), 4, 4);
+    Hover();
+    EXPECT_EQ(box->ShownImage(), u"udn");
+    box->SetIsEnabled(1);
+    MouseTo(box->GetHwnd(), 6, 6);
+    EXPECT_EQ(box->ShownImage(), u"uen");
+    user::test::AdvanceClock(9);
+    Pump();
+    EXPECT_EQ(box->ShownImage(), u"uen");
+    user::test::AdvanceClock(1);
+    Pump();
+    EXPECT_EQ(box->ShownImage(), u"ueo");
+}
