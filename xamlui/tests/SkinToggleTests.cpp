@@ -2,6 +2,8 @@
 
 #include "xamlui/SkinToggleEx.h"
 
+#include <functional>
+
 using namespace XamlUi;
 using namespace XamlUiEx;
 using namespace xamltest;
@@ -203,6 +205,18 @@ TEST_F(SkinToggles, HookedSourceTogglesWithoutClick)
 
 } // namespace
 
+// After the pointer moved onto the enabled, unchecked box: unlit 9 ms later, lit at 10 ms.
+void ExpectLitAfterTenMilliseconds(CheckBoxEx* box, const std::function<void()>& pump)
+{
+    EXPECT_EQ(box->ShownImage(), u"uen");
+    user::test::AdvanceClock(9);
+    pump();
+    EXPECT_EQ(box->ShownImage(), u"uen");
+    user::test::AdvanceClock(1);
+    pump();
+    EXPECT_EQ(box->ShownImage(), u"ueo");
+}
+
 // The pointer resting 10 ms over an enabled toggle lights it; not a millisecond sooner.
 TEST_F(SkinToggles, ThePointerRestingTenMillisecondsLightsIt)
 {
@@ -210,13 +224,7 @@ TEST_F(SkinToggles, ThePointerRestingTenMillisecondsLightsIt)
     auto* box = Find<CheckBoxEx>(loader, u"Box");
     user::test::AdvanceClock(1000);
     MouseTo(box->GetHwnd(), 4, 4);
-    EXPECT_EQ(box->ShownImage(), u"uen");
-    user::test::AdvanceClock(9);
-    Pump();
-    EXPECT_EQ(box->ShownImage(), u"uen");
-    user::test::AdvanceClock(1);
-    Pump();
-    EXPECT_EQ(box->ShownImage(), u"ueo");
+    ExpectLitAfterTenMilliseconds(box, [this] { Pump(); });
 }
 
 // A button released over a disabled toggle neither clicks it nor repaints it.
@@ -251,11 +259,5 @@ TEST_F(SkinToggles, EnabledUnderThePointerItLightsAfterTenMilliseconds)
     EXPECT_EQ(box->ShownImage(), u"udn");
     box->SetIsEnabled(1);
     MouseTo(box->GetHwnd(), 6, 6);
-    EXPECT_EQ(box->ShownImage(), u"uen");
-    user::test::AdvanceClock(9);
-    Pump();
-    EXPECT_EQ(box->ShownImage(), u"uen");
-    user::test::AdvanceClock(1);
-    Pump();
-    EXPECT_EQ(box->ShownImage(), u"ueo");
+    ExpectLitAfterTenMilliseconds(box, [this] { Pump(); });
 }
