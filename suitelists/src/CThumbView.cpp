@@ -120,6 +120,19 @@ RECT SourcePartFor(int w, int h, const RECT& box)
     return { left, top, left + partW, top + partH };
 }
 
+// Draws a thumbnail placed by `PlaceThumbnailInBox` into `box` of `dc`, over what lies there.
+void DrawThumbnailInBox(IZPContentBase& content, HDC dc, const RECT& box, int32_t large, SIZE thumbnail,
+    SIZE source, int32_t highQuality)
+{
+    BoxBuffer buffer(dc, box);
+    const BoxedThumbnailPlace place = PlaceThumbnailInBox(thumbnail, source, { 0, 0, Width(box), Height(box) });
+    if (place.whole)
+        content.DrawThumbnailAt(place.target, buffer.dc(), large, highQuality);
+    else
+        content.DrawThumbnailPart(place.target, place.part, buffer.dc(), large, kPartHighQuality);
+    buffer.CopyTo(dc);
+}
+
 int ImageWidth(Gdiplus::Image* image)
 {
     return image ? static_cast<int>(image->GetWidth()) : 0;
@@ -151,6 +164,21 @@ RECT CThumbView::DrawDragImage(HDC, const RECT&, int, int)
 RECT CentreCrop(int width, int height, int areaWidth, int areaHeight)
 {
     return SourcePartFor(width, height, { 0, 0, areaWidth, areaHeight });
+}
+
+BoxedThumbnailPlace PlaceThumbnailInBox(SIZE thumbnail, SIZE source, const RECT& box)
+{
+    BoxedThumbnailPlace place;
+    const bool unknown = source.cx < 0 || source.cy < 0;
+    // A photo smaller than its thumbnail is not enlarged.
+    if (!unknown && source.cx < thumbnail.cx && source.cy < thumbnail.cy) {
+        place.target = SizeCentredIn(box, source.cx, source.cy);
+        place.whole = true;
+        return place;
+    }
+    place.target = box;
+    place.part = SourcePartFor(thumbnail.cx, thumbnail.cy, box);
+    return place;
 }
 
 // ---- CBaseLocalView ----
@@ -750,17 +778,7 @@ void CTifThumbView::Draw(HDC dc)
         int32_t large = choice;
         int32_t w = 0, h = 0;
         m_content->GetThumbnailSize(large, w, h);
-        BoxBuffer buffer(dc, box);
-        const RECT local { 0, 0, Width(box), Height(box) };
-        if (source.cx < w && source.cy < h) {
-            const RECT target = SizeCentredIn(local, source.cx, source.cy);
-            int32_t highQuality = m_highQuality;
-            m_content->DrawThumbnailAt(target, buffer.dc(), large, highQuality);
-        } else {
-            const RECT part = SourcePartFor(w, h, local);
-            m_content->DrawThumbnailPart(local, part, buffer.dc(), large, kPartHighQuality);
-        }
-        buffer.CopyTo(dc);
+        DrawThumbnailInBox(*m_content, dc, box, large, { w, h }, source, m_highQuality);
         CThumbShadowDrawer::GetInstance().DrawOpenShadowFrame(dc, box, 2);
         m_picture = box;
     }
@@ -823,19 +841,7 @@ bool CEditToolThumbView::DrawThumbnailInto(HDC dc, const RECT& box, int32_t larg
     int32_t w = 0, h = 0;
     if (!m_content->GetThumbnailSize(large, w, h) || w < 1 || h < 1)
         return false;
-    const SIZE source = SourceSize();
-    BoxBuffer buffer(dc, box);
-    const RECT local { 0, 0, Width(box), Height(box) };
-    if (source.cx >= 0 && source.cy >= 0 && source.cx < w && source.cy < h) {
-        // A photo smaller than its thumbnail is not enlarged.
-        const RECT target = SizeCentredIn(local, source.cx, source.cy);
-        int32_t highQuality = m_highQuality;
-        m_content->DrawThumbnailAt(target, buffer.dc(), large, highQuality);
-    } else {
-        const RECT part = SourcePartFor(w, h, local);
-        m_content->DrawThumbnailPart(local, part, buffer.dc(), large, kPartHighQuality);
-    }
-    buffer.CopyTo(dc);
+    DrawThumbnailInBox(*m_content, dc, box, large, { w, h }, SourceSize(), m_highQuality);
     return true;
 }
 

@@ -340,3 +340,20 @@ TEST_F(Run, StoppingTheDownloadLeavesNothingBehind)
 }
 
 } // namespace
+
+// The windows tell the run 1 (go on) or 2 (stop); any other event leaves it going.
+TEST_F(Run, OtherViewEventsLeaveTheRunGoing)
+{
+    bool told = false;
+    view.onProgress = [this, &told](int p) {
+        if (p >= 21 && !told) {
+            told = true;
+            controller->OnViewEvent(0);
+            controller->OnViewEvent(3);
+        }
+    };
+    EXPECT_EQ(RunWith(kModeDownView), 0);
+    EXPECT_TRUE(told);
+    EXPECT_EQ(state, kStateCompleted);
+    EXPECT_EQ(installation.installed.size(), 1u);
+}

@@ -133,3 +133,16 @@ TEST_F(ImageElements, LocalControlBuildsItsOwnCopyOfTheDocument)
 }
 
 } // namespace
+
+// Attached before the adapter has its window, a window stays where it is.
+TEST_F(ImageElements, AWindowAdapterWithoutItsWindowLeavesTheAttachedWindowWhereItIs)
+{
+    HWND hosted = CreateWindowExW(
+        0, u"XamlUiTestHost", u"", WS_CHILD | WS_VISIBLE, 5, 5, 40, 30, host, nullptr, nullptr, nullptr);
+    ASSERT_NE(hosted, nullptr);
+    WindowAdapter adapter;
+    adapter.Attach(hosted);
+    EXPECT_EQ(adapter.GetHostedWindow(), hosted);
+    EXPECT_EQ(GetParent(hosted), host);
+    DestroyWindow(hosted);
+}

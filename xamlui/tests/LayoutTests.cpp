@@ -322,3 +322,30 @@ TEST_F(Layout, DestroyingTheHostFirstLeavesTheTreeToDelete)
 }
 
 } // namespace
+
+// Setting the enabled state an element already has repaints nothing; a new one repaints it.
+TEST_F(Layout, OnlyANewEnabledStateRepaints)
+{
+    auto& loader = Build(Document(u"<Grid x:Name=\"Child\" Width=\"20\" Height=\"20\"/>"));
+    Pump();
+    auto* child = Find(loader, u"Child");
+    const HWND hwnd = child->GetHwnd();
+    RECT dirty {};
+    ValidateRect(hwnd, nullptr);
+    child->SetIsEnabled(child->GetIsEnabled());
+    EXPECT_FALSE(GetUpdateRect(hwnd, &dirty, FALSE));
+    child->SetIsEnabled(child->GetIsEnabled() == 1 ? 0 : 1);
+    EXPECT_TRUE(GetUpdateRect(hwnd, &dirty, FALSE));
+}
+
+// Other code asks an element window for a repaint by the message's number, 2025.
+TEST_F(Layout, TheRepaintRequestIsMessage2025)
+{
+    auto& loader = Build(Document(u"<Grid x:Name=\"Child\" Width=\"20\" Height=\"20\"/>"));
+    Pump();
+    const HWND hwnd = Find(loader, u"Child")->GetHwnd();
+    RECT dirty {};
+    ValidateRect(hwnd, nullptr);
+    SendMessageW(hwnd, 2025, 0, 0);
+    EXPECT_TRUE(GetUpdateRect(hwnd, &dirty, FALSE));
+}

@@ -421,3 +421,60 @@ TEST_F(NativeControls, ComboBoxTellsOnlyANewPickAndGivesItsListWhite)
 }
 
 } // namespace
+
+// A button's face is bold (700) or normal (400), as its combo box's.
+TEST_F(NativeControls, ButtonFontWeightIsBoldOrNormal)
+{
+    auto& loader = Build(Document(u"<Button x:Name=\"Bold\" Width=\"60\" Height=\"24\" FontFamily=\"돋움\" "
+                                  u"FontWeight=\"Bold\""
+        + At(10) + u"/><Button x:Name=\"Plain\" Width=\"60\" Height=\"24\" FontFamily=\"돋움\"" + At(50) + u"/>"));
+    struct Case {
+        const char16_t* name;
+        LONG weight;
+    };
+    for (const Case& c : { Case { u"Bold", 700 }, Case { u"Plain", 400 } }) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+        auto* button = Find<Button>(loader, c.name);
+        auto font = reinterpret_cast<HFONT>(SendMessageW(button->GetButtonHwnd(), WM_GETFONT, 0, 0));
+        ASSERT_TRUE(font);
+        LOGFONTW logFont {};
+        ASSERT_NE(GetObjectW(font, sizeof logFont, &logFont), 0);
+        EXPECT_EQ(logFont.lfWeight, c.weight);
+    }
+}
+
+// Enabling a radio button to the state its element already has leaves its native button as it
+// is; a new state reaches it.
+TEST_F(NativeControls, ARadioButtonsNativeButtonFollowsOnlyANewEnabledState)
+{
+    auto& loader = Build(
+        Document(u"<RadioButton x:Name=\"B\" GroupName=\"g\" IsEnabled=\"False\" Width=\"20\" Height=\"20\"" + At(40)
+            + u"/>"));
+    auto* b = Find<RadioButton>(loader, u"B");
+    ASSERT_TRUE(IsWindowEnabled(b->GetButtonHwnd()));
+    b->EnableButton(0);
+    EXPECT_TRUE(IsWindowEnabled(b->GetButtonHwnd()));
+    b->EnableButton(1);
+    EXPECT_TRUE(IsWindowEnabled(b->GetButtonHwnd()));
+    EXPECT_EQ(b->GetIsEnabled(), 1);
+    b->EnableButton(0);
+    EXPECT_FALSE(IsWindowEnabled(b->GetButtonHwnd()));
+    EXPECT_EQ(b->GetIsEnabled(), 0);
+}
+
+// The content a button already shows repaints nothing; a new one reaches its native button.
+TEST_F(NativeControls, OnlyNewButtonContentRepaints)
+{
+    auto& loader = Build(Document(u"<Button x:Name=\"Btn\" Content=\"확인\" Width=\"60\" Height=\"24\"" + At(10) + u"/>"));
+    auto* b = Find<Button>(loader, u"Btn");
+    Pump();
+    RECT dirty {};
+    ValidateRect(b->GetHwnd(), nullptr);
+    b->SetContent(u"확인");
+    EXPECT_FALSE(GetUpdateRect(b->GetHwnd(), &dirty, FALSE));
+    b->SetContent(u"취소");
+    EXPECT_TRUE(GetUpdateRect(b->GetHwnd(), &dirty, FALSE));
+    WCHAR text[16] {};
+    GetWindowTextW(b->GetButtonHwnd(), text, 16);
+    EXPECT_EQ(std::u16string(text), u"취소");
+}

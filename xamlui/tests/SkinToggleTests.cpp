@@ -2,6 +2,8 @@
 
 #include "xamlui/SkinToggleEx.h"
 
+#include <functional>
+
 using namespace XamlUi;
 using namespace XamlUiEx;
 using namespace xamltest;
@@ -202,3 +204,60 @@ TEST_F(SkinToggles, HookedSourceTogglesWithoutClick)
 }
 
 } // namespace
+
+// After the pointer moved onto the enabled, unchecked box: unlit 9 ms later, lit at 10 ms.
+void ExpectLitAfterTenMilliseconds(CheckBoxEx* box, const std::function<void()>& pump)
+{
+    EXPECT_EQ(box->ShownImage(), u"uen");
+    user::test::AdvanceClock(9);
+    pump();
+    EXPECT_EQ(box->ShownImage(), u"uen");
+    user::test::AdvanceClock(1);
+    pump();
+    EXPECT_EQ(box->ShownImage(), u"ueo");
+}
+
+// The pointer resting 10 ms over an enabled toggle lights it; not a millisecond sooner.
+TEST_F(SkinToggles, ThePointerRestingTenMillisecondsLightsIt)
+{
+    auto& loader = Build(Document(Toggle(u"CheckBoxEx", u"Box", {}, 10)));
+    auto* box = Find<CheckBoxEx>(loader, u"Box");
+    user::test::AdvanceClock(1000);
+    MouseTo(box->GetHwnd(), 4, 4);
+    ExpectLitAfterTenMilliseconds(box, [this] { Pump(); });
+}
+
+// A button released over a disabled toggle neither clicks it nor repaints it.
+TEST_F(SkinToggles, AReleaseOverADisabledToggleDoesNothing)
+{
+    auto& loader = Build(Document(Toggle(u"CheckBoxEx", u"Box", u"IsEnabled=\"False\"", 10)
+        + Toggle(u"RadioButtonEx", u"Radio", u"IsEnabled=\"False\"", 40)));
+    for (auto* t : { static_cast<SkinToggleEx*>(Find<CheckBoxEx>(loader, u"Box")),
+             static_cast<SkinToggleEx*>(Find<RadioButtonEx>(loader, u"Radio")) }) {
+        const std::u16string name = t->GetName();
+        SCOPED_TRACE(std::string(name.begin(), name.end()));
+        Watch(t);
+        Pump();
+        ValidateRect(t->GetHwnd(), nullptr);
+        SendMessageW(t->GetHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+        RECT dirty {};
+        EXPECT_FALSE(GetUpdateRect(t->GetHwnd(), &dirty, FALSE));
+        EXPECT_EQ(t->GetIsChecked(), 0);
+        EXPECT_TRUE(events.empty());
+    }
+}
+
+// Enabled again with the pointer still inside, a toggle lights after the pointer rests 10 ms on
+// its own hover tracking (the element's stops once the pointer is inside).
+TEST_F(SkinToggles, EnabledUnderThePointerItLightsAfterTenMilliseconds)
+{
+    auto& loader = Build(Document(Toggle(u"CheckBoxEx", u"Box", u"IsEnabled=\"False\"", 10)));
+    auto* box = Find<CheckBoxEx>(loader, u"Box");
+    user::test::AdvanceClock(1000);
+    MouseTo(box->GetHwnd(), 4, 4);
+    Hover();
+    EXPECT_EQ(box->ShownImage(), u"udn");
+    box->SetIsEnabled(1);
+    MouseTo(box->GetHwnd(), 6, 6);
+    ExpectLitAfterTenMilliseconds(box, [this] { Pump(); });
+}

@@ -160,3 +160,17 @@ TEST_F(SkinnedButton, Attributes)
 }
 
 } // namespace
+
+// The picture a look already has repaints nothing; a new one repaints the button.
+TEST_F(SkinnedButton, OnlyANewLookPictureRepaints)
+{
+    ButtonEx* b = Make(u"Img_Normal=\"n.png\"");
+    Pump();
+    RECT dirty {};
+    ValidateRect(b->GetHwnd(), nullptr);
+    b->SetImg(ButtonEx::Normal, u"n.png");
+    EXPECT_FALSE(GetUpdateRect(b->GetHwnd(), &dirty, FALSE));
+    b->SetImg(ButtonEx::Normal, u"o.png");
+    EXPECT_TRUE(GetUpdateRect(b->GetHwnd(), &dirty, FALSE));
+    EXPECT_EQ(b->GetImg(ButtonEx::Normal), u"o.png");
+}

@@ -457,3 +457,47 @@ TEST(UnzipFile, CompareNamesOrdersBytesUnsigned)
         EXPECT_EQ(CZPUnzipFile::CompareNames(c.a, c.b, c.sensitive), c.expected);
     }
 }
+
+// The result codes are numbers callers see and log: each keeps its value.
+TEST(UnzipFile, ResultCodesKeepTheirNumbers)
+{
+    const std::pair<int, int> codes[] = {
+        { CZPUnzipFile::kOk, 1 },
+        { CZPUnzipFile::kEndOfList, 0 },
+        { CZPUnzipFile::kNotFound, -1 },
+        { CZPUnzipFile::kBadLocalHeader, -100 },
+        { CZPUnzipFile::kBadMethod, -200 },
+        { CZPUnzipFile::kBadCrc, -300 },
+        { CZPUnzipFile::kBadCompressedSize, -400 },
+        { CZPUnzipFile::kBadUncompressedSize, -500 },
+        { CZPUnzipFile::kBadName, -600 },
+        { CZPUnzipFile::kNoCurrentEntry, -700 },
+        { CZPUnzipFile::kBadBuffer, -800 },
+        { CZPUnzipFile::kNotOpen, -900 },
+        { CZPUnzipFile::kNoSource, -1000 },
+    };
+    for (const auto& [code, number] : codes)
+        EXPECT_EQ(code, number);
+    CZPUnzipFile zip;
+    ASSERT_TRUE(zip.Open(Source(ziptest::Build({})), true));
+    EXPECT_EQ(zip.LocateFile("a", 0), -700);
+}
+
+// A deflated entry whose headers claim more than its data holds ends after what it holds: later
+// reads give 0, never a byte count.
+TEST(UnzipFile, AnEntryShorterThanItsHeadersSayEndsAfterItsData)
+{
+    ziptest::Layout layout;
+    std::string archive = ziptest::Build({ { "x.bin", "hello world", true } }, &layout);
+    ziptest::Patch32(archive, layout.localHeaders[0] + 22, 20);
+    ziptest::Patch32(archive, layout.centralHeaders[0] + 24, 20);
+    CZPUnzipFile zip;
+    ASSERT_TRUE(zip.Open(Source(archive), true));
+    ASSERT_EQ(zip.LocateFile("x.bin", 0), 1);
+    ASSERT_EQ(zip.OpenCurrentFile(), 1);
+    char b[64] {};
+    EXPECT_EQ(zip.ReadCurrentFile(b, sizeof b), 11);
+    EXPECT_EQ(std::string(b, 11), "hello world");
+    EXPECT_EQ(zip.ReadCurrentFile(b, sizeof b), 0);
+    EXPECT_EQ(zip.ReadCurrentFile(b, sizeof b), 0);
+}

@@ -275,3 +275,35 @@ TEST(XmlNodes, NavigatorSelectsTexts)
     ASSERT_EQ(second.Matches().size(), 1u);
     EXPECT_EQ(NodeValue(second.Matches()[0]), u"b");
 }
+
+// A bracketed step goes on to the steps after it; a navigator started on a text node reads that
+// text.
+TEST(XmlNodes, NavigatorGoesOnAfterAChoiceAndReadsATextNodeItStartsOn)
+{
+    XmlDocument document;
+    ASSERT_EQ(document.LoadBuffer("<root><item id=\"1\"><name>a</name></item><item id=\"2\"><name>b</name></item>"
+                                  "</root>"),
+        1);
+    struct Case {
+        const char16_t* path;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        { u"root/item[1]/@id", u"2" },
+        { u"root/item[@id=2]/name", u"b" },
+        { u"root/item[*]/name", u"a" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(win32::ToUtf8(c.path));
+        XmlNavigator navigator(document.GetDocumentNode(), c.path, 0);
+        std::u16string text;
+        EXPECT_EQ(navigator.Select(text), 1);
+        EXPECT_EQ(text, c.text);
+    }
+    XmlNodePtr textNode = FindNodeByPath(document.GetDocumentNode(), u"root/item/name", 0)->first_node();
+    ASSERT_NE(textNode, nullptr);
+    XmlNavigator onText(textNode, u"", 0);
+    std::u16string text = u"unchanged";
+    EXPECT_EQ(onText.Select(text), 1);
+    EXPECT_EQ(text, u"a");
+}

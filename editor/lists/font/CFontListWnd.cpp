@@ -2,6 +2,7 @@
 
 #include "lists/ListScrollSets.h"
 #include "lists/font/FontCatalogue.h"
+#include "lists/rows/RowListParts.h"
 #include "lists/rows/RowTips.h"
 
 #include "commctrl.h"
@@ -30,9 +31,7 @@ CFontList::CFontList()
 
 LRESULT CFontList::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
-    SetFolderView(&m_rows);
-    SetItemSize(100, 100);
-    m_tip = CreateRowTip(m_hWnd);
+    m_tip = StartRowList(*this, m_rows);
     if (m_tip)
         ::SendMessageW(m_tip, TTM_ACTIVATE, TRUE, 0);
     return 0;
@@ -40,20 +39,15 @@ LRESULT CFontList::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 
 LRESULT CFontList::OnDestroyList(UINT, WPARAM, LPARAM, BOOL& handled)
 {
-    if (m_tip)
-        ::DestroyWindow(m_tip);
-    m_tip = nullptr;
+    EndRowTip(m_tip);
     handled = FALSE;
     return 0;
 }
 
 LRESULT CFontList::OnSizeList(UINT, WPARAM, LPARAM, BOOL& handled)
 {
-    RECT client {};
-    GetClientRect(&client);
     // One full-width row per face.
-    if (client.right > client.left && client.bottom > client.top)
-        m_rows.SetItemSize(client.right - client.left, m_rowHeight);
+    SizeRowsToList(m_hWnd, m_rows, m_rowHeight);
     handled = FALSE;
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "lists/font/FontListNotify.h"
 #include "lists/framework/CThumbList.h"
+#include "lists/rows/RowListParts.h"
 #include "lists/rows/RowViews.h"
 
 #include "atlwin.h"
@@ -61,7 +62,7 @@ private:
     suitelists::CBaseLocalFolderView m_rows;
     HWND m_tip { nullptr };
     IFontListEvent* m_listener { nullptr };
-    int m_rowHeight { 27 };
+    int m_rowHeight { kDefaultRowHeight };
 };
 
 class CFontListWnd : public CWindowImpl<CFontListWnd>, public IFontListEvent {
@@ -70,7 +71,7 @@ public:
 
     static constexpr int kWidth = 232;
     static constexpr int kHeight = 228;
-    static constexpr int kRowHeight = 27;
+    static constexpr int kRowHeight = kDefaultRowHeight;
     static constexpr COLORREF kBorder = RGB(0x77, 0x77, 0x77);
     static constexpr COLORREF kInside = RGB(0xF3, 0xF3, 0xF3);
     static constexpr UINT_PTR kFocusTimer = 1000;

@@ -1,5 +1,6 @@
 #include "lists/rows/QuickEditRows.h"
 
+#include "lists/rows/RowListParts.h"
 #include "lists/rows/RowTips.h"
 
 #include "commctrl.h"
@@ -17,15 +18,6 @@ namespace {
 
 constexpr int kWheelNotch = 120;
 
-TTTOOLINFOW Tool(HWND owner, UINT_PTR id)
-{
-    TTTOOLINFOW info {};
-    info.cbSize = TTTOOLINFOW_V2_SIZE;
-    info.hwnd = owner;
-    info.uId = id;
-    return info;
-}
-
 } // namespace
 
 // ---- what the row lists share ----------------------------------------------------------------
@@ -39,35 +31,26 @@ CQuickRowList::~CQuickRowList() = default;
 
 LRESULT CQuickRowList::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
-    SetFolderView(&m_rows);
-    SetItemSize(100, 100);
+    m_tip = StartRowList(*this, m_rows);
     // Rows touch each other and the list's edges; one row is chosen at a time.
     SetItemSpacing(0, 0);
     SetMargins(0, 0, 0, 0);
     SetShowNames(0);
     SetViewValue(0);
-    m_tip = CreateRowTip(m_hWnd);
     OnTipsChanged();
     return 0;
 }
 
 LRESULT CQuickRowList::OnDestroyList(UINT, WPARAM, LPARAM, BOOL& handled)
 {
-    if (m_tip)
-        ::DestroyWindow(m_tip);
-    m_tip = nullptr;
+    EndRowTip(m_tip);
     handled = FALSE;
     return 0;
 }
 
 void CQuickRowList::SizeRows()
 {
-    if (!m_hWnd)
-        return;
-    RECT client {};
-    GetClientRect(&client);
-    if (client.right > client.left && client.bottom > client.top)
-        m_rows.SetItemSize(client.right - client.left, m_rowHeight);
+    SizeRowsToList(m_hWnd, m_rows, m_rowHeight);
 }
 
 void CQuickRowList::SetRowHeight(int height)
@@ -329,7 +312,7 @@ void CQuickEditList::ShowTip(int row)
         return;
     ::SendMessageW(m_tip, TTM_SETDELAYTIME, TTDT_AUTOPOP, kTipShowMs);
     ::SendMessageW(m_tip, TTM_SETDELAYTIME, TTDT_INITIAL, kTipDelayMs);
-    TTTOOLINFOW tool = Tool(m_hWnd, 0);
+    TTTOOLINFOW tool = RowTipTool(m_hWnd, 0);
     ::SendMessageW(m_tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     tool.rect = m_tipRect;
     tool.lpszText = m_tipText.data();

@@ -7,6 +7,7 @@
 // Both scroll by a row per wheel notch and tell their host window of every click.
 
 #include "lists/framework/CThumbList.h"
+#include "lists/rows/RowListParts.h"
 #include "lists/rows/RowViews.h"
 
 #include <functional>
@@ -44,7 +45,7 @@ class CQuickRowList : public CThumbList {
 public:
     DECLARE_WND_CLASS_EX(u"KelvoEditorQuickEditRows", CS_DBLCLKS, COLOR_WINDOW)
 
-    static constexpr int kDefaultRowHeight = 27;
+    static constexpr int kDefaultRowHeight = editorlists::kDefaultRowHeight;
     static constexpr int kTipWidth = 500;
     static constexpr COLORREF kGround = CRowView::kGround;
     static constexpr COLORREF kRowLine = CRowView::kLine;

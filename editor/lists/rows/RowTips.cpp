@@ -5,18 +5,14 @@
 
 namespace editorlists {
 
-namespace {
-
-TTTOOLINFOW Tool(HWND owner, UINT_PTR id)
+TTTOOLINFOW RowTipTool(HWND list, UINT_PTR id)
 {
     TTTOOLINFOW info {};
     info.cbSize = TTTOOLINFOW_V2_SIZE;
-    info.hwnd = owner;
+    info.hwnd = list;
     info.uId = id;
     return info;
 }
-
-} // namespace
 
 HWND CreateRowTip(HWND list)
 {
@@ -39,14 +35,14 @@ void ResetRowTips(HWND tip, HWND list, const std::vector<std::pair<RECT, std::u1
 {
     if (!tip)
         return;
-    TTTOOLINFOW existing = Tool(list, 0);
+    TTTOOLINFOW existing = RowTipTool(list, 0);
     while (::SendMessageW(tip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&existing))) {
         ::SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&existing));
-        existing = Tool(list, 0);
+        existing = RowTipTool(list, 0);
     }
     for (size_t i = 0; i < rows.size(); ++i) {
         std::u16string text = rows[i].second;
-        TTTOOLINFOW tool = Tool(list, static_cast<UINT_PTR>(i) + 1);
+        TTTOOLINFOW tool = RowTipTool(list, static_cast<UINT_PTR>(i) + 1);
         tool.rect = rows[i].first;
         tool.lpszText = text.data();
         ::SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));

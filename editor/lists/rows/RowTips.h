@@ -2,6 +2,7 @@
 
 // The tooltip window the drop-down row lists keep: one tool per row, rebuilt after each layout.
 
+#include "commctrl.h"
 #include "wintypes.h"
 
 #include <string>
@@ -12,6 +13,8 @@ namespace editorlists {
 
 constexpr int kRowTipWidth = 500;
 
+// The record of tool `id` of the list, to add or delete it.
+TTTOOLINFOW RowTipTool(HWND list, UINT_PTR id);
 // A tooltip window owned by the list, 500 px wide at most; null when none could be made.
 HWND CreateRowTip(HWND list);
 // Hands a mouse message of the list to its tooltip.

@@ -356,6 +356,17 @@ public:
 // `areaHeight` area, cut about the thumbnail's middle; empty when either is empty.
 RECT CentreCrop(int width, int height, int areaWidth, int areaHeight);
 
+// Where the TIFF page and editing tool cells draw a thumbnail in their box: a photo smaller than
+// its thumbnail both ways keeps its own size in the box's middle (`whole`: all the thumbnail
+// there); any other, one of unknown size (below 0) included, fills the box with the middle
+// `part` of the thumbnail that has the box's proportions.
+struct BoxedThumbnailPlace {
+    RECT target {};
+    RECT part {};
+    bool whole { false };
+};
+BoxedThumbnailPlace PlaceThumbnailInBox(SIZE thumbnail, SIZE source, const RECT& box);
+
 // Pen frame of the TIFF page and editing tool cells: 2 pixels around the rectangle grown by 1.
 void DrawPenSelection(HDC dc, const RECT& rect);
 
