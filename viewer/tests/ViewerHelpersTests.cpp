@@ -9,6 +9,7 @@
 #include <filesystem>
 
 using namespace viewer;
+using common::EaseOutQuint;
 
 namespace {
 

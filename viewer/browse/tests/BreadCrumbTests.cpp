@@ -1,4 +1,5 @@
 #include "browse/address/BreadCrumbRules.h"
+#include "shlobj.h"
 #include "browse/address/VBreadCrumbBar.h"
 #include "BrowseFixture.h"
 #include "core/app/ViewerStartup.h"

@@ -8,6 +8,7 @@
 #include "browse/bookmarks/CBookMarkView.h"
 #include "BrowseFixture.h"
 #include "MenuHookCheck.h"
+#include "winutf.h"
 #include "core/app/UiTextTable.h"
 #include "core/view/IBrowserWnd.h"
 #include "core/view/IViewerMenus.h"

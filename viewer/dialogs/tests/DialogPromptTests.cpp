@@ -27,6 +27,7 @@
 namespace viewer {
 
 using namespace common;
+using namespace suite;
 
 using namespace dialogtest;
 

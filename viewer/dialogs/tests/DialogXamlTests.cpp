@@ -10,6 +10,7 @@
 namespace viewer {
 
 using namespace dialogtest;
+using namespace suite;
 
 namespace {
 

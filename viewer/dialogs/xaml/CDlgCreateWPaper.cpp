@@ -18,6 +18,8 @@ using namespace content;
 
 using namespace suitelists;
 
+using namespace suite;
+
 namespace {
 
 constexpr int kPhotoKind = 2;

@@ -8,6 +8,8 @@
 
 namespace viewer {
 
+using namespace suite;
+
 void InstallViewerDialogCommands()
 {
     InstallViewerWallpaperHooks();

@@ -14,8 +14,6 @@ namespace viewer {
 
 using namespace common;
 
-using namespace skin;
-
 namespace {
 
 TEST(ListScrollTest, ScrollBarRequests)
