@@ -433,6 +433,15 @@ TEST_F(Icons, ResourceIconsLoadAtTheAskedSize)
         const IconPixels p = Read(icon);
         EXPECT_EQ(p.width, c.width);
         EXPECT_EQ(p.height, c.height);
+        if (c.width != 4 || c.height != 4) {
+            // A resized icon's hot spot is its middle.
+            ICONINFO info {};
+            ASSERT_TRUE(GetIconInfo(icon, &info));
+            EXPECT_EQ(info.xHotspot, static_cast<DWORD>(c.width / 2));
+            EXPECT_EQ(info.yHotspot, static_cast<DWORD>(c.height / 2));
+            DeleteObject(info.hbmColor);
+            DeleteObject(info.hbmMask);
+        }
         EXPECT_TRUE(DestroyIcon(icon));
     }
     // LoadIconW is the shared icon at the system size.
