@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/bin/bash
 # Times the imaging paths against libjpeg-turbo's djpeg and tjbench and vipsthumbnail, like with
 # like: whole process against whole process (our photo_tool doing the peer's job, start-up
 # included, writing its output), or in process against in process (tjbench). Rows print our
@@ -21,6 +21,8 @@
 # Usage: bench/imaging-vs-peers.sh [build folder]   (RelWithDebInfo, -DGLIMMORA_BENCH=ON,
 #        targets photo_tool); COUNT=500 RUNS=5 KEEP=dir (reuse a corpus) LOAD=8 to change.
 set -eu
+export LC_NUMERIC=C
+[ -n "${EPOCHREALTIME:-}" ] || { echo "run it with bash (it times with the shell's own clock)" >&2; exit 1; }
 build=${1:-build}
 tool=$build/bin/photo_tool
 [ -x "$tool" ] || { echo "no $tool: build the target photo_tool with -DGLIMMORA_BENCH=ON" >&2; exit 1; }
@@ -57,9 +59,9 @@ done
 [ -z "$busy" ] || { echo "background load: ${LOAD} busy loops"; sleep 2; }
 echo "load before: $(uptime | sed 's/.*load/load/')"
 
-now() { date +%s.%N; }
-# Whole-process wall time of a command, seconds.
-wall() { s=$(now); "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }; e=$(now); echo "$e - $s" | bc -l; }
+# Whole-process wall time of a command, seconds. The clock is the shell's own: a `date` process
+# on each side would land its start-up inside the measured time (several ms on a loaded machine).
+wall() { s=$EPOCHREALTIME; "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }; e=$EPOCHREALTIME; echo "$e - $s" | bc -l; }
 # The median of numbers, one a line.
 median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 # First and median wall time over $runs runs of a command, after running $prep before each.
