@@ -104,14 +104,16 @@ bool UploadLayers(TextureParam* out, const TextureImage& image, const GLuint nam
     const size_t n = static_cast<size_t>(image.width) * image.height;
     // Each pixel's layer picked once; one layer's words at a time, so a photo change does not
     // fault in five layers' worth of fresh memory.
-    std::vector<uint8_t> picks(n);
+    // Both are written whole before they are read: zeroing them first only cost a photo change
+    // another pass over fresh memory.
+    const auto picks = std::make_unique_for_overwrite<uint8_t[]>(n);
     for (size_t i = 0; i < n; ++i)
         picks[i] = static_cast<uint8_t>(pick(image.pixels[i]));
-    std::vector<uint32_t> layer(n);
+    const auto layer = std::make_unique_for_overwrite<uint32_t[]>(n);
     for (int k = 0; k < kLayerCount; ++k) {
         for (size_t i = 0; i < n; ++i)
             layer[i] = picks[i] == k ? image.pixels[i] : fill;
-        UploadWords(names[k], image.width, image.height, layer.data());
+        UploadWords(names[k], image.width, image.height, layer.get());
     }
     if (andWhole)
         UploadWords(names[kLayerCount], image.width, image.height, image.pixels);
