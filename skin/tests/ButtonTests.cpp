@@ -204,3 +204,67 @@ TEST_F(Buttons, ToggleFlipsOnEachPressAndReportsEvenWhenDisabled)
     EXPECT_EQ(toggle.Frame(), 0);
     toggle.DestroyWindow();
 }
+
+// A login button without a strip is a white box framed in (170, 187, 204); with a strip its
+// frames are normal, pressed, over, disabled (the other buttons' are normal, over, pressed).
+TEST_F(SkinTest, ALoginButtonFramesItsCaptionOrTakesItsOwnFrameOrder)
+{
+    CImageButton box;
+    box.SetLoginStyle(true);
+    RECT place { 10, 10, 50, 30 };
+    box.Create(m_host, &place, u"", WS_CHILD | WS_VISIBLE, 0, 602);
+    Pump();
+    const COLORREF edge = RGB(170, 187, 204), white = RGB(255, 255, 255);
+    struct Probe {
+        int x, y;
+        COLORREF colour;
+    };
+    for (const Probe& p : { Probe { 0, 0, edge }, Probe { 39, 0, edge }, Probe { 0, 19, edge }, Probe { 39, 19, edge },
+             Probe { 20, 0, edge }, Probe { 0, 10, edge }, Probe { 1, 1, white }, Probe { 38, 18, white },
+             Probe { 2, 10, white } }) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        EXPECT_EQ(Pixel(box.m_hWnd, p.x, p.y), p.colour);
+    }
+    box.DestroyWindow();
+
+    std::unique_ptr<CImage> strip = Strip(20, 10, 4, kStateColours);
+    CImageButton login;
+    login.SetLoginStyle(true);
+    RECT at { 30, 30, 50, 40 };
+    login.Create(m_host, &at, u"", WS_CHILD | WS_VISIBLE, 0, 603);
+    login.SetImage(strip.get(), Gdiplus::ImageFormatPNG, 4);
+    Pump();
+    EXPECT_EQ(Pixel(login.m_hWnd, 10, 5), kStateColours[0]);
+    MouseAt(login.m_hWnd, 10, 5);
+    Pump();
+    EXPECT_EQ(Pixel(login.m_hWnd, 10, 5), kStateColours[2]) << "over: the third frame";
+    user::test::MouseButton(VK_LBUTTON, true);
+    Pump();
+    EXPECT_EQ(Pixel(login.m_hWnd, 10, 5), kStateColours[1]) << "pressed: the second frame";
+    user::test::MouseButton(VK_LBUTTON, false);
+    Pump();
+    login.DestroyWindow();
+}
+
+// The check reads back as 1 or 0 whatever the caller passed; a disabled toggle reads 0 and
+// keeps its check for when it is enabled again.
+TEST_F(Buttons, ToggleCheckReadsBackAsOneOrZero)
+{
+    CToggleButton toggle;
+    RECT place { 100, 100, 112, 112 };
+    toggle.Create(m_host, &place, nullptr, WS_CHILD | WS_VISIBLE);
+    toggle.SetCheck(true);
+    EXPECT_EQ(toggle.GetCheck(), 1);
+    EXPECT_EQ(toggle.Frame(), 2);
+    toggle.SetCheck(false);
+    EXPECT_EQ(toggle.GetCheck(), 0);
+    EXPECT_EQ(toggle.Frame(), 0);
+    toggle.SetEnabled(false);
+    toggle.SetCheck(true);
+    EXPECT_EQ(toggle.GetCheck(), 0);
+    EXPECT_EQ(toggle.Frame(), 3);
+    toggle.SetEnabled(true);
+    EXPECT_EQ(toggle.GetCheck(), 1);
+    EXPECT_EQ(toggle.Frame(), 2);
+    toggle.DestroyWindow();
+}

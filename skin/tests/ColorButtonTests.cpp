@@ -510,3 +510,49 @@ TEST_F(ColorButtons, ASecondButtonKeepsDrawingWhenTheFirstGoes)
     EXPECT_EQ(Pixel(second, 20, 11), RGB(0, 128, 0));
     DestroyWindow(panel);
 }
+
+// Each text row shows its own label: a one-dot default text leaves ink only near the middle
+// of its row, while the long custom text spreads across its row.
+TEST_F(ColorButtons, EachTextRowShowsItsOwnLabel)
+{
+    colour.SetDefaultText(u".");
+    colour.SetCustomText(u"MMMMMMMMMMMMMMMM");
+    struct Ink {
+        int left { INT_MAX }, right { INT_MIN }, centre { 0 };
+    };
+    Ink inDefault, inCustom;
+    bool probed = false;
+    g_probes = {
+        [&] {
+            HWND picker = colour.PickerWindow();
+            ASSERT_NE(picker, nullptr);
+            const ColorPickerLayout& layout = colour.Layout();
+            ASSERT_TRUE(layout.hasDefault);
+            ASSERT_TRUE(layout.hasCustom);
+            const uint32_t menu = GetSysColor(COLOR_MENU);
+            const uint32_t plain = (GetRValue(menu) << 16) | (GetGValue(menu) << 8) | GetBValue(menu);
+            auto scan = [&](const RECT& row, Ink& ink) {
+                ink.centre = (row.left + row.right) / 2;
+                for (int y = row.top + 3; y < row.bottom - 3; ++y)
+                    for (int x = row.left + 3; x < row.right - 3; ++x)
+                        if ((user::test::SurfacePixel(picker, x, y) & 0xFFFFFFu) != plain) {
+                            ink.left = std::min(ink.left, x);
+                            ink.right = std::max(ink.right, x);
+                        }
+            };
+            scan(layout.defaultRow, inDefault);
+            scan(layout.customRow, inCustom);
+            probed = true;
+            PostMessageW(picker, WM_KEYDOWN, VK_ESCAPE, 0);
+        },
+    };
+    PostProbe(m_host);
+    SendMessageW(button, WM_COLORBUTTON_OPEN, 0, 0);
+    ASSERT_TRUE(probed);
+    ASSERT_LE(inDefault.left, inDefault.right) << "the dot is drawn";
+    EXPECT_GE(inDefault.left, inDefault.centre - 8);
+    EXPECT_LE(inDefault.right, inDefault.centre + 8);
+    ASSERT_LE(inCustom.left, inCustom.right);
+    EXPECT_LT(inCustom.left, inCustom.centre - 30);
+    EXPECT_GT(inCustom.right, inCustom.centre + 30);
+}

@@ -481,3 +481,22 @@ TEST_F(Menus, TypedLettersStillChooseSkinnedItems)
     EXPECT_EQ(int(LOWORD(next)), 3);
     DestroyMenu(keys);
 }
+
+// The menu window's frame: a one-pixel outline on every edge pixel, the band inside it in the
+// background colour, the middle left to the items.
+TEST_F(SkinTest, TheMenuFrameHasAnOutlineOnEveryEdgePixelAndTheBandInside)
+{
+    HWND window = CreateWindowExW(0, u"SkinTestHost", u"", WS_POPUP, 50, 60, 30, 20, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    glimmora::test::DibCanvas canvas(30, 20);
+    CSkinMenuDrawer drawer;
+    drawer.DrawFrame(window, canvas.dc());
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x) {
+            const bool edge = x == 0 || y == 0 || x == 29 || y == 19;
+            const bool band = x < 4 || y < 4 || x >= 26 || y >= 16;
+            const uint32_t expected = edge ? 0x525662u : band ? 0xFBFBFCu : 0xFFFFFFu;
+            EXPECT_EQ(canvas.Colour(x, y), expected) << x << "," << y;
+        }
+    DestroyWindow(window);
+}

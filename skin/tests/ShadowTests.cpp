@@ -264,3 +264,37 @@ TEST_F(SkinTest, NoShadowWhereTheDisplayCannotBlendIt)
     EXPECT_TRUE(made.IsCreated());
     DestroyWindow(second);
 }
+
+namespace {
+
+LRESULT CALLBACK LaterSubclass(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+} // namespace
+
+// A shadow that goes before its owner gives the owner its procedure back, unless someone
+// subclassed the owner after it: that later procedure stays.
+TEST_F(SkinTest, AShadowGoneFirstGivesBackTheOwnersProcedureOnlyWhileItStillHoldsIt)
+{
+    Bands bands;
+    HWND owner = Owner();
+    const LONG_PTR own = GetWindowLongPtrW(owner, GWLP_WNDPROC);
+    auto shadow = std::make_unique<CWndShadow>();
+    shadow->Create(owner, bands.Images());
+    ASSERT_TRUE(shadow->IsCreated());
+    EXPECT_NE(GetWindowLongPtrW(owner, GWLP_WNDPROC), own);
+    shadow.reset();
+    EXPECT_EQ(GetWindowLongPtrW(owner, GWLP_WNDPROC), own);
+
+    shadow = std::make_unique<CWndShadow>();
+    shadow->Create(owner, bands.Images());
+    ASSERT_TRUE(shadow->IsCreated());
+    const LONG_PTR later = reinterpret_cast<LONG_PTR>(&LaterSubclass);
+    SetWindowLongPtrW(owner, GWLP_WNDPROC, later);
+    shadow.reset();
+    EXPECT_EQ(GetWindowLongPtrW(owner, GWLP_WNDPROC), later);
+    SetWindowLongPtrW(owner, GWLP_WNDPROC, own);
+    DestroyWindow(owner);
+}

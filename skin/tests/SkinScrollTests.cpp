@@ -430,3 +430,83 @@ TEST_F(ScrollHost, TheTimerCopiesAChangeOfPositionAlone)
 }
 
 } // namespace
+
+// A bar without the host: a thumb drag sends its parent the orientation's track message
+// (2025 vertical, 2026 horizontal) with the position and the bar, posts it again at the end,
+// then the scroll message with SB_ENDSCROLL; the press posts the system command first.
+TEST_F(SkinTest, ABareBarsThumbDragTellsItsParentByOrientation)
+{
+    struct Case {
+        const char* name;
+        DWORD style;
+        RECT place;
+        POINT press, moved;
+        UINT track, other, scroll;
+        WPARAM command;
+    };
+    const Case cases[] = {
+        { "vertical", SBS_VERT, { 10, 10, 23, 210 }, { 5, 20 }, { 5, 30 }, 2025, 2026, WM_VSCROLL, SC_VSCROLL },
+        { "horizontal", SBS_HORZ, { 10, 250, 210, 263 }, { 20, 5 }, { 30, 5 }, 2026, 2025, WM_HSCROLL, SC_HSCROLL },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSkinScrollBar bar;
+        RECT place = c.place;
+        bar.Create(m_host, &place, nullptr, WS_CHILD | WS_VISIBLE | c.style);
+        // Length 200, thickness 13: track 174, thumb 100 · 174 / 1000 = 17 at offset 0,
+        // free 157, scrollable 900; 10 pixels move to 900 · 10 / 157 = 57.
+        SCROLLINFO si { sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 999, 100, 0, 0 };
+        SendMessageW(bar.m_hWnd, SBM_SETSCROLLINFO, TRUE, reinterpret_cast<LPARAM>(&si));
+        Pump();
+        ClearSeen();
+        MouseAt(bar.m_hWnd, c.press.x, c.press.y);
+        user::test::AdvanceClock(1000);
+        user::test::MouseButton(VK_LBUTTON, true);
+        Pump();
+        MouseAt(bar.m_hWnd, c.moved.x, c.moved.y);
+        Pump();
+        user::test::MouseButton(VK_LBUTTON, false);
+        Pump();
+        const LPARAM self = reinterpret_cast<LPARAM>(bar.m_hWnd);
+        std::vector<Seen> tellings;
+        for (const Seen& s : SeenBetween(0, 0xFFFF))
+            if (s.message == c.track || s.message == c.other || s.message == c.scroll || s.message == WM_SYSCOMMAND)
+                tellings.push_back(s);
+        ASSERT_EQ(tellings.size(), 4u);
+        EXPECT_EQ(tellings[0].message, UINT(WM_SYSCOMMAND));
+        EXPECT_EQ(tellings[0].wParam, c.command);
+        for (size_t i : { size_t(1), size_t(2) }) {
+            EXPECT_EQ(tellings[i].message, c.track);
+            EXPECT_EQ(tellings[i].wParam, WPARAM(57));
+            EXPECT_EQ(tellings[i].lParam, self);
+        }
+        EXPECT_EQ(tellings[3].message, c.scroll);
+        EXPECT_EQ(LOWORD(tellings[3].wParam), SB_ENDSCROLL);
+        EXPECT_EQ(tellings[3].lParam, self);
+        bar.DestroyWindow();
+    }
+}
+
+// The host enables a skin bar exactly when the wrapped window's maximum reaches its page.
+TEST_F(ScrollHost, ABarIsEnabledWhenTheMaximumReachesThePage)
+{
+    ASSERT_TRUE(host->Attach(list, images));
+    Pump();
+    struct Case {
+        int maximum, page;
+        bool enabled;
+    };
+    const Case cases[] = { { 99, 100, false }, { 100, 100, true }, { 101, 100, true }, { 0, 1, false }, { 1, 1, true } };
+    for (int bar : { SB_VERT, SB_HORZ }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << (bar == SB_VERT ? "vertical " : "horizontal ") << c.maximum << "/" << c.page);
+            // Kept, not hidden, when everything fits: the host copies only bars the window has.
+            SCROLLINFO si { sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0, c.maximum,
+                UINT(c.page), 0, 0 };
+            SetScrollInfo(list, bar, &si, TRUE);
+            SendMessageW(list, WM_ERASEBKGND, 0, 0);
+            HWND skin = bar == SB_VERT ? host->VerticalBar().m_hWnd : host->HorizontalBar().m_hWnd;
+            EXPECT_EQ(IsWindowEnabled(skin) != 0, c.enabled);
+        }
+    }
+}

@@ -861,3 +861,122 @@ TEST(FilterPatterns, NamesMatchTheirTypesList)
 }
 
 } // namespace
+
+namespace {
+
+struct TypedSeen {
+    std::u16string preselect;
+    std::vector<std::u16string> refused;
+    int answer { 0 };
+};
+
+int TypedCallback(HWND hwnd, UINT message, LPARAM lParam, LPARAM data)
+{
+    auto* seen = reinterpret_cast<TypedSeen*>(data);
+    if (message == BFFM_INITIALIZED)
+        SendMessageW(hwnd, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(seen->preselect.c_str()));
+    else if (message == BFFM_VALIDATEFAILEDW)
+        seen->refused.push_back(reinterpret_cast<LPCWSTR>(lParam));
+    return message == BFFM_VALIDATEFAILEDW ? seen->answer : 0;
+}
+
+} // namespace
+
+// A typed name that is no folder: without BIF_VALIDATE a message tells so and the dialog stays;
+// with it the callback is asked instead, and its 0 closes the dialog with nothing chosen.
+TEST_F(CommonDialogs, ATypedNameThatIsNoFolderIsToldOrGivenToTheCallback)
+{
+    TypedSeen seen;
+    seen.preselect = folderText + u"/sub"; // the list shows the photos folder
+    BROWSEINFOW bi {};
+    bi.hwndOwner = owner;
+    bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX;
+    bi.lpfn = TypedCallback;
+    bi.lParam = reinterpret_cast<LPARAM>(&seen);
+    std::u16string boxText;
+    steps.push_back([](HWND dialog) {
+        SetDlgItemTextW(dialog, IDC_BROWSE_EDIT, u"없는 폴더");
+        Press(VK_RETURN);
+    });
+    steps.push_back([&](HWND box) {
+        boxText = WindowText(GetDlgItem(box, 0xFFFF));
+        Press(VK_RETURN); // the message box
+    });
+    steps.push_back([](HWND dialog) {
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        SetDlgItemTextW(dialog, IDC_BROWSE_EDIT, u"other");
+        Press(VK_RETURN);
+    });
+    LPITEMIDLIST chosen = SHBrowseForFolderW(&bi);
+    ASSERT_NE(chosen, nullptr);
+    WCHAR path[MAX_PATH] {};
+    EXPECT_TRUE(SHGetPathFromIDListW(chosen, path));
+    ILFree(chosen);
+    EXPECT_EQ(std::u16string(path), folderText + u"/other");
+    EXPECT_EQ(boxText, u"없는 폴더\n폴더를 찾을 수 없습니다.");
+    EXPECT_TRUE(seen.refused.empty());
+
+    // With BIF_VALIDATE: a non-zero answer keeps the dialog, 0 closes it.
+    bi.ulFlags |= BIF_VALIDATE;
+    seen.answer = 1;
+    steps.push_back([](HWND dialog) {
+        SetDlgItemTextW(dialog, IDC_BROWSE_EDIT, u"없는 폴더");
+        Press(VK_RETURN);
+    });
+    steps.push_back([&](HWND dialog) {
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        EXPECT_EQ(WindowText(GetDlgItem(dialog, IDC_BROWSE_EDIT)), u"없는 폴더");
+        seen.answer = 0;
+        Press(VK_RETURN);
+    });
+    EXPECT_EQ(SHBrowseForFolderW(&bi), nullptr);
+    EXPECT_EQ(seen.refused, (std::vector<std::u16string> { u"없는 폴더", u"없는 폴더" }));
+}
+
+// The six value fields sit in two columns of three rows, each label two dialog units lower than
+// its field and just left of it.
+TEST_F(CommonDialogs, ColourValueLabelsSitBesideTheirFields)
+{
+    CHOOSECOLORW cc {};
+    cc.lStructSize = sizeof(cc);
+    cc.hwndOwner = owner;
+    cc.Flags = CC_FULLOPEN;
+    struct Case {
+        const char16_t* label;
+        RECT labelUnits;
+        int field;
+        RECT fieldUnits;
+    };
+    const Case cases[] = {
+        { u"색조(&E):", { 194, 108, 222, 117 }, COLOR_HUE, { 223, 106, 245, 118 } },
+        { u"채도(&S):", { 194, 122, 222, 131 }, COLOR_SAT, { 223, 120, 245, 132 } },
+        { u"광도(&L):", { 194, 136, 222, 145 }, COLOR_LUM, { 223, 134, 245, 146 } },
+        { u"빨강(&R):", { 250, 108, 278, 117 }, COLOR_RED, { 279, 106, 301, 118 } },
+        { u"녹색(&G):", { 250, 122, 278, 131 }, COLOR_GREEN, { 279, 120, 301, 132 } },
+        { u"파랑(&U):", { 250, 136, 278, 145 }, COLOR_BLUE, { 279, 134, 301, 146 } },
+    };
+    steps.push_back([&](HWND dialog) {
+        auto placed = [&](HWND item, RECT units) {
+            ASSERT_TRUE(item);
+            MapDialogRect(dialog, &units);
+            RECT actual {};
+            GetWindowRect(item, &actual);
+            MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&actual), 2);
+            EXPECT_EQ(actual.left, units.left);
+            EXPECT_EQ(actual.top, units.top);
+            EXPECT_EQ(actual.right, units.right);
+            EXPECT_EQ(actual.bottom, units.bottom);
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(win32::ToUtf8(c.label));
+            HWND label = nullptr;
+            for (HWND child = GetWindow(dialog, GW_CHILD); child && !label; child = GetWindow(child, GW_HWNDNEXT))
+                if (WindowText(child) == c.label)
+                    label = child;
+            placed(label, c.labelUnits);
+            placed(GetDlgItem(dialog, c.field), c.fieldUnits);
+        }
+        Press(VK_ESCAPE);
+    });
+    EXPECT_FALSE(ChooseColorW(&cc));
+}

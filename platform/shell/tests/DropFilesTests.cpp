@@ -467,4 +467,50 @@ TEST(OleRegistration, NeedsOleAndAWindow)
     EXPECT_EQ(helper, nullptr);
 }
 
+// The drag helper takes a picture only with an image, data, a bitmap and a size of at least one
+// pixel each way; a refused picture is not kept.
+TEST_F(ExternalDrop, TheDragHelperRefusesAPictureWithoutEachPart)
+{
+    NoData data;
+    void* raw = nullptr;
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IDragSourceHelper, &raw), S_OK);
+    auto* helper = static_cast<IDragSourceHelper*>(raw);
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 8);
+    ReleaseDC(nullptr, screen);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(helper->InitializeFromBitmap(nullptr, &data), E_INVALIDARG);
+    struct Case {
+        const char* name;
+        SIZE size;
+        bool withBitmap, withData;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        { "no data", { 8, 8 }, true, false, E_INVALIDARG },
+        { "no bitmap", { 8, 8 }, false, true, E_INVALIDARG },
+        { "no width", { 0, 8 }, true, true, E_INVALIDARG },
+        { "no height", { 8, 0 }, true, true, E_INVALIDARG },
+        { "negative width", { -1, 8 }, true, true, E_INVALIDARG },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SHDRAGIMAGE image { c.size, { 0, 0 }, c.withBitmap ? bitmap : nullptr, RGB(255, 0, 255) };
+        EXPECT_EQ(helper->InitializeFromBitmap(&image, c.withData ? &data : nullptr), c.result);
+    }
+    // Nothing was kept: a drag of the data shows no picture.
+    PictureWatch source;
+    source.pictureShown = true;
+    DWORD effect = 0;
+    ASSERT_TRUE(PostThreadMessageW(GetCurrentThreadId(), WM_KEYDOWN, 'A', 0));
+    EXPECT_EQ(DoDragDrop(&data, &source, DROPEFFECT_COPY, &effect), DRAGDROP_S_CANCEL);
+    EXPECT_FALSE(source.pictureShown);
+    // One pixel each way is a picture.
+    SHDRAGIMAGE smallest { { 1, 1 }, { 0, 0 }, bitmap, RGB(255, 0, 255) };
+    EXPECT_EQ(helper->InitializeFromBitmap(&smallest, &data), S_OK);
+    helper->Release();
+    DeleteObject(bitmap);
+}
+
 } // namespace

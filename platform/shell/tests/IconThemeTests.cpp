@@ -80,4 +80,18 @@ TEST_F(IconThemeTest, TheFirstThemeWithTheNameWins)
     EXPECT_EQ(shell::FindThemedIcon("folder", 48), (m_root / "hicolor/48x48/places/folder.png").string());
 }
 
+// Only "<n>x<n>" folders are sizes: a scaled folder (even one whose halves match), a folder
+// without an "x" or before it, a zero size and unequal halves are passed over.
+TEST_F(IconThemeTest, FoldersThatAreNoPlainSizeArePassedOver)
+{
+    const auto folder48 = Icon("Adwaita", 48, "places", "folder");
+    for (const char* label : { "32@2x32@2", "scalable", "x32", "0x0", "32x33", "32x" }) {
+        fs::create_directories(m_root / "Adwaita" / label / "places");
+        std::ofstream(m_root / "Adwaita" / label / "places" / "folder.png") << "png";
+    }
+    EXPECT_EQ(shell::FindThemedIcon("folder", 32), folder48.string());
+    EXPECT_EQ(shell::FindThemedIcon("folder", 0), "");
+    EXPECT_EQ(shell::FindThemedIcon("folder", -32), "");
+}
+
 } // namespace

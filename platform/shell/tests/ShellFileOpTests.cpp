@@ -236,4 +236,18 @@ TEST_F(ShellFileOp, ACopyBesideALongNameStaysAValidName)
     }
 }
 
+// A move into the trash that the system refuses (here: a folder that holds the trash itself)
+// reports the refusal and leaves neither the folder moved nor a record behind.
+TEST_F(ShellFileOp, ARefusedMoveIntoTheTrashReportsItsOwnError)
+{
+    glimmora::test::WriteFile(m_env.dataHome() / "keep.txt", "k");
+    const std::u16string home = win32::FromUtf8(m_env.dataHome().string());
+    EXPECT_EQ(Delete(List({ home }), FOF_ALLOWUNDO | FOF_SILENT | FOF_NOCONFIRMATION),
+        static_cast<int>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(glimmora::test::ReadFile(m_env.dataHome() / "keep.txt"), "k");
+    ASSERT_TRUE(std::filesystem::is_directory(Trash() / "info"));
+    EXPECT_TRUE(std::filesystem::is_empty(Trash() / "info"));
+    EXPECT_TRUE(std::filesystem::is_empty(Trash() / "files"));
+}
+
 } // namespace

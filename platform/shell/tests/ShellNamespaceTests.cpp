@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -611,6 +613,42 @@ TEST(TaskAllocator, AnswersOnlyForItself)
     object = allocator;
     EXPECT_EQ(allocator->QueryInterface(IID_IDataObject, &object), E_NOINTERFACE);
     EXPECT_EQ(object, nullptr);
+}
+
+// Whether an entry is a folder is trusted for two seconds when sorting: later, a file that
+// became a folder sorts with the folders.
+TEST_F(ShellNamespace, AFileThatBecameAFolderSortsFirstOnceTheTwoSecondsPass)
+{
+    WriteFile(Dir() / "q" / "m", "m");
+    WriteFile(Dir() / "q" / "b.jpg", "b");
+    List parent(ILCreateFromPathW(W(Dir() / "q").c_str()));
+    auto desktop = Desktop();
+    IShellFolder* raw = nullptr;
+    ASSERT_EQ(desktop->BindToObject(parent.get(), nullptr, IID_IShellFolder, reinterpret_cast<void**>(&raw)), S_OK);
+    Ptr<IShellFolder> folder(raw);
+    auto parse = [&](const char16_t* name) {
+        std::u16string text = name;
+        LPITEMIDLIST item = nullptr;
+        EXPECT_EQ(folder->ParseDisplayName(nullptr, nullptr, text.data(), nullptr, &item, nullptr), S_OK);
+        return List(item);
+    };
+    List m = parse(u"m"), b = parse(u"b.jpg");
+    auto order = [&] { return static_cast<short>(folder->CompareIDs(0, m.get(), b.get()) & 0xFFFF); };
+    EXPECT_GT(order(), 0) << "two files: by name";
+    fs::remove(Dir() / "q" / "m");
+    fs::create_directories(Dir() / "q" / "m");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_LT(order(), 0) << "a folder before a file";
+}
+
+TEST(ShellPaths, NoBufferOrNoListIsRefused)
+{
+    LPITEMIDLIST desktop = nullptr;
+    ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &desktop), S_OK);
+    EXPECT_FALSE(SHGetPathFromIDListW(desktop, nullptr));
+    ILFree(desktop);
+    EXPECT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, nullptr), E_INVALIDARG);
+    EXPECT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_MYPICTURES, nullptr), E_INVALIDARG);
 }
 
 } // namespace
