@@ -14,14 +14,13 @@ namespace {
 
 using GenerateMipmapFn = void (*)(GLenum);
 
-// glGenerateMipmap when the current context is GL 3 or later (which also takes pictures of any
-// size), else null.
-GenerateMipmapFn NativeMipmaps()
+// glGenerateMipmap when the context, of version `version`, is GL 3 or later (which also takes
+// pictures of any size), else null.
+GenerateMipmapFn NativeMipmaps(const char* version)
 {
     static const GenerateMipmapFn generate
         = reinterpret_cast<GenerateMipmapFn>(eglGetProcAddress("glGenerateMipmap"));
-    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    if (!generate || !version)
+    if (!generate)
         return nullptr;
     const int major = std::atoi(version);
     return major >= 3 ? generate : nullptr;
@@ -52,8 +51,14 @@ public:
         // GLU rescales the picture to powers of two and makes every level on the CPU, the
         // slowest step of a photo change. A context of GL 3 or later takes the picture at its
         // own size and makes the levels itself.
-        if (const GenerateMipmapFn generate = NativeMipmaps()) {
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        // Without a current context there is nothing to upload into (and GLU would read the
+        // missing version string).
+        const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        if (!version)
+            return;
+        // Rows of BGRA words are packed, whatever the context was left with.
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        if (const GenerateMipmapFn generate = NativeMipmaps(version)) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, pixels);
             // Levels a plain linear or nearest filter never reads are not made: on llvmpipe they
             // cost more than the upload itself.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -323,4 +324,115 @@ TEST(OffscreenContext, LetGoOnOneThreadItDrawsOnAnotherWithWhatItHeld)
     context.Destroy();
     advance(4);
     maker.join();
+}
+
+namespace {
+
+// Draws the 3 x 2 picture one texel a pixel and reads it back, into `read` (6 words).
+void DrawThreeByTwo(const uint32_t* picture, uint32_t* read)
+{
+    gl::GlCalls& calls = gl::Calls();
+    GLuint name = 0;
+    calls.GenTextures(1, &name);
+    calls.BindTexture(GL_TEXTURE_2D, name);
+    calls.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    calls.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    calls.Build2DMipmaps(3, 2, picture);
+    calls.Viewport(0, 0, 3, 2);
+    calls.MatrixMode(GL_PROJECTION);
+    calls.LoadIdentity();
+    calls.MatrixMode(GL_MODELVIEW);
+    calls.LoadIdentity();
+    calls.Clear(GL_COLOR_BUFFER_BIT);
+    calls.Enable(GL_TEXTURE_2D);
+    calls.Color4f(1, 1, 1, 1);
+    DrawTextureOverTheView(calls);
+    calls.ReadPixels(0, 0, 3, 2, read);
+    calls.DeleteTextures(1, &name);
+}
+
+} // namespace
+
+// Rows of BGRA words are packed: whatever row alignment the context was left with, a picture
+// three pixels wide goes up and comes back without padding between its rows.
+TEST(GlCalls, RowsArePackedWhateverAlignmentTheContextWasLeftWith)
+{
+    gl::OffscreenContext context;
+    ASSERT_TRUE(context.Create(3, 2)) << context.Error();
+    // Two spare words: read with rows padded to 8 bytes, the picture would reach past its end.
+    const uint32_t bgra[8] = { 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu, 0xFF000000u, 0xFF808080u, 0, 0 };
+    for (GLint alignment : { 8, 2, 1 }) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+        glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+        uint32_t read[8] {};
+        DrawThreeByTwo(bgra, read);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(read[i] & 0xFFFFFFu, bgra[i] & 0xFFFFFFu) << "alignment " << alignment << ", pixel " << i;
+        EXPECT_EQ(read[6], 0u) << "nothing written past the picture";
+    }
+}
+
+// A thread without a current context uploads nothing and does not fail.
+TEST(GlCalls, AnUploadWithoutACurrentContextDoesNothing)
+{
+    bool ran = false;
+    std::thread([&ran] {
+        const uint32_t picture[4] = { 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u };
+        gl::Calls().Build2DMipmaps(2, 2, picture);
+        ran = true;
+    }).join();
+    EXPECT_TRUE(ran);
+}
+
+// Four samples are asked for first (the software renderer has them), over a 24-bit depth buffer.
+TEST(OffscreenContext, AsksForFourSamplesAndATwentyFourBitDepth)
+{
+    gl::OffscreenContext context;
+    ASSERT_TRUE(context.Create(8, 6)) << context.Error();
+    EXPECT_EQ(context.Samples(), 4);
+    GLint samples = 0, depth = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    glGetIntegerv(GL_DEPTH_BITS, &depth);
+    EXPECT_EQ(samples, 4);
+    EXPECT_EQ(depth, 24);
+}
+
+// Every row of a top-down DIB gets its turned row, the middle one of an odd height staying.
+TEST(GlPresent, ATopDownDibOfOddHeightGetsEveryRowTurned)
+{
+    gl::OffscreenContext context;
+    ASSERT_TRUE(context.Create(4, 7)) << context.Error();
+    PaintBlueOverRed(4, 3);
+    Dib down(4, 7, true);
+    ASSERT_TRUE(gl::SwapBuffers(down.dc));
+    const uint32_t expected[7] = { 0x0000FFu, 0x0000FFu, 0x0000FFu, 0x0000FFu, 0xFF0000u, 0xFF0000u, 0xFF0000u };
+    for (int row = 0; row < 7; ++row)
+        EXPECT_EQ(down.At(2, row), expected[row]) << "row " << row;
+}
+
+// Without the system's EGL (no vendor, or no driver) a context is refused with the step that
+// failed. Each runs in a fresh process: the display is set up once a process.
+TEST(OffscreenContextDeathTest, WithoutTheSystemsEglItSaysWhichStepFailed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* variable;
+        const char* value;
+        const char* error;
+    } cases[] = {
+        { "__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/vendor.json", "no EGL display on the surfaceless platform" },
+        { "LIBGL_DRIVERS_PATH", "/nonexistent", "eglInitialize failed" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                setenv(c.variable, c.value, 1);
+                gl::OffscreenContext context;
+                const bool made = context.Create(8, 6);
+                std::fprintf(stderr, "[%s]", context.Error().c_str());
+                std::exit(!made && context.Error() == c.error && !context.Exists() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.variable;
+    }
 }

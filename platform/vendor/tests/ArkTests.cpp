@@ -556,3 +556,39 @@ TEST_F(ArkTest, AFailedEntryLeavesNoFileBehind)
 }
 
 } // namespace
+
+// Extracting to a folder needs a folder and an item of the archive: without either nothing is
+// written (not even into the current folder) and the error says which.
+TEST_F(ArkTest, ExtractingToAFolderNeedsAFolderAndAnItem)
+{
+    fs::path p = Make("one.zip", { "zip" }, { { "only-in-the-archive.jpg", "photo data" } });
+    ASSERT_TRUE(m_ark.Open(W(p).c_str()));
+    EXPECT_FALSE(m_ark.ExtractItem(0, u""));
+    EXPECT_EQ(m_ark.GetLastError(), kArkErrInvalidParam);
+    EXPECT_FALSE(m_ark.ExtractItem(0, static_cast<LPCWSTR>(nullptr)));
+    EXPECT_EQ(m_ark.GetLastError(), kArkErrInvalidParam);
+    EXPECT_FALSE(fs::exists(fs::current_path() / "only-in-the-archive.jpg"));
+
+    const fs::path dest = tempDir() / "out";
+    for (int index : { 99, 1, -1 }) {
+        EXPECT_FALSE(m_ark.ExtractItem(index, W(dest).c_str())) << index;
+        EXPECT_EQ(m_ark.GetLastError(), kArkErrBadIndex) << index;
+    }
+    EXPECT_FALSE(fs::exists(dest / "only-in-the-archive.jpg"));
+    ASSERT_TRUE(m_ark.ExtractItem(0, W(dest).c_str())) << m_ark.GetLastError();
+    EXPECT_EQ(ReadFile(dest / "only-in-the-archive.jpg"), "photo data");
+}
+
+// A file that is missing and one that is no archive fail with errors of their own: the caller
+// tells the user which.
+TEST_F(ArkTest, AMissingFileAndANonArchiveFailDifferently)
+{
+    EXPECT_FALSE(m_ark.Open(W(tempDir() / "none.zip").c_str()));
+    const int missing = m_ark.GetLastError();
+    WriteFile(tempDir() / "text.zip", "plain text");
+    EXPECT_FALSE(m_ark.Open(W(tempDir() / "text.zip").c_str()));
+    const int junk = m_ark.GetLastError();
+    EXPECT_EQ(missing, kArkErrCantOpenFile);
+    EXPECT_EQ(junk, kArkErrUnknownFormat);
+    EXPECT_NE(missing, junk);
+}

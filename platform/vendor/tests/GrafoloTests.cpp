@@ -3,8 +3,12 @@
 #include "Grafolo.h"
 
 #include "atlimage.h"
+#include "winutf.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -169,4 +173,58 @@ TEST(Grafolo, RepeatDrawTilesAlongTheBar)
     EXPECT_EQ(canvas.At(5, 4), RGB(0, 0, 255));
     EXPECT_EQ(canvas.At(5, 9), RGB(255, 255, 255)); // clipped at the bottom
     EXPECT_EQ(canvas.At(7, 3), RGB(255, 255, 255));
+}
+
+// A strip read from a file, cut over the width given (the rest of the picture left out); a
+// picture that is missing, null or has no width leaves the list empty.
+TEST(Grafolo, AStripFileIsCutOverTheWidthGiven)
+{
+    CImage strip;
+    MakeStrip(strip, 10, 6, 4, kFour, 255);
+    const std::string file = testing::TempDir() + "grafolo-strip.png";
+    ASSERT_TRUE(SUCCEEDED(strip.Save(win32::FromUtf8(file).c_str())));
+    CGDIPImageList list;
+    ASSERT_TRUE(list.Create(win32::FromUtf8(file).c_str(), 20, 2));
+    EXPECT_EQ(list.GetWidth(), 20);
+    ASSERT_EQ(list.GetCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        Canvas canvas(12, 8);
+        ASSERT_TRUE(DrawGdiplusImage(canvas.dc(), list[i], 0, 0, 0));
+        EXPECT_EQ(canvas.At(9, 5), kFour[i]) << i;
+        EXPECT_EQ(canvas.At(10, 5), RGB(255, 255, 255)) << i;
+    }
+    EXPECT_FALSE(list.Create(u"/nonexistent/strip.png", 20, 2));
+    EXPECT_FALSE(list.HasImages());
+
+    ASSERT_TRUE(list.Create(win32::FromUtf8(file).c_str(), 4));
+    EXPECT_FALSE(list.Create(static_cast<Gdiplus::Image*>(nullptr), 4));
+    EXPECT_FALSE(list.HasImages()) << "a failed create empties the list";
+    std::remove(file.c_str());
+}
+
+// Nothing is drawn into an empty bar or without a DC.
+TEST(Grafolo, RepeatDrawRefusesAnEmptyBar)
+{
+    CImage tile;
+    ASSERT_TRUE(tile.Create(2, 3, 32));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 2; ++x)
+            tile.SetPixel(x, y, RGB(255, 0, 0));
+    CGDIPImage image;
+    ASSERT_TRUE(image.Load(&tile, Gdiplus::ImageFormatPNG));
+    Canvas canvas(10, 12);
+    const struct {
+        int left, top, right, bottom;
+    } empty[] = { { 4, 0, 4, 9 }, { 4, 0, 3, 9 }, { 1, 5, 7, 5 }, { 1, 5, 7, 4 } };
+    for (const auto& r : empty)
+        for (BOOL vertical : { TRUE, FALSE }) {
+            EXPECT_FALSE(image.RepeatDraw(canvas.dc(), r.left, r.top, r.right, r.bottom, vertical))
+                << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+        }
+    EXPECT_FALSE(image.RepeatDraw(nullptr, 1, 0, 7, 9, TRUE));
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 10; ++x)
+            ASSERT_EQ(canvas.At(x, y), RGB(255, 255, 255)) << x << "," << y;
+    CGDIPImage none;
+    EXPECT_FALSE(none.RepeatDraw(canvas.dc(), 1, 0, 7, 9, TRUE));
 }
