@@ -842,3 +842,29 @@ TEST_F(BadInputTest, AnHdPhotoDeclaringMoreThanItsDataHoldsFailsWithoutThePictur
         "hdp", LTERR_BAD_DATA });
     EXPECT_LT(LargestChild(), limit);
 }
+
+// A PackBits pair repeats a byte up to 128 times: a row of 128 bytes may be two bytes long,
+// one of 129 needs four.
+TEST_F(BadInputTest, PsdPackBitsRowsAsShortAsTheirRunsAllowAreRead)
+{
+    for (uint32_t width : { 128u, 129u }) {
+        SCOPED_TRACE(width);
+        Bytes table, rows;
+        const uint8_t levels[3] = { 10, 20, 30 };
+        for (uint8_t level : levels) {
+            Bytes row { 0x81, level }; // 128 times the level
+            if (width == 129)
+                row.insert(row.end(), { 0x00, level }); // and once more
+            Be16(table, uint16_t(row.size()));
+            rows.insert(rows.end(), row.begin(), row.end());
+        }
+        table.insert(table.end(), rows.begin(), rows.end());
+        const Bytes psd = Psd(width, 1, 1, table);
+        LTBITMAP b;
+        ASSERT_EQ(LtLoadMemory(psd.data(), &b, 24, ORDER_BGR, 0, nullptr, nullptr, psd.size(), nullptr, nullptr),
+            LT_SUCCESS);
+        EXPECT_EQ(b.Width, int32_t(width));
+        for (int32_t x : { 0, 127, int32_t(width) - 1 })
+            EXPECT_EQ(LtGetPixelColor(&b, 0, x), RGB(10, 20, 30)) << x;
+    }
+}
