@@ -868,3 +868,32 @@ TEST_F(BadInputTest, PsdPackBitsRowsAsShortAsTheirRunsAllowAreRead)
             EXPECT_EQ(LtGetPixelColor(&b, 0, x), RGB(10, 20, 30)) << x;
     }
 }
+
+// Deflate gives at most 1032 bytes for each byte of data: a PNG declaring one byte more than
+// its data can hold is refused before its pixels are taken; one declaring exactly that much is
+// left for the decoder to judge.
+TEST_F(BadInputTest, PngDeclaringJustMoreThanItsDataCanHoldIsRefusedBeforeItsPixels)
+{
+    const Bytes png = Encoded(FILE_PNG, 32, 24, 8); // one byte a pixel
+    uint64_t idat = 0;
+    for (size_t at = 8; at + 8 <= png.size();) {
+        const uint32_t length = uint32_t(png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]);
+        if (std::memcmp(png.data() + at + 4, "IDAT", 4) == 0)
+            idat += length;
+        at += 12 + size_t(length);
+    }
+    ASSERT_GT(idat, 0u);
+    for (uint64_t extra : { 1u, 0u }) {
+        SCOPED_TRACE(extra);
+        const Bytes lying = PngDeclaring(png, uint32_t(idat * 1032 + extra), 1);
+        const imaging::DecodeWork before = imaging::DecodeWorkDone();
+        LTBITMAP b;
+        const int r = LtLoadMemory(lying.data(), &b, 0, ORDER_BGR, 0, nullptr, nullptr, lying.size(), nullptr, nullptr);
+        const imaging::DecodeWork after = imaging::DecodeWorkDone();
+        EXPECT_LT(r, 0);
+        if (extra)
+            EXPECT_EQ(after.pixelBytes - before.pixelBytes, 0u);
+        else
+            EXPECT_GE(after.pixelBytes - before.pixelBytes, idat * 1032);
+    }
+}
