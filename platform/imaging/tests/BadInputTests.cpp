@@ -842,3 +842,58 @@ TEST_F(BadInputTest, AnHdPhotoDeclaringMoreThanItsDataHoldsFailsWithoutThePictur
         "hdp", LTERR_BAD_DATA });
     EXPECT_LT(LargestChild(), limit);
 }
+
+// A PackBits pair repeats a byte up to 128 times: a row of 128 bytes may be two bytes long,
+// one of 129 needs four.
+TEST_F(BadInputTest, PsdPackBitsRowsAsShortAsTheirRunsAllowAreRead)
+{
+    for (uint32_t width : { 128u, 129u }) {
+        SCOPED_TRACE(width);
+        Bytes table, rows;
+        const uint8_t levels[3] = { 10, 20, 30 };
+        for (uint8_t level : levels) {
+            Bytes row { 0x81, level }; // 128 times the level
+            if (width == 129)
+                row.insert(row.end(), { 0x00, level }); // and once more
+            Be16(table, uint16_t(row.size()));
+            rows.insert(rows.end(), row.begin(), row.end());
+        }
+        table.insert(table.end(), rows.begin(), rows.end());
+        const Bytes psd = Psd(width, 1, 1, table);
+        LTBITMAP b;
+        ASSERT_EQ(LtLoadMemory(psd.data(), &b, 24, ORDER_BGR, 0, nullptr, nullptr, psd.size(), nullptr, nullptr),
+            LT_SUCCESS);
+        EXPECT_EQ(b.Width, int32_t(width));
+        for (int32_t x : { 0, 127, int32_t(width) - 1 })
+            EXPECT_EQ(LtGetPixelColor(&b, 0, x), RGB(10, 20, 30)) << x;
+    }
+}
+
+// Deflate gives at most 1032 bytes for each byte of data: a PNG declaring one byte more than
+// its data can hold is refused before its pixels are taken; one declaring exactly that much is
+// left for the decoder to judge.
+TEST_F(BadInputTest, PngDeclaringJustMoreThanItsDataCanHoldIsRefusedBeforeItsPixels)
+{
+    const Bytes png = Encoded(FILE_PNG, 32, 24, 8); // one byte a pixel
+    uint64_t idat = 0;
+    for (size_t at = 8; at + 8 <= png.size();) {
+        const uint32_t length = uint32_t(png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]);
+        if (std::memcmp(png.data() + at + 4, "IDAT", 4) == 0)
+            idat += length;
+        at += 12 + size_t(length);
+    }
+    ASSERT_GT(idat, 0u);
+    for (uint64_t extra : { 1u, 0u }) {
+        SCOPED_TRACE(extra);
+        const Bytes lying = PngDeclaring(png, uint32_t(idat * 1032 + extra), 1);
+        const imaging::DecodeWork before = imaging::DecodeWorkDone();
+        LTBITMAP b;
+        const int r = LtLoadMemory(lying.data(), &b, 0, ORDER_BGR, 0, nullptr, nullptr, lying.size(), nullptr, nullptr);
+        const imaging::DecodeWork after = imaging::DecodeWorkDone();
+        EXPECT_LT(r, 0);
+        if (extra)
+            EXPECT_EQ(after.pixelBytes - before.pixelBytes, 0u);
+        else
+            EXPECT_GE(after.pixelBytes - before.pixelBytes, idat * 1032);
+    }
+}

@@ -473,3 +473,18 @@ TEST_F(CodecTest, AJpegCutShortGivesTheRowsItHasOnlyToThoseWhoAskForThem)
         }
     }
 }
+
+TEST_F(CodecTest, JpegFactorForAQualityIsTheSmallestFileReachingIt)
+{
+    // Factors 2 to 4 give 100, 5 to 7 give 99; qualities beyond 0..100 count as their bound.
+    const struct {
+        int quality;
+        int32_t factor;
+    } cases[] = { { 101, 4 }, { 250, 4 }, { 100, 4 }, { 99, 7 }, { 1, 255 }, { 0, 255 }, { -5, 255 } };
+    for (const auto& c : cases)
+        EXPECT_EQ(LtJpegFactorFromQuality(c.quality), c.factor) << c.quality;
+    EXPECT_EQ(LtJpegQualityFromFactor(4), 100);
+    EXPECT_EQ(LtJpegQualityFromFactor(5), 99);
+    EXPECT_EQ(LtJpegQualityFromFactor(7), 99);
+    EXPECT_EQ(LtJpegQualityFromFactor(8), 98);
+}

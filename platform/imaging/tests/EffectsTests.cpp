@@ -109,3 +109,19 @@ TEST(Effects, SameResultWhateverTheThreadCount)
     ASSERT_EQ(a.Size, b.Size);
     EXPECT_EQ(std::memcmp(a.Data, b.Data, a.Size), 0);
 }
+
+TEST(Effects, BlurOfThirtyTwoBitsLeavesAlphaAsItWas)
+{
+    LTBITMAP b = Flat(5, 5, RGB(0, 0, 0), 32);
+    for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < 5; ++x)
+            b.Data[size_t(b.BytesPerLine) * y + size_t(x) * 4 + 3] = y == 0 ? 0 : 255;
+    b.Data[size_t(b.BytesPerLine) * 2 + 2 * 4 + 1] = 90; // green dot in the middle
+    ASSERT_EQ(LtBlurBitmap(&b, 1), LT_SUCCESS);
+    for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < 5; ++x)
+            EXPECT_EQ(b.Data[size_t(b.BytesPerLine) * y + size_t(x) * 4 + 3], y == 0 ? 0 : 255) << x << ", " << y;
+    EXPECT_EQ(GetGValue(LtGetPixelColor(&b, 2, 2)), 10); // 90 over 9 pixels
+    EXPECT_EQ(GetGValue(LtGetPixelColor(&b, 1, 3)), 10);
+    EXPECT_EQ(GetGValue(LtGetPixelColor(&b, 0, 0)), 0);
+}

@@ -451,3 +451,36 @@ TEST_F(FormatTest, WritableFormatsRoundTrip)
     EXPECT_LT(LtSaveMemory(&src, bytes, FILE_PSD, 24, 0, nullptr), 0);
     EXPECT_LT(LtSaveMemory(&src, bytes, FILE_WMF, 24, 0, nullptr), 0);
 }
+
+TEST_F(FormatTest, PlaceableMetafilesAreKnownByTheirKeyWhateverTheirHandle)
+{
+    // In memory there is no name to go by: the four key bytes alone tell the type.
+    for (uint16_t handle : { uint16_t(0), uint16_t(0x1234) }) {
+        SCOPED_TRACE(handle);
+        Bytes wmf = Wmf();
+        wmf[4] = uint8_t(handle);
+        wmf[5] = uint8_t(handle >> 8);
+        uint16_t sum = 0;
+        for (size_t i = 0; i < 20; i += 2)
+            sum ^= uint16_t(wmf[i] | (wmf[i + 1] << 8));
+        wmf[20] = uint8_t(sum);
+        wmf[21] = uint8_t(sum >> 8);
+        LTFILEINFO info;
+        ASSERT_EQ(LtFileInfoMemory(wmf.data(), &info, wmf.size(), 0, nullptr), LT_SUCCESS);
+        EXPECT_EQ(info.Format, FILE_WMF);
+    }
+}
+
+TEST_F(FormatTest, APagePastTheLastOfASinglePictureIconIsNotFound)
+{
+    const Bytes icon = Icon(1);
+    for (int32_t page : { 1, 2 }) {
+        SCOPED_TRACE(page);
+        LTLOADOPTIONS options;
+        options.PageNumber = page;
+        LTBITMAP b;
+        EXPECT_EQ(LtLoadMemory(icon.data(), &b, 24, ORDER_BGR, 0, nullptr, nullptr, icon.size(), &options, nullptr),
+            page == 1 ? LT_SUCCESS : LTERR_PAGE_NOT_FOUND);
+        EXPECT_EQ(LtIsAllocated(&b), page == 1);
+    }
+}

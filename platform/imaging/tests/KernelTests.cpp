@@ -281,3 +281,61 @@ TEST(Kernel, ShrinkingARampAveragesItsPixels)
         }
     }
 }
+
+// Programs pass and compare these by number: the values are the interface, not only the names.
+TEST(Kernel, InterfaceNumbersStayAsCallersKnowThem)
+{
+    const struct {
+        const char* name;
+        long long value, expected;
+    } cases[] = {
+        { "LT_SUCCESS", LT_SUCCESS, 1 },
+        { "ORDER_RGB", ORDER_RGB, 0 },
+        { "ORDER_BGR", ORDER_BGR, 1 },
+        { "ORDER_BGRORGRAY", ORDER_BGRORGRAY, 4 },
+        { "TOP_LEFT", TOP_LEFT, 1 },
+        { "BOTTOM_LEFT", BOTTOM_LEFT, 4 },
+        { "LEFT_BOTTOM", LEFT_BOTTOM, 8 },
+        { "TYPE_CONV", TYPE_CONV, 1 },
+        { "TYPE_USER", TYPE_USER, 2 },
+        { "LTERR_NO_THUMBNAIL", LTERR_NO_THUMBNAIL, -65 },
+        { "FILEINFO_NOT_TRANSFORMABLE", FILEINFO_NOT_TRANSFORMABLE, 2 },
+        { "ELO_IGNORE_ORIENTATION", ELO_IGNORE_ORIENTATION, 0x1 },
+        { "ESO_INTERLACED", ESO_INTERLACED, 0x10 },
+        { "ESO_WRITE_COMMENTS", ESO_WRITE_COMMENTS, 0x1000 },
+        { "ESO2_PNG_LEVEL", ESO2_PNG_LEVEL, 0x10 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.value, c.expected) << c.name;
+
+    // A file's information reports the order by that number.
+    LTBITMAP b;
+    ASSERT_EQ(LtCreateBitmap(&b, TYPE_CONV, 4, 2, 24, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
+    std::vector<uint8_t> bmp;
+    ASSERT_EQ(LtSaveMemory(&b, bmp, FILE_BMP, 24, 0, nullptr), LT_SUCCESS);
+    LTFILEINFO info;
+    ASSERT_EQ(LtFileInfoMemory(bmp.data(), &info, bmp.size(), 0, nullptr), LT_SUCCESS);
+    EXPECT_EQ(info.Order, 1);
+}
+
+TEST(Kernel, DibIsHeaderPaletteAndRowsWithNothingAfter)
+{
+    // 7 x 5: rows of 8 bytes at 8 bits, 24 at 24 bits; 256 palette entries of 4 bytes at 8 bits.
+    const struct {
+        int32_t bits;
+        size_t size, padding;
+    } cases[] = { { 8, 40 + 1024 + 8 * 5, 1 }, { 24, 40 + 24 * 5, 3 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bits);
+        LTBITMAP b;
+        ASSERT_EQ(LtCreateBitmap(&b, TYPE_CONV, 7, 5, c.bits, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
+        std::memset(b.Data, 0x5A, b.Size);
+        std::vector<uint8_t> dib;
+        ASSERT_EQ(LtConvertToDIB(&b, dib), LT_SUCCESS);
+        ASSERT_EQ(dib.size(), c.size);
+        EXPECT_EQ(dib[c.size - c.padding - 1], 0x5A); // the last pixel's last byte, then the row's padding
+        LTBITMAP back;
+        ASSERT_EQ(LtConvertFromDIB(&back, dib.data(), dib.size()), LT_SUCCESS);
+        EXPECT_EQ(back.BitsPerPixel, c.bits);
+    }
+}

@@ -249,3 +249,16 @@ TEST_F(PagesTest, GifWithoutTrailerReadsButCutFramesDoNot)
         LTERR_BAD_DATA);
     EXPECT_EQ(LtLoadMemoryPages(noTrailer.data(), noTrailer.size(), &pages, 0, ORDER_BGR), LTERR_BAD_DATA);
 }
+
+TEST_F(PagesTest, OpaqueGifInformationSaysEightBits)
+{
+    const fs::path p = tempDir() / "opaque.gif";
+    LTBITMAP red = Solid(20, 10, RGB(255, 0, 0));
+    ASSERT_EQ(LtSaveFile(U16(p).c_str(), &red, FILE_GIF, 8, 0, nullptr), LT_SUCCESS);
+    LTFILEINFO info;
+    ASSERT_EQ(LtFileInfo(U16(p).c_str(), &info, 0, nullptr), LT_SUCCESS);
+    EXPECT_EQ(info.Format, FILE_GIF);
+    EXPECT_EQ(info.BitsPerPixel, 8);
+    EXPECT_EQ(info.SizeMem, 200); // 20 bytes a row (one per pixel, 4-byte aligned), 10 rows
+    EXPECT_EQ(info.Flags & FILEINFO_HAS_ALPHA, 0u);
+}

@@ -238,3 +238,28 @@ TEST_F(PaintTest, DeviceDependentBitmapRoundTrip)
     EXPECT_EQ(LtGetPixelColor(&back, 1, 0), RGB(0x10, 0x20, 0x30));
     EXPECT_EQ(LtGetPixelColor(&back, 1, 1), RGB(0x40, 0x50, 0x60));
 }
+
+TEST_F(PaintTest, SmoothShrinkingAveragesEachOutputPixelsOwnSpanOnly)
+{
+    LtSetPaintMode(PAINT_RESIZE_MASK, PAINT_RESIZE_RESAMPLE);
+    struct Case {
+        int32_t srcWidth;
+        std::vector<uint32_t> source;
+        std::vector<uint32_t> expected; // two output pixels
+    };
+    const Case cases[] = {
+        // Halved: each output pixel is the mean of its own two source pixels, no more.
+        { 4, { kBlack, kBlack, kWhite, kWhite }, { kBlack, kWhite } },
+        // 3 to 2: spans [0, 1.5) and [1.5, 3): (0 + 90 / 2) / 1.5 = 30, (90 / 2 + 240) / 1.5 = 190.
+        { 3, { 0xFF000000u, 0xFF5A5A5Au, 0xFFF0F0F0u }, { 0xFF1E1E1Eu, 0xFFBEBEBEu } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.srcWidth);
+        const LTBITMAP row = FromPixels(c.srcWidth, 1, c.source);
+        Canvas out(2, 1, kBlue);
+        const RECT dst { 0, 0, 2, 1 };
+        ASSERT_EQ(LtPaintBitmap(out.dc(), &row, nullptr, nullptr, &dst, nullptr, SRCCOPY), LT_SUCCESS);
+        EXPECT_EQ(out.at(0, 0), c.expected[0]);
+        EXPECT_EQ(out.at(1, 0), c.expected[1]);
+    }
+}

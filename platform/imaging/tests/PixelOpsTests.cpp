@@ -601,4 +601,41 @@ TEST(PixelOpsTest, MosaicReportsOncePerRowOfTiles)
     }
 }
 
+TEST(PixelOpsTest, EnlargingMixesEachSampleWithItsNextNeighbourUpToTheLastRowAndColumn)
+{
+    // Blue by column 0, 40, 120, 200; green by row 0, 80, 160, 240. Doubled about the middle,
+    // output pixel x samples source x / 2 + 0.75 (0.75, 1.25, 1.75, 2.25), the same down.
+    std::vector<uint32_t> ramp(16);
+    const uint32_t blue[4] = { 0, 40, 120, 200 }, green[4] = { 0, 80, 160, 240 };
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            ramp[size_t(y * 4 + x)] = 0xFF000000u | green[y] << 8 | blue[x];
+    int result = 0;
+    PixelImage big = RotateScaled(PixelBuffer { ramp.data(), 4, 4, 16 }, 0, 2, 2, 0, Progress(), &result);
+    ASSERT_EQ(result, LT_SUCCESS);
+    // Each between the sample's own pixel and the next: 1.25 gives 40 × 3/4 + 120 × 1/4 = 60.
+    const uint32_t wantBlue[4] = { 30, 60, 100, 140 }, wantGreen[4] = { 60, 100, 140, 180 };
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(big.View().Row(y)[x], 0xFF000000u | wantGreen[y] << 8 | wantBlue[x]) << x << ", " << y;
+}
+
+TEST(PixelOpsTest, WeightedGreyWithoutWeightsUsesTheLuminanceWeights)
+{
+    // 0.299, 0.587 and 0.114, rounded down: each value sits just below the next grey level.
+    const struct {
+        uint32_t in;
+        int grey;
+    } cases[] = {
+        { 0xFFC80000u, 59 }, // red 200 × 0.299 = 59.8
+        { 0xFF00FA00u, 146 }, // green 250 × 0.587 = 146.75
+        { 0xFF0000C8u, 22 }, // blue 200 × 0.114 = 22.8
+    };
+    for (const auto& c : cases) {
+        uint32_t p = c.in;
+        ASSERT_EQ(WeightedGrey(PixelBuffer { &p, 1, 1, 4 }, 0, 0, 0, Progress()), LT_SUCCESS);
+        EXPECT_EQ(p, 0xFF000000u | uint32_t(c.grey) * 0x010101u) << std::hex << c.in;
+    }
+}
+
 } // namespace
