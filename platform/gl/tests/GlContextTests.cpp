@@ -436,3 +436,19 @@ TEST(OffscreenContextDeathTest, WithoutTheSystemsEglItSaysWhichStepFailed)
             << c.variable;
     }
 }
+
+// An object that holds no context (never made, or already destroyed) leaves the thread's current
+// context alone when it goes.
+TEST(OffscreenContext, DestroyingAnEmptyOneLeavesTheCurrentContextCurrent)
+{
+    gl::OffscreenContext current;
+    ASSERT_TRUE(current.Create(4, 4)) << current.Error();
+    {
+        gl::OffscreenContext empty;
+        empty.Destroy();
+        gl::OffscreenContext refused;
+        EXPECT_FALSE(refused.Create(0, 4));
+    }
+    EXPECT_NE(glGetString(GL_VERSION), nullptr) << "still current";
+    EXPECT_TRUE(current.MakeCurrent());
+}
