@@ -2,6 +2,8 @@
 #include "gl/GlPresent.h"
 #include "gl/OffscreenContext.h"
 
+#include <EGL/egl.h>
+
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -324,3 +326,102 @@ TEST(OffscreenContext, LetGoOnOneThreadItDrawsOnAnotherWithWhatItHeld)
     advance(4);
     maker.join();
 }
+
+namespace {
+
+// Uploads and reads keep their rows whatever row alignment other code left set: a 3-texel row
+// (12 bytes) read with an alignment of 8 would skip 4 bytes a row.
+TEST(GlCalls, RowsAreTightWhateverAlignmentWasLeftSet)
+{
+    gl::OffscreenContext context;
+    ASSERT_TRUE(context.Create(3, 2)) << context.Error();
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+    glPixelStorei(GL_PACK_ALIGNMENT, 8);
+    const uint32_t bgra[6] = { 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu, 0xFF000000u, 0xFF808080u };
+    gl::GlCalls& calls = gl::Calls();
+    GLuint name = 0;
+    calls.GenTextures(1, &name);
+    calls.BindTexture(GL_TEXTURE_2D, name);
+    calls.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    calls.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    calls.Build2DMipmaps(3, 2, bgra);
+    calls.Viewport(0, 0, 3, 2);
+    calls.ClearColor(0, 0, 0, 1);
+    calls.Clear(GL_COLOR_BUFFER_BIT);
+    calls.Enable(GL_TEXTURE_2D);
+    calls.Color4f(1, 1, 1, 1);
+    DrawTextureOverTheView(calls);
+    glPixelStorei(GL_PACK_ALIGNMENT, 8);
+    uint32_t read[8] {};
+    calls.ReadPixels(0, 0, 3, 2, read);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(read[i] & 0xFFFFFFu, bgra[i] & 0xFFFFFFu) << i;
+    EXPECT_EQ(read[6], 0u) << "nothing written past the six pixels";
+    calls.DeleteTextures(1, &name);
+}
+
+// The context has 8 bits a channel and the smallest depth buffer of at least 24 bits, and takes
+// the most samples the display offers of 4 and 2.
+TEST(OffscreenContext, ChannelsDepthAndSamplesAreTheOnesAskedFor)
+{
+    gl::OffscreenContext context;
+    ASSERT_TRUE(context.Create(4, 4)) << context.Error();
+    GLint bits[5] {};
+    glGetIntegerv(GL_RED_BITS, &bits[0]);
+    glGetIntegerv(GL_GREEN_BITS, &bits[1]);
+    glGetIntegerv(GL_BLUE_BITS, &bits[2]);
+    glGetIntegerv(GL_ALPHA_BITS, &bits[3]);
+    glGetIntegerv(GL_DEPTH_BITS, &bits[4]);
+    EXPECT_EQ(bits[0], 8);
+    EXPECT_EQ(bits[1], 8);
+    EXPECT_EQ(bits[2], 8);
+    EXPECT_EQ(bits[3], 8);
+    EXPECT_EQ(bits[4], 24);
+    // What the display offers, asked here on its own.
+    EGLDisplay display = eglGetCurrentDisplay();
+    ASSERT_NE(display, EGL_NO_DISPLAY);
+    int offered = 0;
+    for (int samples : { 4, 2 }) {
+        const EGLint attributes[] = { EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+            EGL_SAMPLE_BUFFERS, 1, EGL_SAMPLES, samples, EGL_NONE };
+        EGLConfig config = nullptr;
+        EGLint found = 0;
+        if (eglChooseConfig(display, attributes, &config, 1, &found) && found == 1) {
+            offered = samples;
+            break;
+        }
+    }
+    EXPECT_EQ(context.Samples(), offered);
+    GLint sampleBuffers = -1;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    EXPECT_EQ(sampleBuffers, offered > 0 ? 1 : 0);
+}
+
+// A top-down DIB gets every row turned, the middle ones too: each row checked, for an even and
+// an odd height (whose middle row stays).
+TEST(OffscreenContext, EveryRowIsTurnedForATopDownDib)
+{
+    struct Case {
+        int height, redRows;
+        std::vector<uint32_t> rows; // top to bottom
+    };
+    const Case cases[] = {
+        { 6, 3, { 0x0000FF, 0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000, 0xFF0000 } },
+        { 5, 2, { 0x0000FF, 0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000 } },
+        { 8, 5, { 0x0000FF, 0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        gl::OffscreenContext context;
+        ASSERT_TRUE(context.Create(4, c.height)) << context.Error();
+        PaintBlueOverRed(4, c.redRows);
+        Dib down(4, c.height, true);
+        ASSERT_TRUE(gl::SwapBuffers(down.dc));
+        std::vector<uint32_t> rows;
+        for (int row = 0; row < c.height; ++row)
+            rows.push_back(down.At(1, row));
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
+} // namespace
