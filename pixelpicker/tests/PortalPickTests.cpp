@@ -57,6 +57,11 @@ TEST(PickedColourScreen, EveryPixelIsThePick)
     EXPECT_FALSE(screen->Read(RECT { 5, 5, 9, 5 }, pixels)) << "no height";
     ASSERT_TRUE(screen->Read(RECT { 5, 5, 6, 6 }, pixels)) << "one pixel";
     EXPECT_EQ(pixels.size(), 1u);
+    // The pointer is always known, at the origin: the picker shows the pick at once.
+    POINT pointer { 7, 7 };
+    EXPECT_TRUE(screen->Pointer(pointer));
+    EXPECT_EQ(pointer.x, 0);
+    EXPECT_EQ(pointer.y, 0);
 }
 
 TEST(ChooseScreen, TheDesktopWhenReadableElseOnePortalPick)
