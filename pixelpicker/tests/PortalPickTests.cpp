@@ -113,6 +113,7 @@ protected:
         GVariant* results { nullptr };  // floating; taken by the signal
         bool strangerFirst { false };   // a Response from another connection comes first
         bool otherRequestFirst { false }; // the portal answers another request first
+        bool answerTwice { false };     // a second Response (red) follows the first at once
     };
 
     void SetUp() override
@@ -194,6 +195,13 @@ private:
             }
             g_dbus_connection_emit_signal(bus, sender, path.c_str(), "org.freedesktop.portal.Request", "Response",
                 g_variant_new("(u@a{sv})", a.response, results), nullptr);
+            if (a.answerTwice) {
+                GVariantBuilder red;
+                g_variant_builder_init(&red, G_VARIANT_TYPE_VARDICT);
+                g_variant_builder_add(&red, "{sv}", "color", g_variant_new("(ddd)", 1.0, 0.0, 0.0));
+                g_dbus_connection_emit_signal(bus, sender, path.c_str(), "org.freedesktop.portal.Request",
+                    "Response", g_variant_new("(ua{sv})", 0u, &red), nullptr);
+            }
         }
     }
 
@@ -246,6 +254,18 @@ TEST_F(PortalBus, OnlyThePortalsAnswerToOurRequestIsHeard)
         EXPECT_EQ(pick.colour, RGB(0, 0, 255)) << "the first answer's red must not count";
         StopPortal();
     }
+}
+
+// The first answer is the pick: a second one right behind it changes nothing.
+TEST_F(PortalBus, OnlyTheFirstAnswerCounts)
+{
+    Answer answer;
+    answer.answerTwice = true;
+    answer.results = ColourResults(0.0, 1.0, 0.0);
+    StartPortal(answer);
+    const PortalPick pick = PickColourThroughPortal(std::chrono::seconds(20));
+    EXPECT_EQ(pick.outcome, PortalPick::Outcome::Picked);
+    EXPECT_EQ(pick.colour, RGB(0, 255, 0));
 }
 
 TEST_F(PortalBus, AnythingButAColourIsNoPick)
