@@ -8,13 +8,21 @@
 
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include <dlfcn.h>
+
+#include "gl/GlCalls.h"
+
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
 enum class Fail { Nothing, ChooseConfig, FirstConfigsNotFound, Pbuffer, Context, MakeCurrent };
 Fail g_fail = Fail::Nothing;
 int g_configsNotFound = 0; // with FirstConfigsNotFound: how many more calls find nothing
+const char* g_version = nullptr; // the GL version the context claims, when set
 
 template <class F> F Real(const char* name)
 {
@@ -62,11 +70,23 @@ extern "C" EGLBoolean eglMakeCurrent(EGLDisplay display, EGLSurface draw, EGLSur
     return Real<Fn>("eglMakeCurrent")(display, draw, read, context);
 }
 
+extern "C" const GLubyte* glGetString(GLenum name)
+{
+    if (name == GL_VERSION && g_version)
+        return reinterpret_cast<const GLubyte*>(g_version);
+    using Fn = const GLubyte* (*)(GLenum);
+    return Real<Fn>("glGetString")(name);
+}
+
 namespace {
 
 class EglFailure : public ::testing::Test {
 protected:
-    void TearDown() override { g_fail = Fail::Nothing; }
+    void TearDown() override
+    {
+        g_fail = Fail::Nothing;
+        g_version = nullptr;
+    }
 };
 
 // Each failing step gives its own error, keeps nothing, and the next Create works again.
@@ -114,6 +134,32 @@ TEST_F(EglFailure, FewerSamplesWhenTheMoreAreNotOffered)
     g_configsNotFound = 3;
     EXPECT_FALSE(none.Create(8, 6));
     EXPECT_EQ(none.Error(), "no pbuffer configuration");
+}
+
+// A GL 3.0 context already makes its own levels: a picture uploaded with a plain linear filter
+// keeps its size and gets no lower level (the older path rescales and makes every level).
+TEST_F(EglFailure, AGlThreeContextTakesThePictureAtItsOwnSize)
+{
+    gl::OffscreenContext context;
+    ASSERT_TRUE(context.Create(4, 4)) << context.Error();
+    const char* real = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    ASSERT_TRUE(real);
+    if (std::atoi(real) < 3)
+        GTEST_SKIP() << "the driver has no glGenerateMipmap";
+    g_version = "3.0 Mesa";
+    std::vector<uint32_t> picture(5 * 3, 0xFF336699u);
+    gl::GlCalls& calls = gl::Calls();
+    GLuint name = 0;
+    calls.GenTextures(1, &name);
+    calls.BindTexture(GL_TEXTURE_2D, name);
+    calls.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    calls.Build2DMipmaps(5, 3, picture.data());
+    GLint width = -1, levelOne = -1;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &levelOne);
+    EXPECT_EQ(width, 5);
+    EXPECT_EQ(levelOne, 0);
+    calls.DeleteTextures(1, &name);
 }
 
 } // namespace
