@@ -113,7 +113,8 @@ protected:
         GVariant* results { nullptr };  // floating; taken by the signal
         bool strangerFirst { false };   // a Response from another connection comes first
         bool otherRequestFirst { false }; // the portal answers another request first
-        bool answerTwice { false };     // a second Response (red) follows the first at once
+        bool answerTwice { false };     // a second Response (red) right behind the first, both
+                                        // sent before the call's reply
     };
 
     void SetUp() override
@@ -167,6 +168,19 @@ private:
         const std::string path = a.samePath ? "/org/freedesktop/portal/desktop/request/" + name + "/" + token
                                             : std::string("/org/freedesktop/portal/desktop/request/other/1");
         g_variant_unref(options);
+        if (a.answerTwice) {
+            // Both answers are on their way before the call returns: the caller finds them
+            // queued together once it starts waiting.
+            g_dbus_connection_emit_signal(bus, sender, path.c_str(), "org.freedesktop.portal.Request", "Response",
+                g_variant_new("(u@a{sv})", a.response, a.results), nullptr);
+            GVariantBuilder red;
+            g_variant_builder_init(&red, G_VARIANT_TYPE_VARDICT);
+            g_variant_builder_add(&red, "{sv}", "color", g_variant_new("(ddd)", 1.0, 0.0, 0.0));
+            g_dbus_connection_emit_signal(bus, sender, path.c_str(), "org.freedesktop.portal.Request", "Response",
+                g_variant_new("(ua{sv})", 0u, &red), nullptr);
+            g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", path.c_str()));
+            return;
+        }
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", path.c_str()));
         if (a.strangerFirst) {
             // Someone else on the bus sends a Response on the request's path: not the portal.
@@ -195,13 +209,6 @@ private:
             }
             g_dbus_connection_emit_signal(bus, sender, path.c_str(), "org.freedesktop.portal.Request", "Response",
                 g_variant_new("(u@a{sv})", a.response, results), nullptr);
-            if (a.answerTwice) {
-                GVariantBuilder red;
-                g_variant_builder_init(&red, G_VARIANT_TYPE_VARDICT);
-                g_variant_builder_add(&red, "{sv}", "color", g_variant_new("(ddd)", 1.0, 0.0, 0.0));
-                g_dbus_connection_emit_signal(bus, sender, path.c_str(), "org.freedesktop.portal.Request",
-                    "Response", g_variant_new("(ua{sv})", 0u, &red), nullptr);
-            }
         }
     }
 
