@@ -15,6 +15,7 @@
 #include "gl/GlCalls.h"
 
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -23,6 +24,8 @@ enum class Fail { Nothing, ChooseConfig, FirstConfigsNotFound, Pbuffer, Context,
 Fail g_fail = Fail::Nothing;
 int g_configsNotFound = 0; // with FirstConfigsNotFound: how many more calls find nothing
 const char* g_version = nullptr; // the GL version the context claims, when set
+bool g_noPlatformDisplay = false; // the surfaceless platform's display is not offered
+bool g_initializeFails = false;
 
 template <class F> F Real(const char* name)
 {
@@ -68,6 +71,22 @@ extern "C" EGLBoolean eglMakeCurrent(EGLDisplay display, EGLSurface draw, EGLSur
         return EGL_FALSE;
     using Fn = EGLBoolean (*)(EGLDisplay, EGLSurface, EGLSurface, EGLContext);
     return Real<Fn>("eglMakeCurrent")(display, draw, read, context);
+}
+
+extern "C" __eglMustCastToProperFunctionPointerType eglGetProcAddress(const char* name)
+{
+    if (g_noPlatformDisplay && std::string_view(name) == "eglGetPlatformDisplayEXT")
+        return nullptr;
+    using Fn = __eglMustCastToProperFunctionPointerType (*)(const char*);
+    return Real<Fn>("eglGetProcAddress")(name);
+}
+
+extern "C" EGLBoolean eglInitialize(EGLDisplay display, EGLint* major, EGLint* minor)
+{
+    if (g_initializeFails)
+        return EGL_FALSE;
+    using Fn = EGLBoolean (*)(EGLDisplay, EGLint*, EGLint*);
+    return Real<Fn>("eglInitialize")(display, major, minor);
 }
 
 extern "C" const GLubyte* glGetString(GLenum name)
@@ -160,6 +179,33 @@ TEST_F(EglFailure, AGlThreeContextTakesThePictureAtItsOwnSize)
     EXPECT_EQ(width, 5);
     EXPECT_EQ(levelOne, 0);
     calls.DeleteTextures(1, &name);
+}
+
+// The display is made once a process, at its first context: when that fails, every Create of
+// the process fails with the reason. Each case runs in a fresh copy of the program.
+TEST(EglDisplayFailure, AFailedDisplayFailsEveryCreateOfTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        bool* fault;
+        const char* error;
+    } cases[] = {
+        { &g_noPlatformDisplay, "no EGL display on the surfaceless platform" },
+        { &g_initializeFails, "eglInitialize failed" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EXIT(
+            {
+                *c.fault = true;
+                gl::OffscreenContext context;
+                bool ok = !context.Create(8, 6) && context.Error() == c.error && !context.Exists();
+                *c.fault = false;
+                ok = ok && !context.Create(8, 6) && context.Error() == c.error && !context.Exists();
+                std::_Exit(ok ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 } // namespace
