@@ -212,13 +212,14 @@ TEST(ClickStatistics, QueueIsBoundedWhileTheServerHangs)
         ASSERT_TRUE(manager.SendClick("first"));
         // The first click is in flight once the server has it; the queue then fills.
         hanging.WaitForFirst();
+        // 64 wait in the queue; the five after them are refused.
         size_t accepted = 0;
-        for (size_t i = 0; i < CTallyoManager::kMaxQueued + 5; ++i)
+        for (size_t i = 0; i < 69; ++i)
             accepted += manager.SendClick("more");
-        EXPECT_EQ(accepted, CTallyoManager::kMaxQueued);
+        EXPECT_EQ(accepted, 64u);
         hanging.Release();
         manager.WaitUntilIdle();
-        EXPECT_EQ(server.Requests().size(), 1 + CTallyoManager::kMaxQueued);
+        EXPECT_EQ(server.Requests().size(), 65u);
     }
 }
 

@@ -1111,3 +1111,194 @@ TEST_F(LoginDialogTest, AnotherWindowCannotReadThePassword)
 }
 
 } // namespace
+
+namespace {
+
+// Each control of each panel at its place (client coordinates), and the dialog's size on each
+// panel. The buttons sized by the package take one frame of their strip: the refresh arrow
+// 96x24 in 4 frames, confirm 280x54, help and other-login 184x16.
+TEST_F(LoginDialogTest, EveryControlStandsWhereItsPanelPutsIt)
+{
+    SaveLogin(0, u"", u"");
+    CLoginDlg dialog(m_settings, kDialogFolder, m_protocol, &m_store);
+    steps.push_back([&](HWND dlg) {
+        const auto rectOf = [&](HWND control) {
+            RECT r {};
+            GetWindowRect(control, &r);
+            MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&r), 2);
+            return std::vector<LONG> { r.left, r.top, r.right, r.bottom };
+        };
+        const auto sizeOf = [&] {
+            RECT r {};
+            GetWindowRect(dlg, &r);
+            return std::pair<LONG, LONG>(r.right - r.left, r.bottom - r.top);
+        };
+        HWND view = FindWindowExW(dlg, nullptr, u"GlimmoraCaptchaView", nullptr);
+        ASSERT_NE(view, nullptr);
+        struct Place {
+            const char* name;
+            HWND control;
+            std::vector<LONG> login; // also on the captcha panel, 127 lower, when `shifted`
+            bool shifted;
+        };
+        const Place shared[] = {
+            { "id", GetDlgItem(dlg, loginid::kId), { 21, 151, 187, 166 }, true },
+            { "password", GetDlgItem(dlg, loginid::kPassword), { 21, 179, 187, 194 }, true },
+            { "login", GetDlgItem(dlg, loginid::kLogin), { 193, 145, 263, 199 }, true },
+            { "save id", GetDlgItem(dlg, loginid::kSaveId), { 16, 208, 92, 221 }, true },
+            { "save password", GetDlgItem(dlg, loginid::kSavePassword), { 100, 208, 186, 221 }, true },
+            { "automatic login", GetDlgItem(dlg, loginid::kAutoLogin), { 193, 208, 269, 221 }, true },
+            { "find id", GetDlgItem(dlg, loginid::kFindId), { 102, 249, 205, 260 }, true },
+            { "join", GetDlgItem(dlg, loginid::kJoin), { 216, 249, 263, 260 }, true },
+            { "close", GetDlgItem(dlg, loginid::kClose), { 245, 4, 268, 27 }, false },
+        };
+        for (const Place& p : shared) {
+            SCOPED_TRACE(p.name);
+            ASSERT_NE(p.control, nullptr);
+            EXPECT_EQ(rectOf(p.control), p.login);
+            EXPECT_TRUE(IsWindowVisible(p.control));
+        }
+        EXPECT_EQ(sizeOf(), (std::pair<LONG, LONG>(279, 272)));
+
+        PostMessageW(dlg, WM_USER, kPanelCaptcha, 0);
+        Pump();
+        ASSERT_EQ(dialog.Panel(), 1);
+        EXPECT_EQ(sizeOf(), (std::pair<LONG, LONG>(279, 399)));
+        for (const Place& p : shared) {
+            SCOPED_TRACE(p.name);
+            std::vector<LONG> expected = p.login;
+            if (p.shifted) {
+                expected[1] += 127;
+                expected[3] += 127;
+            }
+            EXPECT_EQ(rectOf(p.control), expected);
+        }
+        const std::pair<const char*, std::pair<HWND, std::vector<LONG>>> captcha[] = {
+            { "captcha field", { dialog.CaptchaEdit(), { 156, 189, 266, 203 } } },
+            { "captcha picture", { view, { 16, 184, 145, 243 } } },
+            { "refresh", { GetDlgItem(dlg, loginid::kCaptchaRefresh), { 151, 219, 175, 243 } } },
+        };
+        for (const auto& [name, place] : captcha) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(rectOf(place.first), place.second);
+            EXPECT_TRUE(IsWindowVisible(place.first));
+        }
+
+        PostMessageW(dlg, WM_USER, kPanelOtp, 0);
+        Pump();
+        ASSERT_EQ(dialog.Panel(), 2);
+        EXPECT_EQ(sizeOf(), (std::pair<LONG, LONG>(279, 300)));
+        const std::pair<const char*, std::pair<HWND, std::vector<LONG>>> otp[] = {
+            { "one-time password field", { dialog.OtpEdit(), { 21, 191, 187, 205 } } },
+            { "keep the approval", { GetDlgItem(dlg, loginid::kKeepOtp), { 16, 219, 130, 231 } } },
+            { "hint", { GetDlgItem(dlg, loginid::kOtpHint), { 135, 219, 149, 233 } } },
+            { "confirm", { GetDlgItem(dlg, loginid::kOtpConfirm), { 193, 184, 263, 238 } } },
+            { "help", { GetDlgItem(dlg, loginid::kOtpHelp), { 162, 260, 208, 276 } } },
+            { "other login", { GetDlgItem(dlg, loginid::kOtherAuth), { 212, 260, 258, 276 } } },
+        };
+        for (const auto& [name, place] : otp) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(rectOf(place.first), place.second);
+            EXPECT_TRUE(IsWindowVisible(place.first));
+        }
+        for (HWND hidden : { dialog.CaptchaEdit(), view, GetDlgItem(dlg, loginid::kId) })
+            EXPECT_FALSE(IsWindowVisible(hidden));
+        glimmora::test::Press(VK_ESCAPE);
+    });
+    EXPECT_EQ(Run(dialog), 0);
+    EXPECT_TRUE(steps.empty());
+}
+
+// The captcha picture fills its view: the 2x2 blue picture, stretched, is blue to each corner.
+TEST_F(LoginDialogTest, TheCaptchaPictureFillsItsView)
+{
+    SaveLogin(1, u"kim", u"");
+    AnswerForm(FakeReply { 200, "14", { { "Captcha", m_id->Base() + "/captcha/img?k=1" } }, {} });
+    m_id->Answer("/captcha/img", FakeReply { 200, TinyBmp(), {}, {} });
+    CLoginDlg dialog(m_settings, kDialogFolder, m_protocol, &m_store);
+    steps.push_back([&](HWND dlg) {
+        Type(GetDlgItem(dlg, loginid::kPassword), u"pw1234");
+        ClickWindow(GetDlgItem(dlg, loginid::kLogin));
+        Pump();
+        ASSERT_NE(dialog.MessageWindow(), nullptr);
+        ClickWindow(dialog.MessageWindow()->OkButton());
+        Pump();
+        ASSERT_EQ(dialog.Panel(), 1);
+        ASSERT_TRUE(dialog.HasCaptchaPicture());
+        HWND view = FindWindowExW(dlg, nullptr, u"GlimmoraCaptchaView", nullptr);
+        ASSERT_NE(view, nullptr);
+        RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        Pump();
+        for (const POINT p : { POINT { 0, 0 }, POINT { 128, 0 }, POINT { 0, 58 }, POINT { 128, 58 }, POINT { 64, 29 } })
+            EXPECT_EQ(Pixel(view, p.x, p.y) & 0xFFFFFF, 0x0000FFu) << p.x << "," << p.y;
+        EXPECT_EQ(Count(view, [](uint32_t c) { return (c & 0xFFFFFF) == 0x0000FF; }), 129 * 59);
+        glimmora::test::Press(VK_ESCAPE);
+    });
+    EXPECT_EQ(Run(dialog), 0);
+    EXPECT_TRUE(steps.empty());
+}
+
+// The buttons carry the dialog's own control ids, found here by their captions.
+TEST_F(LoginDialogTest, TheButtonsCarryTheirControlIds)
+{
+    SaveLogin(0, u"", u"");
+    CLoginDlg dialog(m_settings, kDialogFolder, m_protocol, &m_store);
+    steps.push_back([&](HWND dlg) {
+        const std::pair<const char16_t*, int> buttons[] = {
+            { u"로그인", 1216 },
+            { u"아이디 저장", 1224 },
+            { u"비밀번호 저장", 1218 },
+            { u"자동 로그인", 1217 },
+            { u"아이디 찾기", 1221 },
+            { u"회원가입", 1222 },
+        };
+        for (const auto& [caption, id] : buttons) {
+            HWND button = FindWindowExW(dlg, nullptr, u"BUTTON", caption);
+            ASSERT_NE(button, nullptr) << id;
+            EXPECT_EQ(GetDlgCtrlID(button), id);
+        }
+        glimmora::test::Press(VK_ESCAPE);
+    });
+    EXPECT_EQ(Run(dialog), 0);
+    EXPECT_TRUE(steps.empty());
+}
+
+// A box without its label picture writes its text in grey, and in a lighter grey once disabled.
+// The letters are smoothed against the white ground, so the darkest grey of the text is the
+// text's colour or a little lighter: 134 enabled, 195 disabled.
+TEST_F(LoginDialogTest, ABoxWithoutItsLabelPictureWritesItsTextGreyAndLighterWhenDisabled)
+{
+    HWND window = CreateWindowExW(0, u"BUTTON", u"WWWW", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 10, 10, 120, 16, owner,
+        nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    CSkinCheckbox box;
+    ASSERT_TRUE(box.SubclassWindow(window));
+    // The darkest grey right of the box picture (which ends at 13).
+    const auto darkest = [&] {
+        int least = 256;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 16; x < 120; ++x) {
+                const uint32_t c = Pixel(window, x, y);
+                const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+                if (r == g && g == b)
+                    least = std::min(least, g);
+            }
+        return least;
+    };
+    struct Case {
+        bool enabled;
+        int least, most;
+    };
+    for (const Case& c : { Case { true, 134, 150 }, Case { false, 195, 205 } }) {
+        SCOPED_TRACE(c.enabled ? "enabled" : "disabled");
+        EnableWindow(window, c.enabled);
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        Pump();
+        const int grey = darkest();
+        EXPECT_GE(grey, c.least);
+        EXPECT_LE(grey, c.most);
+    }
+    DestroyWindow(window);
+}
+
+} // namespace

@@ -463,3 +463,25 @@ TEST(SimpleHttpText, QueryUrlAndNumbers)
 }
 
 } // namespace
+
+namespace {
+
+// The chain ends at the finalize page only: a page of the same length or with a query at the
+// same place, or the page's name with more after it, is followed on. The name counts in any case.
+TEST_F(LoginProtocolTest, OnlyTheFinalizePageItselfEndsTheChain)
+{
+    AnswerKeys();
+    AnswerForm(FakeReply { 200, "11", { { "Set-Cookie", "qid_a=1" }, { "Location", m_static->Base() + "/sso/step1" } }, {} });
+    m_static->Answer("/sso/step1", FakeReply { 302, "", { { "Location", "/login/sso/finalise.tessaly" } }, {} });
+    m_static->Answer("/login/sso/finalise.tessaly", FakeReply { 302, "", { { "Location", "/login/sso/finalizX.tessaly?r=1" } }, {} });
+    m_static->Answer("/login/sso/finalizX.tessaly", FakeReply { 302, "", { { "Location", "/login/sso/finalize.tessaly.old" } }, {} });
+    m_static->Answer("/login/sso/finalize.tessaly.old", FakeReply { 302, "", { { "Location", "/Login/SSO/Finalize.TESSALY" } }, {} });
+    m_static->Answer("/Login/SSO/Finalize.TESSALY", FakeReply { 302, "", { { "Location", "/after" } }, {} });
+    CLoginProtocol protocol;
+    EXPECT_EQ(protocol.Login("kim", "pw", "", ""), 11);
+    EXPECT_EQ(Targets(*m_static),
+        "GET /sso/step1\nGET /login/sso/finalise.tessaly\nGET /login/sso/finalizX.tessaly?r=1\n"
+        "GET /login/sso/finalize.tessaly.old\nGET /Login/SSO/Finalize.TESSALY\n");
+}
+
+} // namespace

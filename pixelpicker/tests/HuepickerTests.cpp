@@ -76,11 +76,12 @@ class PatternScreen final : public ScreenSource {
 public:
     POINT pointer { 100, 50 };
     bool readable { true };
+    bool pointerKnown { true };
     int reads { 0 };
     bool Pointer(POINT& pt) override
     {
         pt = pointer;
-        return true;
+        return pointerKnown;
     }
     bool Read(const RECT& r, std::vector<uint32_t>& pixels) override
     {
@@ -415,6 +416,70 @@ TEST_F(Picker, OnlyItsOwnTimerReadsTheScreen)
     EXPECT_EQ(screen.reads, reads + 1);
     EXPECT_EQ(FieldText(hwnd, kRedField), u"100");
     KillTimer(hwnd, kTimerId);
+}
+
+// Ctrl+C in a field whose text is selected copies the whole line, not the field's selection.
+TEST_F(Picker, CtrlCInASelectedFieldCopiesTheWholeLine)
+{
+    screen.pointer = POINT { 56, 78 };
+    HWND hwnd = Open();
+    ASSERT_TRUE(dialog.UpdateMagnifier());
+    HWND red = GetDlgItem(hwnd, kRedField);
+    SetFocus(red);
+    SendMessageW(red, EM_SETSEL, 0, -1);
+    PumpAndPaint();
+    MSG down { red, WM_KEYDOWN, 'C', 0, 0, {} };
+    user::test::Key(VK_CONTROL, true);
+    PumpAndPaint();
+    EXPECT_TRUE(dialog.PreTranslateMessage(&down));
+    PumpAndPaint();
+    user::test::Key(VK_CONTROL, false);
+    EXPECT_EQ(ClipboardNow(), u"Red:56, Green:78, Blue:7\r\n");
+}
+
+// Without a pointer position nothing is read or redrawn.
+TEST_F(Picker, WithoutAPointerNothingIsReadOrShown)
+{
+    HWND hwnd = Open();
+    screen.pointerKnown = false;
+    const int reads = screen.reads;
+    EXPECT_FALSE(dialog.UpdateMagnifier());
+    EXPECT_EQ(screen.reads, reads);
+    EXPECT_EQ(FieldText(hwnd, kRedField), u"");
+    screen.pointerKnown = true;
+    EXPECT_TRUE(dialog.UpdateMagnifier());
+    EXPECT_EQ(FieldText(hwnd, kRedField), u"100");
+}
+
+// A clipboard another window holds open is left as it was.
+TEST_F(Picker, ACopyWhileAnotherWindowHoldsTheClipboardChangesNothing)
+{
+    HWND hwnd = Open();
+    ASSERT_TRUE(dialog.UpdateMagnifier());
+    HWND other = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(OpenClipboard(other));
+    EmptyClipboard();
+    const char16_t before[] = u"before";
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, sizeof before);
+    std::memcpy(GlobalLock(memory), before, sizeof before);
+    GlobalUnlock(memory);
+    ASSERT_NE(SetClipboardData(CF_UNICODETEXT, memory), nullptr);
+    SendMessageW(hwnd, WM_COMMAND, kCopyButton, 0);
+    CloseClipboard();
+    EXPECT_EQ(ClipboardNow(), u"before");
+    DestroyWindow(other);
+}
+
+// The dialog's font is 8-point MS Shell Dlg, whose base units are 7 x 14 pixels: its 159 x 184
+// dialog units are 159 * 7 / 4 = 278 by 184 * 14 / 8 = 322 pixels.
+TEST_F(Picker, TheDialogMeasuresItsUnitsInItsEightPointFont)
+{
+    HWND hwnd = Open();
+    RECT client {};
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(client.right, 278);
+    EXPECT_EQ(client.bottom, 322);
 }
 
 } // namespace

@@ -57,6 +57,11 @@ TEST(PickedColourScreen, EveryPixelIsThePick)
     EXPECT_FALSE(screen->Read(RECT { 5, 5, 9, 5 }, pixels)) << "no height";
     ASSERT_TRUE(screen->Read(RECT { 5, 5, 6, 6 }, pixels)) << "one pixel";
     EXPECT_EQ(pixels.size(), 1u);
+    // The pointer is always known, at the origin: the picker shows the pick at once.
+    POINT pointer { 7, 7 };
+    EXPECT_TRUE(screen->Pointer(pointer));
+    EXPECT_EQ(pointer.x, 0);
+    EXPECT_EQ(pointer.y, 0);
 }
 
 TEST(ChooseScreen, TheDesktopWhenReadableElseOnePortalPick)
@@ -108,6 +113,8 @@ protected:
         GVariant* results { nullptr };  // floating; taken by the signal
         bool strangerFirst { false };   // a Response from another connection comes first
         bool otherRequestFirst { false }; // the portal answers another request first
+        bool answerTwice { false };     // a second Response (red) right behind the first, both
+                                        // sent before the call's reply
     };
 
     void SetUp() override
@@ -161,6 +168,19 @@ private:
         const std::string path = a.samePath ? "/org/freedesktop/portal/desktop/request/" + name + "/" + token
                                             : std::string("/org/freedesktop/portal/desktop/request/other/1");
         g_variant_unref(options);
+        if (a.answerTwice) {
+            // Both answers are on their way before the call returns: the caller finds them
+            // queued together once it starts waiting.
+            g_dbus_connection_emit_signal(bus, sender, path.c_str(), "org.freedesktop.portal.Request", "Response",
+                g_variant_new("(u@a{sv})", a.response, a.results), nullptr);
+            GVariantBuilder red;
+            g_variant_builder_init(&red, G_VARIANT_TYPE_VARDICT);
+            g_variant_builder_add(&red, "{sv}", "color", g_variant_new("(ddd)", 1.0, 0.0, 0.0));
+            g_dbus_connection_emit_signal(bus, sender, path.c_str(), "org.freedesktop.portal.Request", "Response",
+                g_variant_new("(ua{sv})", 0u, &red), nullptr);
+            g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", path.c_str()));
+            return;
+        }
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", path.c_str()));
         if (a.strangerFirst) {
             // Someone else on the bus sends a Response on the request's path: not the portal.
@@ -241,6 +261,18 @@ TEST_F(PortalBus, OnlyThePortalsAnswerToOurRequestIsHeard)
         EXPECT_EQ(pick.colour, RGB(0, 0, 255)) << "the first answer's red must not count";
         StopPortal();
     }
+}
+
+// The first answer is the pick: a second one right behind it changes nothing.
+TEST_F(PortalBus, OnlyTheFirstAnswerCounts)
+{
+    Answer answer;
+    answer.answerTwice = true;
+    answer.results = ColourResults(0.0, 1.0, 0.0);
+    StartPortal(answer);
+    const PortalPick pick = PickColourThroughPortal(std::chrono::seconds(20));
+    EXPECT_EQ(pick.outcome, PortalPick::Outcome::Picked);
+    EXPECT_EQ(pick.colour, RGB(0, 255, 0));
 }
 
 TEST_F(PortalBus, AnythingButAColourIsNoPick)

@@ -2,6 +2,8 @@
 #include "gl/GlPresent.h"
 #include "gl/OffscreenContext.h"
 
+#include <EGL/egl.h>
+
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -384,32 +386,6 @@ TEST(GlCalls, AnUploadWithoutACurrentContextDoesNothing)
     EXPECT_TRUE(ran);
 }
 
-// Four samples are asked for first (the software renderer has them), over a 24-bit depth buffer.
-TEST(OffscreenContext, AsksForFourSamplesAndATwentyFourBitDepth)
-{
-    gl::OffscreenContext context;
-    ASSERT_TRUE(context.Create(8, 6)) << context.Error();
-    EXPECT_EQ(context.Samples(), 4);
-    GLint samples = 0, depth = 0;
-    glGetIntegerv(GL_SAMPLES, &samples);
-    glGetIntegerv(GL_DEPTH_BITS, &depth);
-    EXPECT_EQ(samples, 4);
-    EXPECT_EQ(depth, 24);
-}
-
-// Every row of a top-down DIB gets its turned row, the middle one of an odd height staying.
-TEST(GlPresent, ATopDownDibOfOddHeightGetsEveryRowTurned)
-{
-    gl::OffscreenContext context;
-    ASSERT_TRUE(context.Create(4, 7)) << context.Error();
-    PaintBlueOverRed(4, 3);
-    Dib down(4, 7, true);
-    ASSERT_TRUE(gl::SwapBuffers(down.dc));
-    const uint32_t expected[7] = { 0x0000FFu, 0x0000FFu, 0x0000FFu, 0x0000FFu, 0xFF0000u, 0xFF0000u, 0xFF0000u };
-    for (int row = 0; row < 7; ++row)
-        EXPECT_EQ(down.At(2, row), expected[row]) << "row " << row;
-}
-
 // Without the system's EGL (no vendor, or no driver) a context is refused with the step that
 // failed. Each runs in a fresh process: the display is set up once a process.
 TEST(OffscreenContextDeathTest, WithoutTheSystemsEglItSaysWhichStepFailed)
@@ -451,4 +427,68 @@ TEST(OffscreenContext, DestroyingAnEmptyOneLeavesTheCurrentContextCurrent)
     }
     EXPECT_NE(glGetString(GL_VERSION), nullptr) << "still current";
     EXPECT_TRUE(current.MakeCurrent());
+}
+
+// The context has 8 bits a channel and the smallest depth buffer of at least 24 bits, and takes
+// the most samples the display offers of 4 and 2.
+TEST(OffscreenContext, ChannelsDepthAndSamplesAreTheOnesAskedFor)
+{
+    gl::OffscreenContext context;
+    ASSERT_TRUE(context.Create(4, 4)) << context.Error();
+    GLint bits[5] {};
+    glGetIntegerv(GL_RED_BITS, &bits[0]);
+    glGetIntegerv(GL_GREEN_BITS, &bits[1]);
+    glGetIntegerv(GL_BLUE_BITS, &bits[2]);
+    glGetIntegerv(GL_ALPHA_BITS, &bits[3]);
+    glGetIntegerv(GL_DEPTH_BITS, &bits[4]);
+    EXPECT_EQ(bits[0], 8);
+    EXPECT_EQ(bits[1], 8);
+    EXPECT_EQ(bits[2], 8);
+    EXPECT_EQ(bits[3], 8);
+    EXPECT_EQ(bits[4], 24);
+    // What the display offers, asked here on its own.
+    EGLDisplay display = eglGetCurrentDisplay();
+    ASSERT_NE(display, EGL_NO_DISPLAY);
+    int offered = 0;
+    for (int samples : { 4, 2 }) {
+        const EGLint attributes[] = { EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+            EGL_SAMPLE_BUFFERS, 1, EGL_SAMPLES, samples, EGL_NONE };
+        EGLConfig config = nullptr;
+        EGLint found = 0;
+        if (eglChooseConfig(display, attributes, &config, 1, &found) && found == 1) {
+            offered = samples;
+            break;
+        }
+    }
+    EXPECT_EQ(context.Samples(), offered);
+    GLint sampleBuffers = -1;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    EXPECT_EQ(sampleBuffers, offered > 0 ? 1 : 0);
+}
+
+// A top-down DIB gets every row turned, the middle ones too: each row checked, for an even and
+// an odd height (whose middle row stays).
+TEST(OffscreenContext, EveryRowIsTurnedForATopDownDib)
+{
+    struct Case {
+        int height, redRows;
+        std::vector<uint32_t> rows; // top to bottom
+    };
+    const Case cases[] = {
+        { 6, 3, { 0x0000FF, 0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000, 0xFF0000 } },
+        { 5, 2, { 0x0000FF, 0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000 } },
+        { 8, 5, { 0x0000FF, 0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        gl::OffscreenContext context;
+        ASSERT_TRUE(context.Create(4, c.height)) << context.Error();
+        PaintBlueOverRed(4, c.redRows);
+        Dib down(4, c.height, true);
+        ASSERT_TRUE(gl::SwapBuffers(down.dc));
+        std::vector<uint32_t> rows;
+        for (int row = 0; row < c.height; ++row)
+            rows.push_back(down.At(1, row));
+        EXPECT_EQ(rows, c.rows);
+    }
 }

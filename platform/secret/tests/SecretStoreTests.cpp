@@ -183,6 +183,16 @@ TEST_F(KeyringTest, KeepsReplacesAndRemovesSecretsBySectionAndName)
     EXPECT_EQ(value, u"untouched");
     ASSERT_TRUE(later.Get(u"Other", u"ID", value));
     EXPECT_EQ(value, u"two");
+
+    // An answered call ends with the answer, long before its time-out. (One keyring per test
+    // program: the Secret Service connection is kept for the process.)
+    LibSecretStore patient(10000);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(patient.Set(u"Login", u"ID", u"kim"));
+    ASSERT_TRUE(patient.Get(u"Login", u"ID", value));
+    ASSERT_TRUE(patient.Remove(u"Login", u"ID"));
+    EXPECT_EQ(value, u"kim");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 
 TEST(MemorySecretStoreTest, KeepsSecretsBySectionAndName)
