@@ -626,4 +626,20 @@ TEST_F(ArkTest, LinksThroughALinkThatAlreadyLeadsOutAreRefused)
     EXPECT_TRUE(fs::is_empty(outside));
 }
 
+// A folder with files in it where the archive has a file: nothing can replace it, and saying so
+// is the answer even for a file without bytes.
+TEST_F(ArkTest, AFileThatCannotTakeItsPlaceIsAWriteError)
+{
+    const fs::path dest = root() / "dest";
+    fs::create_directories(dest / "empty.txt" / "kept");
+    fs::create_directories(dest / "full.txt" / "kept");
+    ASSERT_TRUE(m_ark.Open(W(Make("taken.tar", { "paxr" }, { { "empty.txt", "" }, { "full.txt", "bytes" } })).c_str()));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(m_ark.ExtractItem(i, W(dest).c_str())) << i;
+        EXPECT_EQ(m_ark.GetLastError(), kArkErrCantWrite) << i;
+    }
+    EXPECT_TRUE(fs::is_directory(dest / "empty.txt" / "kept"));
+    EXPECT_TRUE(fs::is_directory(dest / "full.txt" / "kept"));
+}
+
 } // namespace
