@@ -314,4 +314,22 @@ TEST(CString, EmptyTruncateAppend)
     EXPECT_EQ(s.GetString()[0], 0);
 }
 
+// No set of characters, or an empty one, trims nothing; no delimiters make the rest one token
+// and leave the position at the end.
+TEST(CString, NoCharactersToTrimOrSplitOn)
+{
+    EXPECT_EQ(S(CString(u"  x  ").TrimLeft(static_cast<LPCWSTR>(nullptr))), u"  x  ");
+    EXPECT_EQ(S(CString(u"  x  ").TrimRight(static_cast<LPCWSTR>(nullptr))), u"  x  ");
+    EXPECT_EQ(S(CString(u"--x--").TrimLeft(u"")), u"--x--");
+    EXPECT_EQ(S(CString(u"--x--").TrimRight(u"")), u"--x--");
+    for (LPCWSTR delimiters : { static_cast<LPCWSTR>(nullptr), u"" }) {
+        const CString s(u"whole");
+        int pos = 2;
+        EXPECT_EQ(S(s.Tokenize(delimiters, pos)), u"ole");
+        EXPECT_EQ(pos, 5);
+        EXPECT_EQ(S(s.Tokenize(delimiters, pos)), u"");
+        EXPECT_EQ(pos, -1);
+    }
+}
+
 } // namespace

@@ -301,9 +301,9 @@ Status Graphics::SetClip(const Region* region, CombineMode mode)
     if (!matrix.IsIdentity())
         device.Transform(&matrix);
     if (mode == CombineModeReplace || !m_impl->state.clip) {
-        if (mode == CombineModeReplace || mode == CombineModeIntersect || mode == CombineModeUnion)
+        if (mode == CombineModeReplace || mode == CombineModeIntersect)
             m_impl->state.clip = device;
-        else {
+        else if (mode != CombineModeUnion) { // adding to no clip leaves drawing unlimited
             Region all;
             m_impl->state.clip = all;
             switch (mode) {

@@ -1067,3 +1067,348 @@ TEST_F(GdiplusCutFiles, AnImageWhosePixelsAreCutKeepsItsSizeAndWhatDecoded)
     std::unique_ptr<Image> unnamed(Image::FromFile(nullptr));
     EXPECT_EQ(unnamed->GetLastStatus(), InvalidParameter);
 }
+
+namespace {
+
+// One row of a bitmap as text: 'X' where the pixel is `ink`, '.' elsewhere.
+std::string RowOf(Bitmap& b, int y, ARGB ink)
+{
+    std::string row;
+    for (int x = 0; x < static_cast<int>(b.GetWidth()); ++x)
+        row += At(b, x, y) == ink ? 'X' : '.';
+    return row;
+}
+
+} // namespace
+
+// Callers of the flat functions get these numbers back; each must stay what it is.
+TEST(GdiplusStatusNumbers, EveryStatusKeepsItsNumber)
+{
+    const std::pair<Status, int> numbers[] = { { Ok, 0 }, { GenericError, 1 }, { InvalidParameter, 2 },
+        { OutOfMemory, 3 }, { ObjectBusy, 4 }, { InsufficientBuffer, 5 }, { NotImplemented, 6 }, { Win32Error, 7 },
+        { WrongState, 8 }, { Aborted, 9 }, { FileNotFound, 10 }, { ValueOverflow, 11 }, { AccessDenied, 12 },
+        { UnknownImageFormat, 13 }, { FontFamilyNotFound, 14 }, { FontStyleNotFound, 15 }, { NotTrueTypeFont, 16 },
+        { UnsupportedGdiplusVersion, 17 }, { GdiplusNotInitialized, 18 }, { PropertyNotFound, 19 },
+        { PropertyNotSupported, 20 }, { ProfileNotFound, 21 } };
+    for (const auto& [status, number] : numbers)
+        EXPECT_EQ(static_cast<int>(status), number);
+}
+
+// Without a clip and over a clip of columns 0..5, each combine mode with columns 4..7 leaves
+// drawing where the row shows.
+TEST_F(GdiplusTest, EveryClipCombineModeLimitsFillsToItsArea)
+{
+    struct Case {
+        CombineMode mode;
+        const char* alone; // no clip before
+        const char* over; // over the clip of columns 0..5
+    } cases[] = {
+        { CombineModeReplace, "....XXXX..", "....XXXX.." },
+        { CombineModeIntersect, "....XXXX..", "....XX...." },
+        { CombineModeUnion, "XXXXXXXXXX", "XXXXXXXX.." },
+        { CombineModeXor, "XXXX....XX", "XXXX..XX.." },
+        { CombineModeExclude, "XXXX....XX", "XXXX......" },
+        { CombineModeComplement, "..........", "......XX.." },
+    };
+    SolidBrush black(Color(0, 0, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+        for (bool clipped : { false, true }) {
+            Bitmap bmp(10, 2, PixelFormat32bppARGB);
+            Graphics g(&bmp);
+            if (clipped)
+                g.SetClip(Rect(0, 0, 6, 2));
+            ASSERT_EQ(g.SetClip(RectF(4, 0, 4, 2), c.mode), Ok);
+            g.FillRectangle(&black, 0, 0, 10, 2);
+            EXPECT_EQ(RowOf(bmp, 1, 0xFF000000u), clipped ? c.over : c.alone) << (clipped ? "over" : "alone");
+        }
+    }
+    Bitmap bmp(4, 4, PixelFormat32bppARGB);
+    Graphics g(&bmp);
+    EXPECT_EQ(g.SetClip(static_cast<const Region*>(nullptr)), InvalidParameter);
+}
+
+TEST_F(GdiplusTest, IsVisibleAnswersForTheBitmapAndTheClip)
+{
+    Bitmap bmp(10, 5, PixelFormat32bppARGB);
+    Graphics g(&bmp);
+    struct Point2 {
+        REAL x, y;
+        bool visible;
+    };
+    const Point2 unclipped[] = { { 0, 0, true }, { 9.5f, 4.5f, true }, { 10, 0, false }, { 0, 5, false },
+        { -0.5f, 0, false }, { 0, -0.5f, false } };
+    for (const auto& p : unclipped)
+        EXPECT_EQ(g.IsVisible(p.x, p.y), p.visible) << p.x << "," << p.y;
+    g.SetClip(RectF(2, 0, 2, 5));
+    const Point2 clipped[] = { { 2, 1, true }, { 3.9f, 1, true }, { 1.9f, 1, false }, { 4, 1, false },
+        { 8, 1, false } };
+    for (const auto& p : clipped)
+        EXPECT_EQ(g.IsVisible(p.x, p.y), p.visible) << "clipped " << p.x << "," << p.y;
+    // The point is taken through the transform.
+    g.ResetClip();
+    g.TranslateTransform(5, 0);
+    EXPECT_TRUE(g.IsVisible(4.9f, 0.0f));
+    EXPECT_FALSE(g.IsVisible(5.0f, 0.0f));
+}
+
+// A six-pixel pen from x 6 to x 14 along row 4 (rows 1..6): what lies past the ends is the cap.
+TEST_F(GdiplusTest, LineCapsShapeTheEndsOfThickLines)
+{
+    struct Case {
+        LineCap cap;
+        bool before; // pixel (5,4), just past the start
+        bool corner; // pixel (3,1), the square's corner three pixels out
+        bool side; // pixel (3,4), three pixels out on the axis
+        bool after; // pixel (16,4), past the end
+    } cases[] = {
+        { LineCapFlat, false, false, false, false },
+        { LineCapSquare, true, true, true, true },
+        { LineCapRound, true, false, true, true },
+        { LineCapNoAnchor, false, false, false, false },
+        { LineCapSquareAnchor, true, true, true, true },
+        { LineCapRoundAnchor, true, false, true, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cap " << c.cap);
+        Bitmap bmp(20, 9, PixelFormat32bppARGB);
+        Graphics g(&bmp);
+        Pen pen(Color(0, 0, 0), 6);
+        ASSERT_EQ(pen.SetLineCap(c.cap, c.cap, DashCapFlat), Ok);
+        ASSERT_EQ(g.DrawLine(&pen, 6.0f, 4.0f, 14.0f, 4.0f), Ok);
+        const ARGB ink = 0xFF000000u;
+        EXPECT_EQ(At(bmp, 6, 4), ink);
+        EXPECT_EQ(At(bmp, 13, 1), ink);
+        EXPECT_EQ(At(bmp, 13, 7), 0u);
+        EXPECT_EQ(At(bmp, 5, 4) == ink, c.before);
+        EXPECT_EQ(At(bmp, 3, 1) == ink, c.corner);
+        EXPECT_EQ(At(bmp, 3, 4) == ink, c.side);
+        EXPECT_EQ(At(bmp, 16, 4) == ink, c.after);
+        EXPECT_EQ(At(bmp, 2, 4), 0u);
+        EXPECT_EQ(At(bmp, 17, 4), 0u);
+    }
+}
+
+TEST_F(GdiplusTest, EveryHatchStylePaintsItsEightByEightTile)
+{
+    struct Case {
+        HatchStyle style;
+        const char* rows[8];
+    } cases[] = {
+        { HatchStyleHorizontal,
+            { "XXXXXXXX", "........", "........", "........", "........", "........", "........", "........" } },
+        { HatchStyleVertical,
+            { "X.......", "X.......", "X.......", "X.......", "X.......", "X.......", "X.......", "X......." } },
+        { HatchStyleForwardDiagonal,
+            { "X.......", ".X......", "..X.....", "...X....", "....X...", ".....X..", "......X.", ".......X" } },
+        { HatchStyleBackwardDiagonal,
+            { ".......X", "......X.", ".....X..", "....X...", "...X....", "..X.....", ".X......", "X......." } },
+        { HatchStyleCross,
+            { "XXXXXXXX", "X.......", "X.......", "X.......", "X.......", "X.......", "X.......", "X......." } },
+        { HatchStyleDiagonalCross,
+            { "X......X", ".X....X.", "..X..X..", "...XX...", "...XX...", "..X..X..", ".X....X.", "X......X" } },
+        { HatchStyle05Percent,
+            { "X.......", ".....X..", "..X.....", ".......X", "....X...", ".X......", "......X.", "...X...." } },
+        { HatchStyle50Percent,
+            { "X.X.X.X.", ".X.X.X.X", "X.X.X.X.", ".X.X.X.X", "X.X.X.X.", ".X.X.X.X", "X.X.X.X.", ".X.X.X.X" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style);
+        HatchBrush hatch(c.style, Color(255, 0, 0, 0), Color(255, 255, 255, 255));
+        Bitmap bmp(16, 16, PixelFormat32bppARGB);
+        Graphics g(&bmp);
+        ASSERT_EQ(g.FillRectangle(&hatch, 0, 0, 16, 16), Ok);
+        for (int y = 0; y < 8; ++y) {
+            EXPECT_EQ(RowOf(bmp, y, 0xFF000000u), std::string(c.rows[y]) + c.rows[y]) << "row " << y;
+            EXPECT_EQ(RowOf(bmp, y + 8, 0xFF000000u), std::string(c.rows[y]) + c.rows[y]) << "row " << y + 8;
+        }
+    }
+}
+
+TEST_F(GdiplusTest, ATextureBrushFollowsItsTransform)
+{
+    Bitmap tile(2, 1, PixelFormat32bppARGB);
+    tile.SetPixel(0, 0, Color(255, 255, 0, 0));
+    tile.SetPixel(1, 0, Color(255, 0, 0, 255));
+    TextureBrush texture(&tile);
+    Matrix shift(1, 0, 0, 1, 1, 0);
+    ASSERT_EQ(texture.SetTransform(&shift), Ok);
+    EXPECT_EQ(texture.SetTransform(nullptr), InvalidParameter);
+    Bitmap tiled(4, 1, PixelFormat32bppARGB);
+    Graphics g(&tiled);
+    g.FillRectangle(&texture, 0, 0, 4, 1);
+    // Moved one pixel right: the blue pixel of the tile before comes first.
+    EXPECT_EQ(At(tiled, 0, 0), 0xFF0000FFu);
+    EXPECT_EQ(At(tiled, 1, 0), 0xFFFF0000u);
+    EXPECT_EQ(At(tiled, 2, 0), 0xFF0000FFu);
+}
+
+TEST_F(GdiplusTest, FamiliesWithoutANameAreNotFound)
+{
+    FontFamily empty(u"");
+    EXPECT_EQ(empty.GetLastStatus(), FontFamilyNotFound);
+    EXPECT_FALSE(empty.IsAvailable());
+    FontFamily none(nullptr);
+    EXPECT_EQ(none.GetLastStatus(), FontFamilyNotFound);
+    EXPECT_FALSE(none.IsAvailable());
+    FontFamily known(u"돋움");
+    EXPECT_EQ(known.GetLastStatus(), Ok);
+    EXPECT_TRUE(known.IsAvailable());
+}
+
+// Font styles to and from a LOGFONT, each flag on its own: weight 600 is where bold starts.
+TEST_F(GdiplusTest, FontStylesMatchLogfontFieldsOneByOne)
+{
+    struct Case {
+        LONG weight;
+        BYTE italic, underline, strikeout;
+        INT style;
+    } cases[] = {
+        { FW_NORMAL, 0, 0, 0, FontStyleRegular },
+        { 599, 0, 0, 0, 0 },
+        { 600, 0, 0, 0, 1 },
+        { FW_NORMAL, 1, 0, 0, 2 },
+        { FW_NORMAL, 0, 1, 0, 4 },
+        { FW_NORMAL, 0, 0, 1, 8 },
+        { FW_BOLD, 1, 1, 1, 15 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style);
+        LOGFONTW in {};
+        in.lfHeight = -16;
+        in.lfWeight = c.weight;
+        in.lfItalic = c.italic;
+        in.lfUnderline = c.underline;
+        in.lfStrikeOut = c.strikeout;
+        std::copy_n(u"돋움", 2, in.lfFaceName);
+        Font font(nullptr, &in);
+        ASSERT_EQ(font.GetLastStatus(), Ok);
+        EXPECT_EQ(font.GetStyle(), c.style);
+        LOGFONTW out {};
+        ASSERT_EQ(font.GetLogFontW(nullptr, &out), Ok);
+        EXPECT_EQ(out.lfWeight, (c.style & 1) ? FW_BOLD : FW_NORMAL);
+        EXPECT_EQ(out.lfItalic, c.italic);
+        EXPECT_EQ(out.lfUnderline, c.underline);
+        EXPECT_EQ(out.lfStrikeOut, c.strikeout);
+        EXPECT_EQ(out.lfHeight, -16);
+    }
+    // The strike-out style alone is written as no other flag.
+    FontFamily family(u"돋움");
+    Font struck(&family, 12, FontStyleStrikeout, UnitPixel);
+    LOGFONTW lf {};
+    ASSERT_EQ(struck.GetLogFontW(nullptr, &lf), Ok);
+    EXPECT_EQ(lf.lfWeight, FW_NORMAL);
+    EXPECT_EQ(lf.lfStrikeOut, 1);
+    EXPECT_EQ(lf.lfUnderline, 0);
+    EXPECT_EQ(lf.lfItalic, 0);
+}
+
+// 돋움 is drawn with NanumGothic: 1000 units an em, ascender 920, descender 230 (its hhea
+// table), which on the 2048-unit em are 1884.16 and 471.04, each rounded up to a whole pixel
+// by the hinted metrics.
+TEST_F(GdiplusTest, CellMetricsAreTheFontsOnATwoThousandFortyEightUnitEm)
+{
+    FontFamily family(u"돋움");
+    ASSERT_TRUE(family.IsAvailable());
+    EXPECT_EQ(family.GetEmHeight(FontStyleRegular), 2048);
+    EXPECT_EQ(family.GetCellAscent(FontStyleRegular), 1885);
+    EXPECT_EQ(family.GetCellDescent(FontStyleRegular), 472);
+    EXPECT_EQ(family.GetLineSpacing(FontStyleRegular), 2357);
+}
+
+// A line that may not wrap is still placed by its alignment inside the box.
+TEST_F(GdiplusTest, UnwrappedLinesFollowTheirAlignmentInABox)
+{
+    Font font(u"돋움", 12, FontStyleRegular, UnitPixel);
+    SolidBrush black(Color(0, 0, 0));
+    const StringAlignment alignments[] = { StringAlignmentNear, StringAlignmentCenter, StringAlignmentFar };
+    for (StringAlignment across : alignments) {
+        SCOPED_TRACE(testing::Message() << "alignment " << across);
+        Bitmap placed(200, 40, PixelFormat32bppARGB);
+        Graphics g(&placed);
+        StringFormat format(StringFormatFlagsNoWrap);
+        format.SetAlignment(across);
+        ASSERT_EQ(g.DrawString(u"가운데", -1, &font, RectF(0, 0, 200, 40), &format, &black), Ok);
+        const Rect ink = Ink(placed, 0);
+        ASSERT_GT(ink.Width, 0);
+        ASSERT_LT(ink.Width, 100);
+        switch (across) {
+        case StringAlignmentNear: EXPECT_LE(ink.X, 4); break;
+        case StringAlignmentCenter: EXPECT_NEAR(ink.X + ink.Width / 2.0, 100, 3); break;
+        case StringAlignmentFar: EXPECT_GE(ink.GetRight(), 196); break;
+        }
+    }
+}
+
+// The outline of a round letter is made of curves whose two control points differ.
+TEST_F(GdiplusTest, TextOutlinesKeepBothControlPointsOfEachCurve)
+{
+    FontFamily family(u"돋움");
+    GraphicsPath path;
+    ASSERT_EQ(path.AddString(u"O", -1, &family, FontStyleRegular, 40, PointF(0, 0), nullptr), Ok);
+    const INT count = path.GetPointCount();
+    std::vector<PointF> points(static_cast<size_t>(count));
+    std::vector<BYTE> types(static_cast<size_t>(count));
+    path.GetPathPoints(points.data(), count);
+    path.GetPathTypes(types.data(), count);
+    int curves = 0;
+    int distinct = 0;
+    for (INT i = 1; i + 2 < count; ++i)
+        if ((types[i] & PathPointTypePathTypeMask) == PathPointTypeBezier) {
+            ++curves;
+            if (!points[i].Equals(points[i + 1]))
+                ++distinct;
+            i += 2;
+        }
+    EXPECT_GE(curves, 4);
+    EXPECT_EQ(distinct, curves);
+}
+
+TEST_F(GdiplusTest, AddLinesKeepsEveryPoint)
+{
+    GraphicsPath path;
+    const PointF corners[] = { PointF(1, 2), PointF(5, 2), PointF(5, 7) };
+    ASSERT_EQ(path.AddLines(corners, 3), Ok);
+    ASSERT_EQ(path.GetPointCount(), 3);
+    PointF points[3];
+    BYTE types[3];
+    path.GetPathPoints(points, 3);
+    path.GetPathTypes(types, 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(points[i].Equals(corners[i])) << i;
+    EXPECT_EQ(types[0], PathPointTypeStart);
+    EXPECT_EQ(types[1], PathPointTypeLine);
+    EXPECT_EQ(types[2], PathPointTypeLine);
+    EXPECT_EQ(path.AddLines(corners, 0), InvalidParameter);
+    EXPECT_EQ(path.AddLines(static_cast<const PointF*>(nullptr), 2), InvalidParameter);
+    EXPECT_EQ(path.GetPointCount(), 3);
+}
+
+TEST_F(GdiplusTest, ResolutionsMustBePositive)
+{
+    Bitmap bmp(2, 2, PixelFormat32bppARGB);
+    ASSERT_EQ(bmp.SetResolution(300, 150), Ok);
+    const std::pair<REAL, REAL> refused[] = { { 0, 96 }, { 96, 0 }, { -1, 96 }, { 96, -1 } };
+    for (const auto& [x, y] : refused)
+        EXPECT_EQ(bmp.SetResolution(x, y), InvalidParameter) << x << "," << y;
+    EXPECT_EQ(bmp.GetHorizontalResolution(), 300);
+    EXPECT_EQ(bmp.GetVerticalResolution(), 150);
+    ASSERT_EQ(bmp.SetResolution(0.5f, 1), Ok);
+    EXPECT_EQ(bmp.GetHorizontalResolution(), 0.5f);
+}
+
+TEST_F(GdiplusTest, DisposingThroughTheFlatCallsNeedsAnImage)
+{
+    EXPECT_EQ(GdipDisposeImage(nullptr), InvalidParameter);
+    EXPECT_EQ(GdipDisposeImage(new Bitmap(2, 2, PixelFormat32bppARGB)), Ok);
+}
+
+TEST_F(GdiplusTest, AnHbitmapNeedsAPlaceToGoAndPixels)
+{
+    Bitmap bmp(2, 2, PixelFormat32bppARGB);
+    EXPECT_EQ(bmp.GetHBITMAP(Color(255, 255, 255), nullptr), InvalidParameter);
+    Bitmap empty(0, 0, PixelFormat32bppARGB);
+    HBITMAP hbm = nullptr;
+    EXPECT_EQ(empty.GetHBITMAP(Color(255, 255, 255), &hbm), InvalidParameter);
+    EXPECT_EQ(hbm, nullptr);
+}

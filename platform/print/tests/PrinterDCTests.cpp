@@ -316,4 +316,80 @@ TEST(CupsLibraryTest, IsNotOpenedAtStart)
         std::exit(dlopen(GLIMMORA_CUPS_LIBRARY, RTLD_LAZY | RTLD_NOLOAD) ? 1 : 0), testing::ExitedWithCode(0), "");
 }
 
+// The answers of the document calls, as numbers: 1 for a page or document done, a job id that
+// grows by one for each document, and -1 (SP_ERROR) for a refusal.
+TEST_F(PrinterDCTest, DocumentCallsAnswerWithTheirNumbers)
+{
+    EXPECT_EQ(SP_ERROR, -1);
+    DEVMODEW m = Mode(36);
+    HDC dc = print::CreatePrinterDC(u"사무실-레이저", &m);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW info;
+    info.lpszDocName = u"번호";
+    const int first = StartDocW(dc, &info);
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(StartDocW(dc, &info), -1);
+    EXPECT_EQ(EndPage(dc), -1);
+    EXPECT_EQ(StartPage(dc), 1);
+    EXPECT_EQ(StartPage(dc), -1);
+    EXPECT_EQ(EndPage(dc), 1);
+    EXPECT_EQ(EndDoc(dc), 1);
+    EXPECT_EQ(EndDoc(dc), -1);
+    EXPECT_EQ(StartDocW(dc, &info), first + 1);
+    EXPECT_EQ(StartPage(dc), 1);
+    EXPECT_EQ(EndDoc(dc), 1); // ends the open page too
+    ASSERT_EQ(backend.jobs.size(), 2u);
+    EXPECT_EQ(AbortDoc(dc), 1);
+    print::DeletePrinterDC(dc);
+    EXPECT_EQ(StartDocW(nullptr, &info), -1);
+    EXPECT_EQ(StartPage(nullptr), -1);
+    EXPECT_EQ(EndPage(nullptr), -1);
+    EXPECT_EQ(EndDoc(nullptr), -1);
+    EXPECT_EQ(AbortDoc(nullptr), -1);
+}
+
+namespace {
+
+class ResolutionBackend : public FakeBackend {
+public:
+    int dpi { 300 };
+    int Resolution(const std::u16string&) override { return dpi; }
+};
+
+} // namespace
+
+// A printer's resolution becomes the default print quality, kept between 1 and 1200 dpi.
+TEST(PrinterDefaults, PrintQualityIsThePrintersResolutionWithinLimits)
+{
+    ResolutionBackend backend;
+    print::SetPrintBackend(&backend);
+    const std::pair<int, short> cases[] = { { -5, 1 }, { 0, 1 }, { 1, 1 }, { 2, 2 }, { 600, 600 }, { 1200, 1200 },
+        { 1201, 1200 } };
+    for (const auto& [dpi, quality] : cases) {
+        backend.dpi = dpi;
+        DEVMODEW mode {};
+        ASSERT_TRUE(print::GetDefaultDevMode(u"사무실-레이저", mode)) << dpi;
+        EXPECT_EQ(mode.dmPrintQuality, quality) << dpi;
+        EXPECT_EQ(std::u16string(mode.dmDeviceName), u"사무실-레이저");
+    }
+    DEVMODEW mode {};
+    EXPECT_FALSE(print::GetDefaultDevMode(u"", mode));
+    EXPECT_FALSE(print::GetDefaultDevMode(u"없는 프린터", mode));
+    print::SetPrintBackend(nullptr);
+}
+
+// The device name keeps what fits in its 32 characters with the closing zero: 31 of a longer name.
+TEST(PrinterDefaults, LongPrinterNamesAreCutToThirtyOneCharacters)
+{
+    FakeBackend backend;
+    const std::u16string name = u"0123456789abcdefghijklmnopqrstuvwxyz"; // 36 characters
+    backend.printers.push_back({ name, u"", u"", u"ipp://127.0.0.1/printers/long" });
+    print::SetPrintBackend(&backend);
+    DEVMODEW mode {};
+    ASSERT_TRUE(print::GetDefaultDevMode(name, mode));
+    EXPECT_EQ(std::u16string(mode.dmDeviceName), u"0123456789abcdefghijklmnopqrstu");
+    EXPECT_EQ(std::size(mode.dmDeviceName), 32u);
+    print::SetPrintBackend(nullptr);
+}
+
 } // namespace

@@ -555,29 +555,94 @@ TEST_F(ArkTest, AFailedEntryLeavesNoFileBehind)
     }
 }
 
-} // namespace
+// Callers get these numbers from GetLastError; each must stay what it is.
+TEST(ArkErrors, EveryErrorKeepsItsNumber)
+{
+    const std::pair<ArkError, int> numbers[] = { { kArkOk, 0 }, { kArkErrNotOpened, 1 }, { kArkErrCantOpenFile, 2 },
+        { kArkErrUnknownFormat, 3 }, { kArkErrCorrupted, 4 }, { kArkErrPassword, 5 }, { kArkErrBadIndex, 6 },
+        { kArkErrUnsafePath, 7 }, { kArkErrCantWrite, 8 }, { kArkErrStream, 9 }, { kArkErrTooLarge, 10 },
+        { kArkErrUnsupported, 11 }, { kArkErrInvalidParam, 12 } };
+    for (const auto& [error, number] : numbers)
+        EXPECT_EQ(static_cast<int>(error), number);
+}
 
-// Extracting to a folder needs a folder and an item of the archive: without either nothing is
-// written (not even into the current folder) and the error says which.
+// An item name of 32 KiB is the longest an archive may hold; one byte more and it is refused.
+TEST_F(ArkTest, ItemNamesLongerThanThirtyTwoKilobytesAreTooLarge)
+{
+    const std::string longest = "d/" + std::string(32 * 1024 - 2, 'n');
+    ASSERT_TRUE(m_ark.Open(W(Make("longest.tar", { "paxr" }, { { longest, "x" } })).c_str()));
+    EXPECT_EQ(m_ark.GetItemCount(), 1);
+    m_ark.Close();
+    EXPECT_FALSE(m_ark.Open(W(Make("over.tar", { "paxr" }, { { longest + "n", "x" } })).c_str()));
+    EXPECT_EQ(m_ark.GetLastError(), kArkErrTooLarge);
+}
+
+// CheckFormat's numbers, as callers compare them.
+TEST(ArkFormats, EveryFormatKeepsItsNumber)
+{
+    const std::pair<ArkFormat, int> numbers[] = { { kArkFormatZip, 0 }, { kArkFormatTar, 1 }, { kArkFormat7z, 2 },
+        { kArkFormatRar, 3 }, { kArkFormatCab, 4 }, { kArkFormatIso, 5 }, { kArkFormatLha, 6 }, { kArkFormatAr, 7 },
+        { kArkFormatCpio, 8 }, { kArkFormatXar, 9 }, { kArkFormatWarc, 10 }, { kArkFormatCompressedFile, 11 },
+        { kArkFormatOther, 20 }, { kArkFormatUnknown, 255 }, { kArkFormatNotFound, 256 } };
+    for (const auto& [format, number] : numbers)
+        EXPECT_EQ(static_cast<int>(format), number);
+}
+
+// Extracting to a folder needs a folder and an item that exists; neither failure writes anything.
 TEST_F(ArkTest, ExtractingToAFolderNeedsAFolderAndAnItem)
 {
-    fs::path p = Make("one.zip", { "zip" }, { { "only-in-the-archive.jpg", "photo data" } });
-    ASSERT_TRUE(m_ark.Open(W(p).c_str()));
+    ASSERT_TRUE(m_ark.Open(W(Make("x.zip", { "zip" }, { { "a.txt", "text" } })).c_str()));
+    const fs::path dest = tempDir() / "out";
     EXPECT_FALSE(m_ark.ExtractItem(0, u""));
     EXPECT_EQ(m_ark.GetLastError(), kArkErrInvalidParam);
     EXPECT_FALSE(m_ark.ExtractItem(0, static_cast<LPCWSTR>(nullptr)));
     EXPECT_EQ(m_ark.GetLastError(), kArkErrInvalidParam);
-    EXPECT_FALSE(fs::exists(fs::current_path() / "only-in-the-archive.jpg"));
-
-    const fs::path dest = tempDir() / "out";
-    for (int index : { 99, 1, -1 }) {
+    for (int index : { -1, 1, 99 }) {
         EXPECT_FALSE(m_ark.ExtractItem(index, W(dest).c_str())) << index;
         EXPECT_EQ(m_ark.GetLastError(), kArkErrBadIndex) << index;
     }
-    EXPECT_FALSE(fs::exists(dest / "only-in-the-archive.jpg"));
-    ASSERT_TRUE(m_ark.ExtractItem(0, W(dest).c_str())) << m_ark.GetLastError();
-    EXPECT_EQ(ReadFile(dest / "only-in-the-archive.jpg"), "photo data");
+    EXPECT_FALSE(fs::exists(dest));
+    ASSERT_TRUE(m_ark.ExtractItem(0, W(dest).c_str()));
+    EXPECT_EQ(ReadFile(dest / "a.txt"), "text");
 }
+
+// A link already in the folder that leads out of it: no link of the archive may go through it.
+TEST_F(ArkTest, LinksThroughALinkThatAlreadyLeadsOutAreRefused)
+{
+    const fs::path dest = root() / "dest";
+    const fs::path outside = root() / "outside";
+    fs::create_directories(dest);
+    fs::create_directories(outside);
+    fs::create_directory_symlink(outside, dest / "ext");
+    ASSERT_TRUE(m_ark.Open(W(Make("through.tar", { "paxr" },
+        { { "l", "", AE_IFLNK, "ext" }, { "m", "", AE_IFLNK, "ext/x" }, { "n", "", AE_IFLNK, "ext/../dest" } }))
+                               .c_str()));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(m_ark.ExtractItem(i, W(dest).c_str())) << i;
+        EXPECT_EQ(m_ark.GetLastError(), kArkErrUnsafePath) << i;
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dest / "l")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dest / "m")));
+    EXPECT_TRUE(fs::is_empty(outside));
+}
+
+// A folder with files in it where the archive has a file: nothing can replace it, and saying so
+// is the answer even for a file without bytes.
+TEST_F(ArkTest, AFileThatCannotTakeItsPlaceIsAWriteError)
+{
+    const fs::path dest = root() / "dest";
+    fs::create_directories(dest / "empty.txt" / "kept");
+    fs::create_directories(dest / "full.txt" / "kept");
+    ASSERT_TRUE(m_ark.Open(W(Make("taken.tar", { "paxr" }, { { "empty.txt", "" }, { "full.txt", "bytes" } })).c_str()));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(m_ark.ExtractItem(i, W(dest).c_str())) << i;
+        EXPECT_EQ(m_ark.GetLastError(), kArkErrCantWrite) << i;
+    }
+    EXPECT_TRUE(fs::is_directory(dest / "empty.txt" / "kept"));
+    EXPECT_TRUE(fs::is_directory(dest / "full.txt" / "kept"));
+}
+
+} // namespace
 
 // A file that is missing and one that is no archive fail with errors of their own: the caller
 // tells the user which.

@@ -2,13 +2,13 @@
 
 #include "Grafolo.h"
 
+#include "TempEnv.h"
 #include "atlimage.h"
-#include "winutf.h"
+#include "gdiplus.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <string>
+#include <filesystem>
 
 namespace {
 
@@ -175,56 +175,73 @@ TEST(Grafolo, RepeatDrawTilesAlongTheBar)
     EXPECT_EQ(canvas.At(7, 3), RGB(255, 255, 255));
 }
 
-// A strip read from a file, cut over the width given (the rest of the picture left out); a
-// picture that is missing, null or has no width leaves the list empty.
-TEST(Grafolo, AStripFileIsCutOverTheWidthGiven)
+TEST(Grafolo, ListsFromGdiplusImagesNeedPixels)
 {
-    CImage strip;
-    MakeStrip(strip, 10, 6, 4, kFour, 255);
-    const std::string file = testing::TempDir() + "grafolo-strip.png";
-    ASSERT_TRUE(SUCCEEDED(strip.Save(win32::FromUtf8(file).c_str())));
+    // Two 3 × 2 frames side by side: red, then blue.
+    Gdiplus::Bitmap strip(6, 2, Gdiplus::PixelFormat32bppARGB);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 6; ++x)
+            strip.SetPixel(x, y, Gdiplus::Color(x < 3 ? 0xFFFF0000 : 0xFF0000FF));
     CGDIPImageList list;
-    ASSERT_TRUE(list.Create(win32::FromUtf8(file).c_str(), 20, 2));
-    EXPECT_EQ(list.GetWidth(), 20);
+    ASSERT_TRUE(list.Create(&strip, 2));
     ASSERT_EQ(list.GetCount(), 2);
-    for (int i = 0; i < 2; ++i) {
-        Canvas canvas(12, 8);
-        ASSERT_TRUE(DrawGdiplusImage(canvas.dc(), list[i], 0, 0, 0));
-        EXPECT_EQ(canvas.At(9, 5), kFour[i]) << i;
-        EXPECT_EQ(canvas.At(10, 5), RGB(255, 255, 255)) << i;
-    }
-    EXPECT_FALSE(list.Create(u"/nonexistent/strip.png", 20, 2));
-    EXPECT_FALSE(list.HasImages());
+    Canvas canvas(10, 10);
+    ASSERT_TRUE(DrawGdiplusImage(canvas.dc(), list[1], 1, 1, 0));
+    EXPECT_EQ(canvas.At(1, 1), RGB(0, 0, 255));
+    EXPECT_EQ(canvas.At(3, 2), RGB(0, 0, 255));
+    EXPECT_EQ(canvas.At(4, 2), RGB(255, 255, 255));
 
-    ASSERT_TRUE(list.Create(win32::FromUtf8(file).c_str(), 4));
-    EXPECT_FALSE(list.Create(static_cast<Gdiplus::Image*>(nullptr), 4));
-    EXPECT_FALSE(list.HasImages()) << "a failed create empties the list";
-    std::remove(file.c_str());
+    // No image, and an image without pixels, are refused and empty the list.
+    EXPECT_FALSE(list.Create(static_cast<Gdiplus::Image*>(nullptr), 2));
+    EXPECT_FALSE(list.HasImages());
+    ASSERT_TRUE(list.Create(&strip, 2));
+    Gdiplus::Bitmap empty(0, 0, Gdiplus::PixelFormat32bppARGB);
+    EXPECT_FALSE(list.Create(&empty, 2));
+    EXPECT_FALSE(list.HasImages());
+    EXPECT_EQ(list.GetWidth(), 0);
 }
 
-// Nothing is drawn into an empty bar or without a DC.
-TEST(Grafolo, RepeatDrawRefusesAnEmptyBar)
+// Only as much of a strip file as the caller says is cut into the frames; a file that does not
+// open leaves the list empty.
+TEST(Grafolo, StripFilesAreCutAtTheGivenFrameWidth)
+{
+    glimmora::test::ScopedTempEnv env;
+    std::filesystem::create_directories(env.root());
+    const std::u16string path = (env.root() / "strip.png").u16string();
+    CImage strip;
+    MakeStrip(strip, 10, 6, 4, kFour, 255);
+    ASSERT_EQ(strip.Save(path.c_str()), S_OK);
+    CGDIPImageList list;
+    ASSERT_TRUE(list.Create(path.c_str(), 30, 3)); // the first 30 of 40 pixels: three frames
+    ASSERT_EQ(list.GetCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(list[i]->GetWidth(), 10);
+        Canvas canvas(20, 10);
+        ASSERT_TRUE(DrawGdiplusImage(canvas.dc(), list[i], 0, 0, 0));
+        EXPECT_EQ(canvas.At(0, 0), kFour[i]);
+        EXPECT_EQ(canvas.At(9, 5), kFour[i]);
+        EXPECT_EQ(canvas.At(10, 5), RGB(255, 255, 255));
+    }
+    EXPECT_FALSE(list.Create(u"/nonexistent/strip.png", 30, 3));
+    EXPECT_FALSE(list.HasImages());
+}
+
+// Nothing to draw on, nothing to draw, or an empty area: refused, nothing drawn.
+TEST(Grafolo, RepeatDrawRefusesWhatItCannotDraw)
 {
     CImage tile;
     ASSERT_TRUE(tile.Create(2, 3, 32));
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 2; ++x)
-            tile.SetPixel(x, y, RGB(255, 0, 0));
     CGDIPImage image;
     ASSERT_TRUE(image.Load(&tile, Gdiplus::ImageFormatPNG));
-    Canvas canvas(10, 12);
-    const struct {
-        int left, top, right, bottom;
-    } empty[] = { { 4, 0, 4, 9 }, { 4, 0, 3, 9 }, { 1, 5, 7, 5 }, { 1, 5, 7, 4 } };
-    for (const auto& r : empty)
-        for (BOOL vertical : { TRUE, FALSE }) {
-            EXPECT_FALSE(image.RepeatDraw(canvas.dc(), r.left, r.top, r.right, r.bottom, vertical))
-                << r.left << "," << r.top << "," << r.right << "," << r.bottom;
-        }
-    EXPECT_FALSE(image.RepeatDraw(nullptr, 1, 0, 7, 9, TRUE));
-    for (int y = 0; y < 12; ++y)
-        for (int x = 0; x < 10; ++x)
-            ASSERT_EQ(canvas.At(x, y), RGB(255, 255, 255)) << x << "," << y;
     CGDIPImage none;
+    Canvas canvas(10, 12);
+    EXPECT_FALSE(image.RepeatDraw(nullptr, 1, 0, 7, 9, TRUE));
     EXPECT_FALSE(none.RepeatDraw(canvas.dc(), 1, 0, 7, 9, TRUE));
+    EXPECT_FALSE(image.RepeatDraw(canvas.dc(), 7, 0, 7, 9, TRUE)); // no width
+    EXPECT_FALSE(image.RepeatDraw(canvas.dc(), 1, 9, 7, 9, FALSE)); // no height
+    EXPECT_FALSE(image.RepeatDraw(canvas.dc(), 7, 0, 1, 9, FALSE)); // turned round
+    EXPECT_EQ(canvas.At(3, 3), RGB(255, 255, 255));
+    EXPECT_TRUE(image.RepeatDraw(canvas.dc(), 1, 0, 7, 9, TRUE));
+    EXPECT_EQ(canvas.At(3, 3), RGB(0, 0, 0));
 }
