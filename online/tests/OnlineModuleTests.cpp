@@ -14,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -726,6 +727,40 @@ TEST_F(OnlineCloudDriveTest, AFullSizeFileGoesBackToTheDriveAndItsThumbnailIsFet
     drive->RefreshFullSize(path);
     EXPECT_EQ(ReadFile(thumb), "OLD");
     EXPECT_TRUE(heard->reports.empty());
+    drive.reset();
+    online::ResetModuleForTests();
+}
+
+// Signed out while an upload's reports wait on this thread: the end is told at once (-1, the
+// drive signed out first) and the reports that come after it reach nobody.
+TEST_F(OnlineCloudDriveTest, ReportsLeftAfterSignOutReachNobody)
+{
+    struct Heard : online::IDriveUploadProgress {
+        void OnUploadProgress(int state, const std::u16string&, int64_t total, int64_t sent) override
+        {
+            reports.push_back({ state, total, sent });
+        }
+        std::vector<std::array<int64_t, 3>> reports;
+    };
+    std::unique_ptr<online::ICloudDrive> drive = online::OpenCloudDrive();
+    ASSERT_NE(drive, nullptr);
+    ASSERT_TRUE(drive->SignIn(u"kim", "qid=abc").open);
+    const std::filesystem::path full
+        = m_env.dataHome() / "Velora" / "Glimmora" / "Stovia" / "kim" / "Org" / "Stovia" / "a.jpg";
+    WriteFile(full, std::string(400000, 'E'));
+    auto heard = std::make_shared<Heard>();
+    ASSERT_TRUE(drive->UploadFullSize(full.u16string(), heard));
+    // The transfer runs on its own thread; its reports wait here, unread.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (m_drive.File("/a.jpg").size() != 400000 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(m_drive.File("/a.jpg").size(), 400000u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    drive->SignOut();
+    EXPECT_EQ(heard->reports, (std::vector<std::array<int64_t, 3>> { { -1, 400000, 0 } }));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    PumpUntil([&] { return std::chrono::steady_clock::now() > until; });
+    EXPECT_EQ(heard->reports.size(), 1u);
     drive.reset();
     online::ResetModuleForTests();
 }
