@@ -14,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -121,6 +122,29 @@ TEST(OnlineModule, AWholeReplyOrAFailureCode)
         EXPECT_EQ(reply.status, c.status);
         EXPECT_EQ(reply.body, c.body);
     }
+}
+
+// A reply without a length ends when the connection does: one that stops sending before then
+// (the read times out) is no whole reply.
+TEST(OnlineModule, AReplyThatStallsBeforeItsEndIsAFailure)
+{
+    TrustTestAuthority();
+    LoopbackServer server(
+        [](const ReceivedRequest&, LoopbackConnection& connection) {
+            // More than one read's worth, so part of it has been taken when the read fails.
+            connection.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(10000, 'x'));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+            connection.Close();
+        },
+        LoopbackServer::TrustedTlsContext());
+    online::HttpRequest request;
+    request.method = "GET";
+    request.url = server.Url("/");
+    request.timeoutSeconds = 1;
+    online::HttpReply reply;
+    online::Exchange(request, reply);
+    EXPECT_EQ(reply.status, online::kReadFailed);
+    EXPECT_EQ(reply.body.size(), 0u);
 }
 
 TEST(OnlineModule, RefusesWhatIsNotVerifiedHttps)
@@ -707,6 +731,40 @@ TEST_F(OnlineCloudDriveTest, AFullSizeFileGoesBackToTheDriveAndItsThumbnailIsFet
     online::ResetModuleForTests();
 }
 
+// Signed out while an upload's reports wait on this thread: the end is told at once (-1, the
+// drive signed out first) and the reports that come after it reach nobody.
+TEST_F(OnlineCloudDriveTest, ReportsLeftAfterSignOutReachNobody)
+{
+    struct Heard : online::IDriveUploadProgress {
+        void OnUploadProgress(int state, const std::u16string&, int64_t total, int64_t sent) override
+        {
+            reports.push_back({ state, total, sent });
+        }
+        std::vector<std::array<int64_t, 3>> reports;
+    };
+    std::unique_ptr<online::ICloudDrive> drive = online::OpenCloudDrive();
+    ASSERT_NE(drive, nullptr);
+    ASSERT_TRUE(drive->SignIn(u"kim", "qid=abc").open);
+    const std::filesystem::path full
+        = m_env.dataHome() / "Velora" / "Glimmora" / "Stovia" / "kim" / "Org" / "Stovia" / "a.jpg";
+    WriteFile(full, std::string(400000, 'E'));
+    auto heard = std::make_shared<Heard>();
+    ASSERT_TRUE(drive->UploadFullSize(full.u16string(), heard));
+    // The transfer runs on its own thread; its reports wait here, unread.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (m_drive.File("/a.jpg").size() != 400000 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(m_drive.File("/a.jpg").size(), 400000u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    drive->SignOut();
+    EXPECT_EQ(heard->reports, (std::vector<std::array<int64_t, 3>> { { -1, 400000, 0 } }));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    PumpUntil([&] { return std::chrono::steady_clock::now() > until; });
+    EXPECT_EQ(heard->reports.size(), 1u);
+    drive.reset();
+    online::ResetModuleForTests();
+}
+
 // The progress of each file that went up: after every part the drive took, the bytes sent of
 // the file's size, then how it ended; nothing for an upload refused before it started.
 TEST_F(OnlineCloudDriveTest, TheUploaderTellsHowFarEachFileWentAndHowItEnded)
@@ -767,6 +825,54 @@ TEST_F(OnlineCloudDriveTest, TheUploaderTellsHowFarEachFileWentAndHowItEnded)
     online::ResetModuleForTests();
 }
 
+// The drive is asked to replace a file only when the upload says so: in the upload's check
+// and in each part it sends.
+TEST_F(OnlineCloudDriveTest, AnUploadAsksTheDriveToReplaceOnlyWhenToldTo)
+{
+    std::unique_ptr<online::IDriveUploader> uploader(online::CreateDriveUploader());
+    ASSERT_NE(uploader, nullptr);
+    ASSERT_EQ(uploader->Login(u"kim", u"qid=abc"), 0);
+    const std::filesystem::path local = m_env.tempDir() / "o.jpg";
+    WriteFile(local, "PHOTO");
+    // The overwrite flags of the last upload: its check's, then each part's.
+    auto lastFlags = [&] {
+        std::string flags;
+        for (const auto& sent : m_drive.Requests()) {
+            if (sent.target.rfind("/CheckUpload.stovia", 0) == 0)
+                flags = sent.target.find("&overwrite=T&") != std::string::npos ? "T" : "F";
+            else if (sent.method == "PUT")
+                flags += sent.Header("Overwrite");
+        }
+        return flags;
+    };
+    EXPECT_EQ(uploader->Upload(local.u16string(), u"/o.jpg", false), online::DriveUpload::Done);
+    EXPECT_EQ(lastFlags(), "FF");
+    EXPECT_EQ(uploader->Upload(local.u16string(), u"/o.jpg", true), online::DriveUpload::Done);
+    EXPECT_EQ(lastFlags(), "TT");
+    uploader->Close();
+    uploader.reset();
+    online::ResetModuleForTests();
+}
+
+// The album service's answer decides an event entry: yes, no, or no answer; nothing while
+// signed out.
+TEST_F(OnlineCloudDriveTest, AnEventEntryIsPossibleOnlyWhenTheServiceSaysYes)
+{
+    std::unique_ptr<online::ICloudDrive> drive = online::OpenCloudDrive();
+    ASSERT_NE(drive, nullptr);
+    const std::string path = "/api/event/getGlimmoraEntryPossibility";
+    m_album.Answer(path, FakeReply { 200, R"({"resultcode":"000","resultvalue":{"entryPossibleYN":"Y"}})", {}, {} });
+    EXPECT_FALSE(drive->EventPossible()) << "signed out";
+    ASSERT_TRUE(drive->SignIn(u"kim", "qid=abc").open);
+    EXPECT_TRUE(drive->EventPossible());
+    m_album.Answer(path, FakeReply { 200, R"({"resultcode":"000","resultvalue":{"entryPossibleYN":"N"}})", {}, {} });
+    EXPECT_FALSE(drive->EventPossible());
+    m_album.Answer(path, FakeReply { 500, "", {}, {} });
+    EXPECT_FALSE(drive->EventPossible());
+    drive.reset();
+    online::ResetModuleForTests();
+}
+
 // A drive that does not send files back queues nothing: the full-size upload answers false,
 // tells nobody and keeps no hold on the listener.
 TEST(CloudDriveInterface, ADriveWithoutUploadsQueuesNothing)
@@ -794,6 +900,16 @@ TEST(CloudDriveInterface, ADriveWithoutUploadsQueuesNothing)
     drive.RefreshFullSize(u"/mirror/Org/Stovia/a.jpg");
     EXPECT_EQ(heard->told, 0);
     EXPECT_EQ(heard.use_count(), 1);
+
+    // Nor does it answer any album call it leaves out.
+    std::vector<online::AlbumPhoto> photos;
+    std::u16string text;
+    EXPECT_FALSE(drive.AlbumImagePaths(u"77", photos));
+    EXPECT_FALSE(drive.MultiEditPhotos(u"kim", u"e1", photos, text));
+    EXPECT_FALSE(drive.ItemStamp(u"/trip/p.jpg", text));
+    EXPECT_EQ(drive.CachePath(u"/trip/p.jpg", true), u"");
+    EXPECT_EQ(drive.FileStamp(u"/tmp"), u"");
+    EXPECT_FALSE(drive.DownloadToCache({ u"77", u"/trip/p.jpg", u"20120301093000" }, u"/m/p.jpg", true, nullptr));
 }
 
 } // namespace

@@ -589,4 +589,23 @@ TEST_F(LoaderTest, EveryThumbnailTypeHasItsCode)
     EXPECT_EQ(m_loader.GetThumbnailFolder(), folder + "/");
 }
 
+// By cloud path, as by key: a present file is answered at once and remembered; force asks the
+// drive although it is there.
+TEST_F(LoaderTest, AFileByCloudPathIsAnsweredFromDiskUnlessForced)
+{
+    const std::u16string local = Local("org/p.jpg");
+    WriteFile(tempDir() / "org/p.jpg", "P");
+    EXPECT_EQ(m_loader.DownloadFile(u"/c/p.jpg", local, nullptr, false), local);
+    EXPECT_TRUE(m_transfer->downloadPaths.empty());
+    std::filesystem::remove(tempDir() / "org/p.jpg");
+    EXPECT_EQ(m_loader.DownloadFile(u"/c/p.jpg", local, nullptr, false), local) << "remembered";
+    EXPECT_TRUE(m_transfer->downloadPaths.empty());
+    EXPECT_EQ(m_loader.DownloadFile(u"/c/p.jpg", local, nullptr, true), u"");
+    EXPECT_EQ(m_transfer->downloadPaths, std::vector<std::string> { "/c/p.jpg" });
+    // Forced while the file is on disk: asked again, not answered from the disk.
+    WriteFile(tempDir() / "org/q.jpg", "Q");
+    EXPECT_EQ(m_loader.DownloadFile(u"/c/q.jpg", Local("org/q.jpg"), nullptr, true), u"");
+    EXPECT_EQ(m_transfer->downloadPaths, (std::vector<std::string> { "/c/p.jpg", "/c/q.jpg" }));
+}
+
 } // namespace

@@ -746,5 +746,29 @@ TEST(TreeItems, SortedByCodeUnitWithEqualPathsFirst)
     EXPECT_EQ(tree.root()->fileCount, 5);
 }
 
+// A download needs the mirror its destination must stay in: without one nothing is placed.
+TEST_F(TreeTest, DownloadItemsWithoutAMirrorAreRefused)
+{
+    EXPECT_EQ(tree.AddDownFile(u"/a.jpg", tree.root(), false, 5), kAddPathTooLong);
+    EXPECT_EQ(tree.AddDownFolder(u"/d", tree.root(), false), kAddPathTooLong);
+    EXPECT_TRUE(tree.root()->files.empty());
+    EXPECT_TRUE(tree.root()->folders.empty());
+    ASSERT_EQ(tree.failedItems().size(), 2u);
+    EXPECT_EQ(tree.failedItems()[0]->sourcePath, u"/d/");
+    EXPECT_EQ(tree.failedItems()[1]->sourcePath, u"/a.jpg");
+    EXPECT_EQ(tree.failedItems()[0]->destinationPath, u"");
+}
+
+// A folder the system will not make (nothing can be made in /proc, not even by root) fails
+// the call; nothing reads as made.
+TEST(DriveMirrorFolders, AFolderThatCannotBeMadeFailsTheCall)
+{
+    const DriveMirror mirror(fs::path("/proc"));
+    EXPECT_FALSE(mirror.MakeFolders(fs::path("/proc/glimmora-none/a")));
+    EXPECT_EQ(mirror.OpenForWriting(fs::path("/proc/glimmora-none/a/b.jpg"), DriveMirror::Write::Truncate, true),
+        nullptr);
+    EXPECT_FALSE(fs::exists("/proc/glimmora-none"));
+}
+
 } // namespace
 } // namespace webdav

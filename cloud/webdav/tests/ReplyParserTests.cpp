@@ -811,5 +811,23 @@ TEST(ReplyStream, HeadAndBodyStepsAnswerTheirCodes)
     EXPECT_EQ(digits.contentLength(), 1);
 }
 
+// A count reply that cannot be read answers 0 and leaves the record as it was.
+TEST(ReplyRecords, CountRepliesWithoutAResultReadNothing)
+{
+    const std::string bodies[] = { "not xml", "<other><resultcode>0</resultcode></other>" };
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(body);
+        Fed fed(Reply(body));
+        WebDAVCountResult count;
+        count.value = 41;
+        EXPECT_EQ(fed.parser().InterpretResponseGetWasteCount(&count), 0);
+        EXPECT_EQ(fed.parser().InterpretResponseAddSyncPath(&count), 0);
+        EXPECT_EQ(count.value, 41);
+    }
+    Fed fed(Reply(kOk + "<response><syncno>5</syncno><count>3</count></response>"));
+    EXPECT_EQ(fed.parser().InterpretResponseAddSyncPath(nullptr), 0);
+    EXPECT_EQ(fed.parser().InterpretResponseGetWasteCount(nullptr), 0);
+}
+
 } // namespace
 } // namespace webdav

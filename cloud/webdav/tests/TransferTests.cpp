@@ -558,5 +558,18 @@ TEST_F(TransferTest, EmptyAndFlaggedItemsAreNotSent)
     EXPECT_EQ(manager.DownloadFile(flagged.get(), 0, serverCode), kTransferItemError);
 }
 
+// A range answered without a byte (the drive's file is shorter than its size said) fails the
+// download at once and leaves nothing; the range is not asked for again.
+TEST_F(TransferTest, ARangeAnsweredWithNoBytesFailsTheDownload)
+{
+    drive.SetSizeElement("<getcontentlength>5</getcontentlength>");
+    drive.closeOnRange = 3; // a third range would end the connection
+    auto item = DownloadItem("/photos/short.bin", "abc");
+    EXPECT_EQ(manager.DownloadFile(item.get(), 0, serverCode), kTransferUnexpected);
+    EXPECT_EQ(drive.rangesServed, 2);
+    EXPECT_EQ(progress.notices, std::vector<int64_t> { 3 });
+    EXPECT_FALSE(fs::exists(mirror / "down.bin"));
+}
+
 } // namespace
 } // namespace webdav
