@@ -269,6 +269,25 @@ TEST_F(Button, PushButtonDrawsFaceAndCheckMark)
     EXPECT_NE(t::SurfacePixel(c, 6, 16), before);
 }
 
+// The default button's one-pixel frame in the window-frame colour (100,100,100) sits outside the
+// raised edge (3D light 227 then highlight 255 at the top left, dark shadow 105 at the bottom
+// right); a plain push button starts with the edge.
+TEST_F(Button, DefaultPushButtonIsFramedOutsideItsEdge)
+{
+    HWND plain = Make(BS_PUSHBUTTON, { 10, 10, 110, 40 }, 3, u"");
+    HWND def = Make(BS_DEFPUSHBUTTON, { 10, 50, 110, 80 }, 4, u"");
+    Pump();
+    EXPECT_EQ(t::SurfacePixel(plain, 0, 0), 0xFFE3E3E3u);
+    EXPECT_EQ(t::SurfacePixel(plain, 1, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(t::SurfacePixel(plain, 99, 29), 0xFF696969u);
+    EXPECT_EQ(t::SurfacePixel(def, 0, 0), 0xFF646464u);
+    EXPECT_EQ(t::SurfacePixel(def, 50, 0), 0xFF646464u);
+    EXPECT_EQ(t::SurfacePixel(def, 1, 1), 0xFFE3E3E3u);
+    EXPECT_EQ(t::SurfacePixel(def, 2, 2), 0xFFFFFFFFu);
+    EXPECT_EQ(t::SurfacePixel(def, 99, 29), 0xFF646464u);
+    EXPECT_EQ(t::SurfacePixel(def, 98, 28), 0xFF696969u);
+}
+
 } // namespace
 
 namespace {

@@ -989,3 +989,141 @@ TEST_F(EditTest, RichEditReportsChangesByEventMask)
 }
 
 } // namespace
+
+namespace {
+
+// WM_SETFONT repaints only when its redraw flag says so.
+TEST_F(EditTest, SetFontRedrawsOnlyWhenAsked)
+{
+    HWND e = Make(ES_AUTOHSCROLL, u"text");
+    Pump();
+    ASSERT_FALSE(GetUpdateRect(e, nullptr, FALSE));
+    SendMessageW(e, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    EXPECT_FALSE(GetUpdateRect(e, nullptr, FALSE));
+    SendMessageW(e, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    EXPECT_TRUE(GetUpdateRect(e, nullptr, FALSE));
+    Pump();
+    SendMessageW(e, WM_SETFONT, reinterpret_cast<WPARAM>(font), MAKELPARAM(0, 1)); // only the low word counts
+    EXPECT_FALSE(GetUpdateRect(e, nullptr, FALSE));
+}
+
+// A committed composition goes in only when there is text and the control takes typing.
+TEST_F(EditTest, ImeCommitNeedsTextAndAWritableControl)
+{
+    HWND ro = MakeFocused(ES_AUTOHSCROLL | ES_READONLY, u"가나");
+    SendMessageW(ro, EM_SETSEL, 0, 1);
+    rec.Clear();
+    user::test::ImeCompose(u"ㅎ", 1);
+    Pump();
+    user::test::ImeCommit(u"한");
+    Pump();
+    EXPECT_EQ(Text(ro), u"가나");
+    EXPECT_TRUE(Notes(ro).empty());
+    DestroyWindow(ro);
+
+    HWND e = MakeFocused(ES_AUTOHSCROLL, u"가나");
+    SendMessageW(e, EM_SETSEL, 0, 1);
+    rec.Clear();
+    user::test::ImeCompose(u"ㅎ", 1);
+    Pump();
+    user::test::ImeCommit(u"");
+    Pump();
+    EXPECT_EQ(Text(e), u"가나"); // the selection stays
+    EXPECT_EQ(Sel(e), std::make_pair(0, 1));
+    EXPECT_TRUE(Notes(e).empty());
+}
+
+} // namespace
+
+namespace {
+
+// Each notification of a rich edit needs its own bit of the event mask.
+TEST_F(EditTest, RichEditNotifiesEachKindOnlyWithItsMaskBit)
+{
+    struct Case {
+        LPARAM mask;
+        std::vector<WORD> typed;
+        std::vector<WORD> scrolled;
+    };
+    const Case cases[] = {
+        { ENM_NONE, {}, {} },
+        { ENM_CHANGE, { EN_CHANGE }, {} },
+        { ENM_UPDATE, { EN_UPDATE }, {} },
+        { ENM_SCROLL, {}, { EN_VSCROLL, EN_HSCROLL } },
+        { ENM_CHANGE | ENM_UPDATE | ENM_SCROLL, { EN_UPDATE, EN_CHANGE }, { EN_VSCROLL, EN_HSCROLL } },
+    };
+    HWND r = Make(ES_MULTILINE, u"", { 10, 10, 310, 200 }, MSFTEDIT_CLASS);
+    SetFocus(r);
+    Pump();
+    for (const auto& c : cases) {
+        SendMessageW(r, EM_SETEVENTMASK, 0, c.mask);
+        rec.Clear();
+        Type(u"a");
+        EXPECT_EQ(Notes(r), c.typed) << c.mask;
+        rec.Clear();
+        SendMessageW(r, WM_VSCROLL, SB_LINEDOWN, 0);
+        SendMessageW(r, WM_HSCROLL, SB_LINERIGHT, 0);
+        EXPECT_EQ(Notes(r), c.scrolled) << c.mask;
+    }
+}
+
+// The window's own vertical bar: the thumb codes go to the line they name, the others step.
+TEST_F(EditTest, VerticalBarCodesMoveTheFirstVisibleLine)
+{
+    std::u16string text;
+    for (int i = 0; i < 40; ++i)
+        text += u"line\r\n";
+    HWND e = Make(ES_MULTILINE | WS_VSCROLL, text.c_str(), { 10, 10, 210, 110 });
+    auto first = [&] { return static_cast<int>(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0)); };
+    ASSERT_EQ(first(), 0);
+    SendMessageW(e, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 7), 0);
+    EXPECT_EQ(first(), 7);
+    SendMessageW(e, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 3), 0);
+    EXPECT_EQ(first(), 3);
+    SendMessageW(e, WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(first(), 4);
+    SendMessageW(e, WM_VSCROLL, SB_LINEUP, 0);
+    EXPECT_EQ(first(), 3);
+    SendMessageW(e, WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(first(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// What a multi-line edit asks of a dialog for each key: Enter (unless ES_WANTRETURN), Escape
+// and Tab stay with the dialog; every other key, and every other message, is the control's.
+TEST_F(EditTest, MultiLineDialogCodesByKey)
+{
+    const LRESULT base = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    struct Case {
+        DWORD style;
+        UINT message;
+        WPARAM key;
+        LRESULT code;
+    };
+    const Case cases[] = {
+        { ES_MULTILINE, WM_KEYDOWN, VK_RETURN, base },
+        { ES_MULTILINE | ES_WANTRETURN, WM_KEYDOWN, VK_RETURN, base | DLGC_WANTALLKEYS },
+        { ES_MULTILINE, WM_KEYDOWN, VK_ESCAPE, base },
+        { ES_MULTILINE, WM_KEYDOWN, VK_TAB, base },
+        { ES_MULTILINE | ES_WANTRETURN, WM_KEYDOWN, VK_TAB, base },
+        { ES_MULTILINE, WM_KEYDOWN, 'A', base | DLGC_WANTALLKEYS },
+        { ES_MULTILINE, WM_KEYDOWN, VK_DOWN, base | DLGC_WANTALLKEYS },
+        { ES_MULTILINE, WM_CHAR, VK_TAB, base | DLGC_WANTALLKEYS },
+        { ES_AUTOHSCROLL, WM_KEYDOWN, 'A', base },
+        { ES_AUTOHSCROLL, WM_KEYDOWN, VK_RETURN, base },
+    };
+    for (const auto& c : cases) {
+        HWND e = Make(c.style);
+        MSG msg { e, c.message, c.key, 0, 0, {} };
+        EXPECT_EQ(SendMessageW(e, WM_GETDLGCODE, c.key, reinterpret_cast<LPARAM>(&msg)), c.code)
+            << c.style << " " << c.message << " " << c.key;
+        DestroyWindow(e);
+    }
+    HWND e = Make(ES_MULTILINE);
+    EXPECT_EQ(SendMessageW(e, WM_GETDLGCODE, 0, 0), base | DLGC_WANTALLKEYS); // no message: all keys
+}
+
+} // namespace

@@ -362,3 +362,254 @@ TEST(DisplayBackend, CompositionFollowsTheBackendsBlending)
 }
 
 } // namespace
+
+namespace {
+
+class SystemMetrics : public UserTest { };
+
+// Every metric by the platform's own index (ported code and stored layouts use the numbers),
+// with its Windows 10 value at 96 dpi.
+TEST_F(SystemMetrics, EveryFixedMetricByItsPlatformIndex)
+{
+    struct Case {
+        int index;
+        int value;
+        const char* name;
+    };
+    const Case cases[] = {
+        { 2, 17, "SM_CXVSCROLL" },
+        { 3, 17, "SM_CYHSCROLL" },
+        { 4, 23, "SM_CYCAPTION" },
+        { 5, 1, "SM_CXBORDER" },
+        { 6, 1, "SM_CYBORDER" },
+        { 7, 3, "SM_CXDLGFRAME" },
+        { 8, 3, "SM_CYDLGFRAME" },
+        { 9, 17, "SM_CYVTHUMB" },
+        { 10, 17, "SM_CXHTHUMB" },
+        { 11, 32, "SM_CXICON" },
+        { 12, 32, "SM_CYICON" },
+        { 13, 32, "SM_CXCURSOR" },
+        { 14, 32, "SM_CYCURSOR" },
+        { 15, 20, "SM_CYMENU" },
+        { 18, 0, "SM_CYKANJIWINDOW" },
+        { 19, 1, "SM_MOUSEPRESENT" },
+        { 20, 17, "SM_CYVSCROLL" },
+        { 21, 17, "SM_CXHSCROLL" },
+        { 22, 0, "SM_DEBUG" },
+        { 23, 0, "SM_SWAPBUTTON" },
+        { 28, 136, "SM_CXMIN" },
+        { 29, 39, "SM_CYMIN" },
+        { 30, 36, "SM_CXSIZE" },
+        { 31, 22, "SM_CYSIZE" },
+        { 32, 4, "SM_CXFRAME" },
+        { 33, 4, "SM_CYFRAME" },
+        { 34, 136, "SM_CXMINTRACK" },
+        { 35, 39, "SM_CYMINTRACK" },
+        { 36, 4, "SM_CXDOUBLECLK" },
+        { 37, 4, "SM_CYDOUBLECLK" },
+        { 38, 75, "SM_CXICONSPACING" },
+        { 39, 75, "SM_CYICONSPACING" },
+        { 40, 0, "SM_MENUDROPALIGNMENT" },
+        { 42, 1, "SM_DBCSENABLED" },
+        { 43, 3, "SM_CMOUSEBUTTONS" },
+        { 45, 2, "SM_CXEDGE" },
+        { 46, 2, "SM_CYEDGE" },
+        { 47, 160, "SM_CXMINSPACING" },
+        { 48, 28, "SM_CYMINSPACING" },
+        { 49, 16, "SM_CXSMICON" },
+        { 50, 16, "SM_CYSMICON" },
+        { 51, 23, "SM_CYSMCAPTION" },
+        { 52, 23, "SM_CXSMSIZE" },
+        { 53, 22, "SM_CYSMSIZE" },
+        { 54, 19, "SM_CXMENUSIZE" },
+        { 55, 19, "SM_CYMENUSIZE" },
+        { 56, 8, "SM_ARRANGE" },
+        { 57, 160, "SM_CXMINIMIZED" },
+        { 58, 28, "SM_CYMINIMIZED" },
+        { 63, 3, "SM_NETWORK" },
+        { 67, 0, "SM_CLEANBOOT" },
+        { 68, 4, "SM_CXDRAG" },
+        { 69, 4, "SM_CYDRAG" },
+        { 70, 0, "SM_SHOWSOUNDS" },
+        { 71, 15, "SM_CXMENUCHECK" },
+        { 72, 15, "SM_CYMENUCHECK" },
+        { 74, 0, "SM_MIDEASTENABLED" },
+        { 75, 1, "SM_MOUSEWHEELPRESENT" },
+        { 81, 1, "SM_SAMEDISPLAYFORMAT" },
+        { 82, 1, "SM_IMMENABLED" },
+        { 83, 1, "SM_CXFOCUSBORDER" },
+        { 84, 1, "SM_CYFOCUSBORDER" },
+        { 86, 0, "SM_TABLETPC" },
+        { 87, 0, "SM_MEDIACENTER" },
+        { 0x1000, 0, "SM_REMOTESESSION" },
+        { 92, 4, "SM_CXPADDEDBORDER" },
+        // Indices no metric answers.
+        { 24, 0, "unused 24" },
+        { 44, 0, "unused 44" },
+        { 93, 0, "unused 93" },
+        { -1, 0, "negative" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetSystemMetrics(c.index), c.value) << c.name;
+    // The names stand for the same numbers.
+    const std::pair<int, int> names[] = { { SM_CXVSCROLL, 2 }, { SM_CYFULLSCREEN, 17 }, { SM_MOUSEPRESENT, 19 },
+        { SM_CXEDGE, 45 }, { SM_CYEDGE, 46 }, { SM_CYMENUSIZE, 55 }, { SM_CYMAXIMIZED, 62 }, { SM_CMONITORS, 80 },
+        { SM_REMOTESESSION, 0x1000 }, { SM_CXPADDEDBORDER, 92 } };
+    for (const auto& [name, number] : names)
+        EXPECT_EQ(name, number);
+}
+
+// The metrics taken from the monitors: a primary of 1280x1024 (work area 40 pixels short at the
+// bottom) and a second of 1920x1080 on its left.
+TEST_F(SystemMetrics, MonitorMetricsFromThePrimaryAndTheWholeDesktop)
+{
+    user::test::SetMonitors({ { { 0, 0, 1280, 1024 }, { 0, 0, 1280, 984 }, true, u"\\\\.\\DISPLAY1" },
+        { { -1920, 0, 0, 1080 }, { -1920, 0, 0, 1080 }, false, u"\\\\.\\DISPLAY2" } });
+    struct Case {
+        int index;
+        int value;
+        const char* name;
+    };
+    const Case cases[] = {
+        { 0, 1280, "SM_CXSCREEN" },
+        { 1, 1024, "SM_CYSCREEN" },
+        { 16, 1280, "SM_CXFULLSCREEN" }, // the work area's width
+        { 17, 961, "SM_CYFULLSCREEN" }, // 984 less the caption's 23
+        { 61, 1296, "SM_CXMAXIMIZED" }, // the work area and 8 pixels of frame each side
+        { 62, 1000, "SM_CYMAXIMIZED" },
+        { 59, 3226, "SM_CXMAXTRACK" }, // the whole desktop (3200 x 1080) and 26
+        { 60, 1106, "SM_CYMAXTRACK" },
+        { 76, -1920, "SM_XVIRTUALSCREEN" },
+        { 77, 0, "SM_YVIRTUALSCREEN" },
+        { 78, 3200, "SM_CXVIRTUALSCREEN" },
+        { 79, 1080, "SM_CYVIRTUALSCREEN" },
+        { 80, 2, "SM_CMONITORS" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetSystemMetrics(c.index), c.value) << c.name;
+}
+
+} // namespace
+
+namespace {
+
+// Every system colour by the platform's index, Windows 10's defaults; past either end, black.
+TEST(SystemColours, EveryColourByItsPlatformIndex)
+{
+    struct Case {
+        int index;
+        COLORREF colour;
+        const char* name;
+    };
+    const Case cases[] = {
+        { 0, RGB(200, 200, 200), "COLOR_SCROLLBAR" },
+        { 1, RGB(0, 0, 0), "COLOR_BACKGROUND" },
+        { 2, RGB(153, 180, 209), "COLOR_ACTIVECAPTION" },
+        { 3, RGB(191, 205, 219), "COLOR_INACTIVECAPTION" },
+        { 4, RGB(240, 240, 240), "COLOR_MENU" },
+        { 5, RGB(255, 255, 255), "COLOR_WINDOW" },
+        { 6, RGB(100, 100, 100), "COLOR_WINDOWFRAME" },
+        { 7, RGB(0, 0, 0), "COLOR_MENUTEXT" },
+        { 8, RGB(0, 0, 0), "COLOR_WINDOWTEXT" },
+        { 9, RGB(0, 0, 0), "COLOR_CAPTIONTEXT" },
+        { 10, RGB(180, 180, 180), "COLOR_ACTIVEBORDER" },
+        { 11, RGB(244, 247, 252), "COLOR_INACTIVEBORDER" },
+        { 12, RGB(171, 171, 171), "COLOR_APPWORKSPACE" },
+        { 13, RGB(0, 120, 215), "COLOR_HIGHLIGHT" },
+        { 14, RGB(255, 255, 255), "COLOR_HIGHLIGHTTEXT" },
+        { 15, RGB(240, 240, 240), "COLOR_BTNFACE" },
+        { 16, RGB(160, 160, 160), "COLOR_BTNSHADOW" },
+        { 17, RGB(109, 109, 109), "COLOR_GRAYTEXT" },
+        { 18, RGB(0, 0, 0), "COLOR_BTNTEXT" },
+        { 19, RGB(0, 0, 0), "COLOR_INACTIVECAPTIONTEXT" },
+        { 20, RGB(255, 255, 255), "COLOR_BTNHIGHLIGHT" },
+        { 21, RGB(105, 105, 105), "COLOR_3DDKSHADOW" },
+        { 22, RGB(227, 227, 227), "COLOR_3DLIGHT" },
+        { 23, RGB(0, 0, 0), "COLOR_INFOTEXT" },
+        { 24, RGB(255, 255, 225), "COLOR_INFOBK" },
+        { 25, RGB(0, 0, 0), "unnamed 25" },
+        { 26, RGB(0, 102, 204), "COLOR_HOTLIGHT" },
+        { 27, RGB(185, 209, 234), "COLOR_GRADIENTACTIVECAPTION" },
+        { 28, RGB(215, 228, 242), "COLOR_GRADIENTINACTIVECAPTION" },
+        { 29, RGB(0, 120, 215), "COLOR_MENUHILIGHT" },
+        { 30, RGB(240, 240, 240), "COLOR_MENUBAR" },
+        { 31, 0, "past the end" },
+        { -1, 0, "negative" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetSysColor(c.index), c.colour) << c.name;
+    const std::pair<int, int> names[] = { { COLOR_WINDOWFRAME, 6 }, { COLOR_CAPTIONTEXT, 9 },
+        { COLOR_ACTIVEBORDER, 10 }, { COLOR_BTNFACE, 15 }, { COLOR_INACTIVECAPTIONTEXT, 19 }, { COLOR_3DLIGHT, 22 },
+        { COLOR_HOTLIGHT, 26 }, { COLOR_MENUBAR, 30 } };
+    for (const auto& [name, number] : names)
+        EXPECT_EQ(name, number);
+}
+
+} // namespace
+
+namespace {
+
+class FrameHits : public UserTest { };
+
+// A sizable window at (100,100)-(500,400): each edge and corner answers its hit code and shows
+// its sizing arrow; corners reach 36 pixels (the caption button width) along each side.
+TEST_F(FrameHits, EveryEdgeAnswersItsHitAndShowsItsSizingCursor)
+{
+    HWND w = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, { 100, 100, 500, 400 });
+    Pump();
+    struct Case {
+        POINT at;
+        LRESULT hit;
+        LPCWSTR cursor;
+    };
+    const Case cases[] = {
+        { { 102, 250 }, HTLEFT, IDC_SIZEWE },
+        { { 497, 250 }, HTRIGHT, IDC_SIZEWE },
+        { { 300, 102 }, HTTOP, IDC_SIZENS },
+        { { 300, 397 }, HTBOTTOM, IDC_SIZENS },
+        { { 101, 101 }, HTTOPLEFT, IDC_SIZENWSE },
+        { { 498, 398 }, HTBOTTOMRIGHT, IDC_SIZENWSE },
+        { { 498, 101 }, HTTOPRIGHT, IDC_SIZENESW },
+        { { 101, 398 }, HTBOTTOMLEFT, IDC_SIZENESW },
+        { { 102, 135 }, HTTOPLEFT, IDC_SIZENWSE }, // on the left side, 35 pixels down
+        { { 102, 136 }, HTLEFT, IDC_SIZEWE }, // 36 down: past the corner
+        { { 300, 120 }, HTCAPTION, IDC_ARROW },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(c.at.x, c.at.y)), c.hit) << c.at.x << "," << c.at.y;
+        SetCursor(nullptr);
+        ASSERT_TRUE(SetCursorPos(c.at.x, c.at.y));
+        Pump();
+        EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, c.cursor)) << c.at.x << "," << c.at.y;
+    }
+}
+
+// Below the caption of a captioned window with both scroll bars and a client edge, the bars
+// and the edge answer, not the caption. Window (100,100)-(500,400): frame 8, caption 23, edge
+// 2, bars 17, so the client is (110,133)-(473,373).
+TEST_F(FrameHits, BelowTheCaptionTheScrollBarsAndTheEdgeAnswer)
+{
+    HWND w = Top(WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL | WS_VISIBLE, { 100, 100, 500, 400 }, WS_EX_CLIENTEDGE);
+    Pump();
+    struct Case {
+        POINT at;
+        LRESULT hit;
+    };
+    const Case cases[] = {
+        { { 300, 130 }, HTCAPTION }, // the caption's last row
+        { { 300, 131 }, HTBORDER }, // the first row under it: the client edge
+        { { 300, 132 }, HTBORDER },
+        { { 109, 250 }, HTBORDER }, // the client edge on the left
+        { { 110, 250 }, HTCLIENT },
+        { { 472, 250 }, HTCLIENT },
+        { { 473, 250 }, HTVSCROLL },
+        { { 489, 250 }, HTVSCROLL },
+        { { 300, 373 }, HTHSCROLL },
+        { { 300, 389 }, HTHSCROLL },
+        { { 480, 380 }, HTBORDER }, // the corner between the bars
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(c.at.x, c.at.y)), c.hit) << c.at.x << "," << c.at.y;
+}
+
+} // namespace

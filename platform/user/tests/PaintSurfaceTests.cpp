@@ -483,3 +483,26 @@ TEST_F(Screenshot, ScreenshotDirGetsEachWindowOnceWhenIdle)
 }
 
 } // namespace
+
+namespace {
+
+// A hidden window that was never drawn has no pixels yet; shaping its child presents nothing
+// and, once shown, both paint where they belong (the child only inside its region).
+TEST_F(PaintSurface, ShapingInAWindowNeverDrawnPresentsNothingUntilShown)
+{
+    HWND top = Top(WS_POPUP, { 0, 0, 200, 200 });
+    HWND child = Child(top, { 50, 50, 150, 150 });
+    colours = { { top, kRed }, { child, kBlue } };
+    EXPECT_TRUE(SetWindowRgn(child, CreateRectRgn(0, 0, 20, 20), TRUE));
+    EXPECT_TRUE(SetWindowRgn(child, CreateRectRgn(0, 0, 20, 20), FALSE));
+    EXPECT_EQ(paints, 0);
+    ShowWindow(top, SW_SHOWNA);
+    Pump();
+    EXPECT_EQ(SurfacePixel(top, 10, 10), kRed);
+    EXPECT_EQ(SurfacePixel(child, 5, 5), kBlue);
+    EXPECT_EQ(SurfacePixel(child, 19, 19), kBlue);
+    EXPECT_EQ(SurfacePixel(child, 20, 20), kRed); // outside the child's region: the parent's paint
+    EXPECT_EQ(SurfacePixel(top, 199, 199), kRed);
+}
+
+} // namespace

@@ -381,3 +381,63 @@ TEST_F(WindowScrollBars, ALeftScrollBarWindowKeepsItsBarOnTheLeft)
 }
 
 } // namespace
+
+namespace {
+
+// The arrow held down looks pressed (sunken: button shadow 160 then dark shadow 105 at its top
+// left) while the pointer is over it; the other arrow stays raised (3D light 227, then 255).
+TEST_F(ScrollBar, OnlyTheHeldArrowLooksPressedWhileThePointerIsOnIt)
+{
+    HWND bar = Bar(); // 17 x 200: up arrow rows 0-16, down arrow rows 183-199
+    SCROLLINFO si { sizeof si, SIF_ALL, 0, 100, 20, 40, 0 };
+    SetScrollInfo(bar, SB_CTL, &si, TRUE);
+    Pump();
+    const uint32_t sunkenOuter = 0xFFA0A0A0u, sunkenInner = 0xFF696969u;
+    const uint32_t raisedOuter = 0xFFE3E3E3u, raisedInner = 0xFFFFFFFFu;
+    struct Arrow {
+        const char* name;
+        int y; // a row inside it
+        int top; // its first row
+        int otherTop;
+    };
+    const Arrow arrows[] = { { "up", 8, 0, 183 }, { "down", 191, 183, 0 } };
+    for (const auto& a : arrows) {
+        EXPECT_EQ(t::SurfacePixel(bar, 0, a.top), raisedOuter) << a.name;
+        MoveTo(bar, 8, a.y);
+        t::MouseButton(VK_LBUTTON, true);
+        Pump();
+        EXPECT_EQ(t::SurfacePixel(bar, 0, a.top), sunkenOuter) << a.name;
+        EXPECT_EQ(t::SurfacePixel(bar, 1, a.top + 1), sunkenInner) << a.name;
+        EXPECT_EQ(t::SurfacePixel(bar, 0, a.otherTop), raisedOuter) << a.name;
+        EXPECT_EQ(t::SurfacePixel(bar, 1, a.otherTop + 1), raisedInner) << a.name;
+        MoveTo(bar, 8, 100); // off the arrow, still held
+        Pump();
+        EXPECT_EQ(t::SurfacePixel(bar, 0, a.top), raisedOuter) << a.name;
+        t::MouseButton(VK_LBUTTON, false);
+        Pump();
+        EXPECT_EQ(t::SurfacePixel(bar, 0, a.top), raisedOuter) << a.name;
+        t::AdvanceClock(1000);
+        Pump();
+    }
+}
+
+// The bar numbers are the platform's: 0 across, 1 down, 2 a control, 3 both; others are refused.
+TEST_F(WindowScrollBars, BarNumbersAreThePlatforms)
+{
+    EXPECT_EQ(SB_HORZ, 0);
+    EXPECT_EQ(SB_VERT, 1);
+    EXPECT_EQ(SB_CTL, 2);
+    EXPECT_EQ(SB_BOTH, 3);
+    HWND w = Top(WS_POPUP | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, { 0, 0, 200, 150 });
+    auto bars = [&] { return GetWindowLongPtrW(w, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL); };
+    EXPECT_FALSE(ShowScrollBar(w, 4, FALSE));
+    EXPECT_EQ(bars(), WS_HSCROLL | WS_VSCROLL);
+    EXPECT_TRUE(ShowScrollBar(w, 3, FALSE));
+    EXPECT_EQ(bars(), 0);
+    EXPECT_TRUE(ShowScrollBar(w, 1, TRUE));
+    EXPECT_EQ(bars(), WS_VSCROLL);
+    EXPECT_TRUE(ShowScrollBar(w, 0, TRUE));
+    EXPECT_EQ(bars(), WS_HSCROLL | WS_VSCROLL);
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -563,3 +564,71 @@ TEST_F(SdlWindow, CompositionIsThereOnlyWhileACompositingManagerOwnsItsSelection
     ASSERT_EQ(DwmIsCompositionEnabled(&enabled), S_OK);
     EXPECT_FALSE(enabled);
 }
+
+namespace {
+
+// Keeping the keyboard is a window manager's business where one names itself on the root window
+// (EWMH): a window hidden while no window has the keyboard then leaves it so. Without one the
+// active window gets it back.
+TEST_F(SdlWindow, TheKeyboardIsGivenBackOnlyWithoutAWindowManager)
+{
+    HWND active = Top(WS_POPUP | WS_VISIBLE, { 300, 300, 420, 380 });
+    HWND other = Top(WS_POPUP, { 500, 300, 560, 340 }, WS_EX_TOOLWINDOW);
+    Display* x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    const ::Window root = DefaultRootWindow(x);
+    auto settle = [&](int rounds) {
+        for (int i = 0; i < rounds; ++i) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            Pump();
+        }
+    };
+    auto focus = [&] {
+        ::Window f = 0;
+        int revert = 0;
+        XGetInputFocus(x, &f, &revert);
+        return f;
+    };
+    ::Window activeX = 0;
+    for (int i = 0; i < 250 && !activeX; ++i) {
+        settle(1);
+        activeX = XWindowOf(active);
+    }
+    ASSERT_NE(activeX, 0u);
+    const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+    const ::Window manager = XCreateSimpleWindow(x, root, 0, 0, 1, 1, 0, 0, 0);
+    // Shows and hides `other` with the keyboard taken from every window; the focus after.
+    auto focusAfterHiding = [&](bool managed) {
+        if (managed)
+            XChangeProperty(
+                x, root, check, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&manager), 1);
+        else
+            XDeleteProperty(x, root, check);
+        ShowWindow(other, SW_SHOWNA);
+        ::Window otherX = 0;
+        for (int i = 0; i < 250 && !otherX; ++i) {
+            settle(1);
+            otherX = XWindowOf(other);
+        }
+        EXPECT_NE(otherX, 0u);
+        settle(10);
+        XSetInputFocus(x, None, RevertToNone, CurrentTime);
+        XSync(x, False);
+        ShowWindow(other, SW_HIDE);
+        ::Window now = focus();
+        for (int i = 0; i < 50 && now != activeX; ++i) {
+            settle(1);
+            now = focus();
+        }
+        return now;
+    };
+    EXPECT_EQ(focusAfterHiding(false), activeX) << "no window manager: the active window gets it back";
+    EXPECT_EQ(focusAfterHiding(true), static_cast<::Window>(None)) << "a window manager is running";
+    XDeleteProperty(x, root, check);
+    XDestroyWindow(x, manager);
+    XCloseDisplay(x);
+    DestroyWindow(other);
+    DestroyWindow(active);
+}
+
+} // namespace

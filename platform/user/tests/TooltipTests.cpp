@@ -233,3 +233,41 @@ TEST_F(Tooltip, ToolByWindowHandle)
 }
 
 } // namespace
+
+namespace {
+
+// The automatic delay sets all three: shown after it, gone after ten times it, reshown after a
+// fifth of it; a negative one counts as none (the double-click time, 500 ms, stands in).
+TEST_F(Tooltip, AutomaticDelaySetsAllThreeTimes)
+{
+    struct Case {
+        int automatic;
+        int initial;
+        int autopop;
+        int reshow;
+    };
+    const Case cases[] = {
+        { 500, 500, 5000, 100 },
+        { 1000, 1000, 10000, 200 },
+        { 5, 5, 50, 1 },
+        { -1, 500, 5000, 100 },
+    };
+    for (const auto& c : cases) {
+        SendMessageW(tip, TTM_SETDELAYTIME, TTDT_AUTOMATIC, MAKELPARAM(c.automatic, 0));
+        EXPECT_EQ(SendMessageW(tip, TTM_GETDELAYTIME, TTDT_INITIAL, 0), c.initial) << c.automatic;
+        EXPECT_EQ(SendMessageW(tip, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), c.autopop) << c.automatic;
+        EXPECT_EQ(SendMessageW(tip, TTM_GETDELAYTIME, TTDT_RESHOW, 0), c.reshow) << c.automatic;
+    }
+}
+
+// The notification codes are the platform's numbers (a parent built elsewhere compares them).
+TEST(TooltipCodes, NotificationCodesAreThePlatformsNumbers)
+{
+    EXPECT_EQ(TTN_FIRST, 0xFFFFFDF8u); // -520
+    EXPECT_EQ(TTN_SHOW, 0xFFFFFDF7u);
+    EXPECT_EQ(TTN_POP, 0xFFFFFDF6u);
+    EXPECT_EQ(TTN_LINKCLICK, 0xFFFFFDF5u);
+    EXPECT_EQ(TTN_GETDISPINFOW, 0xFFFFFDEEu); // -530
+}
+
+} // namespace

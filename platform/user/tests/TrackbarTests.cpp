@@ -113,3 +113,26 @@ TEST_F(Trackbar, DraggingAndPagingWithTheMouse)
 }
 
 } // namespace
+
+namespace {
+
+// A new trackbar before anything is set: 0 to 100 at 0, lines of 1 and pages of 20.
+TEST_F(Trackbar, ANewBarStartsWithTheDefaultRangeAndSteps)
+{
+    HWND fresh = CreateWindowExW(0, TRACKBAR_CLASSW, u"", WS_CHILD | WS_VISIBLE, 10, 10, 133, 20, parent, nullptr,
+        nullptr, nullptr);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(SendMessageW(fresh, TBM_GETRANGEMIN, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(fresh, TBM_GETRANGEMAX, 0, 0), 100);
+    EXPECT_EQ(SendMessageW(fresh, TBM_GETPOS, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(fresh, TBM_GETLINESIZE, 0, 0), 1);
+    EXPECT_EQ(SendMessageW(fresh, TBM_GETPAGESIZE, 0, 0), 20);
+    SetFocus(fresh);
+    t::Key(VK_NEXT, true);
+    t::Key(VK_NEXT, false);
+    Pump();
+    EXPECT_EQ(SendMessageW(fresh, TBM_GETPOS, 0, 0), 20);
+    DestroyWindow(fresh);
+}
+
+} // namespace

@@ -1,6 +1,9 @@
 #include "UserFixture.h"
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -288,6 +291,71 @@ TEST_F(WindowLifecycle, WindowsOfAnEndedThreadAreGone)
     ASSERT_NE(made, nullptr);
     EXPECT_FALSE(IsWindow(made));
     EXPECT_EQ(SendMessageW(made, WM_USER, 0, 0), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A window of another thread cannot be made this thread's active window.
+TEST_F(WindowLifecycle, ActivatingAnotherThreadsWindowIsRefused)
+{
+    HWND mine = Top(WS_POPUP | WS_VISIBLE, { 0, 0, 100, 100 });
+    SetActiveWindow(mine);
+    Pump();
+    ASSERT_EQ(GetActiveWindow(), mine);
+    std::promise<HWND> made;
+    std::atomic<bool> stop { false };
+    std::thread t([&] {
+        HWND h = CreateWindowExW(0, u"Static", u"", WS_POPUP, 200, 0, 50, 50, nullptr, nullptr, nullptr,
+            nullptr);
+        made.set_value(h);
+        MSG m;
+        while (!stop) {
+            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&m);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        DestroyWindow(h);
+    });
+    HWND theirs = made.get_future().get();
+    ASSERT_NE(theirs, nullptr);
+    SetLastError(0);
+    EXPECT_EQ(SetActiveWindow(theirs), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(GetActiveWindow(), mine);
+    stop = true;
+    t.join();
+}
+
+// Windows here are always Unicode; a handle that is no window is not.
+TEST_F(WindowLifecycle, EveryWindowIsUnicode)
+{
+    HWND h = Top(WS_POPUP, { 0, 0, 10, 10 });
+    EXPECT_TRUE(IsWindowUnicode(h));
+    DestroyWindow(h);
+    EXPECT_FALSE(IsWindowUnicode(h));
+    EXPECT_FALSE(IsWindowUnicode(nullptr));
+}
+
+// AnimateWindow takes the final state at once; it refuses a handle that is no window.
+TEST_F(WindowLifecycle, AnimateWindowShowsOrHidesAtOnce)
+{
+    HWND active = Top(WS_POPUP | WS_VISIBLE, { 0, 0, 100, 100 });
+    SetActiveWindow(active);
+    HWND h = Top(WS_POPUP, { 200, 0, 300, 100 });
+    EXPECT_TRUE(AnimateWindow(h, 200, AW_BLEND));
+    EXPECT_TRUE(IsWindowVisible(h));
+    EXPECT_EQ(GetActiveWindow(), active); // shown without activation
+    EXPECT_TRUE(AnimateWindow(h, 200, AW_HIDE | AW_BLEND));
+    EXPECT_FALSE(IsWindowVisible(h));
+    EXPECT_TRUE(AnimateWindow(h, 200, AW_ACTIVATE | AW_BLEND));
+    EXPECT_TRUE(IsWindowVisible(h));
+    EXPECT_EQ(GetActiveWindow(), h);
+    DestroyWindow(h);
+    SetLastError(0);
+    EXPECT_FALSE(AnimateWindow(h, 200, AW_BLEND));
+    EXPECT_FALSE(AnimateWindow(nullptr, 200, AW_HIDE));
 }
 
 } // namespace
