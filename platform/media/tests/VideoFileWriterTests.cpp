@@ -137,3 +137,19 @@ TEST_F(WriterTest, AWriteTheFileRefusesFailsTheCallThatMetIt)
     writer.Abort();
     EXPECT_FALSE(fs::exists(path)) << "the partial file is removed";
 }
+
+// An audio stream's rate is taken from 1000 to 192000 samples a second, both ends included.
+TEST(WriterSettings, AudioRatesFrom1000To192000AreTaken)
+{
+    const struct {
+        int rate;
+        bool taken;
+    } cases[] = { { 999, false }, { 1000, true }, { 44100, true }, { 192000, true }, { 192001, false } };
+    for (const auto& c : cases) {
+        media::VideoFileWriter writer(media::Container::Avi);
+        media::AudioStreamSettings audio;
+        audio.samplesPerSec = c.rate;
+        EXPECT_EQ(writer.AddAudioStream(audio), c.taken) << c.rate;
+        EXPECT_EQ(writer.HasAudio(), c.taken) << c.rate;
+    }
+}
