@@ -542,6 +542,10 @@ TEST_F(ControlRecordsTest, TheShownPhotoIsMarkedAndHandedToTheBasket)
 
 TEST_F(ControlRecordsTest, WithoutAPhotoShownOrAStoreNothingIsRecorded)
 {
+    // Neither a photo window nor the browser in front.
+    ASSERT_EQ(m_view->GetCurrentWndType(), kWndNone);
+    m_control->SetImportant(1);
+    EXPECT_TRUE(m_store->calls.empty());
     Show(u"sub");
     m_control->SetImportant(1);
     EXPECT_TRUE(m_store->calls.empty()) << "only photos are marked";

@@ -373,6 +373,46 @@ TEST_F(BasketTest, AddButtonStandsAtTheTitleRowEndInItsState)
     }
 }
 
+// The count after the title: green on the idle pane, white like the title on the hovered band.
+TEST_F(BasketTest, TheCountIsGreenAndWhiteOnTheHoveredBand)
+{
+    UsePackage();
+    m_store->paths = { Photo("a.jpg"), Photo("b.jpg") };
+    Create();
+    m_basket.WaitForLoader();
+    Pump();
+    ASSERT_EQ(m_basket.GetCount(), 2);
+    const auto pixel = [&](int x, int y) { return user::test::SurfacePixel(m_basket, x, y) & 0xFFFFFF; };
+    const auto hover = [&](POINT at) {
+        ClientToScreen(m_basket, &at);
+        user::test::MouseMove(at.x, at.y);
+        Pump();
+        m_basket.Invalidate();
+        Pump();
+    };
+    hover({ 40, CBasketWnd::kPreferredHeight + 30 });
+    ASSERT_FALSE(m_basket.IsHovered());
+    // The columns of the green number, in the title row between the photo icon and the button.
+    int first = -1, last = -1;
+    for (int x = 30; x < kAddButton.left; ++x)
+        for (int y = 7; y < 31; ++y)
+            if (pixel(x, y) == 0x3E9237u) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+    ASSERT_GE(first, 0) << "the count is drawn in green";
+    hover({ 40, 70 });
+    ASSERT_TRUE(m_basket.IsHovered());
+    int white = 0, green = 0;
+    for (int x = first; x <= last; ++x)
+        for (int y = 7; y < 31; ++y) {
+            white += pixel(x, y) == 0xFFFFFFu;
+            green += pixel(x, y) == 0x3E9237u;
+        }
+    EXPECT_GT(white, 0);
+    EXPECT_EQ(green, 0);
+}
+
 TEST_F(BasketTest, ClickCountsTheAddButtonOnlyInsideItsRectangle)
 {
     UsePackage();

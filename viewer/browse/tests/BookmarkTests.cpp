@@ -24,6 +24,51 @@ std::vector<std::u16string> Names(const BookmarkList& list)
     return names;
 }
 
+// The picture of a dragged row: white from the origin to the box's right edge and two rows
+// below it, the box framed one pixel wide in blue and filled light blue inside.
+TEST(FolderDragImage, TheBoxIsFramedOnePixelWideOnWhite)
+{
+    const RECT box { 10, 4, 60, 24 };
+    const GdiObject<HBITMAP> image = MakeFolderDragImage(nullptr, box, { 34, 4, 58, 24 }, u"");
+    ASSERT_NE(image.Get(), nullptr);
+    BITMAP info {};
+    GetObjectW(image.Get(), sizeof info, &info);
+    EXPECT_EQ(info.bmWidth, 60);
+    EXPECT_EQ(info.bmHeight, 26);
+    const COLORREF white = RGB(255, 255, 255), frame = RGB(68, 149, 230), inside = RGB(236, 244, 252);
+    struct Case {
+        const char* name;
+        int x, y;
+        COLORREF colour;
+    };
+    // The folder mark stands at (15, 8); these points keep clear of it.
+    const Case cases[] = {
+        { "left of the box", 9, 6, white },
+        { "the left edge", 10, 6, frame },
+        { "inside the left edge", 11, 6, inside },
+        { "inside the right edge", 58, 6, inside },
+        { "the right edge", 59, 6, frame },
+        { "above the box", 45, 3, white },
+        { "the top edge", 45, 4, frame },
+        { "inside the top edge", 45, 5, inside },
+        { "inside the bottom edge", 45, 22, inside },
+        { "the bottom edge", 45, 23, frame },
+        { "below the box", 45, 24, white },
+        { "the last row", 45, 25, white },
+    };
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, image.Get());
+    for (const Case& c : cases)
+        EXPECT_EQ(GetPixel(dc, c.x, c.y), c.colour) << c.name;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+
+    // An empty box, or one left or above the origin, has no picture.
+    const RECT none[] = { { 10, 4, 10, 24 }, { 10, 4, 60, 4 }, { -1, 4, 60, 24 }, { 10, -1, 60, 24 } };
+    for (const RECT& r : none)
+        EXPECT_EQ(MakeFolderDragImage(nullptr, r, r, u"x").Get(), nullptr) << r.left << "," << r.top;
+}
+
 TEST(BookmarkList, UniqueNamesCountFromOne)
 {
     BookmarkList list;

@@ -448,6 +448,14 @@ TEST_F(FolderTreeTest, TreeFollowsFoldersOpenedElsewhere)
 {
     CZPFolderTreeCtrlEvent companion(&m_tree);
     companion.Hook(m_manager);
+    // A listed child of the selected folder that is not its first: that very child is selected.
+    m_tree.Expand(Pictures());
+    Pump();
+    ASSERT_EQ(m_tree.SelectPathText(U16(m_pictures), 1), 1);
+    ASSERT_GE(Pictures()->children.size(), 3u);
+    ASSERT_TRUE(m_manager.OpenFolder(U16(m_pictures / "가족").c_str(), 0, 1));
+    ASSERT_NE(m_tree.GetSelectedItem(), nullptr);
+    EXPECT_EQ(m_tree.GetSelectedItem()->path, U16(m_pictures / "가족"));
     ASSERT_EQ(m_tree.SelectPathText(U16(m_pictures / "여행"), 1), 1);
     // The list goes into a sub-folder: the tree selects its item.
     ASSERT_TRUE(m_manager.OpenFolder(U16(m_pictures / "여행" / "바다").c_str(), 0, 1));

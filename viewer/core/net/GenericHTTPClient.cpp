@@ -181,8 +181,14 @@ bool GenericHTTPClient::BuildMultipartBody(std::string& body)
         std::ifstream file(win32::ToUtf8(argument.value), std::ios::binary);
         if (!file)
             return Fail(ERROR_FILE_NOT_FOUND);
-        body.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        if (file.bad())
+        // A read error (a folder given as the file) throws from the stream buffer itself.
+        bool read = true;
+        try {
+            body.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        } catch (const std::ios_base::failure&) {
+            read = false;
+        }
+        if (!read || file.bad())
             return Fail(ERROR_READ_FAULT);
         body += "\r\n";
     }

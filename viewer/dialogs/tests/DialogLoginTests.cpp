@@ -178,6 +178,10 @@ TEST_F(LegacyLogin, EveryAttemptEndsInAMessageAndTheDialogStaysOpen)
     bool open = false;
     steps = { [&](HWND hwnd) {
         EXPECT_EQ(IsDlgButtonChecked(hwnd, kLoginSecureBox), static_cast<UINT>(BST_CHECKED));
+        // No recent id: the id box is empty and has the focus.
+        HWND idBox = GetDlgItem(hwnd, kLoginIdBox);
+        EXPECT_EQ(WindowText(idBox), u"");
+        EXPECT_TRUE(GetFocus() == idBox || IsChild(idBox, GetFocus()));
         // Too short, a capital letter, a password with a blank: asked to enter them again.
         TypeAndLogin(hwnd, u"ab", u"secret1");
         TypeAndLogin(hwnd, u"Abc", u"secret1");
@@ -232,6 +236,7 @@ TEST_F(LegacyLogin, RecentIdsFillTheBoxAndClearAllEmptiesThem)
             EXPECT_EQ(ItemText(box, 1), u"newest");
             const std::u16string clearAll = ItemText(box, 2);
             EXPECT_EQ(WindowText(box), u"newest");
+            EXPECT_EQ(GetFocus(), GetDlgItem(hwnd, kLoginPassword)) << "the id is there: the password is next";
             // Choosing clear-all and answering No keeps what was typed.
             answer = IDNO;
             SetWindowTextW(box, u"typed");

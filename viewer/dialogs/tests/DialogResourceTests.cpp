@@ -129,6 +129,22 @@ TEST_F(ResourceDialogs, ConversionConfirmationFillsTheLimitAndTakesTheBoxAsLastC
             std::u16string limit = WindowText(GetDlgItem(hwnd, kConfirmLimitText));
             EXPECT_NE(limit.find(u"1024"), std::u16string::npos);
             EXPECT_EQ(limit.find(u"%"), std::u16string::npos);
+            // The layout in dialog units: the box 246 x 116, OK at (65, 79) 54 x 16.
+            RECT size { 0, 0, 246, 116 };
+            ASSERT_TRUE(MapDialogRect(hwnd, &size));
+            RECT client {};
+            ::GetClientRect(hwnd, &client);
+            EXPECT_EQ(client.right, size.right);
+            EXPECT_EQ(client.bottom, size.bottom);
+            RECT ok { 65, 79, 65 + 54, 79 + 16 };
+            ASSERT_TRUE(MapDialogRect(hwnd, &ok));
+            RECT placed {};
+            ::GetWindowRect(GetDlgItem(hwnd, IDOK), &placed);
+            ::MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&placed), 2);
+            EXPECT_EQ(placed.left, ok.left);
+            EXPECT_EQ(placed.top, ok.top);
+            EXPECT_EQ(placed.right, ok.right);
+            EXPECT_EQ(placed.bottom, ok.bottom);
             for (int i = 0; i < c.clicks; ++i)
                 ClickButton(hwnd, kAlwaysConvertBox);
             if (c.button)

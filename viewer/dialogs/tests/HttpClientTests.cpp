@@ -126,8 +126,10 @@ TEST_F(HttpClientTest, RequestsThatCannotBeBuiltSafelyAreNotSent)
         { "a file that cannot be opened", u"attach_file", "missing.jpg", ERROR_FILE_NOT_FOUND },
         { "a name with a line break", u"x\r\nContent-Type: evil", "", ERROR_INVALID_PARAMETER },
         { "a file name with a line break", u"attach_file", "bad\nname.jpg", ERROR_INVALID_PARAMETER },
+        { "a folder given as the file", u"attach_file", "folder.jpg", ERROR_READ_FAULT },
     };
     LoopbackServer server(ReplyOk);
+    std::filesystem::create_directories(tempDir() / "folder.jpg");
     glimmora::test::WriteFile(tempDir() / "bad\nname.jpg", "x");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

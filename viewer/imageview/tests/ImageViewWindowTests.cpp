@@ -283,6 +283,11 @@ TEST_F(ImageViewWindowTest, TurnedPhotoIsFittedZoomedPannedAndShownFullScreen)
     Flush();
     EXPECT_FALSE(image->IsReduced());
     EXPECT_EQ(image->GetBitmap()->GetWidth(), 600);
+    // Drawn again at full resolution: the photo is not decoded anew.
+    const auto* decoded = image->GetBitmap().get();
+    InvalidateRect(page.m_hWnd, nullptr, FALSE);
+    Flush();
+    EXPECT_EQ(image->GetBitmap().get(), decoded);
     const RECT zoomed = page.MainLayer()->GetImageRect();
     EXPECT_EQ(zoomed.left, -101);
     EXPECT_EQ(zoomed.top, -496);

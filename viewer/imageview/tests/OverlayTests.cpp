@@ -179,6 +179,17 @@ TEST_F(OverlayControls, ButtonShowsItsStatesAndTellsPressAndClickWithThePointAsV
     button.SetEnabled(0);
     PaintNow();
     EXPECT_EQ(At(20, 20), 0x7F7F7Fu);
+
+    // Disabled while held down: the release inside clicks nothing.
+    button.SetEnabled(1);
+    Cursor(21, 16);
+    ASSERT_EQ(button.OnLButtonDown(MK_LBUTTON, 0, 0), 1);
+    button.SetEnabled(0);
+    EXPECT_EQ(button.OnLButtonUp(0, 0, 0), 0);
+    EXPECT_EQ(button.GetVisualState(), CZPBitmapButton::kDisabled);
+    const auto held = Notifications();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].message, kNotifyButtonPressed);
     m_frame.RemoveLayer(&button);
 }
 
@@ -337,6 +348,10 @@ TEST_F(OverlayControls, OpacityHidesAndShowsAndChildrenFollowTheirParent)
     bar.Move(20, 20, 80, 40, 1);
     button->GetFrameRect(&r);
     EXPECT_EQ(r.left, 30);
+    // Without a rectangle to fill the calls do nothing.
+    button->GetFrameRect(nullptr);
+    button->GetRect(nullptr);
+    button->GetClientRect(nullptr);
 
     bar.SetOpacity(0);
     EXPECT_EQ(bar.IsVisible(), 0);
