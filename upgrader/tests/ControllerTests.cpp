@@ -35,6 +35,7 @@ public:
     std::mutex lock;
     int closeCalls { 0 };
     std::vector<std::string> installed; // what each Install saw: the archive's bytes
+    std::vector<std::string> names; // and the archive's file name
     int viewerStarts { 0 };
 
     std::string Folder() override { return folder; }
@@ -50,6 +51,7 @@ public:
     {
         std::lock_guard g(lock);
         installed.push_back(glimmora::test::ReadFile(archive));
+        names.push_back(fs::path(archive).filename().string());
         return installCode;
     }
     bool StartViewer() override
@@ -123,7 +125,7 @@ protected:
                                      : LoopbackServer::Reply(infoStatus, "gone"));
         } else if (r.target == "/notes.txt") {
             c.Send(LoopbackServer::Reply(200, "새 기능:\n빠른 시작"));
-        } else if (r.target == kArchivePath) {
+        } else if (r.target == kArchivePath || serveAnyArchive) {
             if (archiveMode == ArchiveMode::Whole) {
                 c.Send(LoopbackServer::Reply(200, kArchive));
             } else if (archiveMode == ArchiveMode::Cut) {
@@ -147,7 +149,7 @@ protected:
             [this](const ReceivedRequest& r, LoopbackConnection& c) { Serve(r, c); },
             LoopbackServer::TrustedTlsContext());
         if (link.empty())
-            link = server->Url(kArchivePath);
+            link = server->Url(archiveTarget);
         if (notesUrl.empty())
             notesUrl = server->Url("/notes.txt");
         ControllerOptions options;
@@ -181,6 +183,8 @@ protected:
     int infoStatus { 200 };
     ArchiveMode archiveMode { ArchiveMode::Whole };
     std::atomic<bool> released { false };
+    std::string archiveTarget { kArchivePath };
+    bool serveAnyArchive { false }; // every other address gives the archive too
     FakeInstallation installation;
     FakeView view;
     NetUpdateServer net;
@@ -357,3 +361,37 @@ TEST_F(Run, OtherViewEventsLeaveTheRunGoing)
     EXPECT_EQ(state, kStateCompleted);
     EXPECT_EQ(installation.installed.size(), 1u);
 }
+
+namespace {
+
+// The archive is saved under the last part of its address, without query or fragment; an
+// address that ends in no name, "." or ".." saves it as update.zip.
+TEST_F(Run, TheArchiveIsSavedUnderTheLastPartOfItsAddress)
+{
+    serveAnyArchive = true;
+    struct Case {
+        const char* target;
+        const char* name;
+    };
+    const Case cases[] = {
+        { "/files/KelvoViewer-1.2.301.0.zip", "KelvoViewer-1.2.301.0.zip" },
+        { "/files/KelvoViewer-1.2.301.0.zip?sig=1#top", "KelvoViewer-1.2.301.0.zip" },
+        { "/files/", "update.zip" },
+        { "/files/.", "update.zip" },
+        { "/files/..", "update.zip" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        view = FakeView();
+        installation.installed.clear();
+        installation.names.clear();
+        link.clear();
+        archiveTarget = c.target;
+        EXPECT_EQ(RunWith(kModeDownView), 0);
+        EXPECT_EQ(state, kStateCompleted);
+        EXPECT_EQ(installation.names, std::vector<std::string> { c.name });
+        EXPECT_FALSE(DownloadsLeft());
+    }
+}
+
+} // namespace

@@ -91,6 +91,10 @@ TEST(Description, InvalidDocumentsAndIgnoredSilentValues)
     }
     EXPECT_EQ(TrimToMarkup("no markup"), "");
     EXPECT_EQ(TrimToMarkup("x<a/>y"), "<a/>");
+    // Without a '>' after the first '<' only the front goes.
+    EXPECT_EQ(TrimToMarkup("<a"), "<a");
+    EXPECT_EQ(TrimToMarkup("><a"), "<a");
+    EXPECT_EQ(TrimToMarkup("x><a"), "<a");
 }
 
 TEST(Versions, ComparedAsNumbers)
@@ -269,7 +273,7 @@ TEST(Gauge, FillWidth)
         int percentage, width, fill;
     };
     const Case cases[] = { { 50, 152, 73 }, { 0, 152, 0 }, { 99, 152, 144 }, { 100, 152, 146 }, { 150, 152, 146 },
-        { 1, 152, 1 } };
+        { 1, 152, 1 }, { -1, 152, 0 }, { -100, 152, 0 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.percentage);
         EXPECT_EQ(GaugeFill(c.percentage, c.width), c.fill);
@@ -329,6 +333,72 @@ TEST_F(Files, ProgramsCarryTheVersionTheyWereBuiltAs)
     ASSERT_TRUE(GetViewerProductVersion(win32::FromUtf8(fs::path(KELVO_VIEWER).parent_path().string()), text));
     EXPECT_EQ(win32::ToUtf8(text), GLIMMORA_VERSION);
     EXPECT_FALSE(GetViewerProductVersion(win32::FromUtf8(tempDir().string()), text)) << "no viewer there";
+}
+
+} // namespace
+
+namespace {
+
+// An archive made on a Unix host: each entry carries its file type and permission bits.
+struct UnixEntry {
+    std::string name;
+    std::string data;
+    unsigned mode;
+};
+
+void WriteUnixZip(const fs::path& file, const std::vector<UnixEntry>& entries)
+{
+    zipFile zip = zipOpen(file.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const UnixEntry& e : entries) {
+        zip_fileinfo info {};
+        info.external_fa = uLong(e.mode) << 16;
+        const uLong madeOnUnix = (3 << 8) | 20;
+        ASSERT_EQ(zipOpenNewFileInZip4(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                      Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, madeOnUnix, 0),
+            ZIP_OK);
+        if (!e.data.empty())
+            zipWriteInFileInZip(zip, e.data.data(), static_cast<unsigned>(e.data.size()));
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+}
+
+// Programs stay runnable, other files do not become so, the installed folder is readable by
+// all (not the 0700 of the folder it was unpacked in), and every kind of entry other than a
+// file or a folder (links, pipes, sockets, devices) refuses the whole archive.
+TEST_F(Files, AnArchiveMadeOnUnixKeepsItsModesAndRefusesLinksAndDevices)
+{
+    const fs::path install = tempDir() / "suite/bin";
+    glimmora::test::WriteFile(install / "KelvoViewer", "old viewer");
+    const fs::path good = tempDir() / "unix.zip";
+    WriteUnixZip(good,
+        { { "KelvoViewer", "new viewer", 0100755 }, { "lib/", "", 040755 }, { "lib/a.so", "new lib", 0100644 } });
+    ASSERT_EQ(InstallArchive(good.string(), install.string()), kInstallOk);
+    EXPECT_EQ(glimmora::test::ReadFile(install / "KelvoViewer"), "new viewer");
+    EXPECT_EQ(glimmora::test::ReadFile(install / "lib/a.so"), "new lib");
+    const auto perms = [](const fs::path& p) { return fs::status(p).permissions(); };
+    EXPECT_NE(perms(install / "KelvoViewer") & fs::perms::owner_exec, fs::perms::none);
+    EXPECT_EQ(perms(install / "lib/a.so") & fs::perms::owner_exec, fs::perms::none);
+    EXPECT_EQ(perms(install), fs::perms(0755));
+
+    struct Case {
+        const char* name;
+        unsigned mode;
+    };
+    const Case cases[] = {
+        { "symbolic link", 0120777 }, { "pipe", 010644 }, { "socket", 0140644 },
+        { "character device", 020644 }, { "block device", 060644 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path bad = tempDir() / "odd.zip";
+        fs::remove(bad);
+        WriteUnixZip(bad, { { "KelvoViewer", "odd viewer", 0100755 }, { "odd", "/etc/passwd", c.mode } });
+        EXPECT_EQ(InstallArchive(bad.string(), install.string()), kInstallBadArchive);
+        EXPECT_EQ(glimmora::test::ReadFile(install / "KelvoViewer"), "new viewer");
+        EXPECT_EQ(std::distance(fs::directory_iterator(tempDir() / "suite"), fs::directory_iterator()), 1);
+    }
 }
 
 } // namespace

@@ -306,3 +306,27 @@ TEST_F(Windows, TheButtonsTellTheRun)
 }
 
 } // namespace
+
+namespace {
+
+// Each control sits at its place with its own id: the download window's close button is 500;
+// the notes window's update button 501, cancel 502 and the notes box 503.
+TEST_F(Windows, EachControlHasItsOwnId)
+{
+    const auto idAt = [](HWND parent, POINT p) {
+        HWND child = ChildWindowFromPoint(parent, p);
+        return child && child != parent ? GetDlgCtrlID(child) : 0;
+    };
+    ASSERT_TRUE(windows.OpenDownloadWindow());
+    EXPECT_EQ(idAt(windows.DownloadWindow(), { 241 + 8, 3 + 8 }), 500);
+    windows.CloseWindows();
+    ASSERT_TRUE(windows.OpenInformWindow(u"", "1.2.3"));
+    const struct {
+        POINT at;
+        int id;
+    } cases[] = { { { 98 + 50, 301 + 15 }, 501 }, { { 204 + 24, 301 + 15 }, 502 }, { { 20 + 150, 113 + 60 }, 503 } };
+    for (const auto& c : cases)
+        EXPECT_EQ(idAt(windows.InformWindow(), c.at), c.id) << c.at.x << "," << c.at.y;
+}
+
+} // namespace

@@ -170,6 +170,25 @@ TEST_F(PanelGroupTest, AGroupThatIsNotEditableDisablesEveryItem)
     EXPECT_EQ(m_group.GetExpandedItem(), nullptr);
 }
 
+// A group never told whether the photo can be edited passes that on as unknown (-1): its panels
+// are neither editable (1) nor marked not editable (0), and its items stay shut.
+TEST_F(PanelGroupTest, AGroupNeverToldPassesOnThatItsStateIsUnknown)
+{
+    g_activations.clear();
+    ASSERT_TRUE(m_group.Create(Host()));
+    m_group.SetWindowPos(nullptr, 0, 0, 230, 560, SWP_NOZORDER);
+    Pump();
+    EXPECT_EQ(m_group.IsEditable(), -1);
+    EXPECT_EQ(m_group.a.IsEditable(), -1);
+    EXPECT_EQ(m_group.b.IsEditable(), -1);
+    EXPECT_EQ(m_group.c.IsEditable(), -1);
+    EXPECT_EQ(m_group.GetExpandedItem(), nullptr);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(m_group.GetItemAt(i)->IsEnabled()) << i;
+    ClickAt(50, 9 + 10);
+    EXPECT_TRUE(g_activations.empty());
+}
+
 TEST_F(PanelGroupTest, HoverFollowsTheTitlesAndLeavesWithTheMouse)
 {
     Build(1);

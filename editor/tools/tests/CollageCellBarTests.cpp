@@ -849,5 +849,24 @@ TEST_F(CollageCellBarTest, ThePhotoAndPanningCursorsAreThePackagesHands)
     EXPECT_EQ(GetCursor(), arrow);
 }
 
+// The zoom a bar starts from is the current cell's, and 0 with no current cell or when the
+// cell's photo has no zoom range (whatever zoom the cell holds).
+TEST_F(CollageCellBarTest, TheCurrentZoomIsTheCurrentCellsOnlyWithinARange)
+{
+    Bar& bar = MakeBar();
+    CLayoutTool* tool = Start(bar, Photo("tiny.png", 10, 10));
+    EXPECT_EQ(tool->GetCurrentCell(), nullptr);
+    EXPECT_EQ(tool->GetCurrentZoom(), 0);
+    Click({ 500, 300 });
+    ASSERT_NE(tool->GetCurrentCell(), nullptr);
+    EXPECT_FALSE(tool->GetCurrentCell()->GetProperty().IsZoomRangeValid());
+    EXPECT_NE(tool->GetCurrentCell()->GetProperty().zoomValue, 0);
+    EXPECT_EQ(tool->GetCurrentZoom(), 0);
+    Click({ 300, 300 });
+    ASSERT_TRUE(tool->GetCurrentCell()->GetProperty().IsZoomRangeValid());
+    tool->SetCurrentZoom(200);
+    EXPECT_EQ(tool->GetCurrentZoom(), 200);
+}
+
 } // namespace
 } // namespace editor::tools::test

@@ -366,5 +366,27 @@ TEST_F(RichEditPanelTest, FinalDrawingIsAtOneToOneWithoutSelection)
     EXPECT_EQ(panel->GetZoomNumerator(), 128);
 }
 
+// A press takes the host's capture and the release gives it back, but never a capture another
+// window took in between.
+TEST_F(RichEditPanelTest, TheReleaseGivesBackOnlyTheCaptureThePressTook)
+{
+    panel->SetText(u"abc");
+    panel->SetActive(true);
+    ASSERT_EQ(::GetCapture(), nullptr);
+    EXPECT_EQ(panel->OnLButtonDown(0, { 20, 20 }, false), 1);
+    EXPECT_EQ(::GetCapture(), host);
+    EXPECT_EQ(panel->OnLButtonUp(0, { 20, 20 }), 1);
+    EXPECT_EQ(::GetCapture(), nullptr);
+
+    HWND other = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 400, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(panel->OnLButtonDown(0, { 20, 20 }, false), 1);
+    ::SetCapture(other);
+    EXPECT_EQ(panel->OnLButtonUp(0, { 20, 20 }), 1);
+    EXPECT_EQ(::GetCapture(), other);
+    ::ReleaseCapture();
+    DestroyWindow(other);
+}
+
 } // namespace
 } // namespace editor::tools::test

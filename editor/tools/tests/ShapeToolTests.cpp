@@ -299,6 +299,36 @@ TEST_F(ShapeToolTest, ATinyToolKeepsItsScreenSizeWhenZoomedBelowOnePixel)
     EXPECT_EQ(r.bottom - r.top, 2);
 }
 
+// A tool follows a zoom only while both its screen sides stay over one pixel: two pixels
+// on each side is enough, one on either side keeps the old screen size.
+TEST_F(ShapeToolTest, AToolFollowsAZoomDownToTwoPixelsOnEachSide)
+{
+    struct Case {
+        SIZE image;
+        SIZE screen; // at 50 %
+    } cases[] = {
+        { { 4, 4 }, { 2, 2 } },
+        { { 6, 4 }, { 3, 2 } },
+        { { 4, 6 }, { 2, 3 } },
+        { { 4, 2 }, { 4, 2 } },
+        { { 2, 4 }, { 2, 4 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.image.cx) + "x" + std::to_string(c.image.cy));
+        canvas->SetZoom(1.0);
+        ToolManager fresh { *canvas, nullptr };
+        auto* tool = new CShapeTool(canvas.get(), c.image);
+        fresh.AddTool(tool);
+        fresh.OnMouseMove(0, { 0, 0 });
+        canvas->SetZoom(0.5);
+        fresh.OnMouseMove(0, { 0, 0 });
+        const RECT r = tool->GetRect();
+        EXPECT_EQ(r.right - r.left, c.screen.cx);
+        EXPECT_EQ(r.bottom - r.top, c.screen.cy);
+        fresh.RemoveAll();
+    }
+}
+
 TEST_F(ShapeToolTest, ClampingToTheImage)
 {
     CShapeTool& tool = Make({ 100, 80 });
