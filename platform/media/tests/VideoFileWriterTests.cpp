@@ -95,6 +95,14 @@ TEST_F(WriterTest, TheAviHeaderHoldsTheFileSizeAndFrameCountAfterFinish)
     // is the total frame count.
     ASSERT_EQ(std::string(bytes.begin() + 24, bytes.begin() + 28), "avih");
     EXPECT_EQ(Le32(bytes, 32 + 16), 7u) << "the total frames";
+    EXPECT_EQ(Le32(bytes, 32), 100000u) << "microseconds a frame at 10 a second";
+    // The video stream's header follows: "LIST" size "strl" "strh" size, then its type, and its
+    // rate as a rate over a scale.
+    ASSERT_EQ(std::string(bytes.begin() + 100, bytes.begin() + 104), "strh");
+    EXPECT_EQ(std::string(bytes.begin() + 108, bytes.begin() + 112), "vids");
+    const uint32_t scale = Le32(bytes, 128), rate = Le32(bytes, 132);
+    ASSERT_GT(scale, 0u);
+    EXPECT_EQ(double(rate) / scale, 10.0) << rate << " / " << scale;
 }
 
 // Every PCM sample frame given reaches the file, those of a last partial encoder frame too.
