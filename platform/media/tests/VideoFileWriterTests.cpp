@@ -161,3 +161,35 @@ TEST(WriterSettings, AudioRatesFrom1000To192000AreTaken)
         EXPECT_EQ(writer.HasAudio(), c.taken) << c.rate;
     }
 }
+
+// Encoded audio goes out in the encoder's frames as they fill, and the last, partial one at the
+// finish: a thousand samples past three whole frames make at least one packet more.
+TEST_F(WriterTest, AnEncodedStreamKeepsItsLastPartialFrame)
+{
+    auto packets = [this](int samples) -> int64_t {
+        media::VideoFileWriter writer(media::Container::Asf);
+        media::AudioStreamSettings audio;
+        audio.codec = media::AudioCodec::Wma2;
+        audio.channels = 2;
+        audio.samplesPerSec = 44100;
+        audio.bitRate = 128000;
+        if (!writer.AddAudioStream(audio))
+            return -1;
+        const std::string path = File("tail.wma");
+        if (!writer.Begin(path))
+            return -1;
+        std::vector<uint8_t> pcm(size_t(samples) * 4, 0);
+        for (size_t i = 0; i < pcm.size(); i += 2)
+            pcm[i + 1] = uint8_t((i / 4) % 64); // a slow ramp, not silence
+        if (!writer.WriteAudio(pcm.data(), int(pcm.size())) || !writer.Finish())
+            return -1;
+        media::ProbedFile f;
+        if (!media::ProbeMediaFile(path, &f) || f.streams.size() != 1)
+            return -1;
+        return f.streams[0].packets;
+    };
+    const int64_t whole = packets(3 * 2048);
+    const int64_t more = packets(3 * 2048 + 1000);
+    ASSERT_GT(whole, 0);
+    EXPECT_GT(more, whole);
+}
