@@ -379,11 +379,14 @@ bool user::detail::BuildInputMessage(ThreadQueue& q, const InputEvent& ev, MSG& 
         return true;
     }
     out.message = client ? b->down : b->ncDown;
-    // A second press soon enough and near enough becomes a double click.
+    // A second press soon enough and near enough becomes a double click. Soon is measured when
+    // the display server took both presses, where it tells: a program busy between reading them
+    // must not turn the user's double click into two clicks.
     auto& last = q.lastClick;
     int cx = GetSystemMetrics(SM_CXDOUBLECLK) / 2, cy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+    const DWORD gap = ev.serverTime && last.serverTime ? ev.serverTime - last.serverTime : ev.time - last.time;
     if ((client ? dblclkClass : true) && last.hwnd == target && last.message == out.message
-        && ev.time - last.time <= GetDoubleClickTime() && std::abs(ev.pt.x - last.pt.x) <= cx
+        && gap <= GetDoubleClickTime() && std::abs(ev.pt.x - last.pt.x) <= cx
         && std::abs(ev.pt.y - last.pt.y) <= cy)
         out.message = client ? b->dblclk : b->ncDblclk;
     return true;
@@ -408,7 +411,7 @@ bool user::detail::ApplyInput(ThreadQueue& q, const InputEvent& ev, MSG& msg, LR
             || msg.message == b->ncDblclk);
     if (isDown) {
         bool dbl = msg.message == b->dblclk || msg.message == b->ncDblclk;
-        q.lastClick = dbl ? ThreadQueue::Click {} : ThreadQueue::Click { msg.hwnd, msg.message, ev.time, ev.pt };
+        q.lastClick = dbl ? ThreadQueue::Click {} : ThreadQueue::Click { msg.hwnd, msg.message, ev.time, ev.pt, ev.serverTime };
     }
 
     if (HasHooks(WH_MOUSE)) {

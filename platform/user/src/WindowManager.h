@@ -221,6 +221,7 @@ public:
         UINT message { 0 };
         DWORD time { 0 };
         POINT pt {};
+        DWORD serverTime { 0 };
     } lastClick;
 
     // With WaitMutex() held.

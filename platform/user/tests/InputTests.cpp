@@ -122,6 +122,44 @@ TEST_F(Input, DoubleClicksNeedTheClassStyleTimeAndPlace)
     EXPECT_EQ(downs, (std::vector<UINT> { WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN }));
 }
 
+// Where the display server tells when it took each press, that decides a double click, not
+// when the program read them: a double click read across a busy moment stays one, and two
+// clicks the server took far apart stay two however close together they are read.
+TEST_F(Input, DoubleClicksAreTimedByTheServersTimesWhereItTellsThem)
+{
+    struct Case {
+        const char* name;
+        DWORD serverGap;
+        DWORD readGap;
+        UINT second;
+    };
+    const Case cases[] = {
+        { "read across a busy moment", 100, 800, WM_LBUTTONDBLCLK },
+        { "at the limit", 500, 0, WM_LBUTTONDBLCLK },
+        { "taken too far apart, read together", 501, 0, WM_LBUTTONDOWN },
+        { "the server's clock wrapping between them", 100, 0, WM_LBUTTONDBLCLK },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DWORD first = c.serverGap == 100 && c.readGap == 0 ? 0xFFFFFFC0u : 70000u;
+        AdvanceClock(5000);
+        MouseMove(120, 120);
+        MouseButton(VK_LBUTTON, true, first);
+        MouseButton(VK_LBUTTON, false, first + 20);
+        rec.Clear();
+        Pump();
+        AdvanceClock(c.readGap);
+        MouseButton(VK_LBUTTON, true, first + c.serverGap);
+        MouseButton(VK_LBUTTON, false, first + c.serverGap + 20);
+        Pump();
+        std::vector<UINT> buttons;
+        for (auto& l : Mouse())
+            if (l.message != WM_MOUSEMOVE)
+                buttons.push_back(l.message);
+        EXPECT_EQ(buttons, (std::vector<UINT> { WM_LBUTTONDOWN, WM_LBUTTONUP, c.second, WM_LBUTTONUP }));
+    }
+}
+
 TEST_F(Input, CaptureTakesAllMouseInputUntilReleased)
 {
     HWND other = Top(WS_POPUP | WS_VISIBLE, { 400, 400, 500, 500 });
