@@ -138,10 +138,12 @@ TEST_F(Input, DoubleClicksAreTimedByTheServersTimesWhereItTellsThem)
         { "at the limit", 500, 0, WM_LBUTTONDBLCLK },
         { "taken too far apart, read together", 501, 0, WM_LBUTTONDOWN },
         { "the server's clock wrapping between them", 100, 0, WM_LBUTTONDBLCLK },
+        // Without the first press's time, the times they were read decide.
+        { "the server tells only the second", 70000, 100, WM_LBUTTONDBLCLK },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const DWORD first = c.serverGap == 100 && c.readGap == 0 ? 0xFFFFFFC0u : 70000u;
+        const DWORD first = c.serverGap == 70000 ? 0u : c.serverGap == 100 && c.readGap == 0 ? 0xFFFFFFC0u : 70000u;
         AdvanceClock(5000);
         MouseMove(120, 120);
         MouseButton(VK_LBUTTON, true, first);
