@@ -13,6 +13,7 @@
 #include "winmem.h"
 #include "winuser.h"
 #include "winutf.h"
+#include "IconSize.h"
 
 #include <gtest/gtest.h>
 
@@ -158,14 +159,9 @@ TEST_F(Picker, CarriesTheProgramIconAtBothSizes)
     EXPECT_EQ(big, LoadIconW(program, MAKEINTRESOURCEW(128)));
     EXPECT_EQ(small, LoadImageW(program, MAKEINTRESOURCEW(128), IMAGE_ICON, 16, 16, LR_SHARED));
     for (const auto& [icon, size] : { std::pair { big, 32 }, std::pair { small, 16 } }) {
-        ICONINFO info {};
-        ASSERT_TRUE(GetIconInfo(icon, &info));
-        BITMAP bm {};
-        GetObjectW(info.hbmColor, sizeof bm, &bm);
-        EXPECT_EQ(bm.bmWidth, size);
-        EXPECT_EQ(bm.bmHeight, size);
-        DeleteObject(info.hbmColor);
-        DeleteObject(info.hbmMask);
+        const SIZE side = glimmora::test::IconSize(icon);
+        EXPECT_EQ(side.cx, size);
+        EXPECT_EQ(side.cy, size);
     }
 }
 

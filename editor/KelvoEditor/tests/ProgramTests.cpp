@@ -38,6 +38,7 @@
 #include "SuitePeerProcess.h"
 #include "common/registry/CRegistry.h"
 #include "common/settings/CRegDataMgr.h"
+#include "IconSize.h"
 #include "shell/IconTheme.h"
 #include "shlobj.h"
 #include "suitelists/CThumbImageCache.h"
@@ -145,14 +146,9 @@ TEST_F(EditorProgramTest, TheMainWindowCarriesTheProgramIcon)
     EXPECT_EQ(big, LoadIconW(program, MAKEINTRESOURCEW(128)));
     EXPECT_EQ(small, LoadImageW(program, MAKEINTRESOURCEW(128), IMAGE_ICON, 16, 16, LR_SHARED));
     for (const auto& [icon, size] : { std::pair { big, 32 }, std::pair { small, 16 } }) {
-        ICONINFO info {};
-        ASSERT_TRUE(GetIconInfo(icon, &info));
-        BITMAP bm {};
-        GetObjectW(info.hbmColor, sizeof bm, &bm);
-        EXPECT_EQ(bm.bmWidth, size);
-        EXPECT_EQ(bm.bmHeight, size);
-        DeleteObject(info.hbmColor);
-        DeleteObject(info.hbmMask);
+        const SIZE side = glimmora::test::IconSize(icon);
+        EXPECT_EQ(side.cx, size);
+        EXPECT_EQ(side.cy, size);
     }
 }
 

@@ -199,22 +199,16 @@ void DrawTextureOverTheView(gl::GlCalls& calls)
     calls.End();
 }
 
-} // namespace
-
-// A picture of any size keeps its own texels: drawn one texel a pixel with the nearest filter,
-// a 3 x 2 picture comes back unchanged (rescaled to powers of two, its colours would mix).
-TEST(GlCalls, MipmappedTexturesKeepThePicturesOwnSize)
+// Draws the 3 x 2 picture one texel a pixel and reads it back, into `read` (6 words).
+void DrawThreeByTwo(const uint32_t* picture, uint32_t* read)
 {
-    gl::OffscreenContext context;
-    ASSERT_TRUE(context.Create(3, 2)) << context.Error();
-    const uint32_t bgra[6] = { 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu, 0xFF000000u, 0xFF808080u };
     gl::GlCalls& calls = gl::Calls();
     GLuint name = 0;
     calls.GenTextures(1, &name);
     calls.BindTexture(GL_TEXTURE_2D, name);
     calls.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     calls.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    calls.Build2DMipmaps(3, 2, bgra);
+    calls.Build2DMipmaps(3, 2, picture);
     calls.Viewport(0, 0, 3, 2);
     calls.MatrixMode(GL_PROJECTION);
     calls.LoadIdentity();
@@ -225,11 +219,23 @@ TEST(GlCalls, MipmappedTexturesKeepThePicturesOwnSize)
     calls.Enable(GL_TEXTURE_2D);
     calls.Color4f(1, 1, 1, 1);
     DrawTextureOverTheView(calls);
-    uint32_t read[6] {};
     calls.ReadPixels(0, 0, 3, 2, read);
+    calls.DeleteTextures(1, &name);
+}
+
+} // namespace
+
+// A picture of any size keeps its own texels: drawn one texel a pixel with the nearest filter,
+// a 3 x 2 picture comes back unchanged (rescaled to powers of two, its colours would mix).
+TEST(GlCalls, MipmappedTexturesKeepThePicturesOwnSize)
+{
+    gl::OffscreenContext context;
+    ASSERT_TRUE(context.Create(3, 2)) << context.Error();
+    const uint32_t bgra[6] = { 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu, 0xFF000000u, 0xFF808080u };
+    uint32_t read[6] {};
+    DrawThreeByTwo(bgra, read);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(read[i] & 0xFFFFFFu, bgra[i] & 0xFFFFFFu) << i;
-    calls.DeleteTextures(1, &name);
 }
 
 // The lower levels exist exactly when the minifying filter set before the upload reads them.
@@ -327,33 +333,6 @@ TEST(OffscreenContext, LetGoOnOneThreadItDrawsOnAnotherWithWhatItHeld)
     advance(4);
     maker.join();
 }
-
-namespace {
-
-// Draws the 3 x 2 picture one texel a pixel and reads it back, into `read` (6 words).
-void DrawThreeByTwo(const uint32_t* picture, uint32_t* read)
-{
-    gl::GlCalls& calls = gl::Calls();
-    GLuint name = 0;
-    calls.GenTextures(1, &name);
-    calls.BindTexture(GL_TEXTURE_2D, name);
-    calls.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    calls.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    calls.Build2DMipmaps(3, 2, picture);
-    calls.Viewport(0, 0, 3, 2);
-    calls.MatrixMode(GL_PROJECTION);
-    calls.LoadIdentity();
-    calls.MatrixMode(GL_MODELVIEW);
-    calls.LoadIdentity();
-    calls.Clear(GL_COLOR_BUFFER_BIT);
-    calls.Enable(GL_TEXTURE_2D);
-    calls.Color4f(1, 1, 1, 1);
-    DrawTextureOverTheView(calls);
-    calls.ReadPixels(0, 0, 3, 2, read);
-    calls.DeleteTextures(1, &name);
-}
-
-} // namespace
 
 // Rows of BGRA words are packed: whatever row alignment the context was left with, a picture
 // three pixels wide goes up and comes back without padding between its rows.
