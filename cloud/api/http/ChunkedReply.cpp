@@ -125,21 +125,18 @@ uint64_t ChunkDecoder::Wanted() const
 
 ChunkedBodyBuf::int_type ChunkedBodyBuf::underflow()
 {
-    if (gptr() < egptr())
-        return traits_type::to_int_type(*gptr());
     m_decoded.clear();
     while (m_decoded.empty() && !m_decoder.Done() && !m_ended) {
         if (m_decoder.Malformed())
             throw Poco::Net::MessageException("malformed chunked body");
         const int wanted = int(std::min<uint64_t>(m_decoder.Wanted(), sizeof m_raw));
         const int n = m_source.ReadRaw(m_raw, wanted);
-        if (n <= 0) {
-            if (!m_decoder.WholeAtEnd())
-                throw Poco::Net::MessageException("chunked body cut short");
-            m_ended = true;
-            break;
-        }
-        m_decoder.Feed(std::string_view(m_raw, size_t(n)), m_decoded);
+        if (n > 0)
+            m_decoder.Feed(std::string_view(m_raw, size_t(n)), m_decoded);
+        else if (m_decoder.WholeAtEnd())
+            m_ended = true; // trailer fields may be cut: the data is all there
+        else
+            throw Poco::Net::MessageException("chunked body cut short");
     }
     if (m_decoder.Malformed())
         throw Poco::Net::MessageException("malformed chunked body");

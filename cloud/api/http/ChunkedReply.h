@@ -79,17 +79,15 @@ public:
 
     int ReadRaw(char* buffer, int length) override
     {
-        // Through the session's buffer, so that a line read byte by byte does not cost a call of
-        // the system each, and nothing past the body is taken from the socket's side.
-        if (this->buffered() == 0) {
-            try {
-                this->peek();
-            } catch (const Poco::Net::SSLConnectionUnexpectedlyClosedException&) {
-                return 0; // a TLS peer that closed without saying so: the connection has ended
-            }
-            if (this->buffered() == 0)
-                return 0;
+        // Through the session's buffer (peek fills it when empty), so that a line read byte by
+        // byte does not cost a call of the system each.
+        try {
+            this->peek();
+        } catch (const Poco::Net::SSLConnectionUnexpectedlyClosedException&) {
+            return 0; // a TLS peer that closed without saying so: the connection has ended
         }
+        if (this->buffered() == 0)
+            return 0;
         return this->read(buffer, length);
     }
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <Poco/Exception.h>
+#include <Poco/Net/HTTPResponse.h>
 
 #include <algorithm>
 #include <cstring>
@@ -235,6 +236,37 @@ TEST(ChunkedBodyStream, ReadsTheWholeBodyOrGoesBad)
             EXPECT_EQ(body, c.body);
         }
         EXPECT_EQ(source.Left(), c.left);
+    }
+}
+
+// The replies whose body POCO would read as chunked, and so the decoder here reads instead.
+TEST(ChunkedReply, OnlyAReplyWithABodyAndTheChunkedFramingIsDecoded)
+{
+    struct Case {
+        const char* method;
+        int status;
+        const char* encoding; // nullptr: no Transfer-Encoding field
+        bool chunked;
+    };
+    const Case cases[] = {
+        { "GET", 200, "chunked", true },
+        { "POST", 201, "Chunked", true },
+        { "GET", 205, "chunked", true },
+        { "GET", 303, "chunked", true },
+        { "GET", 404, "chunked", true },
+        { "GET", 200, nullptr, false },
+        { "GET", 200, "identity", false },
+        { "HEAD", 200, "chunked", false },
+        { "GET", 199, "chunked", false },
+        { "GET", 204, "chunked", false },
+        { "GET", 304, "chunked", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.status) + " " + (c.encoding ? c.encoding : "-"));
+        Poco::Net::HTTPResponse response(Poco::Net::HTTPResponse::HTTPStatus(c.status));
+        if (c.encoding)
+            response.set("Transfer-Encoding", c.encoding);
+        EXPECT_EQ(HasChunkedBody(c.method, response), c.chunked);
     }
 }
 
