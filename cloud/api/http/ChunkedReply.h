@@ -6,7 +6,6 @@
 // Used by the album API's client (CPocoHttp) and by the online module's exchange.
 
 #include <Poco/Net/HTTPClientSession.h>
-#include <Poco/Net/SSLException.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -80,14 +79,9 @@ public:
     int ReadRaw(char* buffer, int length) override
     {
         // Through the session's buffer (peek fills it when empty), so that a line read byte by
-        // byte does not cost a call of the system each.
-        try {
-            this->peek();
-        } catch (const Poco::Net::SSLConnectionUnexpectedlyClosedException&) {
-            return 0; // a TLS peer that closed without saying so: the connection has ended
-        }
-        if (this->buffered() == 0)
-            return 0;
+        // byte does not cost a call of the system each. A TLS peer that closes without saying so
+        // throws here, which fails the body even in its trailer fields.
+        this->peek();
         return this->read(buffer, length);
     }
 };
