@@ -144,7 +144,7 @@ TEST(OnlineModule, AChunkedReplyIsWholeOnlyWithItsLastChunk)
         int status;
         std::string body;
         const char* method = "GET";
-        size_t piece = 0; // sent in pieces of this size (0: at once)
+        size_t run = 0; // sent in runs of this many bytes (0: at once)
     };
     const Case cases[] = {
         { "whole", head + "5\r\nabcde\r\n3\r\nfgh\r\n0\r\n\r\n", 64, 200, "abcdefgh" },
@@ -155,7 +155,7 @@ TEST(OnlineModule, AChunkedReplyIsWholeOnlyWithItsLastChunk)
         { "many small chunks", head + smallChunks + "0\r\n\r\n", 4096, 200, smallBody },
         { "a chunk larger than one read", head + "2328\r\n" + big + "\r\n0\r\n\r\n", 9000, 200, big },
         { "arriving a byte at a time", head + "5\r\nabcde\r\n3\r\nfgh\r\n0\r\n\r\n", 64, 200, "abcdefgh", "GET", 1 },
-        { "arriving in pieces that end with a chunk", head + "3\r\nabc\r\n3\r\ndef\r\n0\r\n\r\n", 64, 200, "abcdef",
+        { "arriving in runs that end with a chunk", head + "3\r\nabc\r\n3\r\ndef\r\n0\r\n\r\n", 64, 200, "abcdef",
             "GET", head.size() + 8 },
         { "zero-length body", head + "0\r\n\r\n", 64, 200, "" },
         { "error page", "HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked\r\n\r\n4\r\ngone\r\n0\r\n\r\n", 64, 404,
@@ -182,11 +182,11 @@ TEST(OnlineModule, AChunkedReplyIsWholeOnlyWithItsLastChunk)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (tls ? " (https)" : " (http)"));
             const std::string bytes = c.reply;
-            const size_t piece = c.piece;
+            const size_t run = c.run;
             LoopbackServer server(
-                [bytes, piece](const ReceivedRequest&, LoopbackConnection& connection) {
-                    if (piece > 0)
-                        connection.SendSplit(bytes, piece);
+                [bytes, run](const ReceivedRequest&, LoopbackConnection& connection) {
+                    if (run > 0)
+                        connection.SendSplit(bytes, run);
                     else
                         connection.Send(bytes);
                     connection.Close();

@@ -167,12 +167,12 @@ TEST(ChunkDecoder, TrailersHaveALimit)
     EXPECT_EQ(ChunkDecoder::kMaxTrailer, 65536u);
 }
 
-// A connection of the test's own: the bytes it holds, handed out in pieces of at most `piece`.
+// A connection of the test's own: the bytes it holds, handed out in runs of at most `run` bytes.
 class ScriptedSource : public ChunkSource {
 public:
-    ScriptedSource(std::string bytes, size_t piece, bool failAtEnd = false)
+    ScriptedSource(std::string bytes, size_t run, bool failAtEnd = false)
         : m_bytes(std::move(bytes))
-        , m_piece(piece)
+        , m_run(run)
         , m_failAtEnd(failAtEnd)
     {
     }
@@ -184,7 +184,7 @@ public:
                 throw Poco::TimeoutException("no more");
             return 0;
         }
-        const size_t n = std::min({ size_t(length), m_piece, m_bytes.size() - m_at });
+        const size_t n = std::min({ size_t(length), m_run, m_bytes.size() - m_at });
         std::memcpy(buffer, m_bytes.data() + m_at, n);
         m_at += n;
         return int(n);
@@ -193,7 +193,7 @@ public:
 
 private:
     std::string m_bytes;
-    size_t m_piece;
+    size_t m_run;
     bool m_failAtEnd;
     size_t m_at { 0 };
 };
@@ -204,7 +204,7 @@ TEST(ChunkedBodyStream, ReadsTheWholeBodyOrGoesBad)
     struct Case {
         const char* name;
         std::string raw;
-        size_t piece;
+        size_t run;
         bool failAtEnd;
         bool bad;
         std::string body;
@@ -225,7 +225,7 @@ TEST(ChunkedBodyStream, ReadsTheWholeBodyOrGoesBad)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedSource source(c.raw, c.piece, c.failAtEnd);
+        ScriptedSource source(c.raw, c.run, c.failAtEnd);
         ChunkedBodyStream stream(source);
         std::string body;
         char buffer[1000];
