@@ -1,6 +1,7 @@
 #include "online/OnlineModule.h"
 
 #include "api/config/CloudSettings.h"
+#include "api/http/ChunkedReply.h"
 
 #include "api/stovia/WebDavDrive.h"
 #include "net/ClientTls.h"
@@ -37,6 +38,7 @@ std::string Lower(std::string text)
 void RunExchange(const online::HttpRequest& request, online::HttpReply& reply)
 {
     std::unique_ptr<Poco::Net::HTTPClientSession> session;
+    cloud::ChunkSource* raw = nullptr;
     std::string target;
     try {
         const Poco::URI uri(request.url);
@@ -47,10 +49,17 @@ void RunExchange(const online::HttpRequest& request, online::HttpReply& reply)
             reply.status = online::kRefused;
             return;
         }
-        if (tls)
-            session = std::make_unique<net::HttpsClientSession>(uri.getHost(), uri.getPort(), net::ClientTlsContext());
-        else
-            session = std::make_unique<Poco::Net::HTTPClientSession>(uri.getHost(), uri.getPort());
+        if (tls) {
+            auto secure = std::make_unique<cloud::RawReadSession<net::HttpsClientSession>>(
+                uri.getHost(), uri.getPort(), net::ClientTlsContext());
+            raw = secure.get();
+            session = std::move(secure);
+        } else {
+            auto plain
+                = std::make_unique<cloud::RawReadSession<Poco::Net::HTTPClientSession>>(uri.getHost(), uri.getPort());
+            raw = plain.get();
+            session = std::move(plain);
+        }
         target = uri.getPathEtc();
         if (target.empty())
             target = "/";
@@ -86,6 +95,13 @@ void RunExchange(const online::HttpRequest& request, online::HttpReply& reply)
         reply.headers.push_back(header);
     reply.status = int(response.getStatus());
 
+    // POCO's own chunked stream takes a body cut short (or badly framed) for a whole one.
+    std::unique_ptr<cloud::ChunkedBodyStream> chunked;
+    if (cloud::HasChunkedBody(request.method, response)) {
+        chunked = std::make_unique<cloud::ChunkedBodyStream>(*raw);
+        body = chunked.get();
+    }
+
     std::string read;
     try {
         char chunk[kReadChunk];
@@ -104,8 +120,9 @@ void RunExchange(const online::HttpRequest& request, online::HttpReply& reply)
         reply.status = online::kReadFailed;
         return;
     }
-    // A body cut short of its announced length is not a whole reply.
-    if (response.hasContentLength() && response.getContentLength64() != Poco::Int64(read.size())) {
+    // A body cut short of its announced length is not a whole reply. A chunked body's own
+    // framing says where it ends, whatever length is announced beside it.
+    if (!chunked && response.hasContentLength() && response.getContentLength64() != Poco::Int64(read.size())) {
         reply.status = online::kReadFailed;
         return;
     }

@@ -124,6 +124,108 @@ TEST(OnlineModule, AWholeReplyOrAFailureCode)
     }
 }
 
+// A chunked reply is whole only once its last (zero-size) chunk has come with every chunk framed
+// as its size line says; anything else fails as a body cut short, whatever came before.
+TEST(OnlineModule, AChunkedReplyIsWholeOnlyWithItsLastChunk)
+{
+    TrustTestAuthority();
+    const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    std::string smallChunks;
+    for (int i = 0; i < 1000; ++i)
+        smallChunks += "1\r\n" + std::string(1, char('a' + i % 26)) + "\r\n";
+    std::string smallBody;
+    for (int i = 0; i < 1000; ++i)
+        smallBody += char('a' + i % 26);
+    const std::string big(9000, 'b');
+    struct Case {
+        const char* name;
+        std::string reply; // raw bytes the server sends before it closes
+        size_t maxBody;
+        int status;
+        std::string body;
+        const char* method = "GET";
+        size_t run = 0; // sent in runs of this many bytes (0: at once)
+    };
+    const Case cases[] = {
+        { "whole", head + "5\r\nabcde\r\n3\r\nfgh\r\n0\r\n\r\n", 64, 200, "abcdefgh" },
+        { "upper-case size", head + "A\r\n0123456789\r\n0\r\n\r\n", 64, 200, "0123456789" },
+        { "extensions", head + "5;name=value\r\nabcde\r\n3 ;x\r\nfgh\r\n0;last=1\r\n\r\n", 64, 200, "abcdefgh" },
+        { "trailers", head + "5\r\nabcde\r\n0\r\nX-Sum: 5\r\nX-More: 2\r\n\r\n", 64, 200, "abcde" },
+        { "closed right after the last chunk", head + "5\r\nabcde\r\n0\r\n", 64, 200, "abcde" },
+        { "many small chunks", head + smallChunks + "0\r\n\r\n", 4096, 200, smallBody },
+        { "a chunk larger than one read", head + "2328\r\n" + big + "\r\n0\r\n\r\n", 9000, 200, big },
+        { "arriving a byte at a time", head + "5\r\nabcde\r\n3\r\nfgh\r\n0\r\n\r\n", 64, 200, "abcdefgh", "GET", 1 },
+        { "arriving in runs that end with a chunk", head + "3\r\nabc\r\n3\r\ndef\r\n0\r\n\r\n", 64, 200, "abcdef",
+            "GET", head.size() + 8 },
+        { "zero-length body", head + "0\r\n\r\n", 64, 200, "" },
+        { "error page", "HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked\r\n\r\n4\r\ngone\r\n0\r\n\r\n", 64, 404,
+            "gone" },
+        { "the framing, not the length, decides",
+            "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n6\r\nabcdef\r\n0\r\n\r\n", 64,
+            200, "abcdef" },
+        { "a reply to HEAD has no body", head, 64, 200, "", "HEAD" },
+        { "body at the limit", head + "3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n", 5, 200, "abcde" },
+        { "body one over the limit", head + "3\r\nabc\r\n3\r\ndef\r\n0\r\n\r\n", 5, online::kReadFailed, "" },
+        { "cut before the last chunk", head + "5\r\nabcde\r\n", 64, online::kReadFailed, "" },
+        { "cut in a size line", head + "5\r\nabcde\r\n3", 64, online::kReadFailed, "" },
+        { "cut in a chunk", head + "9\r\nabc", 64, online::kReadFailed, "" },
+        { "cut right after a chunk's data", head + "5\r\nabcde", 64, online::kReadFailed, "" },
+        { "cut with nothing after the head", head, 64, online::kReadFailed, "" },
+        { "size not hex", head + "zz\r\nabc\r\n0\r\n\r\n", 64, online::kReadFailed, "" },
+        { "size followed by other text", head + "5x\r\nabcde\r\n0\r\n\r\n", 64, online::kReadFailed, "" },
+        { "empty size line", head + "\r\nabc\r\n0\r\n\r\n", 64, online::kReadFailed, "" },
+        { "chunk longer than its size", head + "3\r\nabcde\r\n0\r\n\r\n", 64, online::kReadFailed, "" },
+        { "chunk shorter than its size", head + "5\r\nabc\r\n0\r\n\r\n", 64, online::kReadFailed, "" },
+        { "no line end after a chunk", head + "3\r\nabc0\r\n\r\n", 64, online::kReadFailed, "" },
+    };
+    for (const bool tls : { true, false }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (tls ? " (https)" : " (http)"));
+            const std::string bytes = c.reply;
+            const size_t run = c.run;
+            LoopbackServer server(
+                [bytes, run](const ReceivedRequest&, LoopbackConnection& connection) {
+                    if (run > 0)
+                        connection.SendSplit(bytes, run);
+                    else
+                        connection.Send(bytes);
+                    connection.Close();
+                },
+                tls ? LoopbackServer::TrustedTlsContext() : nullptr);
+            online::HttpRequest request;
+            request.method = c.method;
+            request.url = server.Url("/");
+            request.allowPlainHttp = !tls;
+            request.maxBody = c.maxBody;
+            request.timeoutSeconds = 5;
+            online::HttpReply reply;
+            online::Exchange(request, reply);
+            EXPECT_EQ(reply.status, c.status);
+            EXPECT_EQ(reply.body, c.body);
+        }
+    }
+}
+
+// A connection reset in the middle of a chunked reply is no whole reply either.
+TEST(OnlineModule, AChunkedReplyEndedByAResetIsAFailure)
+{
+    TrustTestAuthority();
+    LoopbackServer server(
+        [](const ReceivedRequest&, LoopbackConnection& connection) {
+            connection.Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\n");
+            connection.Reset();
+        },
+        LoopbackServer::TrustedTlsContext());
+    online::HttpRequest request;
+    request.method = "GET";
+    request.url = server.Url("/");
+    request.timeoutSeconds = 5;
+    online::HttpReply reply;
+    online::Exchange(request, reply);
+    EXPECT_EQ(reply.status, online::kReadFailed);
+    EXPECT_EQ(reply.body, "");
+}
+
 // A reply without a length ends when the connection does: one that stops sending before then
 // (the read times out) is no whole reply.
 TEST(OnlineModule, AReplyThatStallsBeforeItsEndIsAFailure)

@@ -1,6 +1,7 @@
 #include "api/http/CPocoHttp.h"
 
 #include "api/config/CloudSettings.h"
+#include "api/http/ChunkedReply.h"
 
 #include "net/ClientTls.h"
 #include "webdav/tree/DriveMirror.h"
@@ -80,11 +81,16 @@ std::string CPocoHttp::PrepareSession(const std::string& url)
 
     std::lock_guard lock(m_lock);
     if (!m_session || scheme != m_sessionScheme || uri.getHost() != m_sessionHost || uri.getPort() != m_sessionPort) {
-        if (scheme == "https")
-            m_session
-                = std::make_unique<net::HttpsClientSession>(uri.getHost(), uri.getPort(), net::ClientTlsContext());
-        else
-            m_session = std::make_unique<Poco::Net::HTTPClientSession>(uri.getHost(), uri.getPort());
+        if (scheme == "https") {
+            auto secure = std::make_unique<RawReadSession<net::HttpsClientSession>>(
+                uri.getHost(), uri.getPort(), net::ClientTlsContext());
+            m_raw = secure.get();
+            m_session = std::move(secure);
+        } else {
+            auto plain = std::make_unique<RawReadSession<Poco::Net::HTTPClientSession>>(uri.getHost(), uri.getPort());
+            m_raw = plain.get();
+            m_session = std::move(plain);
+        }
         m_sessionScheme = scheme;
         m_sessionHost = uri.getHost();
         m_sessionPort = uri.getPort();
@@ -93,6 +99,15 @@ std::string CPocoHttp::PrepareSession(const std::string& url)
     m_session->setTimeout(Poco::Timespan(m_timeoutSeconds, 0));
     m_sendCredentials = CloudSettings::IsServiceHost(m_sessionHost);
     return target;
+}
+
+std::istream& CPocoHttp::BodyOf(std::istream& poco, const std::string& method, std::unique_ptr<std::istream>& chunked)
+{
+    // POCO's own chunked stream takes a body cut short (or badly framed) for a whole one.
+    if (!HasChunkedBody(method, *m_response))
+        return poco;
+    chunked = std::make_unique<ChunkedBodyStream>(*m_raw);
+    return *chunked;
 }
 
 void CPocoHttp::AddFields(Poco::Net::HTTPRequest& request, const Poco::Net::NameValueCollection* cookies) const
@@ -124,11 +139,15 @@ bool CPocoHttp::Request(const std::string& url, const std::string& body, std::st
         m_session->sendRequest(request) << body;
 
         *m_response = Poco::Net::HTTPResponse();
-        std::istream& reply = m_session->receiveResponse(*m_response);
+        std::unique_ptr<std::istream> chunked;
+        std::istream& reply = BodyOf(m_session->receiveResponse(*m_response), method, chunked);
         if (m_cancelled)
             return false;
-        if (!filePath.empty() && !WriteFile(reply, filePath, true))
+        if (!filePath.empty() && !WriteFile(reply, filePath, true)) {
+            if (reply.bad())
+                Disconnect(); // the rest of a broken body would be read as the next reply
             return false;
+        }
         char chunk[kChunkBytes];
         std::string received;
         while (reply.read(chunk, sizeof chunk).gcount() > 0) {
@@ -136,9 +155,14 @@ bool CPocoHttp::Request(const std::string& url, const std::string& body, std::st
                 return false;
             received.append(chunk, static_cast<size_t>(reply.gcount()));
         }
-        // A body cut short of its announced length is no reply.
+        // A body that broke off, or was cut short of its announced length, is no reply (a
+        // chunked body's own framing says where it ends).
+        if (reply.bad()) {
+            Disconnect();
+            return false;
+        }
         if (m_cancelled
-            || (filePath.empty() && m_response->hasContentLength()
+            || (filePath.empty() && !chunked && m_response->hasContentLength()
                 && received.size() != static_cast<size_t>(m_response->getContentLength64())))
             return false;
         m_responseBody = std::move(received);
@@ -161,7 +185,9 @@ bool CPocoHttp::Download(const std::string& url, std::string filePath, const Poc
         AddFields(request, cookies);
         m_session->sendRequest(request);
         *m_response = Poco::Net::HTTPResponse();
-        std::istream& reply = m_session->receiveResponse(*m_response);
+        std::unique_ptr<std::istream> chunked;
+        std::istream& reply
+            = BodyOf(m_session->receiveResponse(*m_response), Poco::Net::HTTPRequest::HTTP_GET, chunked);
         if (m_cancelled)
             return false;
         if (!filePath.empty()) {
@@ -169,10 +195,12 @@ bool CPocoHttp::Download(const std::string& url, std::string filePath, const Poc
             // that passes for the thumbnail on the next request.
             const bool written = IsSuccess(m_response->getStatus()) && WriteFile(reply, filePath, false);
             if (!written || m_cancelled
-                || (m_response->hasContentLength()
+                || (!chunked && m_response->hasContentLength()
                     && Poco::File(filePath).getSize()
                         != static_cast<Poco::File::FileSize>(m_response->getContentLength64()))) {
                 m_status = m_cancelled ? 500 : m_response->getStatus();
+                if (reply.bad())
+                    Disconnect();
                 std::error_code ignored;
                 std::filesystem::remove(std::filesystem::path(filePath), ignored);
                 return false;
@@ -201,7 +229,7 @@ bool CPocoHttp::WriteFile(std::istream& reply, const std::string& filePath, bool
         const size_t count = static_cast<size_t>(reply.gcount());
         ok = std::fwrite(chunk, 1, count, file.get()) == count;
     }
-    ok = std::fclose(file.release()) == 0 && ok && (any || keepEmpty);
+    ok = std::fclose(file.release()) == 0 && ok && !reply.bad() && (any || keepEmpty);
     if (!ok) {
         std::error_code ignored;
         std::filesystem::remove(path, ignored);

@@ -28,6 +28,8 @@ class HTTPRequest;
 
 namespace cloud {
 
+class ChunkSource;
+
 class CPocoHttp {
 public:
     // A reply body larger than this fails the exchange instead of filling memory.
@@ -69,10 +71,12 @@ public:
 
 private:
     // Streams the rest of `reply` into the file; false (and no file left) when it cannot be
-    // made or written.
+    // made or written, or the body breaks off.
     bool WriteFile(std::istream& reply, const std::string& filePath, bool keepEmpty);
     // Makes (or keeps) the session for the URL and answers the request target.
     std::string PrepareSession(const std::string& url);
+    // The reply's body stream: POCO's, or our decoder's for a chunked body (kept in `chunked`).
+    std::istream& BodyOf(std::istream& poco, const std::string& method, std::unique_ptr<std::istream>& chunked);
     void AddFields(Poco::Net::HTTPRequest& request, const Poco::Net::NameValueCollection* cookies) const;
 
     std::unique_ptr<Poco::Net::HTTPResponse> m_response;
@@ -82,6 +86,8 @@ private:
     std::string m_fileRoot;
     int m_timeoutSeconds { kDefaultTimeoutSeconds };
     std::unique_ptr<Poco::Net::HTTPClientSession> m_session;
+    // The same session, for reading chunked bodies ourselves (ChunkedReply.h).
+    ChunkSource* m_raw { nullptr };
     std::string m_sessionScheme;
     std::string m_sessionHost;
     uint16_t m_sessionPort { 0 };

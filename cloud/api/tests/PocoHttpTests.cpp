@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
 
 using namespace cloud;
 
@@ -85,6 +88,103 @@ TEST_F(PocoHttpTest, DownloadsMakeTheirFoldersAndKeepOnlyGoodFiles)
         EXPECT_TRUE(http.GetResponseBody().empty());
     }
     EXPECT_EQ(ReadFile(tempDir() / "a/b/good.jpg"), "DATA");
+}
+
+// A chunked reply counts only once its last chunk has come, every chunk framed as its size line
+// says: a body cut short or broken fails the request and leaves no downloaded file.
+TEST_F(PocoHttpTest, AChunkedReplyCountsOnlyWhenWhole)
+{
+    const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::string raw;
+        bool ok;
+        std::string body;
+    };
+    const Case cases[] = {
+        { "whole", head + "5\r\nabcde\r\n3;x=1\r\nfgh\r\n0\r\n\r\n", true, "abcdefgh" },
+        { "trailers", head + "4\r\nDATA\r\n0\r\nX-Sum: 4\r\n\r\n", true, "DATA" },
+        { "closed right after the last chunk", head + "4\r\nDATA\r\n0\r\n", true, "DATA" },
+        { "cut before the last chunk", head + "5\r\nabcde\r\n", false, "" },
+        { "cut in a chunk", head + "9\r\nabc", false, "" },
+        { "size not hex", head + "zz\r\nabc\r\n0\r\n\r\n", false, "" },
+        { "chunk longer than its size", head + "3\r\nabcde\r\n0\r\n\r\n", false, "" },
+        { "chunk shorter than its size", head + "5\r\nabc\r\n0\r\n\r\n", false, "" },
+    };
+    FakeAlbumServer server;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Answer("/c", FakeReply { 0, "", {}, c.raw });
+        CPocoHttp http;
+        EXPECT_EQ(http.Post(server.Base() + "/c", "k=v", nullptr), c.ok);
+        EXPECT_EQ(http.GetStatus(), c.ok ? 200 : 500);
+        EXPECT_EQ(http.GetResponseBody(), c.body);
+
+        const auto kept = tempDir() / "kept.bin";
+        CPocoHttp toFile;
+        EXPECT_EQ(toFile.Request(server.Base() + "/c", "", "GET", nullptr, kept.string()), c.ok);
+        EXPECT_EQ(std::filesystem::exists(kept), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(ReadFile(kept), c.body);
+        }
+        std::filesystem::remove(kept);
+
+        const auto file = tempDir() / "d" / "c.jpg";
+        CPocoHttp download;
+        EXPECT_EQ(download.Download(server.Base() + "/c", file.string(), nullptr), c.ok);
+        EXPECT_EQ(std::filesystem::exists(file), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(ReadFile(file), c.body);
+        }
+    }
+}
+
+// On a kept-alive connection a chunked body is read up to its end and no further: the next reply
+// on that connection is read whole. After a broken one the next request goes on a new connection.
+TEST_F(PocoHttpTest, AChunkedReplyLeavesAKeptConnectionReadyForTheNext)
+{
+    std::mutex lock;
+    std::vector<std::string> served; // "<connection>:<target>"
+    int connections = 0;
+    LoopbackServer server([&](LoopbackConnection& connection) {
+        int id = 0;
+        {
+            std::lock_guard hold(lock);
+            id = ++connections;
+        }
+        std::string buffer;
+        for (;;) {
+            size_t end;
+            while ((end = buffer.find("\r\n\r\n")) == std::string::npos)
+                if (!connection.Receive(buffer))
+                    return;
+            const std::string line = buffer.substr(0, buffer.find("\r\n"));
+            buffer.erase(0, end + 4); // every request here has a body of length 0
+            const std::string target = line.substr(line.find(' ') + 1, line.rfind(' ') - line.find(' ') - 1);
+            {
+                std::lock_guard hold(lock);
+                served.push_back(std::to_string(id) + ":" + target);
+            }
+            if (target == "/chunked")
+                connection.Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\nX-T: 1\r\n\r\n");
+            else if (target == "/broken")
+                connection.Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabcdef\r\n0\r\n\r\n");
+            else
+                connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nplain");
+        }
+    });
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
+    CPocoHttp http;
+    ASSERT_TRUE(http.Get(base + "/chunked", nullptr));
+    EXPECT_EQ(http.GetResponseBody(), "abc");
+    ASSERT_TRUE(http.Get(base + "/plain", nullptr));
+    EXPECT_EQ(http.GetResponseBody(), "plain");
+    EXPECT_FALSE(http.Get(base + "/broken", nullptr));
+    ASSERT_TRUE(http.Get(base + "/plain", nullptr));
+    EXPECT_EQ(http.GetResponseBody(), "plain");
+    server.Stop();
+    std::lock_guard hold(lock);
+    EXPECT_EQ(served, (std::vector<std::string> { "1:/chunked", "1:/plain", "1:/broken", "2:/plain" }));
 }
 
 TEST_F(PocoHttpTest, AnHttpsHostMustBeNamedByItsCertificateOnLoopbackToo)
