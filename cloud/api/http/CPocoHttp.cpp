@@ -148,6 +148,13 @@ bool CPocoHttp::Request(const std::string& url, const std::string& body, std::st
                 Disconnect(); // the rest of a broken body would be read as the next reply
             return false;
         }
+        // A file cut short of the announced length is no reply either, and is not left behind.
+        if (!filePath.empty() && !chunked && m_response->hasContentLength()
+            && Poco::File(filePath).getSize() != static_cast<Poco::File::FileSize>(m_response->getContentLength64())) {
+            std::error_code ignored;
+            std::filesystem::remove(std::filesystem::path(filePath), ignored);
+            return false;
+        }
         char chunk[kChunkBytes];
         std::string received;
         while (reply.read(chunk, sizeof chunk).gcount() > 0) {

@@ -90,6 +90,31 @@ TEST_F(PocoHttpTest, DownloadsMakeTheirFoldersAndKeepOnlyGoodFiles)
     EXPECT_EQ(ReadFile(tempDir() / "a/b/good.jpg"), "DATA");
 }
 
+// A reply saved to a file counts only when the file holds the whole announced length; a cut one
+// is not left behind.
+TEST_F(PocoHttpTest, AReplySavedToAFileCountsOnlyWhole)
+{
+    FakeAlbumServer server;
+    server.Answer("/whole", FakeReply { 0, "", {}, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nDATA" });
+    server.Answer("/cut", FakeReply { 0, "", {}, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nDATA" });
+    server.Answer("/unsized", FakeReply { 0, "", {}, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nDATA" });
+    struct Case {
+        const char* path;
+        bool ok;
+    };
+    const Case cases[] = { { "/whole", true }, { "/cut", false }, { "/unsized", true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto file = tempDir() / (std::string(c.path + 1) + ".bin");
+        CPocoHttp http;
+        EXPECT_EQ(http.Request(server.Base() + c.path, "", "GET", nullptr, file.string()), c.ok);
+        EXPECT_EQ(std::filesystem::exists(file), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(ReadFile(file), "DATA");
+        }
+    }
+}
+
 // A chunked reply counts only once its last chunk has come, every chunk framed as its size line
 // says: a body cut short or broken fails the request and leaves no downloaded file.
 TEST_F(PocoHttpTest, AChunkedReplyCountsOnlyWhenWhole)
