@@ -168,7 +168,8 @@ BOOL CDlgSlideShowSave::OnInitDialog(HWND, LPARAM)
             ::SendMessageW(w, WM_SETFONT, WPARAM(font), 0);
         return w;
     };
-    HWND folderBox = make(u"EDIT", folder, kFolderBox, WS_BORDER | ES_READONLY | ES_AUTOHSCROLL, { kBoxLeft, kFolderRowTop, 243, kFolderRowTop + kRowHeight });
+    HWND folderBox = make(u"EDIT", folder, kFolderBox, WS_BORDER | ES_READONLY | ES_AUTOHSCROLL,
+        { kBoxLeft, kFolderRowTop, 243, kFolderRowTop + kRowHeight });
     ::SendMessageW(folderBox, EM_SETSEL, WPARAM(-1), -1);
     make(u"BUTTON", u"WMV", kWmvRadio, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, { 70, 112, 120, 132 });
     make(u"BUTTON", u"EXE", kExeRadio, BS_AUTORADIOBUTTON | WS_TABSTOP, { 140, 112, 190, 132 });
@@ -177,7 +178,8 @@ BOOL CDlgSlideShowSave::OnInitDialog(HWND, LPARAM)
     else if (_wcsicmp(extension.c_str(), u".EXE") == 0)
         ::SendMessageW(GetDlgItem(kExeRadio), BM_SETCHECK, BST_CHECKED, 0);
     name = MakeFreeName(folder, name, CurrentExtension(), Today());
-    HWND nameBox = make(u"EDIT", name, kNameBox, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, { kBoxLeft, 52, kNameBoxRight, 52 + kRowHeight });
+    HWND nameBox = make(u"EDIT", name, kNameBox, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP,
+        { kBoxLeft, 52, kNameBoxRight, 52 + kRowHeight });
     ::SendMessageW(nameBox, EM_SETSEL, WPARAM(-1), -1);
     make(u"BUTTON", u"PC용", kPcRadio, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, { 70, 135, 120, 155 });
     make(u"BUTTON", u"휴대폰용", kPhoneRadio, BS_AUTORADIOBUTTON | WS_TABSTOP, { 140, 135, 220, 155 });

@@ -980,7 +980,7 @@ protected:
     {
         MarkupDialogTest::SetUp();
         CDlgSlideShowSave::SetTodayForTests([] { return std::u16string(u"2026-12-15"); });
-        SetClickCodeSender([](int, int) { });
+        SetClickCodeSender([](int, int) {});
     }
     void TearDown() override
     {
@@ -1001,7 +1001,10 @@ struct TextButton {
 };
 
 // The caption's ink: dark in every channel (the signs are blue, the faces light).
-bool Ink(uint32_t c) { return ((c >> 16) & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60; }
+bool Ink(uint32_t c)
+{
+    return ((c >> 16) & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60;
+}
 
 RECT RectIn(HWND dialog, HWND child)
 {
@@ -1032,8 +1035,8 @@ TEST_F(SlideDialogPackageTest, TextButtonsHoldTheirCaptionsAndTellApplyFromCance
     for (const Language& language : languages) {
         SCOPED_TRACE(language.name);
         UiTextTable::SetTextSource([&](std::u16string_view id) {
-            return id == u"OK"                ? language.ok
-                : id == u"CANCEL"              ? language.cancel
+            return id == u"OK"                  ? language.ok
+                : id == u"CANCEL"               ? language.cancel
                 : id == u"SLIDESHOW_BTN_APPLY"  ? language.apply
                 : id == u"SLIDESHOW_BTN_BROWSE" ? language.browse
                                                 : std::u16string();
@@ -1056,7 +1059,8 @@ TEST_F(SlideDialogPackageTest, TextButtonsHoldTheirCaptionsAndTellApplyFromCance
                 const RECT at = RectIn(d, button);
                 EXPECT_EQ(at.right - at.left, b.width) << b.id;
                 EXPECT_EQ(at.bottom - at.top, 24) << b.id;
-                EXPECT_TRUE(at.left >= 1 && at.top >= 1 && at.right <= client.right - 1 && at.bottom <= client.bottom - 1)
+                EXPECT_TRUE(
+                    at.left >= 1 && at.top >= 1 && at.right <= client.right - 1 && at.bottom <= client.bottom - 1)
                     << b.id << " inside the border";
                 for (const auto& [other, r] : parts) {
                     RECT meet {};
@@ -1107,7 +1111,8 @@ TEST_F(SlideDialogPackageTest, TextButtonsHoldTheirCaptionsAndTellApplyFromCance
         steps = { [&](HWND d) {
             inspect(d,
                 { { CDlgSlideShowSave::kBrowseId, u"SLIDESHOW_BTN_BROWSE", 60, 0 },
-                    { CDlgSlideShowSave::kOkId, u"OK", 64, sign }, { CDlgSlideShowSave::kCancelId, u"CANCEL", 64, sign } },
+                    { CDlgSlideShowSave::kOkId, u"OK", 64, sign },
+                    { CDlgSlideShowSave::kCancelId, u"CANCEL", 64, sign } },
                 CDlgSlideShowSave::kOkId, CDlgSlideShowSave::kCancelId);
         } };
         CDlgSlideShowSave save(&request);
@@ -1118,7 +1123,8 @@ TEST_F(SlideDialogPackageTest, TextButtonsHoldTheirCaptionsAndTellApplyFromCance
         steps = { [&](HWND d) {
             inspect(d,
                 { { CDlgSlideShowMusic::kFileButton, u"SLIDESHOW_BTN_BROWSE", 60, 0 },
-                    { CDlgSlideShowMusic::kOkId, u"OK", 64, sign }, { CDlgSlideShowMusic::kCancelId, u"CANCEL", 64, sign } },
+                    { CDlgSlideShowMusic::kOkId, u"OK", 64, sign },
+                    { CDlgSlideShowMusic::kCancelId, u"CANCEL", 64, sign } },
                 CDlgSlideShowMusic::kOkId, CDlgSlideShowMusic::kCancelId);
         } };
         EXPECT_EQ(music.DoModal(owner), IDCANCEL);
@@ -1140,8 +1146,8 @@ TEST_F(SlideDialogPackageTest, TextButtonsHoldTheirCaptionsAndTellApplyFromCance
         } job;
         slideshow::CDlgOwnerDrawProgress progress(&job);
         steps = { [&](HWND d) {
-            inspect(d, { { slideshow::CDlgOwnerDrawProgress::kCancelId, u"CANCEL", 64, sign } },
-                0, slideshow::CDlgOwnerDrawProgress::kCancelId);
+            inspect(d, { { slideshow::CDlgOwnerDrawProgress::kCancelId, u"CANCEL", 64, sign } }, 0,
+                slideshow::CDlgOwnerDrawProgress::kCancelId);
         } };
         EXPECT_EQ(progress.DoModal(owner), slideshow::CDlgOwnerDrawProgress::kCancelId);
     }

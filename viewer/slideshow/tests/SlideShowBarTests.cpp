@@ -455,8 +455,10 @@ TEST(SlideShowBarPackage, ThemeMusicAndSaveFacesCarryDistinctSigns)
                 EXPECT_GT(differ(faces[i], s * 64, faces[i], t * 64, 0, 64), 100) << i << ": states " << s << ", " << t;
         for (size_t j = i + 1; j < faces.size(); ++j)
             for (int s = 0; s < 4; ++s) {
-                EXPECT_GT(differ(faces[i], s * 64, faces[j], s * 64, 0, 24), 20) << i << " and " << j << ", state " << s;
-                EXPECT_EQ(differ(faces[i], s * 64, faces[j], s * 64, 24, 64), 0) << i << " and " << j << ", state " << s;
+                EXPECT_GT(differ(faces[i], s * 64, faces[j], s * 64, 0, 24), 20)
+                    << i << " and " << j << ", state " << s;
+                EXPECT_EQ(differ(faces[i], s * 64, faces[j], s * 64, 24, 64), 0)
+                    << i << " and " << j << ", state " << s;
             }
     }
     XamlUi::ZipManager::ReleaseInstance();
