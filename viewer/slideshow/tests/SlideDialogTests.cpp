@@ -8,7 +8,6 @@
 #include "slideshow/dialogs/CDlgSlideShowMusic.h"
 #include "slideshow/export/IZPEProgress.h"
 #include "slideshow/dialogs/CDlgSlideShowSave.h"
-#include "slideshow/dialogs/SlideDialogCommon.h"
 
 #include "commdlg.h"
 #include "core/app/UiTextTable.h"
@@ -1031,7 +1030,7 @@ TEST_F(SlideDialogPackageTest, TextButtonsHoldTheirCaptionsAndTellApplyFromCance
         { "English", u"OK", u"Cancel", u"Apply", u"Browse…" },
         { "none", u"", u"", u"", u"" },
     };
-    const int sign = slideshow::kSignedFaceCaptionLeft;
+    const int sign = 24; // the sign's square at the left of the apply, OK and cancel faces
     for (const Language& language : languages) {
         SCOPED_TRACE(language.name);
         UiTextTable::SetTextSource([&](std::u16string_view id) {
