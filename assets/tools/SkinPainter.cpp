@@ -291,6 +291,29 @@ void PaintCaptionGlyph(Canvas& c, int x0, int w, int h, const std::string& glyph
                 line(cx + sx * a, cy + sy * a, cx + sx * (a - head), cy + sy * a);
                 line(cx + sx * a, cy + sy * a, cx + sx * a, cy + sy * (a - head));
             }
+    } else if (glyph == "tick") {
+        // A check mark: down to the notch, then up to the right.
+        line(cx - r, cy, cx - r * 0.3, cy + r * 0.7);
+        line(cx - r * 0.3, cy + r * 0.7, cx + r, cy - r * 0.8);
+    } else if (glyph == "note") {
+        // Two beamed notes: round heads at the bottom, stems up to the beam.
+        for (double hx : { cx - r * 0.55, cx + r * 0.75 }) {
+            c.Circle(hx - r * 0.35, cy + r * 0.7, std::max(1.2, r * 0.38), ink);
+            line(hx, cy + r * 0.7, hx, cy - r);
+        }
+        line(cx - r * 0.55, cy - r, cx + r * 0.75, cy - r * 0.8);
+        line(cx - r * 0.55, cy - r + 1, cx + r * 0.75, cy - r * 0.8 + 1);
+    } else if (glyph == "disk") {
+        // A diskette: the case with a cut corner, the shutter at the top, the label below.
+        line(cx - r, cy - r, cx + r * 0.6, cy - r);
+        line(cx + r * 0.6, cy - r, cx + r, cy - r * 0.6);
+        line(cx + r, cy - r * 0.6, cx + r, cy + r);
+        line(cx + r, cy + r, cx - r, cy + r);
+        line(cx - r, cy + r, cx - r, cy - r);
+        frame(cx - r * 0.5, cy - r, cx + r * 0.4, cy - r * 0.35);
+        line(cx - r * 0.55, cy + r * 0.2, cx + r * 0.55, cy + r * 0.2);
+        line(cx - r * 0.55, cy + r * 0.2, cx - r * 0.55, cy + r);
+        line(cx + r * 0.55, cy + r * 0.2, cx + r * 0.55, cy + r);
     }
 }
 

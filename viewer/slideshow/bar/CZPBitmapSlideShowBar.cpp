@@ -41,8 +41,12 @@ struct ControlPlan {
     int frames;
     int gap; // left of the previous control's right edge; the first one's left edge
     const char16_t* tip;
-    const char16_t* caption; // language entry written over the plain face, or none
+    const char16_t* caption; // language entry written over the face, or none
+    int captionLeft; // the face's sign at its left: the caption is centred right of it
 };
+
+// Theme, music and save show their sign in a square of the band's button height.
+constexpr int kSignSquare = 24;
 
 // Left to right, as the bar lays them out.
 constexpr ControlPlan kPlan[CZPBitmapSlideShowBar::kControlCount] = {
@@ -56,13 +60,13 @@ constexpr ControlPlan kPlan[CZPBitmapSlideShowBar::kControlCount] = {
     { Kind::CheckBox, 1006, 1007, u"/Assets/Images/SlideShowView/btn_slide_play_stop.png", 8, 3,
         u"SLIDESHOWBAR_TIP_PLAY" },
     { Kind::Button, 1014, 0, u"/Assets/Images/SlideShowView/btn_slide_theme_01.png", 4, 9,
-        u"SLIDESHOWBAR_TIP_SET_THEME", u"SLIDESHOWBAR_BTN_THEME" },
+        u"SLIDESHOWBAR_TIP_SET_THEME", u"SLIDESHOWBAR_BTN_THEME", kSignSquare },
     { Kind::Button, 1010, 0, u"/Assets/Images/SlideShowView/btn_slide_music_01.png", 4, 1,
-        u"SLIDESHOWBAR_TIP_SET_MUSIC", u"SLIDESHOWBAR_BTN_MUSIC" },
+        u"SLIDESHOWBAR_TIP_SET_MUSIC", u"SLIDESHOWBAR_BTN_MUSIC", kSignSquare },
     { Kind::CheckBox, 1011, 1012, u"/Assets/Images/SlideShowView/btn_slide_music_on_off.png", 8, 1,
         u"SLIDESHOWBAR_TIP_PLAY_MUSIC" },
     { Kind::Button, 1015, 0, u"/Assets/Images/SlideShowView/btn_slide_save_01.png", 4, 6, nullptr,
-        u"SLIDESHOWBAR_BTN_SAVE" },
+        u"SLIDESHOWBAR_BTN_SAVE", kSignSquare },
     { Kind::Button, 1013, 0, u"/Assets/Images/SlideShowView/btn_slide_close_01.png", 4, 1,
         u"SLIDESHOWBAR_TIP_CLOSE" },
 };
@@ -323,6 +327,7 @@ void CZPBitmapSlideShowBar::Draw(IDrawDecoration*, HDC dc, int left, int top, in
         const std::u16string caption = UiTextTable::GetInstance()->GetText(kPlan[i].caption);
         RECT r {};
         m_controls[i]->GetRect(&r);
+        r.left = std::min(r.right, r.left + kPlan[i].captionLeft);
         DrawTextW(m_buffer.GetDC(), caption.c_str(), int(caption.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
     }
     if (oldFont)

@@ -51,7 +51,7 @@ int CDlgOwnerDrawProgress::FillWidth(unsigned percent, int clientWidth, int left
 
 BOOL CDlgOwnerDrawProgress::OnInitDialog(HWND, LPARAM)
 {
-    CreateSkinButton(m_cancel, m_hWnd, kCancelId, kCancelImage, kCancelCaption);
+    CreateSkinButton(m_cancel, m_hWnd, kCancelId, kCancelImage, kCancelCaption, kSignedFaceCaptionLeft);
     CreateSkinButton(m_close, m_hWnd, kCloseId, kCloseImage);
     SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOZORDER | SWP_FRAMECHANGED);
     CenterOverOwner(m_hWnd);
@@ -165,6 +165,7 @@ void CDlgOwnerDrawProgress::OnPaint(HDC)
 void CDlgOwnerDrawProgress::Paint(HDC dc, const RECT& client)
 {
     PaintDialogFrame(dc, client);
+    CopyBackgroundToButtons(dc, { &m_cancel, &m_close });
     XamlUi::ZipManager* package = XamlUi::ZipManager::GetInstance();
     const int width = client.right;
     const CImage* bgLeft = package->GetCImage(kBarBgLeft);

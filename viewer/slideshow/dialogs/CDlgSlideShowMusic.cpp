@@ -130,8 +130,8 @@ BOOL CDlgSlideShowMusic::OnInitDialog(HWND, LPARAM)
     ::SendMessageW(GetDlgItem(m_defaultChosen == 1 ? kDefaultRadio : kOwnRadio), BM_SETCHECK, BST_CHECKED, 0);
     m_background = ::CreateSolidBrush(kDialogBackground);
     CreateSkinButton(m_file, m_hWnd, kFileButton, kMusicFileImage, kBrowseCaption);
-    CreateSkinButton(m_ok, m_hWnd, kOkId, kMusicOkImage, kOkCaption);
-    CreateSkinButton(m_cancel, m_hWnd, kCancelId, kCancelImage, kCancelCaption);
+    CreateSkinButton(m_ok, m_hWnd, kOkId, kMusicOkImage, kOkCaption, kSignedFaceCaptionLeft);
+    CreateSkinButton(m_cancel, m_hWnd, kCancelId, kCancelImage, kCancelCaption, kSignedFaceCaptionLeft);
     CreateSkinButton(m_close, m_hWnd, kCloseId, kCloseImage);
     FillList();
     SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOZORDER | SWP_FRAMECHANGED);
@@ -238,6 +238,7 @@ void CDlgSlideShowMusic::OnPaint(HDC)
 void CDlgSlideShowMusic::PaintContent(HDC dc, const RECT& client)
 {
     PaintDialogFrame(dc, client);
+    CopyBackgroundToButtons(dc, { &m_file, &m_ok, &m_cancel, &m_close });
     if (const CImage* icon = XamlUi::ZipManager::GetInstance()->GetCImage(kMusicTitleIcon))
         icon->Draw(dc, 13, 7);
     int closeWidth = 0;

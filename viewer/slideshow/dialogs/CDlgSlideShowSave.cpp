@@ -45,6 +45,11 @@ constexpr Label kLabels[] = {
     { u"파일 용도", { 14, 137, 84, 161 } },
 };
 constexpr RECT kTitleRect { 40, 13, 290, 47 };
+constexpr int kBoxLeft = 70;
+constexpr int kNameBoxRight = 283;
+constexpr int kRowHeight = 24;
+constexpr int kFolderRowTop = 82;
+constexpr int kButtonRowTop = 162;
 
 std::mutex g_todayLock;
 std::function<std::u16string()> g_today;
@@ -163,7 +168,8 @@ BOOL CDlgSlideShowSave::OnInitDialog(HWND, LPARAM)
             ::SendMessageW(w, WM_SETFONT, WPARAM(font), 0);
         return w;
     };
-    HWND folderBox = make(u"EDIT", folder, kFolderBox, WS_BORDER | ES_READONLY | ES_AUTOHSCROLL, { 70, 82, 243, 106 });
+    HWND folderBox = make(u"EDIT", folder, kFolderBox, WS_BORDER | ES_READONLY | ES_AUTOHSCROLL,
+        { kBoxLeft, kFolderRowTop, 243, kFolderRowTop + kRowHeight });
     ::SendMessageW(folderBox, EM_SETSEL, WPARAM(-1), -1);
     make(u"BUTTON", u"WMV", kWmvRadio, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, { 70, 112, 120, 132 });
     make(u"BUTTON", u"EXE", kExeRadio, BS_AUTORADIOBUTTON | WS_TABSTOP, { 140, 112, 190, 132 });
@@ -172,7 +178,8 @@ BOOL CDlgSlideShowSave::OnInitDialog(HWND, LPARAM)
     else if (_wcsicmp(extension.c_str(), u".EXE") == 0)
         ::SendMessageW(GetDlgItem(kExeRadio), BM_SETCHECK, BST_CHECKED, 0);
     name = MakeFreeName(folder, name, CurrentExtension(), Today());
-    HWND nameBox = make(u"EDIT", name, kNameBox, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, { 70, 52, 283, 76 });
+    HWND nameBox = make(u"EDIT", name, kNameBox, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP,
+        { kBoxLeft, 52, kNameBoxRight, 52 + kRowHeight });
     ::SendMessageW(nameBox, EM_SETSEL, WPARAM(-1), -1);
     make(u"BUTTON", u"PC용", kPcRadio, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, { 70, 135, 120, 155 });
     make(u"BUTTON", u"휴대폰용", kPhoneRadio, BS_AUTORADIOBUTTON | WS_TABSTOP, { 140, 135, 220, 155 });
@@ -183,8 +190,8 @@ BOOL CDlgSlideShowSave::OnInitDialog(HWND, LPARAM)
     UpdateUseRadios();
 
     CreateSkinButton(m_browse, m_hWnd, kBrowseId, kSaveBrowseImage, kBrowseCaption);
-    CreateSkinButton(m_ok, m_hWnd, kOkId, kSaveOkImage, kOkCaption);
-    CreateSkinButton(m_cancel, m_hWnd, kCancelId, kCancelImage, kCancelCaption);
+    CreateSkinButton(m_ok, m_hWnd, kOkId, kSaveOkImage, kOkCaption, kSignedFaceCaptionLeft);
+    CreateSkinButton(m_cancel, m_hWnd, kCancelId, kCancelImage, kCancelCaption, kSignedFaceCaptionLeft);
     CreateSkinButton(m_close, m_hWnd, kCloseId, kCloseImage);
     SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOZORDER | SWP_FRAMECHANGED);
     CenterOverOwner(m_hWnd);
@@ -198,9 +205,22 @@ void CDlgSlideShowSave::OnSize(UINT, CSize size)
         if (b.m_hWnd)
             b.SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     };
-    place(m_browse, 247, 82);
-    place(m_ok, 112, 162);
-    place(m_cancel, 156, 162);
+    auto widthOf = [](const CImageButton& b) {
+        RECT r {};
+        if (b.m_hWnd)
+            ::GetWindowRect(b.m_hWnd, &r);
+        return int(r.right - r.left);
+    };
+    // The browse button ends under the name box and the folder box gives way to it, however
+    // wide its caption's face is; OK and cancel sit centred side by side.
+    const int browseLeft = kNameBoxRight - widthOf(m_browse);
+    place(m_browse, browseLeft, kFolderRowTop);
+    if (HWND folderBox = GetDlgItem(kFolderBox))
+        ::SetWindowPos(folderBox, nullptr, kBoxLeft, kFolderRowTop, browseLeft - 4 - kBoxLeft, kRowHeight,
+            SWP_NOZORDER | SWP_NOACTIVATE);
+    const int okLeft = (size.cx - widthOf(m_ok) - widthOf(m_cancel) - 5) / 2;
+    place(m_ok, okLeft, kButtonRowTop);
+    place(m_cancel, okLeft + widthOf(m_ok) + 5, kButtonRowTop);
     if (m_close.m_hWnd) {
         RECT r {};
         m_close.GetWindowRect(&r);
@@ -284,6 +304,7 @@ void CDlgSlideShowSave::OnPaint(HDC)
 void CDlgSlideShowSave::PaintContent(HDC dc, const RECT& client)
 {
     PaintDialogFrame(dc, client);
+    CopyBackgroundToButtons(dc, { &m_browse, &m_ok, &m_cancel, &m_close });
     HPEN dark = ::CreatePen(PS_SOLID, 1, RGB(233, 235, 236));
     HPEN light = ::CreatePen(PS_SOLID, 1, RGB(253, 255, 254));
     HGDIOBJ oldPen = ::SelectObject(dc, dark);

@@ -422,8 +422,8 @@ INT_PTR CDlgSlideShowTheme::DoModal(HWND owner)
 
 BOOL CDlgSlideShowTheme::OnInitDialog(HWND, LPARAM)
 {
-    CreateSkinButton(m_apply, m_hWnd, kApplyId, kApplyImage, kApplyCaption);
-    CreateSkinButton(m_cancel, m_hWnd, kCancelId, kCancelImage, kCancelCaption);
+    CreateSkinButton(m_apply, m_hWnd, kApplyId, kApplyImage, kApplyCaption, kSignedFaceCaptionLeft);
+    CreateSkinButton(m_cancel, m_hWnd, kCancelId, kCancelImage, kCancelCaption, kSignedFaceCaptionLeft);
     CreateSkinButton(m_close, m_hWnd, kCloseId, kCloseImage);
     RECT rect { 15, 30, 15 + 470, 30 + 564 };
     m_tiles.Create(m_hWnd, rect, u"", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP);
@@ -472,6 +472,7 @@ void CDlgSlideShowTheme::OnPaint(HDC)
         ::FillRect(dc, &inset, inner);
         ::DeleteObject(outer);
         ::DeleteObject(inner);
+        CopyBackgroundToButtons(dc, { &m_apply, &m_cancel, &m_close });
     }
     EndPaint(&ps);
 }

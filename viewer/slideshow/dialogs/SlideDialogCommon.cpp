@@ -28,10 +28,11 @@ void RegisterSlideDialogTemplate()
     RegisterXamlDialogTemplate();
 }
 
-void CreateSkinButton(CImageButton& button, HWND parent, int id, const char16_t* image, const char16_t* captionKey)
+void CreateSkinButton(
+    CImageButton& button, HWND parent, int id, const char16_t* image, const char16_t* captionKey, int captionLeft)
 {
     RECT rect { 0, 0, 60, 22 };
-    // The package's strips are plain faces: the caption says what the button does.
+    // The faces carry at most a sign: the caption says what the button does.
     const std::u16string caption = captionKey ? UiTextTable::GetInstance()->GetText(captionKey) : std::u16string();
     button.Create(parent, rect, caption.c_str(), kSlideDialogChildStyle, 0, static_cast<UINT>(id));
     button.SetCommandId(id);
@@ -39,6 +40,7 @@ void CreateSkinButton(CImageButton& button, HWND parent, int id, const char16_t*
         // The cache owns the font.
         if (HFONT font = CreateUiFont(kCaptionFace, ScreenFontHeight(8), FW_NORMAL, 0))
             button.SetFont(font, FALSE);
+        button.SetOffset(captionLeft, 0);
     }
     if (CImage* strip = XamlUi::ZipManager::GetInstance()->GetCImage(image)) {
         button.SetImage(strip, Gdiplus::ImageFormatPNG, 4);
@@ -82,6 +84,13 @@ void PaintDialogFrame(HDC dc, const RECT& client)
     ::DeleteObject(frame);
     if (shape)
         ::DeleteObject(shape);
+}
+
+void CopyBackgroundToButtons(HDC buffer, std::initializer_list<CImageButton*> buttons)
+{
+    for (CImageButton* button : buttons)
+        if (button->m_hWnd)
+            button->CreateBackgroundDC(buffer);
 }
 
 int ScreenFontHeight(int points)

@@ -1,5 +1,6 @@
 // The save and music dialogs run modally over a test owner on the null display.
 
+#include "MarkupDialogTest.h"
 #include "OwnedDialogTest.h"
 #include "../../imageview/tests/OverlayFixture.h"
 
@@ -44,14 +45,28 @@ protected:
     }
     void TearDown() override
     {
+        XamlUi::ZipManager::ReleaseInstance();
         SetClickCodeSender(nullptr);
         CDlgSlideShowSave::SetTodayForTests(nullptr);
         OwnedDialogTest::TearDown();
     }
     static void Click(HWND dialog, int id) { SendMessageW(dialog, WM_COMMAND, WPARAM(id), LPARAM(GetDlgItem(dialog, id))); }
     static bool Checked(HWND dialog, int id) { return SendMessageW(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+    // A package of white four-state button strips, each state `width` x 24.
+    void OpenButtonFaces(const std::vector<std::pair<std::string, int>>& faces)
+    {
+        std::vector<ziptest::Entry> entries;
+        for (const auto& [name, width] : faces) {
+            const imageviewtest::Picture strip { "/Assets/Images/SlideShowView/" + name, width, 24,
+                std::vector<uint32_t>(4, 0xFFFFFFFF) };
+            entries.push_back({ strip.entry.substr(1), imageviewtest::PngBytes(tempDir(), strip), true });
+        }
+        m_faces = ziptest::Build(entries);
+        ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackageFromMemory(m_faces.data(), int(m_faces.size())));
+    }
     using Clicks = std::vector<std::pair<int, int>>;
     Clicks clicks;
+    std::string m_faces;
 };
 
 } // namespace
@@ -164,10 +179,13 @@ TEST_F(SlideDialogTest, SaveRefusesABadFolderAndAsksBeforeOverwriting)
     }
 }
 
-// The save dialog's parts at their fixed places; EXE re-checks the name against ".EXE" files
-// (a name taken there gives the date name again) and disables the use radios, WMV enables them.
+// The save dialog's parts at their places: the browse face (60 wide) ends under the name box and
+// the folder box gives way to it, OK and cancel (64 wide) are centred 5 apart. EXE re-checks the
+// name against ".EXE" files (a name taken there gives the date name again) and disables the use
+// radios, WMV enables them.
 TEST_F(SlideDialogTest, SavePlacesItsPartsAndTheTypeRadiosRecheckTheName)
 {
+    OpenButtonFaces({ { "btn_layer_file_02.png", 60 }, { "btn_ok.png", 64 }, { "btn_layer_cancel_01.png", 64 } });
     SlideSaveRequest request;
     steps = { [&](HWND d) {
         RECT client {};
@@ -178,14 +196,14 @@ TEST_F(SlideDialogTest, SavePlacesItsPartsAndTheTypeRadiosRecheckTheName)
             int id, left, top, width, height;
         } places[] = {
             { CDlgSlideShowSave::kNameBox, 70, 52, 213, 24 },
-            { CDlgSlideShowSave::kFolderBox, 70, 82, 173, 24 },
+            { CDlgSlideShowSave::kFolderBox, 70, 82, 149, 24 },
             { CDlgSlideShowSave::kWmvRadio, 70, 112, 50, 20 },
             { CDlgSlideShowSave::kExeRadio, 140, 112, 50, 20 },
             { CDlgSlideShowSave::kPcRadio, 70, 135, 50, 20 },
             { CDlgSlideShowSave::kPhoneRadio, 140, 135, 80, 20 },
-            { CDlgSlideShowSave::kBrowseId, 247, 82, -1, -1 },
-            { CDlgSlideShowSave::kOkId, 112, 162, -1, -1 },
-            { CDlgSlideShowSave::kCancelId, 156, 162, -1, -1 },
+            { CDlgSlideShowSave::kBrowseId, 223, 82, 60, 24 },
+            { CDlgSlideShowSave::kOkId, 83, 162, 64, 24 },
+            { CDlgSlideShowSave::kCancelId, 152, 162, 64, 24 },
         };
         for (const auto& p : places) {
             RECT r {};
@@ -950,6 +968,188 @@ TEST_F(SlideDialogTest, SaveRefusesANameReachingIntoAnotherFolder)
         EXPECT_EQ(text, u"유효하지 않은 경로입니다.");
     EXPECT_FALSE(proposed.empty());
     EXPECT_EQ(request.path, proposed) << "only the date name proposed at the start";
+}
+
+namespace {
+
+// The dialogs with the built asset package and the program fonts, as the viewer shows them.
+class SlideDialogPackageTest : public glimmora::test::MarkupDialogTest {
+protected:
+    void SetUp() override
+    {
+        MarkupDialogTest::SetUp();
+        CDlgSlideShowSave::SetTodayForTests([] { return std::u16string(u"2026-12-15"); });
+        SetClickCodeSender([](int, int) {});
+    }
+    void TearDown() override
+    {
+        UiTextTable::SetTextSource(nullptr);
+        SetClickCodeSender(nullptr);
+        CDlgSlideShowSave::SetTodayForTests(nullptr);
+        MarkupDialogTest::TearDown();
+    }
+};
+
+// A text button as the package paints it: its face's width and where its caption starts (right
+// of the sign).
+struct TextButton {
+    int id;
+    const char16_t* key;
+    int width;
+    int captionLeft;
+};
+
+// The caption's ink: dark in every channel (the signs are blue, the faces light).
+bool Ink(uint32_t c)
+{
+    return ((c >> 16) & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60;
+}
+
+RECT RectIn(HWND dialog, HWND child)
+{
+    RECT r {};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+} // namespace
+
+// Every text button of the four dialogs, in Korean and in English: a face of the package's width
+// that holds its caption in the 8-point font, the caption's ink inside the button right of the
+// sign and not cut at the right; the affirming button and cancel differ in their sign even
+// without a caption; no button overlaps another part or leaves the dialog.
+TEST_F(SlideDialogPackageTest, TextButtonsHoldTheirCaptionsAndTellApplyFromCancel)
+{
+    struct Language {
+        const char* name;
+        std::u16string ok, cancel, apply, browse;
+    };
+    const Language languages[] = {
+        { "Korean", u"확인", u"취소", u"적용", u"찾아보기" },
+        { "English", u"OK", u"Cancel", u"Apply", u"Browse…" },
+        { "none", u"", u"", u"", u"" },
+    };
+    const int sign = 24; // the sign's square at the left of the apply, OK and cancel faces
+    for (const Language& language : languages) {
+        SCOPED_TRACE(language.name);
+        UiTextTable::SetTextSource([&](std::u16string_view id) {
+            return id == u"OK"                  ? language.ok
+                : id == u"CANCEL"               ? language.cancel
+                : id == u"SLIDESHOW_BTN_APPLY"  ? language.apply
+                : id == u"SLIDESHOW_BTN_BROWSE" ? language.browse
+                                                : std::u16string();
+        });
+        auto inspect = [&](HWND d, const std::vector<TextButton>& buttons, int affirm, int cancel) {
+            Pump();
+            RECT client {};
+            GetClientRect(d, &client);
+            std::vector<std::pair<HWND, RECT>> parts;
+            for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+                char16_t cls[32] {};
+                GetClassNameW(c, cls, 32);
+                // A list's window reaches over what lies under it for its drop-down.
+                if (IsWindowVisible(c) && std::u16string(cls) != u"COMBOBOX")
+                    parts.emplace_back(c, RectIn(d, c));
+            }
+            for (const TextButton& b : buttons) {
+                HWND button = GetDlgItem(d, b.id);
+                ASSERT_NE(button, nullptr) << b.id;
+                const RECT at = RectIn(d, button);
+                EXPECT_EQ(at.right - at.left, b.width) << b.id;
+                EXPECT_EQ(at.bottom - at.top, 24) << b.id;
+                EXPECT_TRUE(
+                    at.left >= 1 && at.top >= 1 && at.right <= client.right - 1 && at.bottom <= client.bottom - 1)
+                    << b.id << " inside the border";
+                for (const auto& [other, r] : parts) {
+                    RECT meet {};
+                    EXPECT_TRUE(other == button || !IntersectRect(&meet, &at, &r))
+                        << b.id << " overlaps " << GetDlgCtrlID(other);
+                }
+                const std::u16string caption = glimmora::test::WindowText(button);
+                EXPECT_EQ(caption, UiTextTable::GetInstance()->GetText(b.key)) << b.id;
+                // The caption fits between the sign and the right edge with a pixel or two to spare.
+                HDC screen = GetDC(nullptr);
+                HGDIOBJ old = SelectObject(screen, reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0)));
+                SIZE extent {};
+                GetTextExtentPoint32W(screen, caption.c_str(), int(caption.size()), &extent);
+                SelectObject(screen, old);
+                ReleaseDC(nullptr, screen);
+                EXPECT_LE(b.captionLeft + extent.cx + 4, b.width) << b.id;
+                // Ink around the button (3 pixels out) lies inside it, right of the sign.
+                int ink = 0, inkLeft = 1000, inkRight = -1;
+                for (int y = -3; y < 27; ++y)
+                    for (int x = -3; x < b.width + 3; ++x)
+                        if (Ink(Pixel(button, x, y))) {
+                            ++ink;
+                            EXPECT_TRUE(x >= b.captionLeft && x < b.width && y >= 0 && y < 24)
+                                << b.id << " ink at " << x << "," << y;
+                            inkLeft = std::min(inkLeft, x);
+                            inkRight = std::max(inkRight, x);
+                        }
+                if (caption.empty()) {
+                    EXPECT_EQ(ink, 0) << b.id;
+                } else {
+                    EXPECT_GT(ink, 10) << b.id;
+                    // Centred in what the sign leaves: the same room at both ends, give or take.
+                    EXPECT_LE(std::abs((inkLeft - b.captionLeft) - (b.width - 1 - inkRight)), 4) << b.id;
+                }
+            }
+            // The affirming button and cancel: their signs differ pixel by pixel.
+            if (affirm) {
+                int differ = 0;
+                for (int y = 0; y < 24; ++y)
+                    for (int x = 0; x < sign; ++x)
+                        differ += Pixel(GetDlgItem(d, affirm), x, y) != Pixel(GetDlgItem(d, cancel), x, y) ? 1 : 0;
+                EXPECT_GT(differ, 20);
+            }
+            SendMessageW(d, WM_COMMAND, WPARAM(cancel), LPARAM(GetDlgItem(d, cancel)));
+        };
+
+        SlideSaveRequest request;
+        steps = { [&](HWND d) {
+            inspect(d,
+                { { CDlgSlideShowSave::kBrowseId, u"SLIDESHOW_BTN_BROWSE", 60, 0 },
+                    { CDlgSlideShowSave::kOkId, u"OK", 64, sign },
+                    { CDlgSlideShowSave::kCancelId, u"CANCEL", 64, sign } },
+                CDlgSlideShowSave::kOkId, CDlgSlideShowSave::kCancelId);
+        } };
+        CDlgSlideShowSave save(&request);
+        EXPECT_EQ(save.DoModal(owner), IDCANCEL);
+
+        CDlgSlideShowMusic music;
+        music.SetMusicFolder(win32::FromUtf8((tempDir() / "none").string()));
+        steps = { [&](HWND d) {
+            inspect(d,
+                { { CDlgSlideShowMusic::kFileButton, u"SLIDESHOW_BTN_BROWSE", 60, 0 },
+                    { CDlgSlideShowMusic::kOkId, u"OK", 64, sign },
+                    { CDlgSlideShowMusic::kCancelId, u"CANCEL", 64, sign } },
+                CDlgSlideShowMusic::kOkId, CDlgSlideShowMusic::kCancelId);
+        } };
+        EXPECT_EQ(music.DoModal(owner), IDCANCEL);
+
+        slideshow::CDlgSlideShowTheme theme(SampleFolder(tempDir()));
+        steps = { [&](HWND d) {
+            inspect(d,
+                { { slideshow::CDlgSlideShowTheme::kApplyId, u"SLIDESHOW_BTN_APPLY", 64, sign },
+                    { slideshow::CDlgSlideShowTheme::kCancelId, u"CANCEL", 64, sign } },
+                slideshow::CDlgSlideShowTheme::kApplyId, slideshow::CDlgSlideShowTheme::kCancelId);
+        } };
+        EXPECT_EQ(theme.DoModal(owner), IDCANCEL);
+
+        // The progress dialog has cancel alone.
+        struct Job : slideshow::IZPEProgress {
+            int GetProgress() override { return 0; }
+            void SetNotifyWindow(HWND) override { }
+            int Finish() override { return 0; }
+        } job;
+        slideshow::CDlgOwnerDrawProgress progress(&job);
+        steps = { [&](HWND d) {
+            inspect(d, { { slideshow::CDlgOwnerDrawProgress::kCancelId, u"CANCEL", 64, sign } }, 0,
+                slideshow::CDlgOwnerDrawProgress::kCancelId);
+        } };
+        EXPECT_EQ(progress.DoModal(owner), slideshow::CDlgOwnerDrawProgress::kCancelId);
+    }
 }
 
 } // namespace viewer

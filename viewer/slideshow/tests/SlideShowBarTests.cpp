@@ -3,6 +3,7 @@
 // it over the show's frame.
 
 #include "../../imageview/tests/OverlayFixture.h"
+#include "MarkupDialogTest.h"
 
 #include "core/app/UiTextTable.h"
 #include "common/settings/CZPRegData.h"
@@ -321,9 +322,16 @@ TEST_F(SlideShowBarTest, PixelsFollowTheHostAlphaOverTheShow)
     imageviewtest::WidgetTest::Screenshot(m_window, "slideshow-bar");
 }
 
-// Theme, music and save write their captions dark over their faces; the other controls have none.
+// Theme, music and save write their captions dark over their faces, right of the sign square
+// at the faces' left; the other controls have none.
 TEST_F(SlideShowBarTest, TextButtonsWriteTheirCaptions)
 {
+    // Faces of 40: a 24-pixel sign square and 16 for the caption; the band 36 wider for them.
+    std::vector<Picture> pictures = BarPictures();
+    pictures[0] = { pictures[0].entry, 429, 34, { kBarBlue } };
+    for (size_t i : { 6, 7, 9 })
+        pictures[i] = { pictures[i].entry, 40, 23, Frames(4, kBarLight) };
+    OpenPackage(pictures, { { "BITMAPSLIDESHOWBAR_SECNUM", "\xEC\xB4\x88" } });
     std::u16string theme, music, save;
     UiTextTable::SetTextSource([&](std::u16string_view id) {
         return id == u"SLIDESHOWBAR_BTN_THEME" ? theme
@@ -343,7 +351,9 @@ TEST_F(SlideShowBarTest, TextButtonsWriteTheirCaptions)
         for (int y = bar.top + r.top; y < bar.top + r.bottom; ++y)
             for (int x = bar.left + r.left; x < bar.left + r.right; ++x) {
                 const uint32_t p = Shown(x, y);
-                n += ((p >> 16) & 0xFF) < 0x70 && ((p >> 8) & 0xFF) < 0x70 && (p & 0xFF) < 0x70 ? 1 : 0;
+                const bool ink = ((p >> 16) & 0xFF) < 0x70 && ((p >> 8) & 0xFF) < 0x70 && (p & 0xFF) < 0x70;
+                n += ink ? 1 : 0;
+                EXPECT_FALSE(ink && x < bar.left + r.left + 24) << control << " ink on the sign at " << x - bar.left;
             }
         return n;
     };
@@ -407,6 +417,51 @@ TEST_F(SlideShowBarTest, AShownBarCarriesItsControlsTooltips)
     m_host.Bar().SetVisible(1);
     EXPECT_EQ(count(), 8);
     UiTextTable::SetTextSource(nullptr);
+}
+
+// The package's theme, music and save faces: 64 a state, a sign of their own in the 24-pixel
+// square at the left over the same plain ground, four states told apart; the band is wide enough
+// for the bar's controls with its 10-pixel margins.
+TEST(SlideShowBarPackage, ThemeMusicAndSaveFacesCarryDistinctSigns)
+{
+    const std::u16string package = (glimmora::test::BinFolder() / "GlimmoraApp.zip").u16string();
+    ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(package.c_str())) << "build the assets target first";
+    const std::u16string dir = u"/Assets/Images/SlideShowView/";
+    CImage* band = XamlUi::ZipManager::GetInstance()->GetCImage((dir + u"bg_slide_menu_01.png").c_str());
+    ASSERT_NE(band, nullptr);
+    // 10 + pin 44 + 14 + 28 + 68 + 28 + 3 + play 30 + 9 + theme 64 + 1 + music 64 + 1 + on/off 28
+    // + 6 + save 64 + 1 + close 28 + 10.
+    EXPECT_EQ(band->GetWidth(), 501);
+    const char16_t* names[] = { u"btn_slide_theme_01.png", u"btn_slide_music_01.png", u"btn_slide_save_01.png" };
+    std::vector<CImage*> faces;
+    for (const char16_t* name : names) {
+        CImage* face = XamlUi::ZipManager::GetInstance()->GetCImage((dir + name).c_str());
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->GetWidth(), 4 * 64);
+        EXPECT_EQ(face->GetHeight(), 24);
+        faces.push_back(face);
+    }
+    // Pixels that differ between two 64 x 24 areas, over columns [from, to).
+    auto differ = [](CImage* a, int ax, CImage* b, int bx, int from, int to) {
+        int n = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = from; x < to; ++x)
+                n += a->GetPixel(ax + x, y) != b->GetPixel(bx + x, y) ? 1 : 0;
+        return n;
+    };
+    for (size_t i = 0; i < faces.size(); ++i) {
+        for (int s = 0; s < 4; ++s)
+            for (int t = s + 1; t < 4; ++t)
+                EXPECT_GT(differ(faces[i], s * 64, faces[i], t * 64, 0, 64), 100) << i << ": states " << s << ", " << t;
+        for (size_t j = i + 1; j < faces.size(); ++j)
+            for (int s = 0; s < 4; ++s) {
+                EXPECT_GT(differ(faces[i], s * 64, faces[j], s * 64, 0, 24), 20)
+                    << i << " and " << j << ", state " << s;
+                EXPECT_EQ(differ(faces[i], s * 64, faces[j], s * 64, 24, 64), 0)
+                    << i << " and " << j << ", state " << s;
+            }
+    }
+    XamlUi::ZipManager::ReleaseInstance();
 }
 
 } // namespace
