@@ -139,6 +139,29 @@ BOOL CDlgSlideShowMusic::OnInitDialog(HWND, LPARAM)
     return TRUE;
 }
 
+int CDlgSlideShowMusic::RadioCaptionWidth()
+{
+    // The radio's circle (13) and the gap before its text (4), the text, and a pixel for the
+    // focus frame around it.
+    constexpr int kIndicator = 13 + 4 + 1;
+    HDC screen = ::GetDC(nullptr);
+    HGDIOBJ old = ::SelectObject(screen, m_regular.Get());
+    int widest = 0;
+    for (int id : { kDefaultRadio, kOwnRadio }) {
+        HWND radio = GetDlgItem(id);
+        const int length = radio ? ::GetWindowTextLengthW(radio) : 0;
+        std::u16string text(size_t(length) + 1, u'\0');
+        if (length > 0)
+            ::GetWindowTextW(radio, text.data(), length + 1);
+        SIZE extent {};
+        if (length > 0 && ::GetTextExtentPoint32W(screen, text.c_str(), length, &extent))
+            widest = std::max(widest, int(extent.cx));
+    }
+    ::SelectObject(screen, old);
+    ::ReleaseDC(nullptr, screen);
+    return widest > 0 ? kIndicator + widest : 0;
+}
+
 void CDlgSlideShowMusic::OnSize(UINT, CSize size)
 {
     const int w = size.cx, h = size.cy;
@@ -150,12 +173,15 @@ void CDlgSlideShowMusic::OnSize(UINT, CSize size)
         if (HWND c = GetDlgItem(id))
             ::SetWindowPos(c, nullptr, l, t, r - l, b - t, SWP_NOZORDER | SWP_NOACTIVATE);
     };
+    // The radios end at 84 and the boxes start 8 further, unless a radio's caption needs more
+    // room in the dialog's font: a cut caption would not say which music it picks.
+    const int radioRight = std::max(84, 14 + RadioCaptionWidth());
     PlaceTopRight(m_close, w, 6);
     move(kFileButton, w - 14 - fw, 84, w - 14, 84 + fh);
-    move(kOwnRadio, 14, 84, 84, 84 + fh);
-    move(kPathBox, 92, 84, w - 14 - fw - 5, 84 + fh);
-    move(kDefaultRadio, 14, 76 - fh, 84, 76);
-    move(kMusicList, 92, 76 - fh, w - 14 - fw - 5, 76 + 100);
+    move(kOwnRadio, 14, 84, radioRight, 84 + fh);
+    move(kPathBox, radioRight + 8, 84, w - 14 - fw - 5, 84 + fh);
+    move(kDefaultRadio, 14, 76 - fh, radioRight, 76);
+    move(kMusicList, radioRight + 8, 76 - fh, w - 14 - fw - 5, 76 + 100);
     RECT ok {}, cancel {};
     if (m_ok.m_hWnd && m_cancel.m_hWnd) {
         m_ok.GetWindowRect(&ok);

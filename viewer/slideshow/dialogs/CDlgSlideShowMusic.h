@@ -73,6 +73,9 @@ public:
 private:
     BOOL OnInitDialog(HWND focus, LPARAM param);
     void OnSize(UINT type, CSize size);
+    // The room the wider radio caption takes with its circle, in the dialog's font (0 without
+    // captions).
+    int RadioCaptionWidth();
     void OnPaint(HDC);
     void PaintContent(HDC dc, const RECT& client);
     BOOL OnEraseBkgnd(HDC) { return TRUE; }

@@ -315,6 +315,47 @@ TEST_F(SlideDialogTest, MusicCountsItsClicksAndOkTakesTheRadio)
     EXPECT_EQ(clicks, (Clicks { { 8, 13 }, { 8, 14 }, { 8, 15 } }));
 }
 
+// Radio captions that fit beside the circle keep the radios at 84 and the boxes at 92; one that
+// does not widens both radios and moves the boxes over, so no caption is cut.
+TEST_F(SlideDialogTest, MusicRadiosWidenOnlyForACaptionThatDoesNotFit)
+{
+    struct Case {
+        const char* name;
+        std::u16string own;
+        int radioRight;
+    };
+    // "음악" fits in the 52 pixels beside the circle at 84; "MMMMMMMMMM" takes 110 in the 8-point
+    // font.
+    const Case cases[] = { { "short", u"음악", 84 }, { "none", u"", 84 }, { "long", u"MMMMMMMMMM", 14 + 18 + 110 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiTextTable::SetTextSource([&](std::u16string_view id) {
+            return id == u"MSG_DEFAULT_MUSIC" ? std::u16string(u"기본")
+                : id == u"MSG_MYPC_MUSIC"    ? c.own
+                                             : std::u16string();
+        });
+        CDlgSlideShowMusic dialog;
+        dialog.SetMusicFolder(win32::FromUtf8((tempDir() / "none").string()));
+        steps = { [&](HWND d) {
+            for (int id : { CDlgSlideShowMusic::kDefaultRadio, CDlgSlideShowMusic::kOwnRadio }) {
+                RECT r {};
+                GetWindowRect(GetDlgItem(d, id), &r);
+                MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&r), 2);
+                EXPECT_EQ(r.right, c.radioRight) << id;
+            }
+            for (int id : { CDlgSlideShowMusic::kPathBox, CDlgSlideShowMusic::kMusicList }) {
+                RECT r {};
+                GetWindowRect(GetDlgItem(d, id), &r);
+                MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&r), 2);
+                EXPECT_EQ(r.left, c.radioRight + 8) << id;
+            }
+            Click(d, CDlgSlideShowMusic::kCloseId);
+        } };
+        EXPECT_EQ(dialog.DoModal(owner), CDlgSlideShowMusic::kCloseId);
+    }
+    UiTextTable::SetTextSource(nullptr);
+}
+
 // The dialog's parts where the layout puts them, its radios labelled and set from the caller's
 // choice, its frame, title line and rules painted, and close ending it with 8.
 TEST_F(SlideDialogTest, MusicLaysOutAndPaintsItsParts)
@@ -357,20 +398,24 @@ TEST_F(SlideDialogTest, MusicLaysOutAndPaintsItsParts)
         const int fw = file.right - file.left, fh = file.bottom - file.top;
         EXPECT_EQ(file.left, w - 14 - fw);
         EXPECT_EQ(file.top, 84);
+        // "내 PC의 음악" takes 59 pixels in the 8-point font: with the circle, its gap and the
+        // focus frame's pixel the radios reach to 14 + 18 + 59 = 91 (not 84), and the boxes
+        // start 8 further.
         const RECT own = rectOf(d, CDlgSlideShowMusic::kOwnRadio);
         EXPECT_EQ(own.left, 14);
         EXPECT_EQ(own.top, 84);
-        EXPECT_EQ(own.right, 84);
+        EXPECT_EQ(own.right, 91);
         EXPECT_EQ(own.bottom, 84 + fh);
         const RECT path = rectOf(d, CDlgSlideShowMusic::kPathBox);
-        EXPECT_EQ(path.left, 92);
+        EXPECT_EQ(path.left, 99);
         EXPECT_EQ(path.right, w - 14 - fw - 5);
         EXPECT_EQ(path.bottom, 84 + fh);
         const RECT radio = rectOf(d, CDlgSlideShowMusic::kDefaultRadio);
         EXPECT_EQ(radio.top, 76 - fh);
         EXPECT_EQ(radio.bottom, 76);
+        EXPECT_EQ(radio.right, 91);
         const RECT list = rectOf(d, CDlgSlideShowMusic::kMusicList);
-        EXPECT_EQ(list.left, 92);
+        EXPECT_EQ(list.left, 99);
         EXPECT_EQ(list.top, 76 - fh);
         EXPECT_EQ(list.right, w - 14 - fw - 5);
         const RECT ok = rectOf(d, CDlgSlideShowMusic::kOkId);
