@@ -1,9 +1,8 @@
 #include "online/OnlineModule.h"
 
 #include "api/config/CloudSettings.h"
-#include "api/http/ChunkedReply.h"
-
 #include "api/stovia/WebDavDrive.h"
+#include "net/ChunkedReply.h"
 #include "net/ClientTls.h"
 
 #include <Poco/Exception.h>
@@ -38,7 +37,7 @@ std::string Lower(std::string text)
 void RunExchange(const online::HttpRequest& request, online::HttpReply& reply)
 {
     std::unique_ptr<Poco::Net::HTTPClientSession> session;
-    cloud::ChunkSource* raw = nullptr;
+    net::ChunkSource* raw = nullptr;
     std::string target;
     try {
         const Poco::URI uri(request.url);
@@ -50,13 +49,13 @@ void RunExchange(const online::HttpRequest& request, online::HttpReply& reply)
             return;
         }
         if (tls) {
-            auto secure = std::make_unique<cloud::RawReadSession<net::HttpsClientSession>>(
+            auto secure = std::make_unique<net::RawReadSession<net::HttpsClientSession>>(
                 uri.getHost(), uri.getPort(), net::ClientTlsContext());
             raw = secure.get();
             session = std::move(secure);
         } else {
             auto plain
-                = std::make_unique<cloud::RawReadSession<Poco::Net::HTTPClientSession>>(uri.getHost(), uri.getPort());
+                = std::make_unique<net::RawReadSession<Poco::Net::HTTPClientSession>>(uri.getHost(), uri.getPort());
             raw = plain.get();
             session = std::move(plain);
         }
@@ -96,9 +95,9 @@ void RunExchange(const online::HttpRequest& request, online::HttpReply& reply)
     reply.status = int(response.getStatus());
 
     // POCO's own chunked stream takes a body cut short (or badly framed) for a whole one.
-    std::unique_ptr<cloud::ChunkedBodyStream> chunked;
-    if (cloud::HasChunkedBody(request.method, response)) {
-        chunked = std::make_unique<cloud::ChunkedBodyStream>(*raw);
+    std::unique_ptr<net::ChunkedBodyStream> chunked;
+    if (net::HasChunkedBody(request.method, response)) {
+        chunked = std::make_unique<net::ChunkedBodyStream>(*raw);
         body = chunked.get();
     }
 

@@ -1,8 +1,7 @@
 #include "api/http/CPocoHttp.h"
 
 #include "api/config/CloudSettings.h"
-#include "api/http/ChunkedReply.h"
-
+#include "net/ChunkedReply.h"
 #include "net/ClientTls.h"
 #include "webdav/tree/DriveMirror.h"
 
@@ -82,12 +81,13 @@ std::string CPocoHttp::PrepareSession(const std::string& url)
     std::lock_guard lock(m_lock);
     if (!m_session || scheme != m_sessionScheme || uri.getHost() != m_sessionHost || uri.getPort() != m_sessionPort) {
         if (scheme == "https") {
-            auto secure = std::make_unique<RawReadSession<net::HttpsClientSession>>(
+            auto secure = std::make_unique<net::RawReadSession<net::HttpsClientSession>>(
                 uri.getHost(), uri.getPort(), net::ClientTlsContext());
             m_raw = secure.get();
             m_session = std::move(secure);
         } else {
-            auto plain = std::make_unique<RawReadSession<Poco::Net::HTTPClientSession>>(uri.getHost(), uri.getPort());
+            auto plain
+                = std::make_unique<net::RawReadSession<Poco::Net::HTTPClientSession>>(uri.getHost(), uri.getPort());
             m_raw = plain.get();
             m_session = std::move(plain);
         }
@@ -104,9 +104,9 @@ std::string CPocoHttp::PrepareSession(const std::string& url)
 std::istream& CPocoHttp::BodyOf(std::istream& poco, const std::string& method, std::unique_ptr<std::istream>& chunked)
 {
     // POCO's own chunked stream takes a body cut short (or badly framed) for a whole one.
-    if (!HasChunkedBody(method, *m_response))
+    if (!net::HasChunkedBody(method, *m_response))
         return poco;
-    chunked = std::make_unique<ChunkedBodyStream>(*m_raw);
+    chunked = std::make_unique<net::ChunkedBodyStream>(*m_raw);
     return *chunked;
 }
 

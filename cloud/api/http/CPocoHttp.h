@@ -26,9 +26,11 @@ class HTTPClientSession;
 class HTTPRequest;
 } // namespace Poco::Net
 
-namespace cloud {
-
+namespace net {
 class ChunkSource;
+} // namespace net
+
+namespace cloud {
 
 class CPocoHttp {
 public:
@@ -86,8 +88,8 @@ private:
     std::string m_fileRoot;
     int m_timeoutSeconds { kDefaultTimeoutSeconds };
     std::unique_ptr<Poco::Net::HTTPClientSession> m_session;
-    // The same session, for reading chunked bodies ourselves (ChunkedReply.h).
-    ChunkSource* m_raw { nullptr };
+    // The same session, for reading chunked bodies ourselves (net/ChunkedReply.h).
+    net::ChunkSource* m_raw { nullptr };
     std::string m_sessionScheme;
     std::string m_sessionHost;
     uint16_t m_sessionPort { 0 };

@@ -1,8 +1,8 @@
-#include "ChunkedBody.h"
 #include "CookieJar.h"
 #include "InternetHandles.h"
 #include "NetTls.h"
 #include "ProxyChoice.h"
+#include "net/ChunkedReply.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Net/HTTPClientSession.h>
@@ -73,14 +73,6 @@ void SetHeader(Poco::Net::HTTPRequest& request, const std::string& name, const s
         request.set(name, value);
 }
 
-// A client session that lets our chunk decoder read the bytes after the reply's head.
-template <typename Base> class FramedSession : public Base, public RawBodySource {
-public:
-    using Base::Base;
-    int ReadRaw(char* buffer, std::streamsize length) override { return this->read(buffer, length); }
-    int GetRaw() override { return this->get(); }
-};
-
 } // namespace
 
 DWORD ErrorFromCurrentException()
@@ -149,14 +141,14 @@ DWORD SendHttpRequest(InternetRequest& request, const HeaderList& extraHeaders, 
     for (int hop = 0;; ++hop) {
         try {
             std::unique_ptr<Poco::Net::HTTPClientSession> http;
-            RawBodySource* raw = nullptr;
+            ChunkSource* raw = nullptr;
             if (url.secure()) {
-                auto secure = std::make_unique<FramedSession<HttpsClientSession>>(
+                auto secure = std::make_unique<RawReadSession<HttpsClientSession>>(
                     url.host, static_cast<Poco::UInt16>(url.port), ClientTlsContext());
                 raw = secure.get();
                 http = std::move(secure);
             } else {
-                auto plain = std::make_unique<FramedSession<Poco::Net::HTTPClientSession>>(
+                auto plain = std::make_unique<RawReadSession<Poco::Net::HTTPClientSession>>(
                     url.host, static_cast<Poco::UInt16>(url.port));
                 raw = plain.get();
                 http = std::move(plain);
@@ -222,8 +214,10 @@ DWORD SendHttpRequest(InternetRequest& request, const HeaderList& extraHeaders, 
             else if (response->hasContentLength() && !response->getChunkedTransferEncoding())
                 request.expectedLength = static_cast<uint64_t>(response->getContentLength64());
             request.http = std::move(http);
-            if (!noBody && response->getChunkedTransferEncoding()) {
-                request.ownBodyBuffer = std::make_unique<ChunkedBody>(*raw);
+            // A body that stops before its last chunk fails the read with
+            // ERROR_INTERNET_CONNECTION_ABORTED, broken framing with ERROR_HTTP_INVALID_SERVER_RESPONSE.
+            if (HasChunkedBody(verb, *response)) {
+                request.ownBodyBuffer = std::make_unique<ChunkedBodyBuf>(*raw);
                 request.ownBody = std::make_unique<std::istream>(request.ownBodyBuffer.get());
                 body = request.ownBody.get();
             }

@@ -51,6 +51,14 @@ protected:
 TEST_F(WinInetRequest, BodiesArriveByteForByteOrFailWhenCutShort)
 {
     const std::string binary("a\0b\0\0c<x>\0", 11);
+    // Trailer fields of 63 lines of 1 KiB, a last one of `last` bytes and the blank line: 65536
+    // bytes in all with a last line of 1020.
+    auto manyTrailers = [](size_t last) {
+        std::string lines;
+        for (int i = 0; i < 63; ++i)
+            lines += std::string(1022, 't') + "\r\n";
+        return lines + std::string(last, 't') + "\r\n\r\n";
+    };
     struct Case {
         const char* name;
         std::string reply;
@@ -78,6 +86,24 @@ TEST_F(WinInetRequest, BodiesArriveByteForByteOrFailWhenCutShort)
             "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;" + std::string(4094, 'x')
                 + "\r\nabcde\r\n0\r\n\r\n",
             "", ERROR_HTTP_INVALID_SERVER_RESPONSE },
+        // Broken framing is refused, not read past: text after a chunk's size, a chunk longer than
+        // its size, and trailer fields beyond their limits.
+        { "chunk size followed by other text",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n5x\r\nabcde\r\n0\r\n\r\n", "abc",
+            ERROR_HTTP_INVALID_SERVER_RESPONSE },
+        { "chunk longer than its size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabcde\r\n0\r\n\r\n",
+            "abc", ERROR_HTTP_INVALID_SERVER_RESPONSE },
+        { "trailer line too long",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n" + std::string(4097, 't')
+                + "\r\n\r\n",
+            "abc", ERROR_HTTP_INVALID_SERVER_RESPONSE },
+        { "trailers over 64 KiB",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n" + manyTrailers(1021), "abc",
+            ERROR_HTTP_INVALID_SERVER_RESPONSE },
+        { "trailers of 64 KiB",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n" + manyTrailers(1020), "abc", 0 },
+        { "closed in the trailers", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\nX-Su", "abc",
+            0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,4 +1,4 @@
-#include "api/http/ChunkedReply.h"
+#include "net/ChunkedReply.h"
 
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace cloud {
+namespace net {
 
 namespace {
 
@@ -136,7 +136,7 @@ ChunkedBodyBuf::int_type ChunkedBodyBuf::underflow()
         else if (m_decoder.WholeAtEnd())
             m_ended = true; // trailer fields may be cut: the data is all there
         else
-            throw Poco::Net::MessageException("chunked body cut short");
+            throw Poco::Net::ConnectionAbortedException("chunked body cut short");
     }
     if (m_decoder.Malformed())
         throw Poco::Net::MessageException("malformed chunked body");
@@ -154,4 +154,4 @@ bool HasChunkedBody(const std::string& method, const Poco::Net::HTTPResponse& re
         && response.getChunkedTransferEncoding();
 }
 
-} // namespace cloud
+} // namespace net

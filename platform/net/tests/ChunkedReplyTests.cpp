@@ -1,16 +1,17 @@
-#include "api/http/ChunkedReply.h"
+#include "net/ChunkedReply.h"
 
 #include <gtest/gtest.h>
 
 #include <Poco/Exception.h>
 #include <Poco/Net/HTTPResponse.h>
+#include <Poco/Net/NetException.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-using namespace cloud;
+using namespace net;
 
 namespace {
 
@@ -198,6 +199,34 @@ private:
     size_t m_at { 0 };
 };
 
+// How a read of the body ended.
+enum class Ending {
+    Whole,
+    CutShort, // the connection ended before the last chunk
+    Malformed,
+    ConnectionFailed, // the connection's own failure, passed through
+};
+
+// Reads the whole body through a stream whose failures throw, so that which one it was shows;
+// a byte at a time, so that none read before the failure is lost with it.
+Ending ReadToEnd(ChunkSource& source, std::string& body)
+{
+    ChunkedBodyStream stream(source);
+    stream.exceptions(std::ios::badbit);
+    try {
+        char byte = 0;
+        while (stream.get(byte))
+            body += byte;
+    } catch (const Poco::Net::ConnectionAbortedException&) {
+        return Ending::CutShort;
+    } catch (const Poco::Net::MessageException&) {
+        return Ending::Malformed;
+    } catch (const Poco::TimeoutException&) {
+        return Ending::ConnectionFailed;
+    }
+    return Ending::Whole;
+}
+
 TEST(ChunkedBodyStream, ReadsTheWholeBodyOrGoesBad)
 {
     const std::string big(20000, 'z');
@@ -209,33 +238,46 @@ TEST(ChunkedBodyStream, ReadsTheWholeBodyOrGoesBad)
         bool bad;
         std::string body;
         std::string left; // what the stream must not have taken from the connection
+        Ending ending;
     };
     const Case cases[] = {
-        { "whole", "5\r\nabcde\r\n3\r\nfgh\r\n0\r\n\r\n", 4096, false, false, "abcdefgh", "" },
-        { "whole, a byte at a time", "5\r\nabcde\r\n0\r\nX: 1\r\n\r\n", 1, false, false, "abcde", "" },
+        { "whole", "5\r\nabcde\r\n3\r\nfgh\r\n0\r\n\r\n", 4096, false, false, "abcdefgh", "", Ending::Whole },
+        { "whole, a byte at a time", "5\r\nabcde\r\n0\r\nX: 1\r\n\r\n", 1, false, false, "abcde", "", Ending::Whole },
         { "the next reply is left on the connection", "3\r\nabc\r\n0\r\nX: 1\r\n\r\nHTTP/1.1 200 OK\r\n", 4096, false,
-            false, "abc", "HTTP/1.1 200 OK\r\n" },
-        { "a chunk larger than the buffer", "4e20\r\n" + big + "\r\n0\r\n\r\n", 100000, false, false, big, "" },
-        { "closed after the last chunk's line", "3\r\nabc\r\n0\r\n", 4096, false, false, "abc", "" },
-        { "closed in the trailers", "3\r\nabc\r\n0\r\nX-Su", 4096, false, false, "abc", "" },
-        { "cut before the last chunk", "3\r\nabc\r\n", 4096, false, true, "abc", "" },
-        { "cut in a chunk", "9\r\nabc", 4096, false, true, "abc", "" },
-        { "malformed", "3\r\nabcdef\r\n0\r\n\r\n", 4096, false, true, "", "ef\r\n0\r\n\r\n" },
-        { "the connection fails in a chunk", "9\r\nabc", 4096, true, true, "abc", "" },
+            false, "abc", "HTTP/1.1 200 OK\r\n", Ending::Whole },
+        { "a chunk larger than the buffer", "4e20\r\n" + big + "\r\n0\r\n\r\n", 100000, false, false, big, "",
+            Ending::Whole },
+        { "closed after the last chunk's line", "3\r\nabc\r\n0\r\n", 4096, false, false, "abc", "", Ending::Whole },
+        { "closed in the trailers", "3\r\nabc\r\n0\r\nX-Su", 4096, false, false, "abc", "", Ending::Whole },
+        { "cut before the last chunk", "3\r\nabc\r\n", 4096, false, true, "abc", "", Ending::CutShort },
+        { "cut in a chunk", "9\r\nabc", 4096, false, true, "abc", "", Ending::CutShort },
+        { "cut in a size line", "3\r\nabc\r\n1", 4096, false, true, "abc", "", Ending::CutShort },
+        { "cut before any byte", "", 4096, false, true, "", "", Ending::CutShort },
+        { "malformed", "3\r\nabcdef\r\n0\r\n\r\n", 4096, false, true, "abc", "ef\r\n0\r\n\r\n", Ending::Malformed },
+        { "malformed size line", "3\r\nabc\r\n2x\r\nde\r\n0\r\n\r\n", 4096, false, true, "abc", "de\r\n0\r\n\r\n",
+            Ending::Malformed },
+        { "the connection fails in a chunk", "9\r\nabc", 4096, true, true, "abc", "", Ending::ConnectionFailed },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedSource source(c.raw, c.run, c.failAtEnd);
-        ChunkedBodyStream stream(source);
-        std::string body;
-        char buffer[1000];
-        while (stream.read(buffer, sizeof buffer) || stream.gcount() > 0)
-            body.append(buffer, size_t(stream.gcount()));
-        EXPECT_EQ(stream.bad(), c.bad);
-        if (!c.bad) {
-            EXPECT_EQ(body, c.body);
+        {
+            ScriptedSource source(c.raw, c.run, c.failAtEnd);
+            ChunkedBodyStream stream(source);
+            std::string body;
+            char buffer[1000];
+            while (stream.read(buffer, sizeof buffer) || stream.gcount() > 0)
+                body.append(buffer, size_t(stream.gcount()));
+            EXPECT_EQ(stream.bad(), c.bad);
+            if (!c.bad) {
+                EXPECT_EQ(body, c.body);
+            }
+            EXPECT_EQ(source.Left(), c.left);
         }
-        EXPECT_EQ(source.Left(), c.left);
+        ScriptedSource source(c.raw, c.run, c.failAtEnd);
+        std::string body;
+        EXPECT_EQ(ReadToEnd(source, body), c.ending);
+        // What came before a failure is handed out.
+        EXPECT_EQ(body, c.body);
     }
 }
 

@@ -3,7 +3,8 @@
 // Reply bodies sent with "Transfer-Encoding: chunked", decoded here rather than by POCO: the
 // POCO of this system ends such a body quietly when the connection closes before the last
 // chunk, or when the framing is broken, and hands over the part that came as if it were whole.
-// Used by the album API's client (CPocoHttp) and by the online module's exchange.
+// The one decoder of the suite: WinINet's exchange, the album API's client (CPocoHttp) and the
+// online module's exchange all read chunked bodies through it.
 
 #include <Poco/Net/HTTPClientSession.h>
 
@@ -18,7 +19,7 @@ namespace Poco::Net {
 class HTTPResponse;
 }
 
-namespace cloud {
+namespace net {
 
 // The framing of a chunked body, fed the bytes after the reply's head as they arrive. Chunk
 // extensions (";name=value") are skipped, and so are the trailer fields after the last chunk.
@@ -86,8 +87,10 @@ public:
     }
 };
 
-// The decoded body as a stream buffer. A body cut short or broken throws
-// Poco::Net::MessageException from the read, so the reading stream goes bad.
+// The decoded body as a stream buffer; the read throws, so the reading stream goes bad, when
+// the connection ends before the last chunk (Poco::Net::ConnectionAbortedException) or the
+// framing is broken (Poco::Net::MessageException). A failure of the connection itself passes
+// through as it came.
 class ChunkedBodyBuf : public std::streambuf {
 public:
     explicit ChunkedBodyBuf(ChunkSource& source)
@@ -123,4 +126,4 @@ private:
 // body (not to HEAD, nor 1xx, 204 or 304) and says so.
 bool HasChunkedBody(const std::string& method, const Poco::Net::HTTPResponse& response);
 
-} // namespace cloud
+} // namespace net
