@@ -224,19 +224,21 @@ TEST_F(SlideShowViewerTest, StartsFromTheBrowserPausesResumesAndEndsWithEscape)
 
     // The package's art as the show draws it under the bar at 179 over black: the playing
     // box shows its checked (blue) face, the seconds' box is dark and the digits on it white.
+    // The bar reaches past the screen's left edge: only points on the page are read.
     page->Invalidate(FALSE);
     m_driver.PumpUntilIdle();
     dc = ::GetDC(page->m_hWnd);
     auto at = [&](int x, int y) { return GetPixel(dc, barRect.left + x, barRect.top + y); };
+    ASSERT_GE(barRect.left + 150, 0);
     const COLORREF play = at(195 + 3, 17);
     EXPECT_GT(int(GetBValue(play)), int(GetRValue(play)) + 60) << std::hex << play;
-    const COLORREF field = at(96 + 3, 17);
+    const COLORREF field = at(96 + 60, 17);
     EXPECT_LT(GetRValue(field) + GetGValue(field) + GetBValue(field), 3 * 0x60) << std::hex << field;
     int white = 0;
-    for (int x = 112; x < 148; ++x) {
+    for (int x = std::max(112, -barRect.left); x < 148; ++x) {
         for (int y = 5; y < 29; ++y) {
             const COLORREF p = at(x, y);
-            white += GetRValue(p) > 0x80 && GetGValue(p) > 0x80 && GetBValue(p) > 0x80 ? 1 : 0;
+            white += p != CLR_INVALID && GetRValue(p) > 0x80 && GetGValue(p) > 0x80 && GetBValue(p) > 0x80 ? 1 : 0;
         }
     }
     ::ReleaseDC(page->m_hWnd, dc);
