@@ -5,21 +5,11 @@
 #include <Poco/Net/NetException.h>
 
 #include <algorithm>
+#include <charconv>
 
 namespace net {
 
 namespace {
-
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool IsBlank(char c)
 {
@@ -37,14 +27,11 @@ bool ChunkDecoder::EndSizeLine()
     while (at < line.size() && IsBlank(line[at]))
         ++at;
     uint64_t size = 0;
-    int digits = 0;
-    for (; at < line.size() && HexDigitValue(line[at]) >= 0; ++at) {
-        if (++digits > kMaxSizeDigits)
-            return false;
-        size = size * 16 + uint64_t(HexDigitValue(line[at]));
-    }
-    if (digits == 0)
+    const char* const digits = line.data() + at;
+    const auto [end, error] = std::from_chars(digits, line.data() + line.size(), size, 16);
+    if (error != std::errc() || end == digits || end - digits > kMaxSizeDigits)
         return false;
+    at = size_t(end - line.data());
     while (at < line.size() && IsBlank(line[at]))
         ++at;
     // Only an extension may follow the size.
