@@ -6,6 +6,13 @@
 // usage: SkinPainter <package-keys.txt> <output folder>
 
 #include <png.h>
+// The words of a title strip need a font rasteriser; a build that does not give the painter
+// FreeType keeps the plain bars.
+#if __has_include(<ft2build.h>)
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#define SKINPAINTER_HAS_FONT 1
+#endif
 
 #include <algorithm>
 #include <array>
@@ -124,6 +131,7 @@ struct ImagePlan {
     std::string glyph; // a caption button's sign on every frame: menu, minimise,
         // maximise, restore, close, left, right
     std::string label; // a photo size ("3.5x4"): a sheet of that shape and the size under it
+    std::string text; // the words a title strip shows, UTF-8, underscores for spaces
     int insetX { 0 }; // a thumbnail folder's photo window: side and top insets
     int insetY { 0 };
     std::string layoutTemplate; // a collage template's file, beside the key list
@@ -170,6 +178,9 @@ ImagePlan PlanFromRow(const std::string& key, const std::vector<std::string>& op
             s.glyph = value;
         } else if (name == "label") {
             s.label = value;
+        } else if (name == "text") {
+            s.text = value;
+            std::replace(s.text.begin(), s.text.end(), '_', ' ');
         } else if (name == "inset") {
             std::sscanf(value.c_str(), "%dx%d", &s.insetX, &s.insetY);
         } else if (name == "template") {
@@ -1509,10 +1520,82 @@ void PaintHandCursor(Canvas& c, const std::string& glyph)
         c.RoundRect(p[0] * k + 1, p[1] * k + 1, p[2] * k - 1, p[3] * k - 1, 0, kWhite);
 }
 
+#ifdef SKINPAINTER_HAS_FONT
+// The programs' caption face, the one shipped as MiruvoGothic.ttf.
+constexpr const char* kCaptionFont = "/usr/share/fonts/truetype/nanum/NanumBarunGothic.ttf";
+
+std::u32string DecodeUtf8(const std::string& s)
+{
+    std::u32string out;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        const int extra = b < 0x80 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
+        if (extra < 0 || i + extra >= s.size()) {
+            ++i; // a stray or cut byte: skipped, not guessed at
+            continue;
+        }
+        char32_t cp = extra == 0 ? b : b & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        out.push_back(cp);
+        i += extra + 1;
+    }
+    return out;
+}
+#endif
+
+// Writes `text` left-aligned from x0 + margin, centred on the height, clipped to the frame's
+// width. False when there is no font to write with.
+bool PaintCaptionText(Canvas& c, int x0, int w, const std::string& text, Rgba ink)
+{
+#ifdef SKINPAINTER_HAS_FONT
+    static FT_Library library = nullptr;
+    static FT_Face face = nullptr;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, kCaptionFont, 0, &face) != 0) {
+            std::cerr << "SkinPainter: cannot load " << kCaptionFont << ", titles stay plain\n";
+            face = nullptr;
+        }
+    }
+    if (!face)
+        return false;
+    const int pixelSize = std::max(6, c.height - 3);
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize));
+    const int ascender = static_cast<int>(face->size->metrics.ascender >> 6);
+    const int descender = static_cast<int>(-face->size->metrics.descender >> 6);
+    const int baseline = (c.height - (ascender + descender)) / 2 + ascender;
+    constexpr int kMargin = 3;
+    int penX = x0 + kMargin;
+    const int right = x0 + w;
+    for (char32_t cp : DecodeUtf8(text)) {
+        if (FT_Load_Char(face, cp, FT_LOAD_RENDER) != 0)
+            continue;
+        const FT_GlyphSlot g = face->glyph;
+        for (unsigned row = 0; row < g->bitmap.rows; ++row) {
+            for (unsigned col = 0; col < g->bitmap.width; ++col) {
+                const int x = penX + g->bitmap_left + static_cast<int>(col);
+                if (x < x0 || x >= right)
+                    continue;
+                const uint8_t cover = g->bitmap.buffer[row * g->bitmap.pitch + col];
+                c.Blend(x, baseline - g->bitmap_top + static_cast<int>(row), ink, cover / 255.0);
+            }
+        }
+        penX += static_cast<int>(g->advance.x >> 6);
+    }
+    return true;
+#else
+    (void)c, (void)x0, (void)w, (void)text, (void)ink;
+    return false;
+#endif
+}
+
 // A tile of a side-bar panel's grid: a small landscape (sky, hill, sun) in a look that varies
 // with the number in its name, so neighbouring tiles differ. "frame" puts it in a band of the
-// matching frame's colour, "filter" tints it, "label" is a title strip of a name's length.
-void PaintPanelTile(Canvas& c, const std::string& key, const std::string& glyph, int frames)
+// matching frame's colour, "filter" tints it, "label" is a title strip: its
+// words when the row gives them, else a bar of a name's length.
+void PaintPanelTile(Canvas& c, const std::string& key, const std::string& glyph, int frames, const std::string& text)
 {
     static constexpr Rgba kTints[] = { { 0x2F, 0x80, 0xED, 0xFF }, { 0xE0, 0x8A, 0x2E, 0xFF },
         { 0x4C, 0xA3, 0x5A, 0xFF }, { 0xB0, 0x3A, 0x2E, 0xFF }, { 0x6B, 0x4E, 0x8C, 0xFF },
@@ -1529,6 +1612,9 @@ void PaintPanelTile(Canvas& c, const std::string& key, const std::string& glyph,
         const double fw = static_cast<double>(c.width) / n, w = fw * (0.45 + 0.08 * (number % 7));
         for (int i = 0; i < n; ++i) {
             const Rgba ink = i == 3 ? Rgba { 0xAA, 0xAA, 0xAA, 0xFF } : Rgba { 0x55, 0x55, 0x55, 0xFF };
+            // A title with words shows them in the bar's ink; without, the bar stands for them.
+            if (!text.empty() && PaintCaptionText(c, static_cast<int>(i * fw), static_cast<int>(fw), text, ink))
+                continue;
             c.RoundRect(i * fw + (fw - w) / 2, 1, i * fw + (fw + w) / 2, c.height - 1, 2, ink);
         }
         return;
@@ -1866,7 +1952,7 @@ Canvas Paint(const ImagePlan& s)
     } else if (s.style == "cursor") {
         PaintHandCursor(c, s.glyph);
     } else if (s.style == "paneltile") {
-        PaintPanelTile(c, s.key, s.glyph, s.frames);
+        PaintPanelTile(c, s.key, s.glyph, s.frames, s.text);
     } else if (s.style == "framepiece") {
         PaintFramePiece(c, s.key);
     } else if (s.style == "photoframe") {
