@@ -6,13 +6,9 @@
 // usage: SkinPainter <package-keys.txt> <output folder>
 
 #include <png.h>
-// The words of a title strip need a font rasteriser; a build that does not give the painter
-// FreeType keeps the plain bars.
-#if __has_include(<ft2build.h>)
+// The words of a title strip are written with FreeType.
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#define SKINPAINTER_HAS_FONT 1
-#endif
 
 #include <algorithm>
 #include <array>
@@ -1520,9 +1516,8 @@ void PaintHandCursor(Canvas& c, const std::string& glyph)
         c.RoundRect(p[0] * k + 1, p[1] * k + 1, p[2] * k - 1, p[3] * k - 1, 0, kWhite);
 }
 
-#ifdef SKINPAINTER_HAS_FONT
-// The programs' caption face, the one shipped as MiruvoGothic.ttf.
-constexpr const char* kCaptionFont = "/usr/share/fonts/truetype/nanum/NanumBarunGothic.ttf";
+// The programs' caption face, the one shipped as MiruvoGothic.ttf (the build names its file).
+constexpr const char* kCaptionFont = GLIMMORA_CAPTION_FONT;
 
 std::u32string DecodeUtf8(const std::string& s)
 {
@@ -1542,13 +1537,11 @@ std::u32string DecodeUtf8(const std::string& s)
     }
     return out;
 }
-#endif
 
 // Writes `text` left-aligned from x0 + margin, centred on the height, clipped to the frame's
-// width. False when there is no font to write with.
+// width. False when the font cannot be loaded.
 bool PaintCaptionText(Canvas& c, int x0, int w, const std::string& text, Rgba ink)
 {
-#ifdef SKINPAINTER_HAS_FONT
     static FT_Library library = nullptr;
     static FT_Face face = nullptr;
     static bool tried = false;
@@ -1585,10 +1578,6 @@ bool PaintCaptionText(Canvas& c, int x0, int w, const std::string& text, Rgba in
         penX += static_cast<int>(g->advance.x >> 6);
     }
     return true;
-#else
-    (void)c, (void)x0, (void)w, (void)text, (void)ink;
-    return false;
-#endif
 }
 
 // A tile of a side-bar panel's grid: a small landscape (sky, hill, sun) in a look that varies

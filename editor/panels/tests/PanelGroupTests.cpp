@@ -118,8 +118,18 @@ TEST_F(PanelGroupTest, TitlesShowTheirPictures)
     Build(1);
     m_group.Invalidate();
     Pump();
-    // The title picture at (9 + 15, 9 + 7), its mark in the middle of its 60 × 14 frame.
-    EXPECT_EQ(Pixel(m_group.m_hWnd, 9 + 15 + 30, 9 + 7 + 7) & 0xFFFFFF, 0x555555u);
+    // The title picture at (9 + 15, 9 + 7): its words ("크기 조정") in dark ink from 3 pixels
+    // into its 60 × 14 frame, the frame's light face right of them.
+    auto at = [&](int x, int y) { return Pixel(m_group.m_hWnd, 9 + 15 + x, 9 + 7 + y) & 0xFFFFFF; };
+    EXPECT_EQ(at(7, 9), 0x555555u) << "the first letter's lower stroke";
+    int ink = 0;
+    for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 46; ++x)
+            ink += (at(x, y) & 0xFF) < 0x80 ? 1 : 0;
+    EXPECT_GT(ink, 40);
+    for (int y = 0; y < 14; ++y)
+        for (int x = 48; x < 60; ++x)
+            EXPECT_EQ(at(x, y), 0xF3F3F3u) << x << ", " << y;
 }
 
 TEST_F(PanelGroupTest, OpeningAnotherItemAnimatesThenTellsTheOldPanelFirst)
