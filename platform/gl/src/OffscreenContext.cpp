@@ -1,9 +1,9 @@
 #include "gl/OffscreenContext.h"
 
+#include "win32/ProcessHeap.h"
+
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
-
-#include <malloc.h>
 
 #include <mutex>
 
@@ -17,13 +17,10 @@ EGLDisplay SharedDisplay(std::string& error)
     static std::string failure;
     static std::once_flag once;
     std::call_once(once, [] {
-        // The software rasteriser takes texture and frame storage from malloc. By default a large
-        // block goes back to the system when freed, so every new texture paid a page fault per
-        // page of its storage (most of a photo's upload on a virtual machine). Blocks of up to
-        // 32 MiB now stay in the heap for the next texture, and up to 128 MiB of free heap is
-        // kept before it is returned.
-        mallopt(M_MMAP_THRESHOLD, 32 << 20);
-        mallopt(M_TRIM_THRESHOLD, 128 << 20);
+        // The software rasteriser takes texture and frame storage from malloc: without this every
+        // new texture paid a page fault per page of its storage (most of a photo's upload on a
+        // virtual machine).
+        win32::KeepLargeBlocksInHeap();
         auto getPlatformDisplay
             = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
         EGLDisplay d = EGL_NO_DISPLAY;

@@ -18,6 +18,10 @@ constexpr size_t kReserve = size_t(64) << 20;
 // Blocks small enough to come from the heap rather than from mappings of their own.
 constexpr size_t kProbeBlock = size_t(60) << 10;
 constexpr int kMostProbes = 128;
+// Free memory kept at the heap's top before it is trimmed.
+constexpr size_t kKeptFree = 2 * kReserve;
+// Blocks below this come from the heap, not from mappings of their own.
+constexpr size_t kLargestHeapBlock = size_t(32) << 20;
 
 uintptr_t HeapEnd()
 {
@@ -29,7 +33,7 @@ uintptr_t HeapEnd()
 void BackHeapWithHugePages()
 {
     // Trimming would give the huge pages back a little at a time, and take them again later.
-    mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kReserve));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptFree));
     mallopt(M_TOP_PAD, static_cast<int>(kReserve));
     const uintptr_t before = HeapEnd();
     // Allocating until the heap has to grow makes it grow by the whole reserve now.
@@ -48,6 +52,12 @@ void BackHeapWithHugePages()
     const uintptr_t to = after & ~(kHugePage - 1);
     if (after > before && to > from)
         madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+void KeepLargeBlocksInHeap()
+{
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargestHeapBlock));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptFree));
 }
 
 } // namespace win32

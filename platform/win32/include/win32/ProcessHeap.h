@@ -11,4 +11,10 @@ namespace win32 {
 // before the heap grows; a heap that does not grow by brk (a sanitizer's, say) is left as it is.
 void BackHeapWithHugePages();
 
+// Serves blocks below 32 MiB from the heap and keeps up to 128 MiB of it free, instead of mapping
+// each large block and returning it when freed: for work that allocates and frees storage of the
+// same sizes again and again (textures of a software renderer), which would otherwise fault in
+// every page of it each time. Any time, any heap; once is enough.
+void KeepLargeBlocksInHeap();
+
 } // namespace win32
